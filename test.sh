@@ -19,14 +19,22 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 fi
 
-# The build includes the Windows compile of the platform, syntax only
-# (cmake/WindowsSyntaxCheck.cmake; about two minutes of CPU when cold, spread over
+# The system's libraries are linked statically, as ./run.sh builds the program: the
+# tests run in the start-up order users get, and the sanitizer sees the whole program
+# as one, so its initialisation-order check (below) covers every file. Each test
+# program then holds the whole program: the debug information is line tables only
+# (-g1, enough for the sanitizers' reports), which keeps the fifty-odd links short
+# and their files small.
+# The build includes the Windows compile of every file of the program, syntax only
+# (cmake/WindowsSyntaxCheck.cmake; about ten minutes of CPU when cold, spread over
 # the build's jobs, and only the changed files afterwards).
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELST_SANITIZE=ON -DKELST_SHARED_LIBS=ON \
-  -DKELST_WINDOWS_SYNTAX_CHECK=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELST_SANITIZE=ON -DKELST_SHARED_LIBS=OFF \
+  -DKELST_WINDOWS_SYNTAX_CHECK=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+# A namespace-scope object whose initializer reads another file's object that is made
+# at run time fails the run, whatever order the link gave the two files.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}:check_initialization_order=1:strict_init_order=1
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"

@@ -41,11 +41,8 @@ int main(int argc, char** argv)
 
     // One program per application folder, before anything of the folder is touched:
     // a second start would take the first one's running work for work cut off.
-    const app::ProgramLock lock(app::Folder());
-    if (lock.AnotherRuns()) {
-        app::SayAlreadyRunning();
-        return 1;
-    }
+    app::ProgramLock lock(app::Folder());
+    if (!app::MayStart(lock)) return 1;
 
     app::SeedFromResources();
     // The master databases the build made from the shipped rows.

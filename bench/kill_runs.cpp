@@ -8,13 +8,19 @@
 //   kill_runs <kind>-run <dir> <point>           the run, killed at the point:
 //                                                none, beforeN, afterN (the N-th
 //                                                rename), box (while the word that
-//                                                the run is done waits for OK)
+//                                                the run is done waits for OK),
+//                                                copyN (inside the N-th file copy,
+//                                                its data written, before it takes
+//                                                its name), recordN (before the N-th
+//                                                write of the run's record takes
+//                                                its name)
 //   kill_runs <kind>-check <dir> [n]             the start, then every file checked
 // Kinds: restore (data file 5), restore-mst (the masters), copy (data file 3 onto
 // data file 5, which holds a file of its own), convert (an old-edition database
 // converted in place), convert-list (the data folder's own list converted in place),
 // backup (data file 5 backed up onto a medium that holds an earlier set; checked by
-// a restore from the medium), own (the user's own folders and files named like a
+// a restore from the medium, then a second backup that must leave no temporary
+// copy behind), own (the user's own folders and files named like a
 // run's work, and no run: checked to be left alone), upgrade (a site file of n rows
 // brought to its layout; one rename; checked by the next open).
 // A check prints one line and exits 0 when every file is whole, 1 when it is not.
@@ -22,8 +28,10 @@
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/work_records.h"
 #include "data/database_creators.h"
 #include "data/jet_conversion.h"
+#include "data/schema.h"
 #include "data/table_names.h"
 #include "data/upgrade.h"
 #include "kit/work_windows.h"
@@ -273,7 +281,22 @@ void killAt(const QString& point, const QString& name, const QString& within = Q
         });
         return;
     }
-    static int before = 0, after = 0;
+    static int before = 0, after = 0, copies = 0, records = 0;
+    if (point.startsWith(u"copy")) {
+        // Every copy of the run counts, wherever it writes.
+        fs::setCopyHook([point, name](const QString&, const QString& target) {
+            if (!QFileInfo(target).fileName().contains(name)) return;
+            if (point == QStringLiteral("copy%1").arg(++copies)) ::kill(::getpid(), SIGKILL);
+        });
+        return;
+    }
+    if (point.startsWith(u"record")) {
+        fs::setRenameHook([point](const QString&, const QString& to, bool done) {
+            if (done || QFileInfo(to).absolutePath() != QDir::cleanPath(kelst::work::RecordFolder())) return;
+            if (point == QStringLiteral("record%1").arg(++records)) ::kill(::getpid(), SIGKILL);
+        });
+        return;
+    }
     fs::setRenameHook([point, name, within](const QString& from, const QString& to, bool done) {
         if (!QFileInfo(from).fileName().contains(name) && !QFileInfo(to).fileName().contains(name)) return;
         if (!within.isEmpty() && QFileInfo(to).absolutePath() != within) return;
@@ -281,6 +304,30 @@ void killAt(const QString& point, const QString& name, const QString& within = Q
         if (point == (done ? QStringLiteral("after%1") : QStringLiteral("before%1")).arg(n))
             ::kill(::getpid(), SIGKILL);
     });
+}
+
+// The list of the earlier edition as its reader hands it over: the list's table
+// with two rows.
+jetread::Database oldList()
+{
+    jetread::Database db;
+    db.engineVersion = 4;
+    const schema::TableDef& layout = schema::FileList().tables[0];
+    jetread::Table t;
+    t.name = layout.name;
+    for (const schema::FieldDef& f : layout.fields)
+        t.columns.push_back({f.name, f.type, f.type == schema::Text ? f.size : 0});
+    for (const schema::IndexDef& ix : layout.indexes) t.indexes.push_back({ix.name, ix.primary, ix.unique, ix.fields});
+    for (int row = 1; row <= 2; ++row) {
+        std::vector<vb::Variant> values(t.columns.size(), vb::Variant::null());
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            if (t.columns[i].name == QStringLiteral("行番号")) values[i] = vb::Variant(double(row));
+            else if (t.columns[i].name == QStringLiteral("タイトル"))
+                values[i] = vb::Variant(QStringLiteral("旧データ%1").arg(row));
+        t.rows.push_back(values);
+    }
+    db.tables.push_back(t);
+    return db;
 }
 
 int run(const QString& dir, const QString& kind, const QString& point)
@@ -306,6 +353,13 @@ int run(const QString& dir, const QString& kind, const QString& point)
         w.Prepare(QStringLiteral("メモ価格"), 3, 5);
         w.Command1_Click(0);
     } else if (isConversion(kind)) {
+        // The data folder's list takes only the list's own table: its old file is
+        // one of that table (the sample file's tables have no place in a list).
+        if (kind == u"convert-list")
+            kelst::jetconv::SetReader([](const QString&, jetread::Database& out) {
+                out = oldList();
+                return jetread::Result{};
+            });
         kelst::jetconv::ConvertInPlace(targetOf(dir, kind));
     }
     return 0;
@@ -425,13 +479,29 @@ int backupCheck(const QString& dir)
     const QString now = digestOf(dir + QStringLiteral("/DATA/0004"));
     const bool old = now == readText(dir + QStringLiteral("/before.txt"));
     const bool fresh = now == readText(dir + QStringLiteral("/expected.txt"));
+    // A second backup onto the same medium: nothing a cut-off copy left stays there
+    // or in the data file's folder.
+    ui::script::reset();
+    {
+        KAN_BAKREST again;
+        again.Prepare(QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"), 5);
+        again.ImTxtDrive[0]->setText(dir + QStringLiteral("/medium"));
+        again.COPY_START();
+    }
     const QStringList onMedium = QDir(dir + QStringLiteral("/medium")).entryList(QDir::Files | QDir::Hidden);
-    const bool whole = old || fresh;
-    std::printf("%s set=%s medium=[%s] start=[%s] restore=[%s]\n", whole ? "OK" : "LOST",
+    QStringList temporaries;
+    for (const QString& folder : {dir + QStringLiteral("/medium"), dir + QStringLiteral("/DATA/0005")})
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            if ((name.startsWith(u'.') && name.contains(QStringLiteral("Zk_Kl_Bk"))) ||
+                name.startsWith(QStringLiteral("~Zk_Kl_Bk.LST.")))
+                temporaries << name;
+    const bool whole = (old || fresh) && temporaries.isEmpty();
+    std::printf("%s set=%s medium=[%s] temporaries=[%s] start=[%s] restore=[%s]\n", whole ? "OK" : "LOST",
                 old     ? "earlier"
                 : fresh ? "new"
                         : "none",
-                onMedium.join(u',').toUtf8().constData(), started.join(QStringLiteral(" | ")).toUtf8().constData(),
+                onMedium.join(u',').toUtf8().constData(), temporaries.join(u',').toUtf8().constData(),
+                started.join(QStringLiteral(" | ")).toUtf8().constData(),
                 shown.join(QStringLiteral(" | ")).toUtf8().constData());
     return whole ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Kills every run that replaces a folder or a file by renames at chosen points
-# (before the first rename, between the two, after the last, and not at all), then
+# (before the first rename, between the two, after the last, inside a file copy,
+# between a record's temporary file and its rename, and not at all), then
 # starts the program as a user would and checks every folder and file. Run by hand
 # after a build, from the checkout:
 #   bench/kill_runs.sh [build folder] [rows]
@@ -20,9 +21,9 @@ for kind in own restore restore-mst copy convert convert-list backup upgrade; do
   case $kind in
     own) points="none" ;;
     upgrade) points="none before1 after1" ;;
-    restore|restore-mst) points="none before1 after1 after2 box" ;;
-    backup) points="none before1 after1 after2 after3 after4 box" ;;
-    *) points="none before1 after1 after2" ;;
+    restore|restore-mst) points="none before1 after1 after2 box record1 record2 record3" ;;
+    backup) points="none before1 after1 after2 after3 after4 box copy1 copy2" ;;
+    *) points="none before1 after1 after2 record1 record2 record3" ;;
   esac
   for point in $points; do
     dir="$work/$kind-$point"

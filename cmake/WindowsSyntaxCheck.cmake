@@ -1,12 +1,12 @@
-# A Windows compile of what must build there, syntax only (-fsyntax-only, no object
-# is made): every source of the platform library and every file of the program (src/,
-# app/) that has a Windows branch or includes a header of a Unix system, by MinGW-w64
-# against the system's Qt headers. It catches a system call outside a Windows branch,
-# a Unix header, a name that only one system defines.
+# A Windows compile of every file of the program (src/, app/), syntax only
+# (-fsyntax-only, no object is made), by MinGW-w64 against the system's Qt headers. It
+# catches a system call outside a Windows branch, a Unix header, a name that only one
+# system defines, wherever it is written. It runs without the precompiled header, so
+# it also finds a file that uses what it does not include.
 #
 # Each file is one build step with its own stamp and dependency file: the build runs
-# them in parallel and checks again only what changed (a cold check of the platform
-# takes about two minutes of CPU, about a minute of time with three jobs).
+# them in parallel and checks again only what changed (a cold check of the whole
+# program takes about ten minutes of CPU).
 #
 # The libraries without a MinGW build on this system (libarchive, curl, libxlsxwriter,
 # SQLite, MeCab, ICU, zlib, QtKeychain) lend their own headers, which are written for
@@ -14,6 +14,7 @@
 # system's include folder (the C library's Linux headers) stays out.
 
 find_program(KELST_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix REQUIRED)
+find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets WebEngineCore WebChannel Network)
 
 set(win_dir ${CMAKE_BINARY_DIR}/windows-syntax)
 set(win_include ${win_dir}/include)
@@ -32,9 +33,9 @@ foreach(pair "curl;curl/curl.h" "archive.h;archive.h" "archive_entry.h;archive_e
   endif()
 endforeach()
 
-# Qt's own include folders (its Linux mkspec aside).
+# Qt's own include folders (its Linux mkspec aside); the web engine's for the map page.
 set(qt_dirs)
-foreach(module Core Gui Widgets PrintSupport)
+foreach(module Core Gui Widgets PrintSupport WebEngineWidgets WebEngineCore WebChannel Network)
   get_target_property(dirs Qt6::${module} INTERFACE_INCLUDE_DIRECTORIES)
   foreach(d IN LISTS dirs)
     if(NOT d MATCHES "mkspecs")
@@ -55,18 +56,8 @@ foreach(d KELST_VERSION_MAJOR=2025 KELST_VERSION_MINOR=11 KELST_VERSION_REVISION
   list(APPEND win_flags -D${d})
 endforeach()
 
-# The files: the platform's, and those of the program that speak of a system.
-file(GLOB_RECURSE win_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/kelst_platform/*.cpp)
-file(GLOB_RECURSE program_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/app/*.cpp)
-foreach(f IN LISTS program_sources)
-  if(f MATCHES "/src/kelst_platform/")
-    continue()
-  endif()
-  file(STRINGS ${f} system_lines REGEX "_WIN32|Q_OS_WIN|#include <(unistd|dlfcn|signal|fcntl|pwd|dirent)\\.h>|#include <sys/")
-  if(system_lines)
-    list(APPEND win_sources ${f})
-  endif()
-endforeach()
+# The files: every source of the program.
+file(GLOB_RECURSE win_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/app/*.cpp)
 
 set(stamps)
 foreach(f IN LISTS win_sources)

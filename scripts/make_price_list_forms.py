@@ -54,8 +54,8 @@ LIST_STYLES = {
         ("loc", 9700, 14300), ("use", 14300, 15400), ("A", 15400, 17700), ("B", 17700, 19600),
         ("C", 19600, 21600), ("D", 21600, 23500), ("r1", 23500, 24600), ("r2", 24600, 25700),
         ("op", 25700, 28000)],
-    4: [("chk", 0, 2600), ("sub", 2600, 4600), ("muni", 4600, 7300), ("no", 7300, 8300), ("site", 8300, 11700),
-        ("loc", 11700, 14300), ("use", 14300, 15400), ("A", 15400, 17700), ("B", 17700, 19600),
+    4: [("chk", 0, 2400), ("sub", 2400, 4400), ("muni", 4400, 6900), ("no", 6900, 7800), ("site", 7800, 11100),
+        ("loc", 11100, 14300), ("use", 14300, 15400), ("A", 15400, 17700), ("B", 17700, 19600),
         ("C", 19600, 21600), ("D", 21600, 23500), ("r1", 23500, 24600), ("r2", 24600, 25700),
         ("op", 25700, 28000)],
     5: [("chk", 0, 2800), ("sub", 2800, 5000), ("muni", 5000, 8200), ("no", 8200, 9100), ("site", 9100, 12600),
@@ -274,11 +274,15 @@ def list_form(name, style):
                 items.append(item(f"用途区分{n}", left + 50, top + 500, w - 100, 350, "center", font(250, 300)))
             elif key == "op":
                 # The whole row's height unless the appraiser's name stands under it; a
-                # long opinion is set smaller to stay in the row.
-                op_h = 700 if style in (13, 14) else 1000
-                items.append(item(f"意見{n}", left + 100, top + 100, w - 200, op_h, "left", font(200, 250), wrap=True))
+                # long opinion is set smaller to stay in the row, its lines close enough
+                # for five at the floor. A name that needs two lines takes them from the
+                # opinion's last (the list routine moves both boxes).
+                op_font = dict(font(200, 250), linePitch=270)
+                op_h = 790 if style in (13, 14) else 1140
+                items.append(item(f"意見{n}", left + 100, top + 30, w - 200, op_h, "left", op_font, wrap=True))
                 if style in (13, 14):
-                    items.append(item(f"鑑定士{n}", left + 100, top + 850, w - 200, 300, "right", font(220, 260)))
+                    items.append(item(f"鑑定士{n}", left + 100, top + 850, w - 200, 300, "right",
+                                      dict(font(220, 260), linePitch=281)))
             elif key == "muni":
                 items.append(item(f"鑑定士{n}", left + 100, top + 850, w - 200, 300, "left", font(220, 260)))
             elif key == "sub":

@@ -198,8 +198,8 @@ schema_tables() {
   awk '
     # The table names the schema takes from data/table_names.h.
     FILENAME ~ /table_names[.]h$/ {
-      if (match($0, /QString k[A-Za-z0-9]+ = QStringLiteral[(]"[^"]*"/)) {
-        k = $0; sub(/^.*QString /, "", k); sub(/ .*$/, "", k)
+      if (match($0, /StoredName k[A-Za-z0-9]+ = u"[^"]*"/)) {
+        k = $0; sub(/^.*StoredName /, "", k); sub(/ .*$/, "", k)
         t = $0; sub(/^[^"]*"/, "", t); sub(/".*$/, "", t); named[k] = t
       }
       next

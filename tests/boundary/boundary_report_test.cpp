@@ -11,6 +11,7 @@
 #include "longest_values.h"
 #include "pdf_text.h"
 #include "platform/report/control.h"
+#include "real_lengths.h"
 #include "text_fit.h"
 
 #include <algorithm>
@@ -398,6 +399,63 @@ TEST_F(ReportTest, TheLongestValuesStayInTheirBoxesInBothLayouts)
         if (t.text == QStringLiteral("123,456.78㎡")) ++areas;
     }
     EXPECT_EQ(areas, 3);
+}
+
+// Both layouts at the lengths real data has: B's municipality of 23 characters, site
+// texts of 10 with a six-digit sub-number, addresses of 80 characters. B's
+// municipality, longer than its line holds, takes the lines of its column in the row
+// and prints whole; every site's number and address prints whole; a text ends in "…"
+// only where its cell has no room for another line.
+TEST_F(ReportTest, RealLengthsPrintWholeInBothLayouts)
+{
+    using namespace testsupport::real;
+    const Values site{{QStringLiteral("今回標準価格A"), 123456789.0},
+                      {QStringLiteral("前回標準価格B"), 98765432.0},
+                      {QStringLiteral("用途区分"), QStringLiteral("併用住宅")},
+                      {QStringLiteral("所在地番"), kAddress}};
+    addSite(101, kMunicipality, kSiteText, kSiteFirst, kSiteSecond, site);
+    addSite(102, kLongMunicipality, kSiteText, 34, kSiteSecond, site);
+    boundary::PairRecord p;
+    p.municipalityA = 101;
+    p.municipalityNameA = kMunicipality;
+    p.siteA = kSiteText;
+    p.site1A = kSiteFirst;
+    p.site2A = kSiteSecond;
+    p.municipalityB = vb::Variant(102.0);
+    p.municipalityNameB = vb::Variant(kLongMunicipality);
+    p.siteB = vb::Variant(kSiteText);
+    p.site1B = vb::Variant(34.0);
+    p.site2B = vb::Variant(kSiteSecond);
+    {
+        auto db = jet::OpenDatabase(pairFile());
+        boundary::SavePairs(*db, 13, QStringLiteral("東京都"), 101, {p});
+    }
+    std::vector<report::RecordedPage> pages;
+    report::Control::setRecorder(&pages);
+    print(job({{true, 101, kMunicipality}}));
+    report::Control::setRecorder(nullptr);
+    ASSERT_EQ(pages.size(), 2U);
+    for (size_t n = 0; n < pages.size(); ++n) {
+        const testsupport::PageFit fit = testsupport::CheckPage(pages[n].form, pages[n].settings);
+        EXPECT_TRUE(fit.faults.isEmpty()) << "layout " << n + 1 << ":\n" << fit.faults.join(u'\n').toStdString();
+        const QStringList room = testsupport::CutsWithRoomLeft(pages[n].form, fit);
+        EXPECT_TRUE(room.isEmpty()) << "layout " << n + 1 << ":\n" << room.join(u'\n').toStdString();
+        EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("12－999999"))) << "layout " << n + 1;
+        EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("34－999999"))) << "layout " << n + 1;
+        for (const auto& t : fit.texts)
+            EXPECT_FALSE(t.lines.join(QString()).contains(QChar(0x2026))) << t.text.toStdString();
+        if (n == 0) {
+            EXPECT_TRUE(testsupport::PrintsWholeText(fit, kAddress));
+            int names = 0;
+            for (const auto& t : fit.texts)
+                if (t.text == kLongMunicipality) {
+                    ++names;
+                    EXPECT_EQ(t.lines.join(QString()), kLongMunicipality);
+                    EXPECT_GE(t.lines.size(), 2);
+                }
+            EXPECT_EQ(names, 1);
+        }
+    }
 }
 
 }  // namespace boundary_report_test

@@ -10,12 +10,15 @@
 
 #include "boundary_fixture.h"
 
+#include "key_events.h"
 #include "kit/work_windows.h"
+#include "masters/code_pair.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
 #include "shell/MDI.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -96,7 +99,81 @@ TEST_F(WindowTest, OpeningAsksAboutTheRebuildAndShowsNoMunicipality)
         w->LblFileName->text().endsWith(QStringLiteral("0001") + QDir::separator() + QStringLiteral("kl_東京都.mdb")))
         << w->LblFileName->text().toStdString();
     w->ImNumber1_0->setText(QStringLiteral("101"));
+    testsupport::key(w->ImNumber1_0, Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(w->ImText1_0->text(), QStringLiteral("千代田区"));
+}
+
+// The municipality field and the partner's municipality column: a number the master
+// does not hold is said the moment it is left and nothing is called up, saved, printed
+// or exchanged for it; the field keeps what the user typed, and the stored pairs stay
+// as they were, byte for byte.
+TEST_F(WindowTest, AMunicipalityTheMasterDoesNotHoldIsSaidAndNothingIsLoadedOrSaved)
+{
+    const QString unknown = kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 999);
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    QApplication::processEvents();
+    enum class Leave { Enter, Tab };
+    for (const Leave leave : {Leave::Enter, Leave::Tab}) {
+        SCOPED_TRACE(int(leave));
+        ui::script::reset();
+        w->ImNumber1_0->setFocus();
+        QApplication::processEvents();
+        w->ImNumber1_0->setText(QStringLiteral("999"));
+        if (leave == Leave::Enter) testsupport::key(w->ImNumber1_0, Qt::Key_Return, QStringLiteral("\r"));
+        else testsupport::key(w->ImNumber1_0, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{unknown});
+        EXPECT_EQ(w->ImText1_0->text(), QString());
+        EXPECT_EQ(QApplication::focusWidget(), w->ImNumber1_0);
+        // 呼出 right after: said once more, nothing called up, the number kept.
+        ui::script::reset();
+        testsupport::click(w->CSCmdBtn1_0);
+        QApplication::processEvents();
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{unknown});
+        EXPECT_EQ(w->ImNumber1_0->text(), QStringLiteral("999"));
+        EXPECT_EQ(w->ShownMunicipalityNumber, 0);
+        EXPECT_TRUE(w->PanelMsg->isVisible());
+    }
+
+    // The partner's code in the grid: said, the user kept at it, and no save.
+    ui::script::reset();
+    w->ImNumber1_0->setText(QStringLiteral("101"));
+    ui::script::answer(ui::vbYes);
+    w->CSCmdBtn1_Click();
+    ASSERT_EQ(w->ShownMunicipalityNumber, 101);
+    type(7, 1, QStringLiteral("A"));
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+    const QByteArray stored = testsupport::readBytes(pairFile());
+    type(17, 1, QStringLiteral("999"));
+    ui::script::reset();
+    EXPECT_FALSE(w->vaSpread1->userMoveTo(19, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{unknown});
+    EXPECT_EQ(cell(18, 1), QString());
+    EXPECT_EQ(w->vaSpread1->ActiveCol(), 17);
+    for (const char* id : {"ID_戻る", "ID_印刷", "ID_データ授受"}) {
+        SCOPED_TRACE(id);
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);  // 戻る: save
+        QAction* command = w->findChild<QAction*>(QString::fromUtf8(id));
+        ASSERT_TRUE(command);
+        command->trigger();
+        QApplication::processEvents();
+        ASSERT_FALSE(ui::script::prompts().empty());
+        EXPECT_EQ(ui::script::prompts().back(), unknown);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(testsupport::readBytes(pairFile()), stored);
+    }
+    // Put right, the partner is named and saved.
+    type(17, 1, QStringLiteral("102"));
+    ASSERT_TRUE(w->vaSpread1->userMoveTo(19, 1));
+    EXPECT_EQ(cell(18, 1), QStringLiteral("中央区"));
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+    EXPECT_EQ(storedPairs().size(), 1);
+    EXPECT_TRUE(storedPairs().front().startsWith(QStringLiteral("13|101|1|A|0|102|")))
+        << storedPairs().front().toStdString();
 }
 
 TEST_F(WindowTest, TypedKeysFetchPricesRatesAndRatios)

@@ -72,6 +72,44 @@ TEST_F(SingleProgram, ALockWhoseProgramHasEndedIsTakenOver)
     EXPECT_TRUE(app::ProgramLock(folder()).AnotherRuns());
 }
 
+// An application folder on a medium or a shared folder, locked by another computer
+// whose program was killed or lost power: that lock cannot be told stale from here.
+// The start names the computer and since when, and asks; いいえ ends it, はい takes
+// the lock over and the start goes on.
+TEST_F(SingleProgram, ALockOfAnotherComputerIsNamedAndMayBeTakenOver)
+{
+    QDir().mkpath(folder());
+    const QDateTime since(QDate(2026, 3, 4), QTime(9, 5));
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer);
+        ui::script::reset();
+        ASSERT_TRUE(testsupport::writeBytes(lockFile(), "4242\nkelst\n会計室のパソコン\n"));
+        QFile held(lockFile());
+        ASSERT_TRUE(held.open(QIODevice::Append));
+        ASSERT_TRUE(held.setFileTime(since, QFileDevice::FileModificationTime));
+        held.close();
+        app::ProgramLock lock(folder());
+        ASSERT_TRUE(lock.AnotherRuns());
+        EXPECT_EQ(lock.OtherComputer(), QStringLiteral("会計室のパソコン"));
+        ui::script::answer(answer);
+        EXPECT_EQ(app::MayStart(lock), answer == ui::vbYes);
+        ASSERT_EQ(ui::script::prompts().size(), 1u);
+        EXPECT_EQ(
+            ui::script::prompts()[0],
+            QStringLiteral(
+                "このデータは、別のコンピュータ「会計室のパソコン」で2026年3月4日 9時05分から使用中になっています。\r\n\r\n"
+                "そのコンピュータでこのプログラムが動いていないこと（停電や強制終了で止まったこと）を"
+                "確かめてから起動してください。両方で同時に使うと、データが壊れるおそれがあります。\r\n\r\n"
+                "このまま起動しますか？"));
+        if (answer == ui::vbYes) {
+            // The lock is this program's now: a further start here is refused.
+            app::ProgramLock next(folder());
+            EXPECT_TRUE(next.AnotherRuns());
+            EXPECT_TRUE(next.OtherComputer().isEmpty());
+        }
+    }
+}
+
 TEST_F(SingleProgram, TheSecondStartIsToldThatTheProgramRuns)
 {
     app::SayAlreadyRunning();

@@ -44,7 +44,7 @@ TEST(StoredNames, EachSettingsFileOfAFolderHasItsStoredName)
 }
 
 struct DatabaseCase {
-    const QString& name;
+    QString name;
     const char* stored;
     Kind upgradeKind;
 };
@@ -165,6 +165,25 @@ TEST_F(DataFileFolders, AFolderIsTheNumberInFourDigitsUnderTheDataFolder)
     EXPECT_EQ(kelst::DataFileFolder(12), QStringLiteral("/d/DATA/0012"));
     kelst::State().CurrentDataFileNumber = 5;
     EXPECT_EQ(kelst::TitleFilePath(kelst::CurrentDataFileFolder()), QStringLiteral("/d/DATA/0005/kl_01.MDB"));
+}
+
+// Names and routes taken while the program starts, before main: a table of another
+// file built at start reads them so. (This file's objects are made before those of
+// the libraries it links statically.)
+const QString kCodeMastersAtStart = kelst::CodeMasterPattern(3);
+const QString kNumberMasterAtStart = kelst::NumberMasterFileName(27);
+const QString kSentenceMasterAtStart = kelst::SentenceMasterFileName(8);
+const Kind kTitleFileKindAtStart = upgrade::RouteFor(QStringLiteral("kl_01.MDB"), QStringLiteral("/d/DATA/0001")).kind;
+const Kind kSiteRecordKindAtStart =
+    upgrade::RouteFor(QStringLiteral("kl_012_h.MDB"), QStringLiteral("/d/DATA/0001")).kind;
+
+TEST(StoredNames, NamesAndRoutesAreWholeWhileTheProgramStarts)
+{
+    EXPECT_EQ(kCodeMastersAtStart, QStringLiteral("code_3*.MDB"));
+    EXPECT_EQ(kNumberMasterAtStart, QStringLiteral("mst1_027.MDB"));
+    EXPECT_EQ(kSentenceMasterAtStart, QStringLiteral("BUN_008.MDB"));
+    EXPECT_EQ(kTitleFileKindAtStart, Kind::Header);
+    EXPECT_EQ(kSiteRecordKindAtStart, Kind::SiteRecord);
 }
 
 TEST(StoredNames, TablesAreNamedAsTheFilesStoreThem)

@@ -238,6 +238,56 @@ TEST_F(JetConversionTest, ARowTheNewTableRefusesRefusesTheConversionAndNamesTheT
         << ui::script::prompts()[1].toStdString();
 }
 
+// A table of the old file that the kind's new file has no place for: its rows would
+// be left out without a word, so the file is not converted, the report names the
+// table and its rows, and the old file stays as it was. An empty such table is no
+// loss and does not stop the conversion.
+TEST_F(JetConversionTest, ATableTheNewFileHasNoPlaceForRefusesTheConversion)
+{
+    const auto& layout = schema::SiteRecord();
+    jetread::Database old;
+    old.engineVersion = 4;
+    old.tables.push_back(oldedition::tableOf(layout.tables[0]));
+    oldedition::addRow(old.tables[0], {{QStringLiteral("市区町村№"), vb::Variant(101.0)},
+                                       {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("那智勝浦町"))},
+                                       {QStringLiteral("標準宅地番号"), vb::Variant(QStringLiteral("1"))},
+                                       {QStringLiteral("標準宅地番号１"), vb::Variant(0.0)},
+                                       {QStringLiteral("標準宅地番号２"), vb::Variant(0.0)}});
+    jetread::Table extra;
+    extra.name = QStringLiteral("旧集計");
+    extra.columns.push_back({QStringLiteral("件数"), jet::dbDouble, 0});
+    old.tables.push_back(extra);
+    // Empty: converted.
+    const QString emptyOne = path(QStringLiteral("DATA/0001/kl_102_h.MDB"));
+    EXPECT_TRUE(kelst::jetconv::WriteConverted(old, emptyOne, QStringLiteral("kl_102_h.MDB"),
+                                               path(QStringLiteral("DATA/0001")), 1)
+                    .ok);
+    // Holding rows: refused, nothing left behind.
+    old.tables[1].rows = {{vb::Variant(3.0)}, {vb::Variant(4.0)}};
+    const QString target = path(QStringLiteral("DATA/0001/kl_103_h.MDB"));
+    const Outcome done = kelst::jetconv::WriteConverted(old, target, QStringLiteral("kl_103_h.MDB"),
+                                                        path(QStringLiteral("DATA/0001")), 1);
+    EXPECT_FALSE(done.ok);
+    EXPECT_EQ(done.report,
+              QStringLiteral("kl_103_h.MDB を新しい形式に変換できませんでした。\r\n\r\n"
+                             "表「旧集計」の 2 行は、新しい形式のファイルに同じ名前の表がないため書き込めません。"));
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    // Converted where it stands: the old file stays as it was, the user reads why.
+    const QString file = copyFixture(QStringLiteral("DateTestDatabase.mdb"), QStringLiteral("DATA/0001/kl_104_h.MDB"));
+    const QByteArray before = testsupport::readBytes(file);
+    kelst::jetconv::SetReader([&](const QString&, jetread::Database& out) {
+        out = old;
+        return jetread::Result{true, QString()};
+    });
+    const Outcome inPlace = kelst::jetconv::ConvertInPlace(file);
+    kelst::jetconv::SetReader({});
+    EXPECT_FALSE(inPlace.ok);
+    EXPECT_TRUE(inPlace.report.contains(QStringLiteral("表「旧集計」の 2 行"))) << inPlace.report.toStdString();
+    EXPECT_EQ(testsupport::readBytes(file), before);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".old")));
+}
+
 TEST_F(JetConversionTest, AFailedReadLeavesTheTargetAsItWas)
 {
     const QString bad = path(QStringLiteral("bad.mdb"));

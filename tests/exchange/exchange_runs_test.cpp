@@ -4,6 +4,7 @@
 #include "exchange/exchange_runs.h"
 #include "exchange_fixture.h"
 #include "platform/archive/archive.h"
+#include "platform/ui/message_watch.h"
 
 namespace exchange_runs_test {
 
@@ -242,12 +243,85 @@ TEST_F(ExchangeRunsTest, CancelInTheErrorBoxReportsAnInterruptedImport)
     RecordingView view;
     EXPECT_EQ(exchange::ImportRun(c, view, false), RunEnd::Interrupted);
     const std::vector<QString> prompts = ui::script::prompts();
-    EXPECT_EQ(prompts.front(), QStringLiteral("エラー番号 3421が発生しました。 継続しますか？"));
+    // The box names the file, the record and what is wrong, and offers to go on
+    // without the record.
+    EXPECT_TRUE(prompts.front().startsWith(
+        QStringLiteral("エラー番号 3421が発生しました。\r\n012_h.txt の 1 件目の記録（住宅1-0）：")))
+        << prompts.front().toStdString();
+    EXPECT_TRUE(prompts.front().endsWith(QStringLiteral("この記録を読み飛ばして継続しますか？")))
+        << prompts.front().toStdString();
     EXPECT_EQ(prompts.back(), QStringLiteral("取込を中断しました。"));
     for (const QString& p : prompts) EXPECT_NE(p, QStringLiteral("取込を完了しました！"));
     EXPECT_EQ(view.statuses.back(), QStringLiteral("取込を中断しました。"));
     // The failed municipality keeps its tick; the next one was still visited.
     EXPECT_EQ(view.unticked, std::vector<int>{1});
+}
+
+// A file of the previous layout cut short (at a half, at a third, inside its first
+// line): what is wrong is said once per record or file, naming the file and the
+// record, and never asked again for the same data; the run comes to an end and the
+// records before the cut are kept, with the count said.
+TEST_F(ExchangeRunsTest, ACutFileSaysEachProblemOnceAndTheRunEnds)
+{
+    const QString place = path(QStringLiteral("old"));
+    const QString file = place + QStringLiteral("/012_h.txt");
+    QStringList lines{QStringLiteral("\"H27\",3")};
+    for (int n1 = 1; n1 <= 3; ++n1) lines << recordLine(keyValues(QStringLiteral("住宅"), n1, 0, 163), 163, u',');
+    ASSERT_TRUE(writeText(file, lines));
+    const QByteArray whole = testsupport::readBytes(file);
+    struct Case {
+        const char* what;
+        qsizetype length;
+        bool headerRead;
+    };
+    const Case cases[] = {
+        {"cut at a half", whole.size() / 2, true},
+        {"cut at a third", whole.size() / 3, true},
+        {"cut inside the first tag", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(siteDb(12));
+        ASSERT_TRUE(testsupport::writeBytes(file, whole.left(c.length)));
+        ui::script::reset();
+        // A box asked again and again would never end the run: after a few, Cancel.
+        int boxes = 0;
+        ui::script::onMessage([&boxes](const ui::Shown&) {
+            if (++boxes > 4) ui::script::answer(ui::vbCancel);
+        });
+        Choices only = choices(place);
+        only.municipalities.resize(1);
+        only.currentLayout = false;
+        RecordingView view;
+        exchange::ImportRun(only, view, false);
+        ui::script::onMessage({});
+        const std::vector<QString> prompts = ui::script::prompts();
+        for (size_t i = 0; i < prompts.size(); ++i)
+            EXPECT_EQ(std::count(prompts.begin(), prompts.end(), prompts[i]), 1) << prompts[i].toStdString();
+        int asked = 0;
+        for (const ui::Shown& shown : ui::script::shown())
+            if (shown.title == QStringLiteral("オープンエラー")) {
+                ++asked;
+                EXPECT_TRUE(shown.prompt.contains(QStringLiteral("012_h.txt の "))) << shown.prompt.toStdString();
+                EXPECT_TRUE(shown.prompt.contains(QStringLiteral("件目の記録（住宅"))) << shown.prompt.toStdString();
+            }
+        EXPECT_LE(asked, 1);
+        if (!c.headerRead) {
+            ASSERT_FALSE(prompts.empty());
+            EXPECT_TRUE(prompts.front().contains(QStringLiteral("012_h.txt："))) << prompts.front().toStdString();
+            EXPECT_TRUE(prompts.front().endsWith(QStringLiteral("「テスト市」の標準宅地調書は読み込みませんでした。")))
+                << prompts.front().toStdString();
+            continue;
+        }
+        // The records before the cut stay, and the closing note counts them.
+        const long kept = rowCount(siteDb(12), QStringLiteral("主テーブル"));
+        EXPECT_GE(kept, c.length == whole.size() / 2 ? 1 : 0);
+        if (asked == 1)
+            EXPECT_TRUE(std::any_of(prompts.begin(), prompts.end(), [&](const QString& p) {
+                return p.contains(
+                    QStringLiteral("1 件の記録を読み飛ばしました（読み込んだ記録は %1 件です）。").arg(kept));
+            }));
+    }
 }
 
 TEST_F(ExchangeRunsTest, PreviousLayoutTextIsReadFromTheFolder)

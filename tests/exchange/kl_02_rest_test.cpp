@@ -9,9 +9,12 @@
 #include "grid_cells.h"
 #include "key_events.h"
 #include "kit/msg1.h"
+#include "common/settings_files.h"
+#include "exchange/exchange_archives.h"
 #include "masters/code_pair.h"
 #include "pick_list_checks.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/ui/modal.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -268,6 +271,40 @@ TEST_F(Kl02RestTest, AfterAnUnknownNumberTheFocusComesBackWithoutTheList)
     ASSERT_EQ(ui::script::prompts().size(), 1u);
     EXPECT_TRUE(ui::script::prompts().front().startsWith(said)) << ui::script::prompts().front().toStdString();
     EXPECT_EQ(w.vaSpread1->MaxRows(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The reader remembers the municipality it closes on, but never a number the master
+// does not hold: the next opening shows the last municipality taken.
+TEST_F(Kl02RestTest, ANumberTheMasterDoesNotHoldIsNotRemembered)
+{
+    kelst::State().CurrentPrefectureCode = 30;
+    testsupport::WriteCodeMaster(3, kelst::State().CodeFolder + QStringLiteral("/code_330.MDB"),
+                                 {{1, 361, QStringLiteral("東牟婁郡那智勝浦町")}, {2, 362, QStringLiteral("串本町")}});
+    const QString ini = kelst::SettingsFilePath(exchange::DataFileFolder());
+    ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QStringLiteral("361"));
+    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, QStringLiteral("東牟婁郡那智勝浦町"));
+    struct Case {
+        int typed;
+        const char* remembered;
+        const char16_t* name;
+    } cases[] = {{999, "361", u"東牟婁郡那智勝浦町"}, {362, "362", u"串本町"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui::modal::drive([&c](QWidget& box) {
+            auto& w = static_cast<kl_02_rest&>(box);
+            w.ImNumber1[0]->setValue(c.typed);
+            w.CSCmdBtn1[4]->click();  // 閉じる
+        });
+        kl_02_rest::Open();
+        EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini),
+                  QString::fromUtf8(c.remembered));
+        EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini),
+                  QString::fromUtf16(c.name));
+    }
 }
 
 }  // namespace

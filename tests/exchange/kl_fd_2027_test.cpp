@@ -3,7 +3,9 @@
 
 #include "exchange/kl_fd_2027.h"
 #include "grid_cells.h"
+#include "key_events.h"
 #include "kit/work_windows.h"
+#include "masters/code_field.h"
 #include "program_windows.h"
 #include "shell/kl_main.h"
 
@@ -267,6 +269,90 @@ TEST_F(KlFd2027Test, MainMenuCommandOpensTheWindowByName)
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->vaSpread1->MaxRows(), 2);
     delete opened;
+}
+
+}  // namespace
+
+namespace {
+
+// The prefecture and appraiser codes, however they are left (Tab, Enter, a click
+// elsewhere): a code the master holds brings its name; one it does not hold is said
+// once, the user is kept at it and its name goes, and 作成 clicked right after says it
+// once and writes nothing. An appraiser name pasted beside another appraiser's code is
+// refused: the data is never picked by a name that is not the code's.
+TEST_F(KlFd2027Test, AnUnknownCodeOrAPastedNameRunsNothing)
+{
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_002.MDB"), 2,
+                                   {{1, 13, QStringLiteral("東京都")}, {2, 14, QStringLiteral("神奈川県")}});
+    masterfixtures::MakeCodeMaster(
+        kelst::State().CodeFolder + QStringLiteral("/code_413.MDB"), 4,
+        {{1, 42, QStringLiteral("山田")}, {2, 2, QStringLiteral("鈴木花子")}, {3, 9, QStringLiteral("佐藤")}});
+    const QString dest = siteAndMedium();
+    struct Code {
+        int field;
+        const char* known;
+        const char16_t* name;
+        const char16_t* said;
+    } codes[] = {{0, "14", u"神奈川県", u"県コード「99」は県マスタに登録されていません。"},
+                 {1, "9", u"佐藤", u"鑑定評価員コード「99」は鑑定評価員マスタに登録されていません。"}};
+    for (const Code& c : codes) {
+        for (const char* how : {"Tab", "Enter", "click"}) {
+            SCOPED_TRACE(testing::Message() << "field " << c.field << " " << how);
+            kl_fd_2027 w;
+            w.Disp();
+            chooseExport(w, dest);
+            w.show();
+            w.activateWindow();
+            QApplication::setActiveWindow(&w);
+            QCoreApplication::processEvents();
+            ui::script::reset();
+            QSpinBox* code = w.ImNumber1[c.field];
+            auto type = [&](const char* digits) {
+                code->setFocus(Qt::MouseFocusReason);
+                QCoreApplication::processEvents();
+                code->clear();
+                for (QChar d : QString::fromUtf8(digits))
+                    testsupport::key(code, Qt::Key_0 + d.digitValue(), QString(d));
+            };
+            auto leave = [&] {
+                if (QByteArray(how) == "Tab") testsupport::key(code, Qt::Key_Tab);
+                else if (QByteArray(how) == "Enter") testsupport::key(code, Qt::Key_Return, QStringLiteral("\r"));
+                else testsupport::click(w.FD_Path);
+                for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            };
+            type(c.known);
+            leave();
+            EXPECT_EQ(w.ImText1[c.field]->text(), QString::fromUtf16(c.name));
+            EXPECT_TRUE(ui::script::prompts().empty());
+
+            type("99");
+            leave();
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QString::fromUtf16(c.said)});
+            EXPECT_EQ(w.ImText1[c.field]->text(), QString());
+            EXPECT_TRUE(QApplication::focusWidget() == code || code->isAncestorOf(QApplication::focusWidget()));
+
+            ui::script::reset();
+            testsupport::click(w.CSCmdBtn1[0]);
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QString::fromUtf16(c.said)});
+            EXPECT_TRUE(QDir(dest).entryList(QDir::Files).isEmpty());
+            EXPECT_EQ(cellText(w.vaSpread1, 1, 1), QStringLiteral("1"));
+        }
+    }
+
+    // 鈴木花子 (whose code is 2) pasted beside code 9: said, and nothing picked by her name.
+    kl_fd_2027 w;
+    w.Disp();
+    chooseExport(w, dest);
+    w.Option1_Click(1);
+    w.CodeFieldOf(1)->SetPair(9, QStringLiteral("佐藤"));
+    w.ImText1[1]->setText(QStringLiteral("鈴木花子"));
+    ui::script::reset();
+    w.CSCmdBtn1_Click(0);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral(
+                                         "鑑定評価員コード「9」と名称「鈴木花子」が鑑定評価員マスタと一致しません"
+                                         "（鑑定評価員マスタの名称は「佐藤」）。")});
+    EXPECT_TRUE(QDir(dest).entryList(QDir::Files).isEmpty());
 }
 
 }  // namespace

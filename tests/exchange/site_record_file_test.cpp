@@ -372,44 +372,78 @@ TEST_F(SiteRecordFileTest, OwnDataImportTakesOnlyTheAppraisersSites)
     EXPECT_TRUE(row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("住宅"), 2, 0).empty());
 }
 
-TEST_F(SiteRecordFileTest, RefusedValueAsksAndCancelKeepsTheOldRows)
+// A value the database refuses is the record's own fault: it is said once, naming
+// the file, the record and what is wrong, and not tried again. OK goes on without
+// the record; Cancel ends the file with nothing of it kept, which the box says.
+TEST_F(SiteRecordFileTest, ARefusedValueIsSaidOnceAndOKGoesOnWithoutTheRecord)
 {
-    addSites(siteDb(), {Site{}});
     auto v = keyValues(QStringLiteral("住宅"), 2, 0, 163);
     auto bad = keyValues(QStringLiteral("住宅"), 3, 0, 163);
+    auto after = keyValues(QStringLiteral("住宅"), 4, 0, 163);
     const QString file = path(QStringLiteral("in/012_h.txt"));
     // Position 19 (地積, a number) left empty.
     QStringList parts = recordLine(bad, 163).split(u'|');
     parts[18] = QString();
-    ASSERT_TRUE(writeText(file, {QStringLiteral("\"VQ2027\"|2"), recordLine(v, 163), parts.join(u'|')}));
-
-    ui::script::answer(ui::vbOK);      // try again: refused again
-    ui::script::answer(ui::vbCancel);  // then give up
-    const auto r = importFrom(file, siteDb(), allData());
-    EXPECT_EQ(r.outcome, exchange::Outcome::Interrupted);
-    const auto& shown = ui::script::shown();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].prompt, QStringLiteral("エラー番号 3421が発生しました。 継続しますか？"));
-    EXPECT_EQ(shown[0].title, QStringLiteral("オープンエラー"));
-    // The whole file is undone: the site stored before the failure is not kept.
-    EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 1);
-    EXPECT_EQ(rowCount(siteDb(), QStringLiteral("サブテーブル")), 0);
+    ASSERT_TRUE(writeText(
+        file, {QStringLiteral("\"VQ2027\"|3"), recordLine(v, 163), parts.join(u'|'), recordLine(after, 163)}));
+    struct Case {
+        int answer;
+        exchange::Outcome outcome;
+        long rows;
+    };
+    for (const Case& c :
+         {Case{ui::vbOK, exchange::Outcome::Done, 3}, Case{ui::vbCancel, exchange::Outcome::Interrupted, 1}}) {
+        SCOPED_TRACE(c.answer);
+        QFile::remove(siteDb());
+        addSites(siteDb(), {Site{}});
+        ui::script::reset();
+        ui::script::answer(c.answer);
+        const auto r = importFrom(file, siteDb(), allData());
+        EXPECT_EQ(r.outcome, c.outcome);
+        const auto& shown = ui::script::shown();
+        ASSERT_GE(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, QStringLiteral("オープンエラー"));
+        EXPECT_TRUE(shown[0].prompt.startsWith(
+            QStringLiteral("エラー番号 3421が発生しました。\r\n012_h.txt の 2 件目の記録（住宅3-0）：")))
+            << shown[0].prompt.toStdString();
+        EXPECT_TRUE(shown[0].prompt.endsWith(QStringLiteral(
+            "この記録を読み飛ばして継続しますか？\r\n（［ｷｬﾝｾﾙ］で中断すると、このファイルから読み込んだ 1 件も取り消されます。）")))
+            << shown[0].prompt.toStdString();
+        for (size_t i = 1; i < shown.size(); ++i) EXPECT_NE(shown[i].title, QStringLiteral("オープンエラー"));
+        EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), c.rows);
+        if (c.answer == ui::vbOK) {
+            EXPECT_EQ(r.skipped, 1);
+            EXPECT_EQ(r.stored, 2);
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[1].prompt,
+                      QStringLiteral(
+                          "「テスト市」の標準宅地調書：\n1 件の記録を読み飛ばしました（読み込んだ記録は 2 件です）。"));
+        } else {
+            // The whole file is undone, as the box said.
+            EXPECT_EQ(rowCount(siteDb(), QStringLiteral("サブテーブル")), 0);
+        }
+    }
 }
 
-TEST_F(SiteRecordFileTest, ANegativeHeaderCountIsRefusedWithTheCountQuestion)
+// A first line that does not read is said once, naming the file and what is wrong;
+// the file is not read, and no second try is offered: it would read the same.
+TEST_F(SiteRecordFileTest, ANegativeHeaderCountIsSaidOnceAndTheFileIsNotRead)
 {
     addSites(siteDb(), {Site{}});
     const QString file = path(QStringLiteral("in/012_h.txt"));
     ASSERT_TRUE(writeText(
         file, {QStringLiteral("\"VQ2027\"|-5"), recordLine(keyValues(QStringLiteral("住宅"), 2, 0, 163), 163)}));
-    ui::script::answer(ui::vbCancel);
+    ui::script::answer(ui::vbOK);
     const auto r = importFrom(file, siteDb(), allData());
-    EXPECT_EQ(r.outcome, exchange::Outcome::Interrupted);
+    EXPECT_EQ(r.outcome, exchange::Outcome::Failed);
     ASSERT_EQ(ui::script::shown().size(), 1u);
     // The box says what is wrong with the file, not only the error's number.
-    EXPECT_EQ(ui::script::shown()[0].prompt,
-              QStringLiteral("エラー番号 6が発生しました。\r\n1行目の件数が「-5」と負の数になっています。"
-                             "ファイルが壊れているため読み込めません。\r\n\r\n 継続しますか？"));
+    EXPECT_EQ(
+        ui::script::shown()[0].prompt,
+        QStringLiteral(
+            "エラー番号 6が発生しました。\r\n012_h.txt：1行目の件数が「-5」と負の数になっています。"
+            "ファイルが壊れているため読み込めません。\r\n\r\n「テスト市」の標準宅地調書は読み込みませんでした。"));
+    EXPECT_EQ(ui::script::shown()[0].buttons & 0xF, ui::vbOKOnly);
     EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 1);
 }
 

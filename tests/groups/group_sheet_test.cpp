@@ -16,6 +16,7 @@
 #include "platform/report/render.h"
 #include "print/MduPrint_V7.h"
 #include "print/kl_print.h"
+#include "real_lengths.h"
 #include "text_fit.h"
 
 #include <QCheckBox>
@@ -455,8 +456,12 @@ TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
     EXPECT_EQ(seen, 3);
     int cut = 0, names = 0;
     for (const auto& t : fit.texts) {
-        if (isLongest(t.text)) cut += t.cut;
-        else EXPECT_FALSE(t.cut) << t.text.toStdString();
+        // Cut by the engine, or shortened before its number by the sheet itself.
+        const bool shortened = t.cut || t.lines.join(QString()).contains(QChar(0x2026));
+        if (isLongest(t.text) || t.text.startsWith(longest[0].left(12)) ||
+            t.text.startsWith(QStringLiteral("頁 №：") + longest[0].left(12)))
+            cut += shortened;
+        else EXPECT_FALSE(shortened) << t.text.toStdString();
         // The office's name does not hold beside the use class: it takes two lines, whole.
         if (t.text == office) {
             ++names;
@@ -467,9 +472,47 @@ TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
     }
     EXPECT_EQ(names, 1);
     // The longest number, location and name, each at the floor of its line, and the
-    // number in the page's title, whose page number stays whole after it.
+    // number in the page's title; the site's number and the page number stay whole after
+    // the text that gives way to them.
     EXPECT_EQ(cut, 4);
-    EXPECT_NE(textOf(pages[0], QStringLiteral("－1")), nullptr);
+    const QString ellipsis(QChar(0x2026));
+    EXPECT_TRUE(testsupport::PrintsWhole(fit, ellipsis + QStringLiteral("1－1")));
+    EXPECT_TRUE(std::any_of(fit.texts.begin(), fit.texts.end(), [&](const auto& t) {
+        return t.text.startsWith(longest[0].left(12)) && t.lines.size() == 1 && t.lines[0].endsWith(ellipsis + u'1');
+    }));
+    EXPECT_TRUE(testsupport::CutsWithRoomLeft(pages[0].form, fit).isEmpty());
+}
+
+// A large representative and a member with site texts of real length and six-digit
+// sub-numbers, appraisers of 25 and 30 characters and addresses of 80: the site
+// numbers print whole in their boxes and in the title, the names whole on the two
+// lines their boxes have, and the location, one line by the sheet's design, gives way
+// only at the floor of its full line.
+TEST_F(GroupSheetTest, RealLengthsKeepNumbersAndNamesWhole)
+{
+    using namespace testsupport::real;
+    writeSites(12, QStringLiteral("中央区"),
+               {Site{kSiteText, kSiteFirst, kSiteSecond, QStringLiteral("併用住宅"), 1, kAddress, kName25},
+                Site{kSiteText, 13, kSiteSecond, QStringLiteral("住宅"), 1, kAddress, kName30}});
+    writePrices(12, QStringLiteral("中央区"),
+                {Price{kSiteText, kSiteFirst, kSiteSecond, 123456789, 98765432, 101.5},
+                 Price{kSiteText, 13, kSiteSecond, 12345678, 9876543, 101.5}});
+    writeGroups(12, QStringLiteral("中央区"),
+                {Group{kSiteText, kSiteFirst, kSiteSecond, 2, QStringLiteral("001001000000")},
+                 Group{kSiteText, 13, kSiteSecond, 4, QStringLiteral("001001000001")}});
+    print(QStringLiteral("001001000000"));
+    endJob();
+    ASSERT_EQ(pages.size(), 1u);
+    const testsupport::PageFit fit =
+        testsupport::CheckPage(pages[0].form, pages[0].settings, [&](const QString& t) { return t == kAddress; });
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
+    EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
+    EXPECT_TRUE(testsupport::PrintsWhole(fit, kSiteText + QStringLiteral("12－999999")));
+    EXPECT_TRUE(testsupport::PrintsWhole(fit, kSiteText + QStringLiteral("13－999999")));
+    EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("頁 №：") + kSiteText + QStringLiteral("12－999999－1")));
+    EXPECT_TRUE(testsupport::PrintsWholeText(fit, kName25));
+    EXPECT_TRUE(testsupport::PrintsWholeText(fit, kName30));
 }
 
 }  // namespace group_sheet_test

@@ -5,6 +5,7 @@
 #include "code_master.h"
 #include "grid_cells.h"
 #include "groups_fixture.h"
+#include "key_events.h"
 
 #include "groups/kl_08.h"
 #include "groups/kl_prn_08.h"
@@ -12,6 +13,7 @@
 #include "platform/vb/conversion.h"
 #include "shell/kl_main.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
@@ -466,6 +468,67 @@ TEST_F(Kl08Test, PickListChoosesByTheCodeOfTheLine)
     window->ImText1[0]->setText(QStringLiteral("別名"));
     window->ImNumber1_Enter();
     EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("別名"));
+}
+
+// The municipality typed and left by Tab or a click lists as Enter does: the save
+// question first for unsaved marks, キャンセル back to the rows' municipality, a number 0
+// said with the fields back to the rows' municipality, いいえ lists the new one.
+TEST_F(Kl08Test, AMunicipalityLeftByTabOrAClickListsAsEnterDoes)
+{
+    writeMunicipalityMaster({{1, 101, "千代田区"}, {2, 102, "中央区"}});
+    sites(2, 101, QStringLiteral("千代田区"));
+    sites(1, 102, QStringLiteral("中央区"));
+    window->resize(1366, 700);
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    load(101, QStringLiteral("千代田区"));
+    markRow(1, 2);
+    QSpinBox* number = window->ImNumber1[0];
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    };
+    auto typeNumber = [&](const QString& digits) {
+        number->setFocus(Qt::TabFocusReason);
+        settle();
+        number->clear();
+        QWidget* keys = QApplication::focusWidget();
+        for (QChar d : digits) testsupport::key(keys, Qt::Key_0 + d.digitValue(), QString(d));
+    };
+    enum class Leave { Tab, Click };
+    auto leave = [&](Leave how) {
+        if (how == Leave::Tab) testsupport::key(QApplication::focusWidget(), Qt::Key_Tab);
+        else testsupport::click(window->vaSpread1->viewport(), QPoint(5, 5));
+        settle();
+    };
+    for (const Leave how : {Leave::Tab, Leave::Click}) {
+        SCOPED_TRACE(int(how));
+        ui::script::reset();
+        ui::script::answer(ui::vbCancel);
+        typeNumber(QStringLiteral("102"));
+        leave(how);
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{"千代田区を保存しますか？"});
+        EXPECT_EQ(number->value(), 101);
+        EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("千代田区"));
+        EXPECT_EQ(window->GroupKey().number, 101);
+        EXPECT_EQ(window->GroupDirty(), 1);
+        ui::script::reset();
+        typeNumber(QStringLiteral("0"));
+        leave(how);
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{"市区町村番号を入力して下さい。"});
+        EXPECT_EQ(number->value(), 101);
+        EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("千代田区"));
+        EXPECT_EQ(window->vaSpread1->MaxRows(), 2);
+    }
+    ui::script::reset();
+    ui::script::answer(ui::vbNo);
+    typeNumber(QStringLiteral("102"));
+    leave(Leave::Tab);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{"千代田区を保存しますか？"});
+    EXPECT_EQ(window->GroupKey().number, 102);
+    EXPECT_EQ(window->GroupKey().name, QStringLiteral("中央区"));
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 1);
+    EXPECT_FALSE(QFileInfo::exists(file(101, "8")));
 }
 
 // Going back from a switch puts the municipality shown back into the fields, and

@@ -13,6 +13,7 @@
 #include "maintenance/backup_set.h"
 #include "maintenance/restore_recovery.h"
 #include "platform/archive/archive.h"
+#include "platform/fs/on_demand_library.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_watch.h"
 
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 
 namespace KAN_BAKREST_test {
 
@@ -266,6 +269,53 @@ TEST_F(BakRestTest, ABackupCutOffAtAnyRenameOnTheMediumLeavesAWholeSet)
     }
 }
 
+// A destination folder that does not exist is said as such, before anything is
+// packed, and not offered again and again.
+TEST_F(BakRestTest, ABackupToAFolderThatDoesNotExistSaysSo)
+{
+    const QString nowhere = path(QStringLiteral("nowhere"));
+    int boxes = 0;
+    ui::script::onMessage([&boxes](const ui::Shown&) {
+        if (++boxes > 3) ui::script::answer(ui::vbCancel);
+    });
+    KAN_BAKREST w;
+    w.Prepare(QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"), 3);
+    w.ImTxtDrive[0]->setText(nowhere);
+    w.COPY_START();
+    ui::script::onMessage({});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("ﾊﾞｯｸｱｯﾌﾟ先のフォルダが存在しません。\r\n"
+                                                  "『参照』ﾎﾞﾀﾝを押してﾊﾞｯｸｱｯﾌﾟ先を指定してください。\r\n【Path】： ") +
+                                   nowhere});
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_FALSE(QFileInfo::exists(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh")));
+    EXPECT_FALSE(w.IsUnloaded());
+}
+
+// A backup cut off while copying leaves the copy's temporary files beside the names
+// it was writing, up to a whole piece on the medium: the next backup removes them
+// before it measures the room. Only those: a name that merely looks like one stays.
+TEST_F(BakRestTest, TheNextBackupRemovesTheTemporaryCopiesACutOffOneLeft)
+{
+    const QByteArray piece(400000, 'p');
+    const std::map<QString, QString> own{
+        {dest + QStringLiteral("/.~Zk_Kl_Bk.000.Ab12Cd"), QStringLiteral("piece")},
+        {dest + QStringLiteral("/~Zk_Kl_Bk.LST.x9Y8z7"), QStringLiteral("manifest")},
+        {folderOf(3) + QStringLiteral("/.Zk_Kl_Bk.000.Qw34Er"), QStringLiteral("piece in the data file")},
+    };
+    const QStringList alike{dest + QStringLiteral("/.~Zk_Kl_Bk.000.Ab12Cd7"),
+                            dest + QStringLiteral("/.other.000.Ab12Cd"), dest + QStringLiteral("/~Zk_Kl_Bk.LST.bak"),
+                            dest + QStringLiteral("/.Zk_Kl_Bk.000-Ab12Cd")};
+    for (const auto& [at, what] : own) ASSERT_TRUE(testsupport::writeBytes(at, piece));
+    for (const QString& at : alike) ASSERT_TRUE(testsupport::writeBytes(at, "the user's"));
+    KAN_BAKREST w;
+    backUp(w);
+    ASSERT_FALSE(ui::script::prompts().empty());
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("バックアップしました。")));
+    for (const auto& [at, what] : own) EXPECT_FALSE(QFileInfo::exists(at)) << what.toStdString();
+    for (const QString& at : alike) EXPECT_EQ(testsupport::readBytes(at), QByteArray("the user's")) << at.toStdString();
+}
+
 TEST_F(BakRestTest, BackupInputProblems)
 {
     KAN_BAKREST w;
@@ -369,6 +419,122 @@ TEST_F(RestoreTest, WithoutATrashTheEarlierFilesGoOnlyWhenTheUserAgrees)
         EXPECT_EQ(contentsOf(folderOf(5)), c.answer == ui::vbNo ? targetBefore : setFile);
         EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                   (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
+    }
+}
+
+// A trash that looks usable but whose files/ lies on another file system takes
+// nothing. The earlier safety copy then leads to one question for the whole run,
+// before anything is copied over it: いいえ ends the run with the safety copy, the
+// target and the set's work as they were; はい lets the earlier copies go for good
+// without another question.
+TEST_F(RestoreTest, ATrashThatFailsAsksOnceAndNoKeepsTheSafetyCopy)
+{
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kelst-trash-XXXXXX"));
+    if (!elsewhere.isValid() || QStorageInfo(elsewhere.path()) == QStorageInfo(appFolder()))
+        GTEST_SKIP() << "no second file system for the trash's files at /dev/shm";
+    const QString trash = appFolder() + QStringLiteral("/home/data/Trash");
+    ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/info")));
+    QDir(trash + QStringLiteral("/files")).removeRecursively();
+    ASSERT_TRUE(QFile::link(elsewhere.path(), trash + QStringLiteral("/files")));
+    const QString permanent = QStringLiteral(
+        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const QString safety = appFolder() + QStringLiteral("/restbak");
+    struct Case {
+        int answer;
+        QString last;
+    };
+    for (const Case& c : {Case{ui::vbNo, QStringLiteral("処理がｷｬﾝｾﾙされました。")},
+                          Case{ui::vbYes, QStringLiteral("復元しました！")}}) {
+        SCOPED_TRACE(c.answer);
+        // An earlier safety copy of several files, one of them marked by hand.
+        QDir(safety).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(safety));
+        for (const char* name : {"kl_01.MDB", "kl_101_h.MDB", "Kelst.ini"})
+            ASSERT_TRUE(testsupport::writeBytes(safety + u'/' + QString::fromLatin1(name),
+                                                QByteArray("marked by hand: ") + name));
+        const auto safetyBefore = contentsOf(safety);
+        ui::script::reset();
+        KAN_BAKREST w;
+        ui::script::answer(ui::vbOK);   // the medium
+        ui::script::answer(ui::vbYes);  // a set of data file 3 into data file 5
+        ui::script::answer(c.answer);
+        restore(w);
+        const auto p = ui::script::prompts();
+        EXPECT_EQ(std::count(p.begin(), p.end(), permanent), 1);
+        ASSERT_FALSE(p.empty());
+        EXPECT_TRUE(p.back().startsWith(c.last)) << p.back().toStdString();
+        if (c.answer == ui::vbNo) {
+            EXPECT_EQ(contentsOf(safety), safetyBefore);
+            expectTargetUnchanged();
+        } else {
+            EXPECT_EQ(contentsOf(safety), targetBefore);
+            EXPECT_EQ(contentsOf(folderOf(5)), setFile);
+        }
+        // Nothing beside the data files: no work folder, no earlier folder kept.
+        EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+        QDir(folderOf(5)).removeRecursively();
+        makeDataFile(5, QStringLiteral("前のデータ"), QStringLiteral("平成"), 30, QStringLiteral("前任"),
+                     {{QStringLiteral("only_here.txt"), QByteArray("old")}});
+        targetBefore = contentsOf(folderOf(5));
+    }
+}
+
+// A sound set whose archive cannot be read because the archive library is missing
+// is not called damaged: the box says that the library is not there.
+TEST_F(RestoreTest, AMissingArchiveLibraryIsNotCalledDamage)
+{
+    fs::setLibraryFile(fs::Library::Archive, path(QStringLiteral("nowhere/libarchive.so.13")));
+    KAN_BAKREST w;
+    ui::script::answer(ui::vbOK);   // the medium
+    ui::script::answer(ui::vbYes);  // a set of data file 3 into data file 5
+    restore(w);
+    fs::setLibraryFile(fs::Library::Archive, QString());
+    const auto p = ui::script::prompts();
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(p.back(), QStringLiteral("復元に失敗しました。\r\n\r\nバックアップファイル「") + dest +
+                            QStringLiteral("/Zk_Kl_Bk.000」を読み込めませんでした。\r\n"
+                                           "圧縮ファイルを展開するライブラリを利用できません。"));
+    for (const QString& shown : p) EXPECT_FALSE(shown.contains(QStringLiteral("壊れている"))) << shown.toStdString();
+    expectTargetUnchanged();
+    // With the library back the same set restores.
+    ui::script::reset();
+    KAN_BAKREST again;
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);
+    restore(again);
+    ASSERT_FALSE(ui::script::prompts().empty());
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！")));
+    EXPECT_EQ(contentsOf(folderOf(5)), setFile);
+}
+
+// A set holding two members that one file would receive (the same name, in another
+// letter case or width) is refused before anything is replaced.
+TEST_F(RestoreTest, ASetWithTwoMembersOfOneNameIsRefused)
+{
+    const QString real = path(QStringLiteral("real.MDB"));
+    const QString shorter = path(QStringLiteral("short.MDB"));
+    ASSERT_TRUE(testsupport::writeBytes(real, QByteArray(2000, 'r')));
+    ASSERT_TRUE(testsupport::writeBytes(shorter, QByteArray(23, 's')));
+    for (const QString& second :
+         {QStringLiteral("kl_01.MDB"), QStringLiteral("KL_01.mdb"), QStringLiteral("ｋｌ_０１.MDB")}) {
+        SCOPED_TRACE(second.toStdString());
+        const QString lzh = path(QStringLiteral("twice.lzh"));
+        QFile::remove(lzh);
+        ASSERT_TRUE(archive::writeLha(lzh, {{real, QStringLiteral("kl_01.MDB"), false}, {shorter, second, false}}).ok);
+        QFile::remove(dest + QStringLiteral("/Zk_Kl_Bk.000"));
+        ASSERT_TRUE(QFile::copy(lzh, dest + QStringLiteral("/Zk_Kl_Bk.000")));
+        ui::script::reset();
+        KAN_BAKREST w;
+        restore(w);
+        ASSERT_FALSE(ui::script::prompts().empty());
+        EXPECT_EQ(ui::script::prompts().back(),
+                  QStringLiteral("復元に失敗しました。\r\n\r\n書庫に同じ名前のファイルが複数含まれているため、"
+                                 "復元しませんでした: kl_01.MDB、") +
+                      second);
+        expectTargetUnchanged();
+        EXPECT_FALSE(QFileInfo::exists(appFolder() + QStringLiteral("/restbak/kl_01.MDB")));
     }
 }
 

@@ -408,12 +408,15 @@ TEST_F(FrmMapExpTest, CodePickListAndNames)
     // A typed code and Enter look the name up; an unknown code empties it.
     window->ImNumber1_GotFocus(1);
     window->ImNumber1[1]->SetValue(112);
-    window->ImNumber1_KeyPress(1);
+    testsupport::key(window->ImNumber1[1], Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(window->ImText1[1]->text(), QStringLiteral("鑑定士12"));
     window->ImNumber1_GotFocus(1);
     window->ImNumber1[1]->SetValue(999);
-    window->ImNumber1_KeyPress(1);
+    ui::script::reset();
+    testsupport::key(window->ImNumber1[1], Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(window->ImText1[1]->text(), QString());
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Appraiser, 999)});
     // The era code's master.
     window->ImNumber1_GotFocus(2);
     ASSERT_EQ(window->List1->count(), 2);
@@ -544,7 +547,7 @@ TEST_F(FrmMapExpTest, ACodeLeftByTabEnterOrAClickIsNamedAtOnceAndAnUnknownOneIsS
             EXPECT_EQ(QApplication::focusWidget(), number);
             ui::script::reset();
             window->Cmd[6]->click();
-            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{said + QStringLiteral("\r\n処理を中止しました。")});
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{said});
             EXPECT_FALSE(QFileInfo::exists(output));
             window->close();
             delete window;

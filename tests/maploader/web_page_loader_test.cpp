@@ -4,6 +4,7 @@
 // loads it, once the application is running.
 
 #include "kelst_build_paths.h"
+#include "program_libraries.h"
 #include "test_support.h"
 
 #include "common/app_folder.h"
@@ -81,36 +82,46 @@ TEST_F(WebPageLoaderTest, TheLibraryMakesAPageThatLoadsTheMap)
     EXPECT_TRUE(MduMap::MakeWebMapPage(&host, &error));
 }
 
-// The dynamic symbols of a library, as nm lists them (mangled): the undefined ones or
-// the defined ones.
-QStringList dynamicSymbols(const QString& library, bool undefined)
+// The global symbols of a library file, as nm lists them (mangled): those it needs
+// from elsewhere, or those it defines for good (weak definitions, which every user of
+// an inline function makes for itself, aside). A shared library's dynamic ones; a
+// static library's, of all its members.
+QStringList librarySymbols(const QString& library, bool needed)
 {
+    const bool shared = !library.endsWith(QStringLiteral(".a"));
+    QStringList arguments;
+    if (shared) arguments << QStringLiteral("-D");
+    arguments << (needed ? QStringLiteral("--undefined-only") : QStringLiteral("--defined-only"))
+              << QStringLiteral("--extern-only") << library;
     QProcess nm;
-    nm.start(QStringLiteral("nm"),
-             {QStringLiteral("-D"), undefined ? QStringLiteral("--undefined-only") : QStringLiteral("--defined-only"),
-              QStringLiteral("--format=just-symbols"), library});
-    if (!nm.waitForFinished(60000) || nm.exitCode() != 0) return {};
+    nm.start(QStringLiteral("nm"), arguments);
+    if (!nm.waitForFinished(120000) || nm.exitCode() != 0) return {};
     QStringList symbols;
-    for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-        symbols << line.trimmed().section(u'@', 0, 0);
+    for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.simplified().split(u' ');
+        if (parts.size() < 2) continue;  // a member's heading
+        const QString type = parts[parts.size() - 2];
+        if (!needed && !QStringLiteral("TDBRG").contains(type)) continue;
+        symbols << parts.last().section(u'@', 0, 0);
+    }
     return symbols;
 }
 
 // The library is loaded by a program that exports nothing (a Windows library could
 // not take functions from its program anyway): none of the functions it calls may be
-// one of the program's own. What the page needs of the program comes in with each
+// one of the program's own, whether this build makes the program's libraries static
+// (as users build it) or shared. What the page needs of the program comes in with each
 // page it is asked for.
 TEST(WebPageLibrary, TakesNoFunctionOfTheProgram)
 {
     const QString library = QStringLiteral(KELST_MAPWEB_BUILD_DIR "/libkelst_mapweb.so");
-    const QStringList needed = dynamicSymbols(library, true);
+    const QStringList needed = librarySymbols(library, true);
     ASSERT_FALSE(needed.isEmpty()) << library.toStdString();
     // The program's own code: the system's libraries of this build.
-    const QDir build(QStringLiteral(KELST_MAPWEB_BUILD_DIR "/.."));
     QStringList own;
-    for (const char* name : {"libkelst_platform.so", "libkelst_base.so", "libkelst_kit.so", "libkelst_app.so"}) {
-        const QStringList defined = dynamicSymbols(build.filePath(QString::fromLatin1(name)), false);
-        ASSERT_FALSE(defined.isEmpty()) << name;
+    for (const char* file : {KELST_PROGRAM_LIBRARIES}) {
+        const QStringList defined = librarySymbols(QString::fromUtf8(file), false);
+        ASSERT_FALSE(defined.isEmpty()) << file;
         own << defined;
     }
     const QSet<QString> ownSet(own.begin(), own.end());

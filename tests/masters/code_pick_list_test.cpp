@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace code_pick_list_test {
 
@@ -193,6 +195,31 @@ TEST_F(CodePickListTest, DoubleClickTakesTheCodeOfTheLineDespiteGapsInTheRows)
     EXPECT_EQ(picker->EnteredNumber(), 104);
     EXPECT_TRUE(list->isHidden());
     EXPECT_EQ(chosen, 1);
+}
+
+// The chosen municipality stands as a typed one: the field takes it (and the window
+// loads it) when it is left or Enter is pressed, not at the double click.
+TEST_F(CodePickListTest, AChoiceIsTakenWhenTheFieldIsLeftOrEnterIsPressed)
+{
+    makeMaster(3);
+    std::vector<double> taken;
+    QObject::connect(picker->Field(), &kl_mst::CodeField::taken, [&taken](double code) { taken.push_back(code); });
+    picker->Field()->SetPair(101, QStringLiteral("市1"));
+    for (const char* how : {"leave", "Enter"}) {
+        SCOPED_TRACE(how);
+        taken.clear();
+        focusIn(number);
+        list->setCurrentRow(2);
+        emit list->itemDoubleClicked(list->item(2));
+        EXPECT_EQ(number->value(), 103);
+        EXPECT_EQ(name->text(), QStringLiteral("市3"));
+        EXPECT_TRUE(taken.empty());
+        if (std::string(how) == "leave") focusOut(number, Qt::TabFocusReason);
+        else key(Qt::Key_Return);
+        EXPECT_EQ(taken, std::vector<double>{103});
+        EXPECT_EQ(name->text(), QStringLiteral("市3"));
+        picker->Field()->SetPair(101, QStringLiteral("市1"));
+    }
 }
 
 TEST_F(CodePickListTest, EnterLooksUpAChangedNumberWhetherOrNotTheListWasOpened)

@@ -1,6 +1,8 @@
 // The code table window: when it loads and saves which table, and its commands.
 
 #include "grid_cells.h"
+#include "key_events.h"
+#include "masters/code_field.h"
 #include "masters/code_master_grid.h"
 #include "masters/kl_code1.h"
 #include "masters_fixture.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/message.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -43,7 +46,8 @@ TEST_F(CodeTableWindowTest, OpensOnTheErasWithTheFallbackPrefecture)
     kl_code1 w;
     w.Disp();
     EXPECT_EQ(w.ImNumber1_0->value(), 40);
-    EXPECT_EQ(w.ImText1_0->text(), QStringLiteral("鷹越県"));
+    // The prefecture master names the code shown.
+    EXPECT_EQ(w.ImText1_0->text(), QStringLiteral("県40"));
     EXPECT_EQ(w.vaSpread2->MaxRows(), 10);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("コードメンテナンス [") + kl_mst::CodeMasterPath(1, 0) + u']');
     // The prefecture list is ready but not over the table until the field is entered.
@@ -214,6 +218,8 @@ TEST_F(CodeTableWindowTest, MissingPrefectureTableHidesThePickListButTheTablesSt
     kl_code1 w;
     w.Disp();
     EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("対象のファイルが存在しません！")}));
+    // No master to name the code: the name the window gives it stands.
+    EXPECT_EQ(w.ImText1_0->text(), QStringLiteral("鷹越県"));
     EXPECT_FALSE(w.List1->isVisible());
     ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 3));
     EXPECT_TRUE(QFileInfo::exists(kl_mst::CodeMasterPath(3, 40)));  // created empty for the code shown
@@ -300,6 +306,125 @@ TEST_F(CodeTableWindowTest, ThePrefectureListLiesOverNoCellAndAClickOutsideClose
     testsupport::ClickAt(&w, ground);
     EXPECT_FALSE(w.List1->isVisible());
     EXPECT_EQ(w.ImNumber1_0->value(), 13);
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray Bytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int Boxes(const QString& text)
+{
+    int n = 0;
+    for (const QString& p : ui::script::prompts()) n += p == text;
+    return n;
+}
+
+// The window shown and active, on the municipalities of prefecture 13.
+void ShowOnMunicipalities(kl_code1& w)
+{
+    w.Disp();
+    w.show();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    QCoreApplication::processEvents();
+    w.SetPrefecture(13, QStringLiteral("県13"));
+    ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 3));
+    ui::script::reset();
+}
+
+// The prefecture code typed into its field by the user.
+void TypePrefecture(kl_code1& w, const QString& digits)
+{
+    w.ImNumber1_0->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    w.ImNumber1_0->clear();
+    for (QChar d : digits) testsupport::key(w.ImNumber1_0, Qt::Key_0 + d.digitValue(), QString(d));
+}
+
+// The field left as the user leaves it: Enter, Tab, a click on a cell of the table or
+// on the kind shown in the kinds list.
+void LeavePrefecture(kl_code1& w, const std::string& how)
+{
+    if (how == "Enter") testsupport::key(w.ImNumber1_0, Qt::Key_Return, QStringLiteral("\r"));
+    else if (how == "Tab") testsupport::key(QApplication::focusWidget(), Qt::Key_Tab);
+    else if (how == "table") testsupport::clickCell(w.vaSpread2, 2, 2);
+    else testsupport::clickCell(w.vaSpread1, 1, 3);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+bool FocusAtPrefecture(const kl_code1& w)
+{
+    QWidget* f = QApplication::focusWidget();
+    return f == w.ImNumber1_0 || w.ImNumber1_0->isAncestorOf(f);
+}
+
+// The prefecture code is taken however the field is left: a code the prefecture master
+// holds shows its name and the table of the kind shown for it; one it does not hold is
+// said once, the user is taken back to it, and no table of it is made, opened or
+// written, nor is another kind shown for it.
+TEST_F(CodeTableWindowTest, APrefectureCodeIsTakenHoweverItIsLeftAndAnUnknownOneOpensNoTable)
+{
+    writeCodeRows(kl_mst::CodeMasterPath(3, 13), 3, {{1, vb::Variant(101.0), {"千代田区", "", "", "", ""}}});
+    writeCodeRows(kl_mst::CodeMasterPath(3, 14), 3, {{1, vb::Variant(101.0), {"横浜市", "", "", "", ""}}});
+    const QString unknown = QStringLiteral("県コード「99」は県マスタに登録されていません。");
+    for (const char* how : {"Enter", "Tab", "table", "kinds"}) {
+        SCOPED_TRACE(how);
+        kl_code1 w;
+        ShowOnMunicipalities(w);
+
+        TypePrefecture(w, QStringLiteral("14"));
+        LeavePrefecture(w, how);
+        EXPECT_EQ(w.ImText1_0->text(), QStringLiteral("県14"));
+        EXPECT_EQ(w.LoadedPrefecture(), 14);
+        EXPECT_EQ(cellText(w.vaSpread2, 2, 1), QStringLiteral("横浜市"));
+        EXPECT_TRUE(ui::script::prompts().empty());
+
+        TypePrefecture(w, QStringLiteral("99"));
+        const QByteArray held = Bytes(kl_mst::CodeMasterPath(3, 14));
+        LeavePrefecture(w, how);
+        EXPECT_EQ(Boxes(unknown), 1);
+        EXPECT_EQ(w.ImText1_0->text(), QString());
+        EXPECT_TRUE(FocusAtPrefecture(w));
+        EXPECT_TRUE(w.PrefectureField()->Holding());
+        EXPECT_EQ(w.LoadedPrefecture(), 14);
+        EXPECT_EQ(cellText(w.vaSpread2, 2, 1), QStringLiteral("横浜市"));
+        EXPECT_FALSE(QFileInfo::exists(kl_mst::CodeMasterPath(3, 99)));
+
+        // Another kind chosen right after: said once, the kind and its table stay.
+        ui::script::reset();
+        EXPECT_FALSE(w.vaSpread1->userMoveTo(1, 4));
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{unknown});
+        EXPECT_EQ(w.vaSpread1->ActiveRow(), 3);
+        EXPECT_EQ(w.LoadedKind(), 3);
+        EXPECT_FALSE(QFileInfo::exists(kl_mst::CodeMasterPath(4, 99)));
+        EXPECT_EQ(Bytes(kl_mst::CodeMasterPath(3, 14)), held);
+
+        // Closed: the table goes back to the prefecture it came from, and to no other.
+        w.close();
+        EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(3, 14), {"項目1"})[0].second.value(1), QStringLiteral("横浜市"));
+        EXPECT_FALSE(QFileInfo::exists(kl_mst::CodeMasterPath(3, 99)));
+    }
+}
+
+// A name typed beside the prefecture code that is not the code's holds the kinds: the
+// heading never shows one prefecture over another's table.
+TEST_F(CodeTableWindowTest, ANameTypedBesideThePrefectureThatIsNotItsNameKeepsTheKind)
+{
+    kl_code1 w;
+    ShowOnMunicipalities(w);
+    w.ImText1_0->setText(QStringLiteral("県14"));
+    EXPECT_FALSE(w.vaSpread1->userMoveTo(1, 4));
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_EQ(ui::script::prompts()[0],
+              QStringLiteral("県コード「13」と名称「県14」が県マスタと一致しません（県マスタの名称は「県13」）。"));
+    EXPECT_EQ(w.LoadedKind(), 3);
+    EXPECT_FALSE(QFileInfo::exists(kl_mst::CodeMasterPath(4, 13)));
 }
 
 }  // namespace

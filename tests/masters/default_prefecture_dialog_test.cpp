@@ -1,11 +1,14 @@
 #include "masters/SET_001.h"
 
 #include "common/runtime_state.h"
+#include "key_events.h"
 #include "master_fixtures.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/modal.h"
 #include "test_support.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSpinBox>
 
@@ -98,18 +101,94 @@ TEST_F(DefaultPrefectureDialogTest, DoubleClickStoresTheRowsCode)
     EXPECT_EQ(kelst::State().DefaultPrefectureCode, 13);
 }
 
-TEST_F(DefaultPrefectureDialogTest, MissingFilesAreCreatedAndATypedCodeIsSaved)
+// With no prefecture master, opening makes an empty one: it holds no code, so a code
+// typed is said and not stored (the dialog stays), and 0 is.
+TEST_F(DefaultPrefectureDialogTest, MissingFilesAreCreatedAndACodeTheEmptyMasterLacksIsNotSaved)
 {
-    ui::modal::drive([](QWidget& w) {
+    bool stayed = false;
+    ui::modal::drive([&](QWidget& w) {
         auto& dialog = static_cast<SET_001&>(w);
         EXPECT_EQ(dialog.vaSpread2->DataRowCnt(), 0);
         dialog.ImNumber1->setValue(22);
+        dialog.HandleToolbarCommand(QStringLiteral("ID_戻る"));
+        stayed = dialog.isVisible();
+        dialog.ImNumber1->setValue(0);
+        dialog.HandleToolbarCommand(QStringLiteral("ID_戻る"));
     });
     SET_001 dialog;
     dialog.Disp();
     EXPECT_TRUE(QFileInfo::exists(prefectures()));
-    EXPECT_EQ(stored(), QStringLiteral("22"));
-    EXPECT_EQ(kelst::State().DefaultPrefectureCode, 22);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("県コード「22」は県マスタに登録されていません。")});
+    EXPECT_EQ(stored(), QStringLiteral("0"));
+    EXPECT_EQ(kelst::State().DefaultPrefectureCode, 0);
+}
+
+QByteArray Bytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A code the prefecture master does not hold, typed and left (Tab) or typed and the
+// dialog closed at once, is said each time and never stored: the dialog stays, the
+// settings file is untouched, and a code put right is stored.
+TEST_F(DefaultPrefectureDialogTest, ACodeThePrefectureMasterDoesNotHoldIsSaidAndNeverStored)
+{
+    masterfixtures::MakeCodeMaster(prefectures(), 2,
+                                   {{1, 1, QStringLiteral("北海道")}, {2, 13, QStringLiteral("東京都")}});
+    const QString unknown = QStringLiteral("県コード「999」は県マスタに登録されていません。");
+    struct Case {
+        const char* how;
+        int boxes;  // said when the box is left, and again when the dialog is closed
+    } cases[] = {{"Tab", 2}, {"close", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        QFile::remove(settings());
+        store(13);
+        kelst::State().DefaultPrefectureCode = 13;
+        const QByteArray before = Bytes(settings());
+        ui::script::reset();
+        bool stayed = false, backAtTheBox = false;
+        QString storedMeanwhile;
+        QByteArray bytesMeanwhile;
+        ui::modal::drive([&](QWidget& w) {
+            auto& dialog = static_cast<SET_001&>(w);
+            dialog.activateWindow();
+            QApplication::setActiveWindow(&dialog);
+            auto type = [&](const QString& digits) {
+                dialog.ImNumber1->setFocus(Qt::MouseFocusReason);
+                QCoreApplication::processEvents();
+                dialog.ImNumber1->clear();
+                for (QChar d : digits) testsupport::key(dialog.ImNumber1, Qt::Key_0 + d.digitValue(), QString(d));
+            };
+            type(QStringLiteral("999"));
+            if (QByteArray(c.how) == "Tab") {
+                testsupport::key(QApplication::focusWidget(), Qt::Key_Tab);
+                for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+                backAtTheBox = dialog.ImNumber1->hasFocus();
+            }
+            dialog.HandleToolbarCommand(QStringLiteral("ID_戻る"));
+            stayed = dialog.isVisible();
+            storedMeanwhile = stored();
+            bytesMeanwhile = Bytes(settings());
+            type(QStringLiteral("1"));
+            dialog.HandleToolbarCommand(QStringLiteral("ID_戻る"));
+        });
+        SET_001 dialog;
+        dialog.Disp();
+        EXPECT_TRUE(stayed);
+        if (QByteArray(c.how) == "Tab") EXPECT_TRUE(backAtTheBox);
+        int said = 0;
+        for (const QString& p : ui::script::prompts()) said += p == unknown;
+        EXPECT_EQ(said, c.boxes);
+        EXPECT_EQ(ui::script::prompts().size(), static_cast<std::size_t>(c.boxes));
+        EXPECT_EQ(storedMeanwhile, QStringLiteral("13"));
+        EXPECT_EQ(bytesMeanwhile, before);
+        EXPECT_EQ(stored(), QStringLiteral("1"));
+        EXPECT_EQ(kelst::State().DefaultPrefectureCode, 1);
+    }
 }
 
 }  // namespace

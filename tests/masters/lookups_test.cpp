@@ -204,6 +204,7 @@ public:
     void SetMessageVisible(bool v) override { message = v; }
     QString FilterText() const override { return filter; }
     void SetMstButtomEnablead() override { buttonEnabled = true; }
+    void HideList() override { list.hide(); }
     QStringList lines() const
     {
         QStringList out;

@@ -1,6 +1,6 @@
 // Lists filled from masters kept outside the system: the kinds read from the master's
-// tables, the kinds read through a case database, the window found by name, and
-// table names that are not the case database's own.
+// tables, the kinds read through a case database, the pick list filled through its
+// own calls, and table names that are not the case database's own.
 
 #include "masters/master_list_filler.h"
 
@@ -13,6 +13,7 @@
 
 #include <QListWidget>
 
+#include <memory>
 #include <optional>
 
 namespace master_list_filler_test {
@@ -21,24 +22,41 @@ namespace {
 
 using V = vb::Variant;
 
+// The pick list as a fill sees it.
+class TestPickList : public kl_mst::PickListWindow {
+public:
+    QListWidget list;
+    QString caption;
+    bool buttonEnabled = false;
+    QListWidget* List1() override { return &list; }
+    void Clear(const QString& c) override
+    {
+        caption = c;
+        list.clear();
+    }
+    void SetFilterPanelVisible(bool) override {}
+    void SetMessageVisible(bool) override {}
+    QString FilterText() const override { return QString(); }
+    void SetMstButtomEnablead() override { buttonEnabled = true; }
+    void HideList() override { list.hide(); }
+};
+
 class MasterListFillerTest : public testsupport::AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
         masterfixtures::UseFoldersIn(appFolder());
-        window = new QWidget;
-        window->setObjectName(QStringLiteral("frmTest"));
-        list = new QListWidget(window);
-        list->setObjectName(QStringLiteral("List1"));
-        window->show();
+        pick = std::make_unique<TestPickList>();
+        list = &pick->list;
+        list->show();
         kl_mst::PickList() = kl_mst::PickListState{};
         makeMaster();
         makeCases();
     }
     void TearDown() override
     {
-        delete window;
+        pick.reset();
         AppTest::TearDown();
     }
 
@@ -139,7 +157,7 @@ protected:
         return out;
     }
 
-    QWidget* window = nullptr;
+    std::unique_ptr<TestPickList> pick;
     QListWidget* list = nullptr;
 };
 
@@ -179,8 +197,7 @@ TEST_F(MasterListFillerTest, KindsReadFromTheMastersTables)
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " bytes " << c.bytes);
         list->addItem(QStringLiteral("old"));
         kl_mst::PickList().PickListKind = -1;
-        DAV_EVI::FillMasterList(master(), c.kind, c.bytes, QStringLiteral("frmTest"), QString(), QString(), QString(),
-                                0);
+        DAV_EVI::FillMasterList(*pick, master(), c.kind, c.bytes, QString(), QString(), QString(), 0);
         EXPECT_EQ(lines(), c.expected);
         EXPECT_EQ(kl_mst::PickList().PickListKind, c.pickListKind);
         EXPECT_EQ(kl_mst::PickList().PickListMasterPath, master());
@@ -211,7 +228,7 @@ TEST_F(MasterListFillerTest, KindsReadThroughACaseDatabase)
     };
     for (const Case& c : table) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind);
-        DAV_EVI::FillMasterList(master(), c.kind, 4, QStringLiteral("frmTest"), cases(), QString::fromUtf8(c.table1),
+        DAV_EVI::FillMasterList(*pick, master(), c.kind, 4, cases(), QString::fromUtf8(c.table1),
                                 QString::fromUtf8(c.table2), c.key);
         EXPECT_EQ(lines(), c.expected);
         EXPECT_TRUE(list->isVisible());
@@ -220,7 +237,7 @@ TEST_F(MasterListFillerTest, KindsReadThroughACaseDatabase)
     EXPECT_EQ(kl_mst::PickList().PickListKind, 2);  // kind 24 leaves it as kind 23 set it
 
     // No case record with that value: the list is hidden and the user told.
-    DAV_EVI::FillMasterList(master(), 22, 4, QStringLiteral("frmTest"), cases(), QString(), QStringLiteral("値表"), 5);
+    DAV_EVI::FillMasterList(*pick, master(), 22, 4, cases(), QString(), QStringLiteral("値表"), 5);
     EXPECT_EQ(lines(), QStringList());
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("対象のファイルが存在しません！")});
@@ -228,7 +245,7 @@ TEST_F(MasterListFillerTest, KindsReadThroughACaseDatabase)
     // A missing case database: an empty list, still shown, and nothing said.
     list->show();
     ui::script::reset();
-    DAV_EVI::FillMasterList(master(), 21, 4, QStringLiteral("frmTest"), cases() + QStringLiteral(".gone"), QString(),
+    DAV_EVI::FillMasterList(*pick, master(), 21, 4, cases() + QStringLiteral(".gone"), QString(),
                             QStringLiteral("値表"), 0);
     EXPECT_EQ(lines(), QStringList());
     EXPECT_TRUE(list->isVisible());
@@ -240,8 +257,7 @@ TEST_F(MasterListFillerTest, ATableNameThatIsNoTableOfTheCaseDatabaseIsRefused)
     for (const char* name : {"値表 WHERE 1=1 --", "値表'", "無い表"}) {
         SCOPED_TRACE(name);
         ui::script::reset();
-        DAV_EVI::FillMasterList(master(), 21, 4, QStringLiteral("frmTest"), cases(), QString(), QString::fromUtf8(name),
-                                0);
+        DAV_EVI::FillMasterList(*pick, master(), 21, 4, cases(), QString(), QString::fromUtf8(name), 0);
         EXPECT_EQ(lines(), QStringList());
         ASSERT_EQ(ui::script::shown().size(), 1u);
         EXPECT_TRUE(ui::script::prompts()[0].contains(QStringLiteral("3078")));
@@ -251,11 +267,10 @@ TEST_F(MasterListFillerTest, ATableNameThatIsNoTableOfTheCaseDatabaseIsRefused)
     }
 }
 
-TEST_F(MasterListFillerTest, MissingMasterEmptyKindsAndTheWindowFoundByName)
+TEST_F(MasterListFillerTest, MissingMasterEmptyKindsAndThePickList)
 {
     // A missing master of kinds 0–9: hidden, told, and the state written all the same.
-    DAV_EVI::FillMasterList(master() + QStringLiteral(".gone"), 1, 4, QStringLiteral("frmTest"), QString(), QString(),
-                            QString(), 0);
+    DAV_EVI::FillMasterList(*pick, master() + QStringLiteral(".gone"), 1, 4, QString(), QString(), QString(), 0);
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("対象のファイルが存在しません！")});
     EXPECT_EQ(kl_mst::PickList().PickListKind, 3);
@@ -263,29 +278,24 @@ TEST_F(MasterListFillerTest, MissingMasterEmptyKindsAndTheWindowFoundByName)
     // Kinds 10–20 and unknown kinds: emptied, nothing added, the kind kept.
     for (std::int16_t kind : {std::int16_t(12), std::int16_t(1000)}) {
         list->addItem(QStringLiteral("old"));
-        DAV_EVI::FillMasterList(master(), kind, 4, QStringLiteral("FRMTEST"), QString(), QString(), QString(), 0);
+        DAV_EVI::FillMasterList(*pick, master(), kind, 4, QString(), QString(), QString(), 0);
         EXPECT_EQ(list->count(), 0);
         EXPECT_EQ(kl_mst::PickList().PickListKind, 3);
         EXPECT_EQ(kl_mst::PickList().PickListMasterNumber, QString::number(kind));
     }
 
-    // No window of that name: nothing happens.
-    list->addItem(QStringLiteral("kept"));
-    kl_mst::PickList().PickListMasterPath = QStringLiteral("before");
-    DAV_EVI::FillMasterList(master(), 1, 4, QStringLiteral("frmNone"), QString(), QString(), QString(), 0);
-    DAV_EVI::FillMasterList(master(), 1, 4, QString(), QString(), QString(), QString(), 0);
-    EXPECT_EQ(list->count(), 1);
-    EXPECT_EQ(kl_mst::PickList().PickListMasterPath, QStringLiteral("before"));
+    EXPECT_TRUE(pick->buttonEnabled);
+    EXPECT_EQ(pick->caption, QStringLiteral("マスタ"));
 
-    // The pick list counts only while it is shown; found in any letter case.
-    frmListBox pick(window);
-    EXPECT_EQ(DAV_EVI::FindLoadedForm(QStringLiteral("frmListBox")), nullptr);
-    pick.List1()->addItem(QStringLiteral("  1|北"));
-    pick.ShowForm(false);
-    EXPECT_EQ(DAV_EVI::FindLoadedForm(QStringLiteral("FRMLISTBOX")), &pick);
-    DAV_EVI::FillMasterList(master(), 1, 4, QStringLiteral("FRMLISTBOX"), QString(), QString(), QString(), 0);
-    EXPECT_EQ(pick.List1()->count(), 3);
-    EXPECT_EQ(pick.Caption(), QStringLiteral("マスタ"));
+    // The floating pick list fills itself through the same calls: its caption and
+    // its lines.
+    QWidget owner;
+    owner.show();
+    frmListBox real(&owner);
+    real.List1()->addItem(QStringLiteral("  1|北"));
+    real.GET_MST(master(), 1, 4);
+    EXPECT_EQ(real.List1()->count(), 3);
+    EXPECT_EQ(real.Caption(), QStringLiteral("マスタ"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "memoprice/kl_03_san.h"
 #include "grid_cells.h"
+#include "key_events.h"
 #include "pick_list_checks.h"
 
 #include "../masters/master_fixtures.h"
@@ -7,6 +8,7 @@
 #include "data/database_creators.h"
 #include "data_file_fixture.h"
 #include "kit/work_windows.h"
+#include "masters/code_field.h"
 #include "memoprice/kl_03.h"
 #include "memoprice/published_prices.h"
 #include "platform/controls/number_field.h"
@@ -29,6 +31,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QSpinBox>
+
+#include <string>
 
 namespace kl_03_san_test {
 
@@ -293,6 +297,93 @@ TEST_F(Kl03SanTest, TypedAndPickedCodesFillTheirNamesAndThePointText)
     EXPECT_EQ(cell(5, 2), QStringLiteral("102"));
     EXPECT_EQ(cell(6, 2), QStringLiteral("中央区"));
     EXPECT_EQ(cell(7, 2), QStringLiteral("千代田（県）-基"));
+}
+
+// A stored row of 101 千代田区; another code typed over 101 and left by Enter, Tab, a
+// click on another cell or by closing the list: the code's own name stands beside it
+// and is what the close writes. A code the master does not hold, or a name typed that
+// is not the code's, is said, and the close writes nothing and keeps the list open.
+TEST_F(Kl03SanTest, ACodeTypedOverAnotherIsStoredBesideItsOwnNameOrNotAtAll)
+{
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_002.MDB"), 2,
+                                   {{1, 13, QStringLiteral("東京都")}});
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"), 3,
+                                   {{1, 101, QStringLiteral("千代田区")}, {2, 102, QStringLiteral("中央区")}});
+    const QString stored = folder() + QStringLiteral("/kl_012_s.MDB");
+    struct Case {
+        const char* how;  // Enter, Tab, click, close
+        int column;       // the code column typed into: 3 prefecture, 5 municipality
+        QString code;
+        QString typedName;  // typed beside the code after it was named
+        QString said;       // the box; empty: none, and the row is stored
+        QString name;       // the name stored or shown beside the code
+    };
+    const QString unknownCity = kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 999);
+    const QString unknownPrefecture = kl_mst::UnknownCodeText(kl_mst::CodeKind::Prefecture, 99);
+    const QString mismatch = QStringLiteral(
+        "市区町村コード「102」と名称「千代田区」が市区町村マスタと一致しません（市区町村マスタの名称は「中央区」）。");
+    const Case cases[] = {
+        {"Enter", 5, QStringLiteral("102"), {}, {}, QStringLiteral("中央区")},
+        {"Tab", 5, QStringLiteral("102"), {}, {}, QStringLiteral("中央区")},
+        {"click", 5, QStringLiteral("102"), {}, {}, QStringLiteral("中央区")},
+        {"close", 5, QStringLiteral("102"), {}, {}, QStringLiteral("中央区")},
+        {"Enter", 5, QStringLiteral("999"), {}, unknownCity, QString()},
+        {"Tab", 5, QStringLiteral("999"), {}, unknownCity, QString()},
+        {"click", 5, QStringLiteral("999"), {}, unknownCity, QString()},
+        {"close", 5, QStringLiteral("999"), {}, unknownCity, QString()},
+        {"click", 3, QStringLiteral("99"), {}, unknownPrefecture, QString()},
+        {"click", 5, QStringLiteral("102"), QStringLiteral("千代田区"), mismatch, QStringLiteral("千代田区")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " " + c.code.toStdString() + " " + c.typedName.toStdString());
+        QFile::remove(stored);
+        open(site);
+        set(2, 1, QStringLiteral("内近接接点"));
+        set(3, 1, QStringLiteral("13"));
+        set(4, 1, QStringLiteral("東京都"));
+        set(5, 1, QStringLiteral("101"));
+        set(6, 1, QStringLiteral("千代田区"));
+        close();
+        const QByteArray before = testsupport::readBytes(stored);
+        open(site);
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        ui::script::reset();
+
+        // Typed into the cell's editor (F2), which the way out ends.
+        ASSERT_TRUE(window->vaSpread1->userMoveTo(c.column, 1));
+        testsupport::key(window->vaSpread1, Qt::Key_F2);
+        auto* editor = window->vaSpread1->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(c.code);
+        const std::string how = c.how;
+        if (how == "Enter") testsupport::key(editor, Qt::Key_Return, QStringLiteral("\r"));
+        else if (how == "Tab") testsupport::key(editor, Qt::Key_Tab);
+        else if (how == "click") testsupport::clickCell(window->vaSpread1, 8, 1);
+        QCoreApplication::processEvents();
+        if (!c.typedName.isEmpty()) set(c.column + 1, 1, c.typedName);
+        if (how != "close" && c.typedName.isEmpty()) {
+            EXPECT_EQ(cell(c.column + 1, 1), c.said.isEmpty() ? c.name : QString());
+            EXPECT_EQ(ui::script::prompts().size(), c.said.isEmpty() ? 0u : 1u);
+        }
+        ui::script::reset();
+        window->close();
+        QCoreApplication::processEvents();
+        if (c.said.isEmpty()) {
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_TRUE(ui::script::prompts().empty());
+            const memoprice::ReviewRow row = memoprice::LoadReviewRows(folder(), site)[0];
+            EXPECT_EQ(row.municipalityCode, c.code.toDouble());
+            EXPECT_EQ(row.municipality, c.name);
+        } else {
+            // Said once, nothing written, the list still open at the code.
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{c.said});
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(testsupport::readBytes(stored), before);
+            EXPECT_EQ(active(), std::make_pair(c.column, 1));
+        }
+        window.reset();
+    }
 }
 
 // The code columns' list opens at the cell the user clicks into and lies over no

@@ -1,6 +1,7 @@
 // The contact-point window: site look-up, ratio and class on Enter, partner codes
-// from the data file's own prefecture master, the changed flag, the save question,
-// closing, and the comparison list's take-over.
+// from the partner master of prefecture 40, partners across the border with the names
+// the user types, the municipality left by Tab or a click, the changed flag, the save
+// question, closing, and the comparison list's take-over.
 
 #include "../groups/groups_fixture.h"
 #include "code_master.h"
@@ -25,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QSpinBox>
 
 #include <tuple>
@@ -85,6 +87,38 @@ protected:
         for (const auto& [line, code, name] : lines) named.emplace_back(line, code, QString::fromUtf8(name));
         testsupport::WriteCodeMaster(3, master, named);
         return master;
+    }
+    // The partner column's master code_340.MDB, whatever the data file's prefecture.
+    QString writePartnerMaster(std::initializer_list<std::tuple<double, double, const char*>> lines)
+    {
+        kelst::State().CodeFolder = path(QStringLiteral("CODE"));
+        QDir().mkpath(kelst::State().CodeFolder);
+        const QString master = kelst::State().CodeFolder + QStringLiteral("/code_340.MDB");
+        std::vector<std::tuple<double, double, QString>> named;
+        for (const auto& [line, code, name] : lines) named.emplace_back(line, code, QString::fromUtf8(name));
+        testsupport::WriteCodeMaster(3, master, named);
+        return master;
+    }
+    // The stored pairs of 北市: site A, partner code and partner name a line.
+    QStringList storedPartners()
+    {
+        QStringList out;
+        for (const neighbour::PairLine& line : neighbour::ReadPairs(folder(), 1, 101, QStringLiteral("北市"))
+                                                   .value_or(std::vector<neighbour::PairLine>{}))
+            out << line[2].toText() + u'|' + line[12].toText() + u'|' + line[13].toText();
+        return out;
+    }
+    void showWindow()
+    {
+        window->resize(1366, 700);
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QCoreApplication::processEvents();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
 
     kl_opt1* window = nullptr;
@@ -152,12 +186,14 @@ TEST_F(Kl_opt1Test, NoLookUpWithoutMunicipalityOrSiteNumber)
     EXPECT_EQ(cell(9), QString());
 }
 
-TEST_F(Kl_opt1Test, PartnerCodesComeFromTheDataFilesOwnPrefectureMaster)
+TEST_F(Kl_opt1Test, PartnerCodesComeFromThePartnerMasterOfPrefecture40)
 {
+    // The data file's own master names 103 otherwise: the partner column does not read it.
+    writeMunicipalityMaster({{1.0, 101.0, "北市"}, {2.0, 102.0, "南町"}, {3.0, 103.0, "東村"}});
     // 行番号 2 is missing: an entry's position is not its row.
-    const QString master = writeMunicipalityMaster({{1.0, 101.0, "北市"}, {3.0, 102.0, "南町"}, {4.0, 103.0, "西村"}});
+    const QString master = writePartnerMaster({{1.0, 101.0, "北市"}, {3.0, 102.0, "南町"}, {4.0, 103.0, "西村"}});
     window->CSCmdBtn1_Click(0);
-    window->vaSpread2->SetText(12, 1, vb::Variant(103.0));
+    type(12, 1, QStringLiteral("103"));
     enterAt(12, 1);
     EXPECT_EQ(cell(13), QStringLiteral("西村"));
 
@@ -185,7 +221,7 @@ TEST_F(Kl_opt1Test, PartnerCodesComeFromTheDataFilesOwnPrefectureMaster)
     EXPECT_EQ(neighbour::CellNumber(vb::Variant(cell(12))), 102);
     emit window->List1->itemDoubleClicked(window->List1->item(2));
     EXPECT_EQ(window->ImNumber1[0]->value(), 103);
-    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("西村"));
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("東村"));
     EXPECT_TRUE(window->List1->isHidden());
 }
 
@@ -193,13 +229,13 @@ TEST_F(Kl_opt1Test, PartnerCodesComeFromTheDataFilesOwnPrefectureMaster)
 // or button; a double click on another cell closes it and picks nothing.
 TEST_F(Kl_opt1Test, ThePartnerListOpensAtItsCellOverNoCellAndAClickElsewhereClosesIt)
 {
-    writeMunicipalityMaster({{1.0, 101.0, "北市"},
-                             {2.0, 102.0, "南町"},
-                             {3.0, 103.0, "東牟婁郡那智勝浦町"},
-                             {4.0, 104.0, "西多摩郡日の出町"},
-                             {5.0, 105.0, "八王子市"},
-                             {6.0, 106.0, "立川市"},
-                             {7.0, 107.0, "武蔵野市"}});
+    writePartnerMaster({{1.0, 101.0, "北市"},
+                        {2.0, 102.0, "南町"},
+                        {3.0, 103.0, "東牟婁郡那智勝浦町"},
+                        {4.0, 104.0, "西多摩郡日の出町"},
+                        {5.0, 105.0, "八王子市"},
+                        {6.0, 106.0, "立川市"},
+                        {7.0, 107.0, "武蔵野市"}});
     window->resize(1366, 700);
     window->show();
     window->CSCmdBtn1_Click(0);
@@ -229,10 +265,11 @@ TEST_F(Kl_opt1Test, ThePartnerListOpensAtItsCellOverNoCellAndAClickElsewhereClos
 
 // The partner's code typed into its cell and left by Enter, Tab or a click on another
 // cell: the master's name comes beside it at once, also over the name of the code
-// before; a code the master does not hold is said and its name emptied.
+// before; a code the master does not hold is said and its name emptied for the user
+// to type, and the pair is saved with the name typed.
 TEST_F(Kl_opt1Test, APartnerCodeTypedAndLeftBringsItsNameAndAnUnknownOneIsSaid)
 {
-    writeMunicipalityMaster({{1.0, 101.0, "北市"}, {2.0, 102.0, "南町"}, {3.0, 104.0, "東牟婁郡那智勝浦町"}});
+    writePartnerMaster({{1.0, 101.0, "北市"}, {2.0, 102.0, "南町"}, {3.0, 104.0, "東牟婁郡那智勝浦町"}});
     window->resize(1366, 700);
     window->show();
     window->CSCmdBtn1_Click(0);
@@ -278,18 +315,17 @@ TEST_F(Kl_opt1Test, APartnerCodeTypedAndLeftBringsItsNameAndAnUnknownOneIsSaid)
         EXPECT_EQ(g->ActiveCol(), 12);
         type(12, 1, QString());
     }
-    // Left as it is, the unknown code is not saved: 保存 refuses, and so does closing.
+    // A partner the master does not hold (across the border) takes the name the user
+    // types, and 保存 stores the pair as the user made it.
     keysInto(12, 1, QStringLiteral("999"));
     testsupport::key(editorOrGrid(), Qt::Key_Tab);
     QCoreApplication::processEvents();
+    type(13, 1, QStringLiteral("佐賀市"));
     ui::script::reset();
-    window->CSCmdBtn1_Click(1);
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 999) +
-                                                          QStringLiteral("\r\n処理を中止しました。")});
-    EXPECT_EQ(g->ActiveCol(), 12);
-    EXPECT_TRUE(neighbour::ReadPairs(folder(), 1, 101, QStringLiteral("北市"))
-                    .value_or(std::vector<neighbour::PairLine>{})
-                    .empty());
+    testsupport::click(window->CSCmdBtn1[1]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("北市を保存しました！")});
+    EXPECT_EQ(storedPartners(), QStringList{QStringLiteral("|999|佐賀市")});
 }
 
 TEST_F(Kl_opt1Test, SaveQuestionBeforeAnotherMunicipalityAndSaveOnClose)
@@ -365,6 +401,135 @@ TEST_F(Kl_opt1Test, ANumberTypedAfterAnAbandonedSwitchLoadsUnderItsOwnName)
     EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("南町"));
     EXPECT_EQ(Opt1Municipality().number, 102);
     EXPECT_EQ(Opt1Municipality().name, QStringLiteral("南町"));
+}
+
+// A neighbour across the prefecture's border (201 佐賀市, which the partner master does
+// not hold) and a partner name typed where the partner master is missing: said once
+// when typed, the name kept, passed by without a word once stored, and saved by 保存
+// and by closing after an edit.
+TEST_F(Kl_opt1Test, PartnersTheMasterLacksAreSavedWithTheNamesTypedAndTheWindowCloses)
+{
+    writeMunicipalityMaster({{1.0, 101.0, "北市"}, {2.0, 102.0, "南町"}});
+    const QString noMaster = QStringLiteral("対象のファイルが存在しません！");
+    const struct Case {
+        const char* what;
+        bool partnerMaster;
+        const char* code;
+        const char* name;
+        std::vector<QString> entering;  // when the code's cell is entered
+        std::vector<QString> said;      // when the code is typed and left
+    } cases[] = {
+        {"across the border", true, "201", "佐賀市", {}, {kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 201)}},
+        // Without its master the partner list warns as the cell is entered, as ever.
+        {"no partner master", false, "216", "小郡市", {noMaster}, {noMaster}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString partners = path(QStringLiteral("CODE")) + QStringLiteral("/code_340.MDB");
+        if (c.partnerMaster) writePartnerMaster({{1.0, 216.0, "小郡市"}});
+        else jet::RemoveDatabaseFile(partners);
+        Opt1Municipality() = {};
+        delete window;
+        window = new kl_opt1;
+        window->Disp();
+        window->ImNumber1[0]->setValue(101);
+        window->ImText1[0]->setText(QStringLiteral("北市"));
+        showWindow();
+        window->CSCmdBtn1_Click(0);
+        ui::script::reset();
+        type(2, 1, QStringLiteral("A"));
+        type(12, 1, QString::fromUtf8(c.code));
+        ASSERT_TRUE(window->vaSpread2->userMoveTo(13, 1));
+        settle();
+        EXPECT_EQ(ui::script::prompts(), c.said);
+        EXPECT_EQ(cell(13), QString());
+        type(13, 1, QString::fromUtf8(c.name));
+        ASSERT_TRUE(window->vaSpread2->userMoveTo(14, 1));
+        settle();
+        ui::script::reset();
+        testsupport::click(window->CSCmdBtn1[1]);  // 保存
+        settle();
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("北市を保存しました！")});
+        const QString stored = QStringLiteral("A|") + QString::fromUtf8(c.code) + u'|' + QString::fromUtf8(c.name);
+        EXPECT_EQ(storedPartners(), QStringList{stored});
+
+        // Stored, the pair is passed by without a word and keeps its name.
+        ui::script::reset();
+        window->CSCmdBtn1_Click(0);
+        ASSERT_TRUE(window->vaSpread2->userMoveTo(12, 1));
+        ASSERT_TRUE(window->vaSpread2->userMoveTo(14, 1));
+        settle();
+        EXPECT_EQ(ui::script::prompts(), c.entering);
+        EXPECT_EQ(cell(13), QString::fromUtf8(c.name));
+
+        // An edit, then 戻る: the window closes and stores the pair as it stands.
+        type(5, 1, QStringLiteral("1"));
+        ui::script::reset();
+        QPointer<kl_opt1> alive(window);
+        window->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(alive) << "the window stays open";
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("北市を保存しました！")});
+        EXPECT_EQ(storedPartners(), QStringList{stored});
+        window = alive.data();
+        delete kl_main::Loaded();
+    }
+}
+
+// The municipality typed and left by Tab or a click loads as Enter does, with the save
+// question for the rows changed; キャンセル puts the rows' municipality back, and a
+// number 0 is said and the fields go back to the municipality shown.
+TEST_F(Kl_opt1Test, AMunicipalityLeftByTabOrAClickLoadsAsEnterDoes)
+{
+    writeMunicipalityMaster({{1.0, 101.0, "北市"}, {2.0, 102.0, "南町"}});
+    showWindow();
+    window->CSCmdBtn1_Click(0);
+    type(2, 1, QStringLiteral("X"));
+    QSpinBox* number = window->ImNumber1[0];
+    auto typeNumber = [&](const QString& digits) {
+        number->setFocus(Qt::TabFocusReason);
+        settle();
+        number->clear();
+        QWidget* keys = QApplication::focusWidget();
+        for (QChar d : digits) testsupport::key(keys, Qt::Key_0 + d.digitValue(), QString(d));
+    };
+    enum class Leave { Tab, Click };
+    auto leave = [&](Leave how) {
+        if (how == Leave::Tab) testsupport::key(QApplication::focusWidget(), Qt::Key_Tab);
+        else testsupport::ClickAt(window, testsupport::CellMiddle(window, window->vaSpread2, 5, 1), false);
+        settle();
+    };
+    for (const Leave how : {Leave::Tab, Leave::Click}) {
+        SCOPED_TRACE(int(how));
+        // キャンセル: 北市 and its edit stay, and the fields name it again.
+        ui::script::reset();
+        ui::script::answer(ui::vbCancel);
+        typeNumber(QStringLiteral("102"));
+        leave(how);
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("北市を保存しますか？")});
+        EXPECT_EQ(number->value(), 101);
+        EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("北市"));
+        EXPECT_EQ(Opt1Municipality().name, QStringLiteral("北市"));
+        EXPECT_EQ(cell(2, 1), QStringLiteral("X"));
+        // A number 0: said, and the fields go back to the rows shown.
+        ui::script::reset();
+        typeNumber(QStringLiteral("0"));
+        leave(how);
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("市区町村番号を入力して下さい。")});
+        EXPECT_EQ(number->value(), 101);
+        EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("北市"));
+        EXPECT_EQ(Opt1Municipality().number, 101);
+    }
+    // いいえ: 南町 is loaded, under its own name.
+    ui::script::reset();
+    ui::script::answer(ui::vbNo);
+    typeNumber(QStringLiteral("102"));
+    leave(Leave::Tab);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("北市を保存しますか？")});
+    EXPECT_EQ(Opt1Municipality().number, 102);
+    EXPECT_EQ(Opt1Municipality().name, QStringLiteral("南町"));
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("南町"));
+    EXPECT_EQ(cell(2, 1), QString());
 }
 
 TEST_F(Kl_opt1Test, ComparisonListTakesMarkedRowsOverAndMarksTheGridChanged)

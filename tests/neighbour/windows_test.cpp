@@ -19,6 +19,7 @@
 #include "print/MduPrint_V7.h"
 
 #include "longest_values.h"
+#include "real_lengths.h"
 #include "text_fit.h"
 
 #include <QCheckBox>
@@ -652,6 +653,90 @@ TEST_F(NeighbourWindowsTest, ReviewKeepsTheLongestValuesInTheirColumns)
     }
     EXPECT_EQ(names, 49);       // row 1 names the other municipality at its longest
     EXPECT_EQ(appraisers, 48);  // A and B on every row but the first
+}
+
+// Rows of the review with site texts as long as the field stores and of real length,
+// each with its numbers, municipalities of 9 and 23 characters and appraisers of 25 and
+// 30 on both sides: every site's number prints whole, its text giving way to it; the
+// municipalities and the 25-character names print whole; a 30-character name, longer
+// than the row's two lines hold, ends in "…" only because the row has no room for
+// another line.
+TEST_F(NeighbourWindowsTest, ReviewKeepsSiteNumbersAndRealNamesWhole)
+{
+    using namespace testsupport::real;
+    const QString longest = testsupport::LongestValue(schema::Opt1(), QStringLiteral("主テーブル"),
+                                                      QStringLiteral("行宅地番号"), kSiteText);
+    const QString longestA = testsupport::LongestValue(schema::Opt1(), QStringLiteral("主テーブル"),
+                                                       QStringLiteral("標準宅地番号"), kSiteText);
+    {
+        const QString f = neighbour::Opt1Path(folder());
+        jet::DatabasePtr slot;
+        kelst::CreateOpt1Database(1, f, slot, QStringLiteral("kl_opt1.MDB"));
+        slot.reset();
+        auto db = jet::OpenDatabase(f);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (int i = 1; i <= 4; ++i) {
+            auto set = [&](const char16_t* field, const vb::Variant& v) { rs->SetValue(QString::fromUtf16(field), v); };
+            const bool atLongest = i <= 2;
+            rs->AddNew();
+            set(u"市区町村№", 101.0);
+            set(u"市区町村", i % 2 ? kMunicipality : kLongMunicipality);
+            set(u"標準宅地番号", atLongest ? longestA : kSiteText);
+            set(u"標準宅地番号１", 10.0 + i);
+            set(u"標準宅地番号２", kSiteSecond);
+            set(u"行番号", static_cast<double>(i));
+            set(u"主要接点", QStringLiteral("本町通り"));
+            set(u"公基Ａ", QStringLiteral("公基一致"));
+            set(u"担当者Ａ", i % 2 ? kName25 : kName30);
+            set(u"用途区分", QStringLiteral("併住"));
+            set(u"価格Ａ", 999999999.0 - i);
+            set(u"格差率", -999.0);
+            set(u"内外区分", i % 2 ? QStringLiteral("内") : QStringLiteral("外"));
+            set(u"行市区町村", i % 2 ? kLongMunicipality : kMunicipality);
+            set(u"行宅地番号", atLongest ? longest : kSiteText);
+            set(u"行宅地番号１", 20.0 + i);
+            set(u"行宅地番号２", kSiteSecond);
+            set(u"公基Ｂ", QStringLiteral("公基一致"));
+            set(u"担当者Ｂ", i % 2 ? kName30 : kName25);
+            set(u"価格Ｂ", 999999999.0 - i);
+            rs->Update();
+        }
+    }
+    ui::script::answer(ui::vbNo);
+    neighbour::ReviewOptions o;
+    o.marked = 1;
+    o.numbers = {101};
+    o.kind = MduPrint_V7::kPdf;
+    EXPECT_EQ(neighbour::PrintContactReview(o), 1);
+    ASSERT_EQ(pages.size(), 1u);
+    const testsupport::PageFit fit =
+        testsupport::CheckPage(pages[0].form, pages[0].settings, [&](const QString& t) { return t == kName30; });
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
+    EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("%1-999999").arg(10 + i))) << "A " << i;
+        EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("%1-999999").arg(20 + i))) << "B " << i;
+    }
+    EXPECT_TRUE(testsupport::PrintsWholeText(fit, kSiteText + QStringLiteral("13-999999")));
+    EXPECT_TRUE(testsupport::PrintsWholeText(fit, kSiteText + QStringLiteral("24-999999")));
+    int municipalities = 0, names = 0;
+    for (const auto& t : fit.texts) {
+        if (t.text == kLongMunicipality || t.text == kMunicipality) {
+            ++municipalities;
+            EXPECT_EQ(t.lines.join(QString()), t.text);
+        }
+        if (t.text == kName25) {
+            ++names;
+            EXPECT_EQ(t.lines.join(QString()), t.text);
+        }
+        const bool shortened = t.lines.join(QString()).contains(QChar(0x2026));
+        if (shortened) {
+            EXPECT_TRUE(t.text == kName30 || t.text.endsWith(QStringLiteral("-999999"))) << t.text.toStdString();
+        }
+    }
+    EXPECT_EQ(municipalities, 8);
+    EXPECT_EQ(names, 4);
 }
 
 }  // namespace windows_test

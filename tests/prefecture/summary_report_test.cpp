@@ -4,9 +4,13 @@
 #include "prefecture_fixture.h"
 
 #include "common/settings_files.h"
+#include "data/schema.h"
+#include "longest_values.h"
 #include "pdf_text.h"
+#include "platform/report/render.h"
 #include "platform/text/cp932.h"
 #include "print/kl_Ctl.h"
+#include "real_lengths.h"
 #include "text_fit.h"
 
 #include <map>
@@ -191,6 +195,8 @@ TEST_F(SummaryPdfTest, EighteenRowsPushTheAverageToPageTwo)
     EXPECT_EQ(testsupport::findWord(words, QStringLiteral("区1"), 2), nullptr);
 }
 
+// The smaller type of a long location is the floor every report keeps (6 pt): smaller
+// than the normal type, never below the floor.
 TEST_F(SummaryPdfTest, ALocationOf93BytesPrintsSmallerThanOneOf92)
 {
     list.cells[{30, 1}] = QString(46, QChar(u'長'));         // 92 bytes
@@ -204,7 +210,74 @@ TEST_F(SummaryPdfTest, ALocationOf93BytesPrintsSmallerThanOneOf92)
     }
     ASSERT_NE(normal, nullptr);
     ASSERT_NE(smaller, nullptr);
-    EXPECT_LT(smaller->yMax - smaller->yMin, (normal->yMax - normal->yMin) * 0.8);
+    EXPECT_LT(smaller->yMax - smaller->yMin, (normal->yMax - normal->yMin) * 0.9);
+    EXPECT_GE(smaller->yMax - smaller->yMin, (normal->yMax - normal->yMin) * 0.8);
+}
+
+// The smaller type of a location is set at the floor (2.12 mm, 6 pt) in the item, not
+// below it.
+TEST_F(SummaryPdfTest, TheSmallerTypeIsTheFloor)
+{
+    list.cells[{30, 1}] = QString(46, QChar(u'短')) + u'1';  // 93 bytes
+    std::vector<report::RecordedPage> pages;
+    report::Control::setRecorder(&pages);
+    print(1);
+    report::Control::setRecorder(nullptr);
+    ASSERT_EQ(pages.size(), 1u);
+    const report::Item* it = const_cast<report::Form&>(pages[0].form).item(QStringLiteral("1所在"));
+    ASSERT_NE(it, nullptr);
+    EXPECT_EQ(it->box.font.height, report::kFloorHeight);
+    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+    for (const auto& t : fit.texts) EXPECT_GE(t.minHeight, report::kFloorHeight) << t.text.toStdString();
+}
+
+// The lengths real data reaches (a municipality of 9 or 23 characters, a site text of
+// 10 with a six-digit sub-number, an address of 80 characters) and a site text as long
+// as the field stores: every site's number prints whole after its text, the longest
+// text giving way to it; the addresses print whole with their last lot; a text ends in
+// "…" only where its cell has no room for another line.
+TEST_F(SummaryPdfTest, SiteNumbersAndAddressesOfRealLengthPrintWhole)
+{
+    using namespace testsupport::real;
+    const QString longest = testsupport::LongestValue(schema::SiteRecord(), QStringLiteral("主テーブル"),
+                                                      QStringLiteral("標準宅地番号"), kSiteText);
+    for (int r = 1; r <= 4; ++r) {
+        auto set = [&](int col, const QString& t) { list.cells[{col, r}] = t; };
+        set(14, r % 2 ? kMunicipality : kLongMunicipality);
+        set(16, r <= 3 ? kSiteText : longest);
+        set(17, QString::number(10 + r));
+        set(18, QStringLiteral("999999"));
+        set(30, kAddress);
+    }
+    ZkGlobal::WriteIniString(QStringLiteral("kl_prn_Ken_02"), QStringLiteral("ChkTakuchi"),
+                             file(QStringLiteral("kelst.ini")), QStringLiteral("1"));
+    std::vector<report::RecordedPage> pages;
+    report::Control::setRecorder(&pages);
+    print(4);
+    report::Control::setRecorder(nullptr);
+    ASSERT_EQ(pages.size(), 1u);
+    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
+    EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_TRUE(testsupport::PrintsWhole(fit, QString::number(10 + r) + QStringLiteral("－999999"))) << r;
+    EXPECT_TRUE(testsupport::PrintsWholeText(fit, kSiteText + QStringLiteral("11－999999")));
+    EXPECT_TRUE(testsupport::PrintsWholeText(fit, kLongMunicipality));
+    int addresses = 0, cut = 0;
+    for (const auto& t : fit.texts) {
+        if (t.lines.join(QString()).contains(QChar(0x2026))) {
+            ++cut;
+            EXPECT_TRUE(t.text.startsWith(longest.left(20))) << t.text.toStdString();
+        }
+        if (t.text != kAddress) continue;
+        ++addresses;
+        EXPECT_FALSE(t.cut) << t.lines.join(u'/').toStdString();
+        EXPECT_TRUE(t.lines.join(QString()).endsWith(kLastLot)) << t.lines.join(u'/').toStdString();
+        EXPECT_FALSE(breaksANumber(t.lines)) << t.lines.join(u'/').toStdString();
+    }
+    EXPECT_EQ(addresses, 4);
+    EXPECT_EQ(cut, 1);
 }
 
 // A station name longer than its cell is set narrower (or smaller) and stays inside

@@ -3,6 +3,7 @@
 // print and the renumbering; the memo-price window's print command opens it.
 
 #include "grid_cells.h"
+#include "key_events.h"
 #include "platform/ui/message_watch.h"
 #include "pricelist_fixture.h"
 
@@ -24,6 +25,8 @@
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace kl_prn_03_test {
 
@@ -475,17 +478,100 @@ TEST_F(Kl03PrintTest, EraCodesFromThePickListAndTheDefaultTimePoint)
         EXPECT_TRUE(d.List1->isHidden());
         EXPECT_EQ(d.ImNumber1[0]->Value(), 4);
         EXPECT_EQ(d.ImText1[0]->Text(), QStringLiteral("平成"));
-        // Enter on a typed code looks its name up; a code not in the table empties it.
+        // Enter on a typed code looks its name up; a code not in the table empties it
+        // and is said.
         Q_EMIT d.ImNumber1[0]->GotFocus();
         d.ImNumber1[0]->SetValue(5);
-        int enter = controls::kKeyEnter;
-        Q_EMIT d.ImNumber1[0]->KeyDown(enter, 0);
+        testsupport::key(d.ImNumber1[0], Qt::Key_Return, QStringLiteral("\r"));
         EXPECT_EQ(d.ImText1[0]->Text(), QStringLiteral("令和"));
         Q_EMIT d.ImNumber1[0]->GotFocus();
         d.ImNumber1[0]->SetValue(9);
-        Q_EMIT d.ImNumber1[0]->KeyDown(enter, 0);
+        ui::script::reset();
+        testsupport::key(d.ImNumber1[0], Qt::Key_Return, QStringLiteral("\r"));
         EXPECT_EQ(d.ImText1[0]->Text(), QString());
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{QStringLiteral("和暦コード「9」は和暦マスタに登録されていません。")});
+        d.ImNumber1[0]->SetValue(5);
+        testsupport::key(d.ImNumber1[0], Qt::Key_Return, QStringLiteral("\r"));
     });
+}
+
+// The era code typed over the one shown and left by Tab, Enter, a click on the year or a
+// print command right after: the era's own name is shown and is the printed time
+// point. A code the era master does not hold is said, empties the name, keeps every
+// print and the close from running, and nothing of it is kept.
+TEST_F(Kl03PrintTest, TheEraCodeIsNamedHoweverItIsLeftAndAnUnknownOnePrintsAndKeepsNothing)
+{
+    writeEraCodes({{4, QStringLiteral("平成")}, {5, QStringLiteral("令和")}});
+    writeTitle({kChuo}, QStringLiteral("令和"), 9);
+    const QString unknown = QStringLiteral("和暦コード「9」は和暦マスタに登録されていません。");
+    const QString untickedBox = QStringLiteral("印刷したい市区町村に印をつけて下さい。");
+    // The time point kept by an earlier close.
+    ZkGlobal::WriteIniString(QStringLiteral("タイトル価格時点№"), QStringLiteral("JitenNo"), dataIni(),
+                             QStringLiteral("5"));
+    ZkGlobal::WriteIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), dataIni(),
+                             QStringLiteral("令和"));
+    open([&](kl_prn_03& d) {
+        d.activateWindow();
+        QApplication::setActiveWindow(&d);
+        auto typeCode = [&](int code) {
+            d.ImNumber1[0]->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            d.ImNumber1[0]->selectAll();
+            testsupport::key(d.ImNumber1[0], Qt::Key_0 + code, QString::number(code));
+            ASSERT_EQ(d.ImNumber1[0]->Value(), code);
+        };
+        auto leave = [&](const std::string& how) {
+            QWidget* keys = QApplication::focusWidget();
+            if (how == "Tab") testsupport::key(keys, Qt::Key_Tab);
+            else if (how == "Enter") testsupport::key(keys, Qt::Key_Return, QStringLiteral("\r"));
+            else if (how == "click") testsupport::click(d.ImNumber1[1]);
+            else d.SSActiveToolBars1->findChild<QAction*>(QStringLiteral("ID_プレビュー"))->trigger();
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        };
+        for (const char* how : {"Tab", "Enter", "click", "command"}) {
+            SCOPED_TRACE(how);
+            d.List1->hide();
+            typeCode(5);
+            leave("Tab");
+            ASSERT_EQ(d.ImText1[0]->Text(), QStringLiteral("令和"));
+            ui::script::reset();
+            typeCode(4);
+            leave(how);
+            EXPECT_EQ(d.ImText1[0]->Text(), QStringLiteral("平成"));
+            EXPECT_EQ(d.Options().titleEra, QStringLiteral("平成"));
+            // The command ran once the era was taken (and found nothing ticked).
+            EXPECT_EQ(ui::script::prompts(),
+                      std::string(how) == "command" ? std::vector<QString>{untickedBox} : std::vector<QString>{});
+        }
+
+        const QByteArray kept = testsupport::readBytes(dataIni());
+        for (const char* how : {"Tab", "Enter", "click", "command"}) {
+            SCOPED_TRACE(how);
+            ui::script::reset();
+            typeCode(9);
+            leave(how);
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{unknown});
+            EXPECT_EQ(d.ImText1[0]->Text(), QString());
+            // A print right after says it again and prints nothing; the close is refused.
+            ui::script::reset();
+            d.SSActiveToolBars1->findChild<QAction*>(QStringLiteral("ID_プレビュー"))->trigger();
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{unknown});
+            ui::script::reset();
+            d.HandleToolbarCommand(QStringLiteral("ID_戻る"));
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{unknown});
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(testsupport::readBytes(dataIni()), kept);
+        }
+        typeCode(4);
+        leave("Tab");
+    });
+    dialog.reset();
+    // Closed with 平成: that time point is kept.
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点№"), QStringLiteral("JitenNo"), dataIni()),
+              QStringLiteral("4"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), dataIni()),
+              QStringLiteral("平成"));
 }
 
 TEST_F(Kl03PrintTest, BothFilesMissingGiveTwoWarningsInOrder)

@@ -1,11 +1,14 @@
 // Every style of the appraisal price list, list and site pages, printed with the
 // longest values the files hold (names, places, site numbers and opinions as long as
-// their stored width) beside ordinary ones: each text in its box and on the paper,
-// none over another, none set below the floor; only a longest value, the opinion and
-// the study lines may end in "…", and none keeps nothing but "…".
+// their stored width) and with values of the lengths real data has: each text in its
+// box and on the paper, none over another, none set below the floor; only a longest
+// value and the opinion may end in "…", none keeps nothing but "…", and a text ends in
+// "…" only where its cell has no room for another line. At real lengths every site
+// number, study number, address and name prints whole.
 
 #include "longest_values.h"
 #include "pricelist_fixture.h"
+#include "real_lengths.h"
 #include "text_fit.h"
 
 #include "data/schema.h"
@@ -83,6 +86,23 @@ Values ordinaryValues()
                   QStringLiteral("国道４２号沿い")};
 }
 
+// The lengths real data reaches: an address of 80 characters with four lots, an
+// appraiser of 25 characters (an office and its appraiser) with the nine-character
+// municipality, or of 30 with a municipality of 23; study points named by a site
+// text of ten characters.
+Values realValues(bool longer)
+{
+    using namespace testsupport::real;
+    Values v = ordinaryValues();
+    v.municipality = longer ? kLongMunicipality : kMunicipality;
+    v.number = kSiteText;
+    v.location = kAddress;
+    v.appraiser = longer ? kName30 : kName25;
+    v.studyMunicipality = v.municipality;
+    v.studyPoint = kSiteText;
+    return v;
+}
+
 class PriceListFitTest : public PriceListTest {
 protected:
     void write(const Values& v)
@@ -101,7 +121,7 @@ protected:
         writeStudy(
             12, v.municipality,
             {Study{v.number, 1, 999999, QStringLiteral("■基準地同一"), v.studyMunicipality, kNumber, 5, 999999},
-             Study{v.number, 1, 999999, QStringLiteral("主要接点"), v.studyMunicipality, v.studyPoint, 12, 0},
+             Study{v.number, 1, 999999, QStringLiteral("主要接点"), v.studyMunicipality, v.studyPoint, 34, 0},
              Study{v.number, 1, 999999, QStringLiteral("相続税路線価"), v.studyMunicipality, v.studyPoint, 0, 12},
              Study{kNumber, 2, 999999, QStringLiteral("■基準地同一"), kName, kNumber, 5, 999999},
              Study{kNumber, 2, 999999, QStringLiteral("相続税路線価"), kName, QStringLiteral("国道４２号沿い"), 0,
@@ -132,6 +152,72 @@ bool isStudyLine(const QString& text)
     return text.startsWith(u'■') || text.startsWith(u'主') || text.startsWith(u'相');
 }
 
+// A study line of a list page, its first line or a further one: the lines start 1 mm
+// from the page's left rule.
+bool isStudyText(const testsupport::FittedText& t) { return !t.fixed && t.box.left() == 100; }
+
+// The texts that end in "…", but the opinion and the study lines.
+QStringList otherTextsShowingEllipsis(const testsupport::PageFit& fit)
+{
+    QStringList out;
+    for (const auto& t : fit.texts)
+        if (t.lines.join(QString()).contains(QChar(0x2026)) && !t.text.startsWith(kOpinion.left(10)) && !isStudyText(t))
+            out << t.text;
+    return out;
+}
+
+TEST_F(PriceListFitTest, RealLengthsPrintWholeAndCutOnlyAFullCell)
+{
+    // Study numbers as the lines print them: the prefectural point, the contact point and
+    // the inheritance-tax point of site 1.
+    const QStringList studyNumbers{QStringLiteral("5－999999"), QStringLiteral("34"), QStringLiteral("－12")};
+    int pagesSeen = 0;
+    for (const bool longer : {false, true}) {
+        const Values v = realValues(longer);
+        write(v);
+        for (int style = 1; style <= 15; ++style) {
+            if (style == 6 || style == 7) continue;
+            print(v, style);
+            ASSERT_GE(pages.size(), 2u) << "style " << style;
+            for (size_t n = 0; n < pages.size(); ++n) {
+                ++pagesSeen;
+                const bool listPage = n % 2 == 0;
+                const std::string where = (longer ? "23-character municipality, style " : "style ") +
+                                          std::to_string(style) + " page " + std::to_string(n + 1);
+                const testsupport::PageFit fit =
+                    testsupport::CheckPage(pages[n].form, pages[n].settings,
+                                           [&](const QString& text) { return text.startsWith(kOpinion.left(10)); });
+                EXPECT_TRUE(fit.faults.isEmpty()) << where << ":\n" << fit.faults.join(u'\n').toStdString();
+                const QStringList room = testsupport::CutsWithRoomLeft(pages[n].form, fit);
+                EXPECT_TRUE(room.isEmpty()) << where << ":\n" << room.join(u'\n').toStdString();
+                // The site's number after its text, and on the list page the numbers of its
+                // study lines, each whole on one line.
+                EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("999999"))) << where;
+                if (listPage) {
+                    for (const QString& number : studyNumbers) {
+                        bool found = false;
+                        for (const auto& t : fit.texts)
+                            for (const QString& line : t.lines)
+                                if (isStudyText(t) && line.endsWith(number)) found = true;
+                        EXPECT_TRUE(found) << where << ": study number " << number.toStdString();
+                    }
+                    EXPECT_TRUE(testsupport::PrintsWholeText(fit, v.location)) << where << ": the address";
+                }
+                // Only the opinion and a study line of a full band may end in "…" here.
+                EXPECT_TRUE(otherTextsShowingEllipsis(fit).isEmpty())
+                    << where << ": " << otherTextsShowingEllipsis(fit).join(u'/').toStdString();
+                const bool appraiserOnList =
+                    style == 2 || style == 3 || style == 4 || style == 5 || style == 13 || style == 14;
+                const bool appraiserOnSite = style >= 2 && style <= 5;
+                if (listPage ? appraiserOnList : appraiserOnSite) {
+                    EXPECT_TRUE(testsupport::PrintsWholeText(fit, v.appraiser)) << where << ": the appraiser";
+                }
+            }
+        }
+    }
+    EXPECT_GE(pagesSeen, 52);
+}
+
 TEST_F(PriceListFitTest, EveryStyleHoldsTheLongestValues)
 {
     const Values longest = longestValues();
@@ -151,16 +237,19 @@ TEST_F(PriceListFitTest, EveryStyleHoldsTheLongestValues)
             for (size_t n = 0; n < pages.size(); ++n) {
                 ++pagesSeen;
                 // A text made of a longest value may end in "…" once it fills its box at
-                // the floor; so may the opinion and a study line in its narrow column.
-                // Ordinary names and places print whole.
+                // the floor; so may the opinion. A study line gives way itself, before its
+                // number, and only in a full band. Ordinary names and places print whole.
                 const testsupport::PageFit fit =
                     testsupport::CheckPage(pages[n].form, pages[n].settings, [&](const QString& text) {
-                        return testsupport::HoldsOneOf(text, longTexts) || text.startsWith(kOpinion.left(10)) ||
-                               isStudyLine(text);
+                        return testsupport::HoldsOneOf(text, longTexts) || text.startsWith(kOpinion.left(10));
                     });
                 EXPECT_TRUE(fit.faults.isEmpty())
                     << (atLongest ? "longest" : "ordinary") << " style " << style << " page " << n + 1 << ":\n"
                     << fit.faults.join(u'\n').toStdString();
+                const QStringList room = testsupport::CutsWithRoomLeft(pages[n].form, fit);
+                EXPECT_TRUE(room.isEmpty())
+                    << (atLongest ? "longest" : "ordinary") << " style " << style << " page " << n + 1 << ":\n"
+                    << room.join(u'\n').toStdString();
                 for (const auto& t : fit.texts) {
                     smallest = std::min(smallest, t.minHeight);
                     narrowest = std::min(narrowest, t.widthPercent);

@@ -14,6 +14,7 @@
 #include "print/print_job_state.h"
 #include "ranking/grid_cell_store.h"
 #include "ranking/kl_05.h"
+#include "real_lengths.h"
 #include "shell/kl_main.h"
 #include "text_fit.h"
 
@@ -519,6 +520,40 @@ TEST_F(Kl05PrintTest, TheLongestValuesStayInTheirColumns)
     }
     EXPECT_EQ(names, 19);
     EXPECT_EQ(cut, 1);
+}
+
+// A municipality of 23 characters beside ones of 9: longer than its line holds even at
+// the narrowest, it breaks onto the row's second line and prints whole; a name ends in
+// "…" only where its row has no room for another line.
+TEST_F(Kl05PrintTest, ALongMunicipalityTakesTheRowsSecondLine)
+{
+    using namespace testsupport::real;
+    grid::SpreadGrid* g = window->vaSpread1;
+    g->SetMaxRows(kl_05::kFirstMunicipalityRow - 1 + 3);
+    for (int k = 0; k < 3; ++k) {
+        const int r = kl_05::kFirstMunicipalityRow + k;
+        g->SetText(kl_05::kColMark, r, vb::Variant(QStringLiteral("1")));
+        g->SetText(kl_05::kColName, r, vb::Variant(k == 1 ? kLongMunicipality : kMunicipality));
+        g->SetText(kl_05::kColFirstClass, r, vb::Variant(QStringLiteral("101.5")));
+    }
+    window->vaSpread2->SetText(2, 3, vb::Variant(QStringLiteral("1区分")));
+    for (QCheckBox* box : window->Check1) box->setChecked(true);
+    std::vector<report::RecordedPage> pages;
+    report::Control::setRecorder(&pages);
+    window->kl_05_prn(0, QString(), MduPrint_V7::kPdf);
+    report::Control::setRecorder(nullptr);
+    ASSERT_EQ(pages.size(), 1u);
+    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    EXPECT_TRUE(testsupport::CutsWithRoomLeft(pages[0].form, fit).isEmpty());
+    int whole = 0;
+    for (const auto& t : fit.texts)
+        if (t.text == kLongMunicipality) {
+            ++whole;
+            EXPECT_EQ(t.lines.join(QString()), kLongMunicipality);
+            EXPECT_EQ(t.lines.size(), 2);
+        }
+    EXPECT_EQ(whole, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "../trend/trend_fixture.h"
 #include "grid_cells.h"
 #include "kelst_build_paths.h"
+#include "key_events.h"
 
 #include "../masters/master_fixtures.h"
 #include "../trend/recording.h"
@@ -17,6 +18,7 @@
 #include "site_cell_checks.h"
 #include "text_fit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
@@ -27,6 +29,8 @@
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace kl_06_test {
 
@@ -168,6 +172,74 @@ TEST_F(Kl06Test, PricesKeyedInTheOtherWidthShowWithTheirSites)
     EXPECT_EQ(cellText(window->vaSpread2, 3, 1), QStringLiteral("300000"));
     EXPECT_EQ(cellText(window->vaSpread2, 3, 2), QStringLiteral("50000"));
     EXPECT_EQ(cellText(window->vaSpread2, 3, 3), QStringLiteral("143333"));
+}
+
+// 中央市 listed; 北町 typed over it and left by Tab, Enter, a click into the list or on
+// 呼出, or a command of the window right after: 北町's sites are listed and computed at
+// once, so the number, the name and the list always go together; a number the master
+// does not hold lists nothing, and 0 puts the listed municipality back.
+TEST_F(Kl06Test, ANumberLeftAnyWayListsItsSitesAndAnUnknownOneListsNothing)
+{
+    useCodeFolder();
+    kelst::State().CurrentPrefectureCode = 13;
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"), 3,
+                                   {{1, 1, kCity}, {2, 2, QStringLiteral("北町")}});
+    Site north;
+    north.number = QStringLiteral("9");
+    north.serial = 1;
+    north.address = QStringLiteral("北町9");
+    addSites(2, QStringLiteral("北町"), {north});
+    window->resize(1366, 700);
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QCoreApplication::processEvents();
+    auto typeNumber = [this](int number) {
+        window->ImNumber1[0]->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        window->ImNumber1[0]->clear();
+        for (QChar d : QString::number(number))
+            testsupport::key(QApplication::focusWidget(), Qt::Key_0 + d.digitValue(), QString(d));
+    };
+    auto leave = [this](const std::string& how) {
+        QWidget* keys = QApplication::focusWidget();
+        if (how == "Tab") testsupport::key(keys, Qt::Key_Tab);
+        else if (how == "Enter") testsupport::key(keys, Qt::Key_Return, QStringLiteral("\r"));
+        else if (how == "list") testsupport::clickCell(window->vaSpread1, kl_06::kColSite, 1);
+        else if (how == "呼出") testsupport::click(window->CSCmdBtn1[0]);
+        else window->findChild<QAction*>(QStringLiteral("ID_全ON"))->trigger();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    };
+    const QString unknown = kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 99);
+    for (const char* how : {"Tab", "Enter", "list", "呼出", "command"}) {
+        SCOPED_TRACE(how);
+        window->ImNumber1[0]->setValue(1);
+        window->CSCmdBtn1_Click(0);
+        ASSERT_EQ(window->vaSpread1->MaxRows(), 6);
+        ui::script::reset();
+        typeNumber(2);
+        leave(how);
+        EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("北町"));
+        EXPECT_EQ(column(kl_06::kColSite), QStringList{QStringLiteral("9")});
+        EXPECT_EQ(column(kl_06::kColAddress), QStringList{QStringLiteral("北町9")});
+        EXPECT_TRUE(ui::script::prompts().empty());
+
+        typeNumber(99);
+        leave(how);
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{unknown});
+        EXPECT_EQ(window->ImText1[0]->text(), QString());
+        EXPECT_EQ(column(kl_06::kColSite), QStringList{QStringLiteral("9")});
+    }
+    // 0 is no municipality: said, and the fields show the one listed again.
+    window->ImNumber1[0]->setValue(2);
+    window->CSCmdBtn1_Click(0);
+    ui::script::reset();
+    typeNumber(0);
+    leave("Tab");
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("市区町村番号を入力して下さい。")});
+    EXPECT_EQ(window->ImNumber1[0]->value(), 2);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("北町"));
+    EXPECT_EQ(column(kl_06::kColSite), QStringList{QStringLiteral("9")});
 }
 
 TEST_F(Kl06Test, MarksFollowTheirSitesThroughSorts)

@@ -8,6 +8,7 @@
 #include "../masters/master_fixtures.h"
 #include "grid_cells.h"
 #include "key_events.h"
+#include "kit/field_guard.h"
 #include "masters/code_pair.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
@@ -188,8 +189,11 @@ TEST_F(CodeFieldsTest, TheMunicipalityMergeRefusesACodeBesideAnotherName)
 {
     w.SSCommand1[2]->click();
     w.ImNumber1[17]->SetValue(101);
-    w.ImText1[13]->SetText(QStringLiteral("中央区"));
     w.ImNumber1[18]->SetValue(421);
+    // Both numbers taken as leaving them takes them: the master's names beside them.
+    ASSERT_TRUE(w.GuardOf(17)->Settle());
+    ASSERT_TRUE(w.GuardOf(18)->Settle());
+    EXPECT_EQ(w.ImText1[14]->Text(), QStringLiteral("東牟婁郡那智勝浦町"));
     w.ImText1[14]->SetText(QStringLiteral("那智勝浦町"));  // typed over the master's name
     w.CSCmdBtn1[5]->click();
     ASSERT_EQ(prompts().size(), 1u);
@@ -212,12 +216,14 @@ TEST_F(CodeFieldsTest, ACodeTypedIntoTheListBringsItsNameAndNoRowIsConvertedBesi
     ASSERT_TRUE(after->userMoveTo(4, 1));
     EXPECT_EQ(testsupport::cellText(after, 3, 1), QStringLiteral("東牟婁郡那智勝浦町"));
     EXPECT_TRUE(w.RowMarked(1));
-    // An unknown code empties the name and is said.
+    // An unknown code empties the name, is said, and keeps the user at it.
     testsupport::typeInCell(after, 12, 2, QStringLiteral("9"));
-    ASSERT_TRUE(after->userMoveTo(4, 2));
+    EXPECT_FALSE(after->userMoveTo(4, 2));
     QApplication::processEvents();
     EXPECT_EQ(prompts(), std::vector<QString>{kl_mst::UnknownCodeText(CodeKind::Block, 9)});
     EXPECT_EQ(testsupport::cellText(after, 13, 2), QString());
+    EXPECT_EQ(after->ActiveCol(), 12);
+    EXPECT_EQ(after->ActiveRow(), 2);
 
     // A name typed over the master's: the conversion refuses before it asks.
     ui::script::reset();

@@ -1,9 +1,13 @@
 // The correction-rate list: the date dates of the page head, the method flag, the
 // site-number texts, pages and ranges, the row items and the remarks choice.
 
+#include "longest_values.h"
+#include "real_lengths.h"
 #include "representative_fixture.h"
+#include "text_fit.h"
 
 #include "common/settings_files.h"
+#include "data/schema.h"
 #include "platform/grid/spread_grid.h"
 #include "representative/correction_rate_list.h"
 
@@ -185,6 +189,47 @@ TEST_F(CorrectionRateListTest, PagesOfEightRangesAndRowItems)
             EXPECT_EQ(itemValue(pages[i], QStringLiteral("頁")), QString::fromLatin1(r.pages[i]));
         EXPECT_EQ(first_, r.clampedFirst);
         EXPECT_EQ(last_, r.clampedLast);
+    }
+}
+
+// A site text of real length (10 characters) and one as long as the field stores, each
+// with a six-digit sub-number, beside an address of 80 characters, with the prices and
+// with the opinion: every site's numbers print whole under its text, the longest text
+// giving way to them; the address prints whole; a text ends in "…" only where its cell
+// has no room for another line.
+TEST_F(CorrectionRateListTest, SiteNumbersPrintWholeWhateverTheTextBeforeThem)
+{
+    using namespace testsupport::real;
+    const QString longest = testsupport::LongestValue(schema::SiteRecord(), QStringLiteral("主テーブル"),
+                                                      QStringLiteral("標準宅地番号"), kSiteText);
+    writeTitle({Municipality{12, QStringLiteral("中央区")}}, QStringLiteral("令和"), 7);
+    writeSites(12, QStringLiteral("中央区"),
+               {Site{kSiteText, kSiteFirst, kSiteSecond, kAddress}, Site{longest, 34, kSiteSecond, kAddress}});
+    writePrices(12, QStringLiteral("中央区"),
+                {Price{kSiteText, kSiteFirst, kSiteSecond, 123456789, 0, 98765432, 0, 0, 0,
+                       QStringLiteral("周辺の取引事例及び公示地の動向を勘案して標準価格を査定した。")},
+                 Price{longest, 34, kSiteSecond, 123456789, 0, 98765432}});
+    for (const auto remarks : {representative::Remarks::Prices, representative::Remarks::Opinion}) {
+        pages.clear();
+        print(remarks);
+        ASSERT_EQ(pages.size(), 1u);
+        const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+        EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+        const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
+        EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
+        EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("12 － 999999")));
+        EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("34 － 999999")));
+        EXPECT_TRUE(testsupport::PrintsWholeText(fit, kSiteText));
+        EXPECT_TRUE(testsupport::PrintsWholeText(fit, kAddress));
+        // Only the longest text gives way, before its numbers.
+        int cut = 0;
+        for (const auto& t : fit.texts)
+            if (t.lines.join(QString()).contains(QChar(0x2026))) {
+                ++cut;
+                EXPECT_TRUE(t.text.startsWith(longest.left(20))) << t.text.toStdString();
+                EXPECT_EQ(t.lines.back(), QStringLiteral("      34 － 999999"));
+            }
+        EXPECT_EQ(cut, 1);
     }
 }
 

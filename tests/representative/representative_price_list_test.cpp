@@ -4,6 +4,7 @@
 
 #include "data/schema.h"
 #include "longest_values.h"
+#include "real_lengths.h"
 #include "representative_fixture.h"
 #include "text_fit.h"
 
@@ -310,6 +311,60 @@ TEST_F(RepresentativePriceListTest, TheLongestValuesAndReviewLinesStayInTheirCol
                 });
             EXPECT_TRUE(fit.faults.isEmpty()) << block.size() << "-character block, page " << n + 1 << ":\n"
                                               << fit.faults.join(u'\n').toStdString();
+        }
+    }
+}
+
+// At the lengths real data has (a municipality of 9 or 23 characters, a site text of 10
+// with a six-digit sub-number, an address of 80 characters, an appraiser of 25 or 30)
+// list and site pages print every site number, review number, address and name whole,
+// and a text ends in "…" only where its cell has no room for another line.
+TEST_F(RepresentativePriceListTest, RealLengthsPrintWhole)
+{
+    using namespace testsupport::real;
+    for (const bool longer : {false, true}) {
+        const QString name = longer ? kLongMunicipality : kMunicipality;
+        const QString appraiser = longer ? kName30 : kName25;
+        writeTitle({Municipality{12, name}});
+        writeSites(12, name,
+                   {Site{kSiteText, kSiteFirst, kSiteSecond, kAddress, QStringLiteral("併用住宅"), {}, appraiser, 1},
+                    Site{kSiteText, 2, kSiteSecond, kAddress, QStringLiteral("住宅"), {}, kName25, 2}});
+        writePrices(12, name,
+                    {Price{kSiteText, kSiteFirst, kSiteSecond, 123456789, 98765432, 123456789, 98765432, 125.0, 125.0},
+                     Price{kSiteText, 2, kSiteSecond, 1234567, 987654, 1234567, 987654, 125.0, 125.0}});
+        writeStudy(
+            12, name,
+            {Study{kSiteText, kSiteFirst, kSiteSecond, QStringLiteral("■基準地同一"), name, kSiteText, 5, 999999},
+             Study{kSiteText, kSiteFirst, kSiteSecond, QStringLiteral("主要接点"), name, kSiteText, 12, 0}});
+        pages.clear();
+        print({site(12, name, kSiteText, kSiteFirst, 2, QStringLiteral("第１２３分科会"), kSiteSecond),
+               site(12, name, kSiteText, 2, 3, QStringLiteral("第１２３分科会"), kSiteSecond)},
+              0, true);
+        ASSERT_EQ(pages.size(), 2u);
+        for (size_t n = 0; n < pages.size(); ++n) {
+            const std::string where =
+                std::to_string(name.size()) + "-character municipality, page " + std::to_string(n + 1);
+            const testsupport::PageFit fit = testsupport::CheckPage(pages[n].form, pages[n].settings);
+            EXPECT_TRUE(fit.faults.isEmpty()) << where << ":\n" << fit.faults.join(u'\n').toStdString();
+            const QStringList room = testsupport::CutsWithRoomLeft(pages[n].form, fit);
+            EXPECT_TRUE(room.isEmpty()) << where << ":\n" << room.join(u'\n').toStdString();
+            EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral(" － 999999"))) << where;
+            EXPECT_TRUE(testsupport::PrintsWholeText(fit, appraiser)) << where << ": the appraiser";
+            EXPECT_TRUE(testsupport::PrintsWholeText(fit, kName25)) << where << ": the second appraiser";
+            EXPECT_TRUE(testsupport::PrintsWholeText(fit, name)) << where << ": the municipality";
+            if (n == 0) {
+                EXPECT_TRUE(testsupport::PrintsWholeText(fit, kAddress)) << where << ": the address";
+                // The review numbers end their lines, whole.
+                int ends = 0;
+                for (const auto& t : fit.texts)
+                    for (const QString& line : t.lines)
+                        if (t.box.left() == 100 &&
+                            (line.endsWith(QStringLiteral("(県)5－999999")) || line.endsWith(u"12")))
+                            ++ends;
+                EXPECT_EQ(ends, 2) << where;
+            }
+            for (const auto& t : fit.texts)
+                EXPECT_FALSE(t.lines.join(QString()).contains(QChar(0x2026))) << where << ": " << t.text.toStdString();
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "data/schema.h"
 #include "longest_values.h"
+#include "real_lengths.h"
 #include "representative_fixture.h"
 #include "text_fit.h"
 
@@ -354,6 +355,40 @@ TEST_F(StudyPriceListTest, TheLongestValuesStayInTheirColumns)
     });
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
     EXPECT_TRUE(std::any_of(fit.texts.begin(), fit.texts.end(), [&](const auto& t) { return t.text == location; }));
+}
+
+// At the lengths real data has (a site text of 10 characters with a six-digit
+// sub-number, an address of 80 characters, an appraiser of 25 or 30) the list prints
+// the site and review numbers, the address and the appraiser whole, and a text ends in
+// "…" only where its cell has no room for another line.
+TEST_F(StudyPriceListTest, RealLengthsPrintWhole)
+{
+    using namespace testsupport::real;
+    for (const QString& appraiser : {kName25, kName30}) {
+        writeSites(12, QStringLiteral("中央区"),
+                   {Site{kSiteText, kSiteFirst, kSiteSecond, kAddress, QStringLiteral("併用住宅"), {}, appraiser, 0}});
+        writePrices(12, QStringLiteral("中央区"), {Price{kSiteText, kSiteFirst, kSiteSecond, 123456789, 0, 98765432}});
+        writeSites(13, QStringLiteral("港区"),
+                   {Site{kSiteText, 4, kSiteSecond, kAddress, QStringLiteral("併用住宅"), {}, kName25, 0}});
+        writeReview({{Study{kSiteText, kSiteFirst, kSiteSecond, QStringLiteral("(外)標準宅地"), QStringLiteral("港区"),
+                            kSiteText, 4, kSiteSecond},
+                      98765432, 13},
+                     {Study{kSiteText, kSiteFirst, kSiteSecond, QStringLiteral("相続税路線価"), {}, kSiteText, 7, 0},
+                      1234567, 12}});
+        pages.clear();
+        print(6);
+        ASSERT_EQ(pages.size(), 1u);
+        const std::string where = std::to_string(appraiser.size()) + "-character appraiser";
+        const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+        EXPECT_TRUE(fit.faults.isEmpty()) << where << ":\n" << fit.faults.join(u'\n').toStdString();
+        const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
+        EXPECT_TRUE(room.isEmpty()) << where << ":\n" << room.join(u'\n').toStdString();
+        EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral(" － 999999"))) << where;
+        EXPECT_TRUE(testsupport::PrintsWholeText(fit, appraiser)) << where << ": the appraiser";
+        EXPECT_TRUE(testsupport::PrintsWholeText(fit, kAddress)) << where << ": the address";
+        for (const auto& t : fit.texts)
+            EXPECT_FALSE(t.lines.join(QString()).contains(QChar(0x2026))) << where << ": " << t.text.toStdString();
+    }
 }
 
 }  // namespace study_price_list_test

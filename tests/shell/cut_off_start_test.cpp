@@ -14,6 +14,7 @@
 #include "data/database_creators.h"
 #include "data/jet_conversion.h"
 #include "data_file_fixture.h"
+#include "old_edition.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "test_support.h"
@@ -247,6 +248,61 @@ TEST_F(CutOffStartTest, WithoutATrashWhatWouldGoThereStaysUnderAVisibleNameAndIs
     EXPECT_TRUE(work::Unfinished().empty());
 }
 
+// A record that cannot be read (empty, or cut short by a damaged disk) settles
+// nothing: the start says so, names the target and where the work folder with the
+// earlier copy lies, and leaves both as they are. A record's temporary file that a
+// cut left in the record folder goes.
+TEST_F(CutOffStartTest, AnUnreadableRecordIsToldWithItsTargetAndWorkFolderLeftAsTheyAre)
+{
+    struct Case {
+        const char* what;
+        int keep;  // bytes of the record kept
+    };
+    for (const Case& c : {Case{"empty", 0}, Case{"cut at a half", -2}}) {
+        SCOPED_TRACE(c.what);
+        ui::script::reset();
+        const QString target = path("DATA/0005");
+        QDir(target).removeRecursively();
+        place(target, false, "earlier restore");
+        const work::Record r = cutBetween(work::Operation::Restore, target, false, "restore");
+        const QByteArray whole = testsupport::readBytes(r.file);
+        ASSERT_TRUE(testsupport::writeBytes(r.file, c.keep == 0 ? QByteArray() : whole.left(whole.size() / 2)));
+        const QString temporary = r.file + QStringLiteral(".Ab12Cd");
+        ASSERT_TRUE(testsupport::writeBytes(temporary, whole));
+        start();
+        const std::vector<QString> prompts = ui::script::prompts();
+        const QString told =
+            QStringLiteral(
+                "前回の作業の記録を読み取れなかったため、途中で終わった作業を元に戻せませんでした。\r\n\r\n対象：") +
+            QDir::toNativeSeparators(QDir::cleanPath(target)) + QStringLiteral("\r\n作業フォルダ：") +
+            QDir::toNativeSeparators(r.work) +
+            QStringLiteral(
+                "\r\n\r\n作業フォルダに作業前のデータが残っていることがあります。"
+                "どちらもそのままにしてありますので、内容を確認してください。");
+        EXPECT_EQ(std::count(prompts.begin(), prompts.end(), told), 1);
+        // Both left for the user, the record too (the next start says it again).
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(held(r.aside, false), QByteArray("earlier restore"));
+        EXPECT_EQ(held(r.incoming, false), QByteArray("new restore"));
+        EXPECT_TRUE(QFileInfo::exists(r.file));
+        EXPECT_FALSE(QFileInfo::exists(temporary));
+        // Once the user has put the folder back, the record names nothing any more:
+        // said once more, and removed.
+        ASSERT_TRUE(QDir().rename(r.aside, target));
+        ASSERT_TRUE(QDir(r.work).removeRecursively());
+        ui::script::reset();
+        start();
+        const std::vector<QString> again = ui::script::prompts();
+        EXPECT_EQ(std::count_if(again.begin(), again.end(),
+                                [](const QString& p) {
+                                    return p.startsWith(QStringLiteral("前回の作業の記録を読み取れませんでした。"));
+                                }),
+                  1);
+        EXPECT_FALSE(QFileInfo::exists(r.file));
+        EXPECT_EQ(held(target, false), QByteArray("earlier restore"));
+    }
+}
+
 // The data folder's own list and a file among the application's memo codes,
 // converted in place and cut off between their renames: the start brings each old
 // file back under its name, says so, and makes no new empty list beside it.
@@ -254,6 +310,15 @@ TEST_F(CutOffStartTest, AConversionInPlaceCutOffBetweenItsRenamesIsSettledWherev
 {
     const QString list = path("DATA/kl_FILE.MDB");
     const QString codes = path("CODE_VQ/code_vq.MDB");
+    // The old list holds the list's own table (the sample file's table has no place
+    // in a list, which the conversion refuses).
+    oldedition::FakeReader reader;
+    jetread::Database oldList;
+    oldList.engineVersion = 4;
+    oldList.tables.push_back(oldedition::tableOf(schema::FileList().tables[0]));
+    oldedition::addRow(oldList.tables[0], {{QStringLiteral("行番号"), vb::Variant(1.0)},
+                                           {QStringLiteral("タイトル"), vb::Variant(QStringLiteral("旧データ"))}});
+    reader.put(list, oldList);
     std::map<QString, QByteArray> old;
     for (const QString& target : {list, codes}) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));

@@ -665,4 +665,148 @@ TEST_F(TitleRecordTest, AHeaderFieldsListOpensBesideItAndCoversNoButton)
 
 }  // namespace
 
+namespace {
+
+QByteArray Bytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int Boxes(const QString& text)
+{
+    int n = 0;
+    for (const QString& p : ui::script::prompts()) n += p == text;
+    return n;
+}
+
+// The era, prefecture and appraiser codes and the grids' municipality and appraiser codes
+// follow one rule, however they are left (Tab, Enter, a click elsewhere): a code its
+// master holds brings the master's name; one it does not hold is said once, the user is
+// kept at it and its name goes; and 戻る right after says it again, keeps the window and
+// writes nothing. A name beside a code that is not the code's is refused the same way.
+TEST_F(TitleRecordTest, ACodeItsMasterDoesNotHoldIsSaidAndTheCloseWritesNothing)
+{
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_002.MDB", 2,
+                   {{1, 9, QStringLiteral("栃木県")}, {2, 13, QStringLiteral("東京都")}});
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_409.MDB", 4, {{1, 11, QStringLiteral("山田太郎")}});
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_309.MDB", 3, {{1, 201, QStringLiteral("宇都宮市")}});
+    struct Code {
+        grid::SpreadGrid* kl_01::*grid;  // nullptr: the number field `index`
+        int index;                       // the field, or the grid's code column
+        const char* known;
+        const char16_t* name;
+        const char* unknown;
+        const char16_t* said;
+    } codes[] = {
+        {nullptr, 0, "4", u"平成", "3", u"和暦コード「3」は和暦マスタに登録されていません。"},
+        {nullptr, 2, "13", u"東京都", "99", u"県コード「99」は県マスタに登録されていません。"},
+        {nullptr, 3, "11", u"山田太郎", "99", u"鑑定評価員コード「99」は鑑定評価員マスタに登録されていません。"},
+        {&kl_01::vaSpread1, 1, "201", u"宇都宮市", "999",
+         u"市区町村コード「999」は市区町村マスタに登録されていません。"},
+        {&kl_01::vaSpread1, 7, "11", u"山田太郎", "99",
+         u"鑑定評価員コード「99」は鑑定評価員マスタに登録されていません。"},
+        {&kl_01::vaSpread2, 3, "11", u"山田太郎", "99",
+         u"鑑定評価員コード「99」は鑑定評価員マスタに登録されていません。"},
+    };
+    for (const Code& c : codes) {
+        for (const char* how : {"Tab", "Enter", "click"}) {
+            SCOPED_TRACE(testing::Message() << (c.grid ? "grid column " : "field ") << c.index << " " << how);
+            QPointer<kl_01> w = open();
+            w->resize(1366, 740);
+            w->show();
+            w->activateWindow();
+            QApplication::setActiveWindow(w);
+            QCoreApplication::processEvents();
+            const QByteArray stored = Bytes(titleFile());
+            grid::SpreadGrid* g = c.grid ? w.data()->*c.grid : nullptr;
+            const int row = 2;
+            auto type = [&](const char* digits) {
+                if (g) {
+                    // An editor closed before is gone for good.
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    g->SetCol(c.index);
+                    g->SetRow(row);
+                    g->Action(grid::kActionActiveCell);
+                    g->setFocus(Qt::MouseFocusReason);
+                    for (QChar d : QString::fromUtf8(digits)) {
+                        QWidget* editor = g->viewport()->findChild<QLineEdit*>();
+                        sendKeyTo(editor ? editor : static_cast<QWidget*>(g), Qt::Key_0 + d.digitValue(), QString(d));
+                    }
+                    return;
+                }
+                QSpinBox* field = w->ImNumber1[c.index];
+                field->setFocus(Qt::MouseFocusReason);
+                QCoreApplication::processEvents();
+                field->clear();
+                for (QChar d : QString::fromUtf8(digits)) sendKeyTo(field, Qt::Key_0 + d.digitValue(), QString(d));
+            };
+            auto leave = [&] {
+                QWidget* editor = g ? g->viewport()->findChild<QLineEdit*>() : nullptr;
+                QWidget* at = g ? (editor ? editor : static_cast<QWidget*>(g)) : w->ImNumber1[c.index];
+                if (QByteArray(how) == "Tab") sendKeyTo(at, Qt::Key_Tab);
+                else if (QByteArray(how) == "Enter") sendKeyTo(at, Qt::Key_Return, QStringLiteral("\r"));
+                else if (g) testsupport::clickCell(g, c.index + 1, row);
+                else testsupport::click(w->ImText1[2]);
+                for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            };
+            auto name = [&] {
+                return g ? cellText(g, c.index + 1, row) : w->ImText1[kl_01::KL_ListInNo(c.index)]->text();
+            };
+            auto keptThere = [&] {
+                if (g) return g->ActiveCol() == c.index && g->ActiveRow() == row;
+                QWidget* f = QApplication::focusWidget();
+                return f == w->ImNumber1[c.index] || w->ImNumber1[c.index]->isAncestorOf(f);
+            };
+
+            type(c.known);
+            leave();
+            EXPECT_EQ(name(), QString::fromUtf16(c.name));
+            EXPECT_TRUE(ui::script::prompts().empty());
+
+            type(c.unknown);
+            leave();
+            EXPECT_EQ(Boxes(QString::fromUtf16(c.said)), 1);
+            EXPECT_EQ(name(), QString());
+            EXPECT_TRUE(keptThere());
+
+            ui::script::reset();
+            w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+            flush();
+            ASSERT_TRUE(w);
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QString::fromUtf16(c.said)});
+            EXPECT_EQ(Bytes(titleFile()), stored);
+            EXPECT_EQ(kl_main::Loaded(), nullptr);
+            closeAll();
+            ui::script::reset();
+        }
+    }
+
+    // A name typed beside a code that is not its name.
+    QPointer<kl_01> w = open();
+    const QByteArray stored = Bytes(titleFile());
+    w->ImText1[1]->setText(QStringLiteral("東京都"));
+    w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    flush();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral(
+                  "県コード「9」と名称「東京都」が県マスタと一致しません（県マスタの名称は「栃木県」）。")});
+    EXPECT_EQ(Bytes(titleFile()), stored);
+
+    // Put right, the close writes the codes with their masters' names.
+    ui::script::reset();
+    w->ImText1[1]->setText(QStringLiteral("栃木県"));
+    w->ImNumber1[3]->setValue(11);
+    testsupport::typeInCell(w->vaSpread1, 1, 1, QStringLiteral("201"));
+    w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    flush();
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "県コード№"), QStringLiteral("9"));
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "担当不動産鑑定士"), QStringLiteral("山田太郎"));
+    EXPECT_EQ(value("サブテーブル１", "行番号", 1, "市区町村"), QStringLiteral("宇都宮市"));
+}
+
+}  // namespace
+
 }  // namespace title_record_test

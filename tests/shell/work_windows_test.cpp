@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace work_windows_test {
 
 namespace {
@@ -72,6 +74,34 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
                             [&](const QString&, int, int) { calls << QStringLiteral("again"); });
     EXPECT_TRUE(app::OpenWorkWindow(QStringLiteral("T_three"), QString(), 1, 2));
     EXPECT_EQ(calls, QStringList{"again"});
+}
+
+TEST_F(WorkWindowsTest, TheRegistryListsItsNamesAndOpensAWindowWithItsArgumentsDefaults)
+{
+    struct NoDefault {
+        explicit NoDefault(int) {}
+    };
+    QStringList calls;
+    app::RegisterWorkWindow(QStringLiteral("T_three"), [&](const QString& kind, int row, double mode) {
+        calls << QStringLiteral("%1|%2|%3").arg(kind).arg(row).arg(mode);
+    });
+    app::RegisterWorkWindow(QStringLiteral("T_options"),
+                            [&](const Options& o) { calls << o.title + u'|' + QString::number(o.year); });
+    app::RegisterWorkWindow(QStringLiteral("T_none"), [&](const NoDefault&) { calls << QStringLiteral("none"); });
+
+    const QStringList names = app::RegisteredWorkWindows();
+    for (const char* name : {"T_three", "T_options", "T_none", "kl_01", "kl_mst1"})
+        EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(app::WorkWindowSignature(QStringLiteral("kl_mst1")), QStringLiteral("int"));
+    EXPECT_EQ(app::WorkWindowSignature(QStringLiteral("kl_unknown")), QString());
+
+    EXPECT_TRUE(app::OpenWorkWindowWithDefaults(QStringLiteral("T_three")));
+    EXPECT_TRUE(app::OpenWorkWindowWithDefaults(QStringLiteral("T_options")));
+    // A parameter type without a default: nothing opens.
+    EXPECT_FALSE(app::OpenWorkWindowWithDefaults(QStringLiteral("T_none")));
+    EXPECT_FALSE(app::OpenWorkWindowWithDefaults(QStringLiteral("kl_unknown")));
+    EXPECT_EQ(calls, (QStringList{"|0|0", "|0"}));
 }
 
 TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)

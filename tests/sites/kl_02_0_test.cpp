@@ -3,10 +3,12 @@
 // hand-back of a picked site, and a master pick in the filter panel.
 
 #include "grid_cells.h"
+#include "key_events.h"
 #include "sites_fixture.h"
 
 #include "common/settings_files.h"
 #include "kit/work_windows.h"
+#include "masters/code_pair.h"
 #include "masters/master_files.h"
 #include "program_windows.h"
 #include "sites/kl_02_0.h"
@@ -765,6 +767,71 @@ TEST_F(SiteListWindowTest, AChangedMunicipalityCodeBringsItsNameOnTabOrEnter)
             // The search pairs the new code with its own name and finds its sites.
             l.CSCmdBtn1_Click(0);
             EXPECT_EQ(listed(*l.vaSpread1), QStringList{QStringLiteral("K")}) << leave;
+            l.HandleToolbarCommand(QStringLiteral("ID_戻る"));
+        });
+        ASSERT_TRUE(ran);
+    }
+}
+
+// A block or appraiser in the filter that its master does not hold, or a name beside
+// it that is not its name, runs no search: said on leaving and again on 抽出開始, and
+// the list stays as it was.
+TEST_F(SiteListWindowTest, AnUnknownOrMismatchedCodeInTheFilterRunsNoSearch)
+{
+    addSites();
+    masterfixtures::MakeCodeMaster(kl_mst::CodeMasterPath(5, 13), 5,
+                                   {{1, 10, QStringLiteral("東部")}, {2, 20, QStringLiteral("西部")}});
+    masterfixtures::MakeCodeMaster(kl_mst::CodeMasterPath(4, 13), 4, {{1, 7, QStringLiteral("鑑定太郎")}});
+    // The record window shows a site whose codes stand beside their masters' names.
+    const kelst::SiteKey shown = site(QStringLiteral("西"), 9);
+    addSite(shown, {{QStringLiteral("分科会№"), vb::Variant(10.0)},
+                    {QStringLiteral("分科会"), vb::Variant(QStringLiteral("東部"))},
+                    {QStringLiteral("担当鑑定士№"), vb::Variant(7.0)},
+                    {QStringLiteral("担当鑑定士"), vb::Variant(QStringLiteral("鑑定太郎"))}});
+    kl_02* w = recordWindow(shown);
+    struct Case {
+        const char* what;
+        int box, text;
+        const char* typed;
+        const char16_t* name;  // typed over the name afterwards; nullptr: left as looked up
+        QString said;
+    };
+    const Case cases[] = {
+        {"block unknown", 5, 3, "99", nullptr, kl_mst::UnknownCodeText(kl_mst::CodeKind::Block, 99)},
+        {"appraiser unknown", 6, 4, "9", nullptr, kl_mst::UnknownCodeText(kl_mst::CodeKind::Appraiser, 9)},
+        {"block beside another name", 5, 3, "10", u"西部",
+         QStringLiteral(
+             "ブロックコード「10」と名称「西部」がブロックマスタと一致しません（ブロックマスタの名称は「東部」）。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool ran = false;
+        withList(w, [&](kl_02_0& l) {
+            ran = true;
+            const QStringList before = listed(*l.vaSpread1);
+            ASSERT_FALSE(before.isEmpty());
+            l.SSCommand1_Click(0);
+            l.activateWindow();
+            QCoreApplication::processEvents();
+            enterField(l, l.ImNumber1[c.box]);
+            typeText(QString::fromUtf8(c.typed));
+            ui::script::reset();
+            sendKey(QApplication::focusWidget(), Qt::Key_Tab);
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            if (c.name) {
+                EXPECT_TRUE(ui::script::prompts().empty());
+                l.ImText1[c.text]->SetText(QString::fromUtf16(c.name));
+            } else {
+                EXPECT_EQ(ui::script::prompts(), std::vector<QString>{c.said});
+                EXPECT_TRUE(hasFocus(l.ImNumber1[c.box]));
+                EXPECT_EQ(l.ImText1[c.text]->Text(), QString());
+            }
+            ui::script::reset();
+            testsupport::click(l.CSCmdBtn1[0]);
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{c.said});
+            EXPECT_EQ(l.CurrentPage(), 0);
+            EXPECT_EQ(listed(*l.vaSpread1), before);
             l.HandleToolbarCommand(QStringLiteral("ID_戻る"));
         });
         ASSERT_TRUE(ran);

@@ -711,12 +711,140 @@ TEST_F(BulkGridTest, ATypedCodeReplacesTheNameOnlyWhenItsMasterIsThere)
         EXPECT_EQ(cell(w, c.col, 1), c.typed);
         EXPECT_EQ(cell(w, c.col + 1, 1), c.name);
         EXPECT_TRUE(w.RowChanged(1));
-        // Taking the code away again leaves the name beside it as it stands.
-        const QString name = cell(w, c.col + 1, 1);
+        // Taking the code away again takes its name with it, master or none.
         typeInCell(w.vaSpread1, c.col, 1, QString());
         enter(w);
-        EXPECT_EQ(cell(w, c.col + 1, 1), name);
+        EXPECT_EQ(cell(w, c.col + 1, 1), QString());
     }
+}
+
+// A code typed and left by hand (a click, an arrow key) is taken as Enter takes it:
+// its name beside it, no name for 0; a block or appraiser the master does not hold
+// is said and keeps the user at it, on Enter as on leaving.
+TEST_F(BulkGridTest, ACodeLeftByHandIsTakenAsEnterTakesIt)
+{
+    addSites();
+    masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(11),
+                                     {{1, QStringLiteral("東駅"), {}}, {5, QStringLiteral("西駅"), {}}});
+    masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(5),
+                                     {{1, QStringLiteral("舗装"), {}}, {2, QStringLiteral("未舗装"), {}}});
+    masterfixtures::MakeCodeMaster(kl_mst::CodeMasterPath(5, 13), 5,
+                                   {{1, 10, QStringLiteral("東部")}, {2, 20, QStringLiteral("西部")}});
+    struct Case {
+        const char* what;
+        int col;
+        const char* typed;
+        const char* how;  // "click": another cell clicked; "enter"
+        const char* initial;
+        QString name;
+        bool said;  // the unknown code said, the user kept at the cell
+    };
+    const Case cases[] = {
+        {"look-up column", 53, "5", "click", "1", QStringLiteral("西駅"), false},
+        {"list column", 37, "2", "click", "1", QStringLiteral("未舗装"), false},
+        {"look-up column taken away", 53, "", "click", "1", QString(), false},
+        {"list column taken away", 37, "", "click", "1", QString(), false},
+        {"block", 23, "20", "click", "10", QStringLiteral("西部"), false},
+        {"block unknown, left", 23, "99", "click", "10", QString(), true},
+        {"block unknown, Enter", 23, "99", "enter", "10", QString(), true},
+        {"block taken away", 23, "", "click", "10", QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::script::reset();
+        kl_02_Hyo w;
+        ASSERT_TRUE(prepare(w));
+        w.vaSpread1->setFocus();
+        // Row 1 holds a code and its name to begin with.
+        typeInCell(w.vaSpread1, c.col, 1, QString::fromUtf8(c.initial));
+        enter(w);
+        ASSERT_FALSE(cell(w, c.col + 1, 1).isEmpty());
+        ui::script::reset();
+        typeInCell(w.vaSpread1, c.col, 1, QString::fromUtf8(c.typed));
+        if (std::string(c.how) == "enter") enter(w);
+        else w.vaSpread1->userMoveTo(19, 2);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(cell(w, c.col + 1, 1), c.name);
+        EXPECT_TRUE(w.RowChanged(1));
+        if (c.said) {
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{kl_mst::UnknownCodeText(
+                                                 kl_mst::CodeKind::Block, QString::fromUtf8(c.typed).toDouble())});
+            EXPECT_EQ(w.vaSpread1->ActiveCol(), c.col);
+            EXPECT_EQ(w.vaSpread1->ActiveRow(), 1);
+        } else {
+            EXPECT_TRUE(ui::script::prompts().empty());
+            EXPECT_EQ(w.vaSpread1->ActiveRow(), 2);
+        }
+    }
+}
+
+// A block or appraiser the master does not hold, or a name beside it that is not its
+// name, in a row to be saved: 戻る and the close box say it and write nothing (the
+// file byte for byte as it was), and the window stays with its edits. A row not
+// edited is not held to the master.
+TEST_F(BulkGridTest, NothingIsSavedWhileARowHoldsACodeItsMasterDoesNot)
+{
+    addSites();
+    masterfixtures::MakeCodeMaster(kl_mst::CodeMasterPath(5, 13), 5,
+                                   {{1, 10, QStringLiteral("東部")}, {2, 20, QStringLiteral("西部")}});
+    masterfixtures::MakeCodeMaster(kl_mst::CodeMasterPath(4, 13), 4, {{1, 7, QStringLiteral("鑑定太郎")}});
+    // A stored row with a code the master has since lost: not written, not held.
+    {
+        auto db = jet::OpenDatabase(siteFile(201));
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 分科会№ = 55, 分科会 = '旧' WHERE 標準宅地番号 = 'C'"));
+        db->Close();
+    }
+    struct Case {
+        const char* what;
+        int col;
+        double code;
+        const char16_t* name;
+        QString said;
+    };
+    const Case cases[] = {
+        {"block unknown", 23, 99, u"", kl_mst::UnknownCodeText(kl_mst::CodeKind::Block, 99)},
+        {"appraiser unknown", 25, 8, u"", kl_mst::UnknownCodeText(kl_mst::CodeKind::Appraiser, 8)},
+        {"block with another name", 23, 10, u"西部",
+         QStringLiteral(
+             "ブロックコード「10」と名称「西部」がブロックマスタと一致しません（ブロックマスタの名称は「東部」）。")},
+    };
+    for (const char* how : {"back", "close"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << how << " " << c.what);
+            ui::script::reset();
+            const QByteArray before = [] {
+                QFile f(siteFile(201));
+                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            }();
+            kl_02_Hyo w;
+            ASSERT_TRUE(prepare(w));
+            const int row = rowOf(w, QStringLiteral("A"));
+            w.vaSpread1->SetText(c.col, row, vb::Variant(c.code));
+            w.vaSpread1->SetText(c.col + 1, row, vb::Variant(QString::fromUtf16(c.name)));
+            w.MarkRowChanged(row);
+            ui::script::answer(ui::vbYes);
+            if (std::string(how) == "back") w.HandleToolbarCommand(QStringLiteral("ID_戻る"));
+            else w.close();
+            const std::vector<QString> prompts = ui::script::prompts();
+            ASSERT_FALSE(prompts.empty());
+            EXPECT_EQ(prompts.back(), c.said);
+            EXPECT_TRUE(w.isVisible());
+            QFile f(siteFile(201));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), before);
+        }
+    }
+    // Put right, the row is saved; the stored row nobody edited stays as it was.
+    kl_02_Hyo w;
+    ASSERT_TRUE(prepare(w));
+    const int row = rowOf(w, QStringLiteral("A"));
+    w.vaSpread1->SetText(23, row, vb::Variant(20.0));
+    w.vaSpread1->SetText(24, row, vb::Variant(QStringLiteral("西部")));
+    w.MarkRowChanged(row);
+    w.HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(stored(site(QStringLiteral("A"), 12), QStringLiteral("分科会")).toText(), QStringLiteral("西部"));
+    EXPECT_EQ(stored(site(QStringLiteral("C")), QStringLiteral("分科会№")).numberValue(), 55);
 }
 
 TEST_F(BulkGridTest, JumpsMoveWithinTheActiveRow)

@@ -7,6 +7,7 @@
 
 #include "common/settings_files.h"
 #include "kit/work_windows.h"
+#include "masters/code_pair.h"
 #include "masters/master_files.h"
 #include "program_windows.h"
 #include "sites/kl_02_IK.h"
@@ -334,6 +335,61 @@ TEST_F(RegistrationTest, CtrlVOverABlockFillsEveryCellAndFlagsEveryRow)
     EXPECT_TRUE(w.IsEdited(6));
     EXPECT_FALSE(w.IsEdited(7));
     EXPECT_EQ(w.CountPendingRows(), 2);
+}
+
+// A block or appraiser cell pasted over with a code its master does not hold, or with
+// a code beside another name: 戻る says it and registers nothing (the file byte for
+// byte as it was), and the window stays. A pick from the list registers.
+TEST_F(RegistrationTest, NothingIsRegisteredWhileACellHoldsACodeItsMasterDoesNot)
+{
+    addSite(Key(201, QStringLiteral("中央区"), QStringLiteral("既存"), 1));
+    const auto bytes = [] {
+        QFile f(siteFile(201));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    struct Case {
+        const char* what;
+        int col;
+        const char16_t* cell;
+        QString said;
+    };
+    const Case cases[] = {
+        {"block unknown", kl_02_IK::kBlock, u"   99：架空", kl_mst::UnknownCodeText(kl_mst::CodeKind::Block, 99)},
+        {"appraiser unknown", kl_02_IK::kAppraiser, u"    8：架空",
+         kl_mst::UnknownCodeText(kl_mst::CodeKind::Appraiser, 8)},
+        {"block beside another name", kl_02_IK::kBlock, u"   10：西部",
+         QStringLiteral(
+             "ブロックコード「10」と名称「西部」がブロックマスタと一致しません（ブロックマスタの名称は「東部」）。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = bytes();
+        kl_02_IK w;
+        w.PrepareWindow(201, QStringLiteral("中央区"));
+        w.show();
+        typeInCell(w.Spd, kl_02_IK::kSiteNumber, 1, QStringLiteral("新"));
+        w.Spd->SetText(c.col, 1, vb::Variant(QString::fromUtf16(c.cell)));
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);
+        w.Tool(QStringLiteral("ID_FILE_HOME"))->trigger();
+        const std::vector<QString> prompts = ui::script::prompts();
+        ASSERT_FALSE(prompts.empty());
+        EXPECT_EQ(prompts.back(), c.said);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(bytes(), before);
+        EXPECT_TRUE(w.IsEdited(1));
+        // The list's own entry registers.
+        w.Spd->SetText(
+            c.col, 1,
+            vb::Variant(c.col == kl_02_IK::kBlock ? QStringLiteral("   20：西部") : QStringLiteral("    7：鑑定太郎")));
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);
+        w.Tool(QStringLiteral("ID_FILE_HOME"))->trigger();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(rowCount(201), 2);
+        QFile::remove(siteFile(201));
+        addSite(Key(201, QStringLiteral("中央区"), QStringLiteral("既存"), 1));
+    }
 }
 
 TEST_F(RegistrationTest, OpensFromTheSiteRecordWindowOnItsMunicipality)

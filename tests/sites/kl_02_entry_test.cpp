@@ -2,6 +2,7 @@
 // the Enter order and codes through the fields, the pages, the sheet layout and the
 // depth check.
 
+#include "key_events.h"
 #include "kl_02_window_fixture.h"
 #include "masters/code_pair.h"
 
@@ -451,6 +452,187 @@ TEST_F(SiteWindowTest, ACodeLeftWithoutEnterBringsItsName)
     EXPECT_EQ(w->FieldText(4), QStringLiteral("東部ブロック"));
     EXPECT_EQ(stored(Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 1), QStringLiteral("分科会")).toText(),
               QStringLiteral("東部ブロック"));
+}
+
+// ---- codes of the code masters ----
+
+class SiteCodeTest : public SiteWindowTest {
+protected:
+    void SetUp() override
+    {
+        SiteWindowTest::SetUp();
+        masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_513.MDB"), 5,
+                                       {{1, 1, QStringLiteral("都心")}, {2, 2, QStringLiteral("郊外")}});
+        masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_413.MDB"), 4,
+                                       {{1, 2, QStringLiteral("鈴木花子")}, {2, 3, QStringLiteral("佐藤一郎")}});
+        masterfixtures::MakeNumberMaster(kelst::State().MasterFolder + QStringLiteral("/mst1_017.MDB"),
+                                         {{12, QStringLiteral("公営水道")}});
+        addShownSite();
+    }
+    static kelst::SiteKey shown() { return Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 1); }
+    // The site shown, with block 1 都心, appraiser 2 鈴木花子 and water 12 公営水道.
+    static void addShownSite()
+    {
+        QFile::remove(siteFile(201));
+        addSite(shown(), {{QStringLiteral("分科会№"), vb::Variant(1.0)},
+                          {QStringLiteral("分科会"), vb::Variant(QStringLiteral("都心"))},
+                          {QStringLiteral("担当鑑定士№"), vb::Variant(2.0)},
+                          {QStringLiteral("担当鑑定士"), vb::Variant(QStringLiteral("鈴木花子"))},
+                          {QStringLiteral("上水道№"), vb::Variant(12.0)},
+                          {QStringLiteral("上水道"), vb::Variant(QStringLiteral("公営水道"))}});
+    }
+    static QByteArray bytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The window showing the site, the user having typed digits into ImNumber1(index).
+    static kl_02* typedInto(int index, const QString& digits)
+    {
+        kl_02* w = open();
+        enterKey(w, shown());
+        ZkGlobal::FocusFormControl(w, w->ImNumber1[index]);
+        QCoreApplication::processEvents();  // the entry selects the field's text
+        typeDigits(w->ImNumber1[index], digits);
+        ui::script::reset();
+        return w;
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    static void closeWindow(kl_02* w)
+    {
+        w->close();
+        flush();
+    }
+};
+
+// A block or appraiser the master does not hold, typed and followed at once by a
+// command, the 保存 button or closing: said once, the user back at it, and nothing
+// written (the file stays as it was, byte for byte).
+TEST_F(SiteCodeTest, AnUnknownCodeIsSaidAndNothingIsWritten)
+{
+    struct Case {
+        int index;
+        const char* typed;
+        kl_mst::CodeKind kind;
+        const char* how;
+    };
+    const Case cases[] = {
+        {6, "99", kl_mst::CodeKind::Block, "button"},    {6, "99", kl_mst::CodeKind::Block, "tool"},
+        {6, "99", kl_mst::CodeKind::Block, "next"},      {6, "99", kl_mst::CodeKind::Block, "close"},
+        {7, "9", kl_mst::CodeKind::Appraiser, "button"}, {7, "9", kl_mst::CodeKind::Appraiser, "tool"},
+        {7, "9", kl_mst::CodeKind::Appraiser, "back"},   {7, "9", kl_mst::CodeKind::Appraiser, "click"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.index << " " << c.how);
+        addShownSite();
+        const QByteArray before = bytes(siteFile(201));
+        kl_02* w = typedInto(c.index, QString::fromUtf8(c.typed));
+        const std::string how = c.how;
+        if (how == "button") {
+            testsupport::click(w->CSCmdBtn1[3]);
+        } else if (how == "tool") {
+            w->Tool(QStringLiteral("ID_保存"))->trigger();
+        } else if (how == "next") {
+            w->Tool(QStringLiteral("ID_次の宅地"))->trigger();
+        } else if (how == "back") {
+            w->Tool(QStringLiteral("ID_戻る"))->trigger();
+        } else if (how == "close") {
+            w->close();
+        } else {
+            // Left by a click into 略称 (said), then 保存 clicked (said again).
+            w->ImText1[2]->setFocus(Qt::MouseFocusReason);
+            settle();
+            testsupport::click(w->CSCmdBtn1[3]);
+        }
+        settle();
+        const QString said = kl_mst::UnknownCodeText(c.kind, QString::fromUtf8(c.typed).toDouble());
+        const std::vector<QString> expected(how == "click" ? 2 : 1, said);
+        EXPECT_EQ(prompts(), expected);
+        EXPECT_EQ(bytes(siteFile(201)), before);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(hasFocus(w->ImNumber1[c.index]));
+        // The name of the code before goes: no name stands beside a code it is not of.
+        EXPECT_EQ(w->FieldText(c.index == 6 ? 4 : 5), QString());
+        // Put right, the window saves as it closes.
+        ui::script::reset();
+        typeDigits(w->ImNumber1[c.index], QStringLiteral("2"));
+        closeWindow(w);
+        EXPECT_TRUE(prompts().empty());
+        EXPECT_EQ(stored(shown(), c.index == 6 ? QStringLiteral("分科会") : QStringLiteral("担当鑑定士")).toText(),
+                  c.index == 6 ? QStringLiteral("郊外") : QStringLiteral("鈴木花子"));
+    }
+}
+
+// A municipality the master does not hold is said at every leave of its field, and
+// neither the key entered after it nor closing makes anything of it: no site-record
+// file, no remembered municipality.
+TEST_F(SiteCodeTest, AnUnknownMunicipalityIsSaidAtEveryLeaveAndNothingIsMadeForIt)
+{
+    ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), settingsFile(), QStringLiteral("201"));
+    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settingsFile(),
+                             QStringLiteral("中央区"));
+    kl_02* w = open();
+    ZkGlobal::FocusFormControl(w, w->ImNumber1[0]);
+    QCoreApplication::processEvents();
+    typeDigits(w->ImNumber1[0], QStringLiteral("999"));
+    ui::script::reset();
+    const QString said = kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 999);
+    for (int tab = 1; tab <= 2; ++tab) {
+        SCOPED_TRACE(tab);
+        pressKey(w->ImNumber1[0], Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(prompts(), std::vector<QString>(static_cast<size_t>(tab), said));
+        EXPECT_TRUE(hasFocus(w->ImNumber1[0]));
+        EXPECT_EQ(w->MunicipalityName(), QString());
+    }
+    // The rest of the key typed and Enter pressed on its last part.
+    w->ImText1[1]->SetText(QStringLiteral("中央"));
+    w->ImNumber1[2]->SetValue(1);
+    ui::script::reset();
+    int enter = 13;
+    w->ImNumber1_KeyPress(3, enter);
+    EXPECT_EQ(prompts(), std::vector<QString>{said});
+    EXPECT_FALSE(QFile::exists(siteFile(999)));
+    EXPECT_FALSE(kelst::State().CurrentSiteKey.HasSiteNumber());
+    // 保存 has no site to write; closing remembers the municipality last held.
+    w->Tool(QStringLiteral("ID_保存"))->trigger();
+    closeWindow(w);
+    EXPECT_FALSE(QFile::exists(siteFile(999)));
+    EXPECT_EQ(ini("SikuNo", "Path", settingsFile()), QStringLiteral("201"));
+    EXPECT_EQ(ini("SikuMei", "Path", settingsFile()), QStringLiteral("中央区"));
+}
+
+// A code taken away (0), left by Tab or Enter, takes its name with it: the name of
+// a code field and of a number master's item alike, and so does the stored record.
+TEST_F(SiteCodeTest, ACodeClearedToZeroEmptiesItsName)
+{
+    struct Case {
+        int index, name;
+        const char* field;
+        int key;
+    };
+    const Case cases[] = {
+        {6, 4, "分科会", Qt::Key_Tab},
+        {7, 5, "担当鑑定士", Qt::Key_Return},
+        {31, 26, "上水道", Qt::Key_Tab},
+        {31, 26, "上水道", Qt::Key_Return},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " " << c.key);
+        addShownSite();
+        kl_02* w = typedInto(c.index, QStringLiteral("0"));
+        pressKey(w->ImNumber1[c.index], c.key);
+        settle();
+        EXPECT_EQ(w->ImNumber1[c.index]->Value(), 0);
+        EXPECT_EQ(w->FieldText(c.name), QString());
+        EXPECT_TRUE(prompts().empty());
+        w->Tool(QStringLiteral("ID_保存"))->trigger();
+        EXPECT_EQ(stored(shown(), QString::fromUtf8(c.field)).toText(), QString());
+        closeWindow(w);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/report/render.h"
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -39,12 +41,19 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
         report::paintPage(p, form, 100);
     }
     report::setFitObserver(nullptr, nullptr);
-    // For looking at the pages: KELST_KEEP_PAGES names a folder they are written to.
+    // For looking at the pages: KELST_KEEP_PAGES names a folder they are written to, as
+    // an image and as a PDF named after the test, to be rendered at any resolution.
     const QString keep = qEnvironmentVariable("KELST_KEEP_PAGES");
     if (!keep.isEmpty()) {
         static int kept = 0;
+        ++kept;
         report::renderImage(form, 4.0).save(
-            QStringLiteral("%1/page-%2.png").arg(keep).arg(++kept, 3, 10, QLatin1Char('0')));
+            QStringLiteral("%1/page-%2.png").arg(keep).arg(kept, 3, 10, QLatin1Char('0')));
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString name =
+            test ? QString::fromLatin1(test->test_suite_name()) + u'.' + QString::fromLatin1(test->name())
+                 : QStringLiteral("page");
+        report::renderPdf(form, QStringLiteral("%1/%2-%3.pdf").arg(keep, name).arg(kept, 3, 10, QLatin1Char('0')));
     }
 
     int paperW = 21000, paperH = 29700;
@@ -100,6 +109,7 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
             l.widthPercent < report::kFloorWidthPercent)
             fit.faults << what + QStringLiteral(": set at %1 high, %2 % wide").arg(l.minHeight).arg(l.widthPercent);
         const QRectF boxRect(box.x, box.y, box.w, box.h > 0 ? box.h : l.blockHeight);
+        f.box = boxRect;
         const int pitch = l.font.effLinePitch();
         for (qsizetype i = 0; i < l.lines.size(); ++i) {
             const report::Lettering& lf = l.lineFonts[size_t(i)];
@@ -116,6 +126,7 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
                                              .arg(shown(l.lines[i]))
                                              .arg(rule.x);
             inks.push_back(Ink{r, n});
+            f.lineRects.push_back(r);
         }
         fit.texts.push_back(std::move(f));
     }
@@ -132,6 +143,92 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
         }
     fit.faults.removeDuplicates();
     return fit;
+}
+
+QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit)
+{
+    // The horizontal rules of the page: y, left, right.
+    struct Rule {
+        double y, left, right;
+    };
+    std::vector<Rule> rules;
+    auto addLine = [&](const report::Line& l) {
+        if (l.y1 == l.y2)
+            rules.push_back(Rule{double(l.y1), double(std::min(l.x1, l.x2)), double(std::max(l.x1, l.x2))});
+    };
+    auto addBox = [&](const report::Box& b) {
+        rules.push_back(Rule{double(b.y), double(b.x), double(b.x + b.w)});
+        rules.push_back(Rule{double(b.y + b.h), double(b.x), double(b.x + b.w)});
+    };
+    for (const auto& l : form.lines()) addLine(l);
+    for (const auto& l : form.drawnLines()) addLine(l);
+    for (const auto& b : form.boxes()) addBox(b);
+    for (const auto& b : form.drawnBoxes()) addBox(b);
+
+    const double floor = report::kFloorHeight;
+    const double floorPitch = floor * 108 / 100;
+    QStringList faults;
+    for (size_t n = 0; n < fit.texts.size(); ++n) {
+        const FittedText& t = fit.texts[n];
+        if (t.lineRects.empty() || !t.lines.join(QString()).contains(QChar(0x2026))) continue;
+        double top = t.lineRects.front().top(), bottom = t.lineRects.back().bottom();
+        for (const QRectF& r : t.lineRects) {
+            top = std::min(top, r.top());
+            bottom = std::max(bottom, r.bottom());
+        }
+        // The column the text stands in: its box, and the middle of it for the rules.
+        const double left = t.box.left(), right = t.box.right(), middle = (left + right) / 2;
+        double above = -1e9, below = 1e9;
+        for (const Rule& r : rules) {
+            if (r.left > middle || r.right < middle) continue;
+            if (r.y <= top + 10) above = std::max(above, r.y);
+            else if (r.y >= bottom - 10) below = std::min(below, r.y);
+        }
+        // Every other text's ink in the column narrows the room.
+        for (size_t m = 0; m < fit.texts.size(); ++m) {
+            if (m == n) continue;
+            for (const QRectF& r : fit.texts[m].lineRects) {
+                if (r.right() <= left + 10 || r.left() >= right - 10) continue;
+                if (r.bottom() <= top + 10) above = std::max(above, r.bottom());
+                else if (r.top() >= bottom - 10) below = std::min(below, r.top());
+                else {
+                    above = std::max(above, r.bottom());  // beside it in its lines: no room there either
+                    below = std::min(below, r.top());
+                }
+            }
+        }
+        if (above < -1e8 || below > 1e8) continue;  // not in a row the page closes
+        const int lines = static_cast<int>(t.lineRects.size());
+        // The room less a hair clear of the rules, against one more line at the floor.
+        const double needed = floor + floorPitch * lines + 40;
+        if (below - above >= needed)
+            faults << QStringLiteral("\"%1\": cut to %2 line(s) with %3 of height free")
+                          .arg(t.text.left(24))
+                          .arg(lines)
+                          .arg(below - above);
+    }
+    return faults;
+}
+
+bool PrintsWhole(const PageFit& fit, const QString& part)
+{
+    for (const FittedText& t : fit.texts)
+        for (const QString& line : t.lines)
+            if (line.contains(part)) return true;
+    return false;
+}
+
+bool PrintsWholeText(const PageFit& fit, const QString& text)
+{
+    auto bare = [](QString s) { return s.remove(u' ').remove(QChar(0x3000)); };
+    const QString wanted = bare(text);
+    QString all;
+    for (const FittedText& t : fit.texts) {
+        const QString shown = bare(t.lines.join(QString()));
+        if (shown.contains(wanted)) return true;
+        all += shown;
+    }
+    return all.contains(wanted);
 }
 
 }  // namespace testsupport

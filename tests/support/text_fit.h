@@ -5,6 +5,7 @@
 #include "platform/report/control.h"
 #include "platform/report/form.h"
 
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,8 @@ struct FittedText {
     int heightPercent = 100, widthPercent = 100;
     int minHeight = 0, minWidth = 0;  // 0.01 mm
     bool cut = false, fixed = false;
+    QRectF box;                     // the box it was fitted into, in the form's coordinates
+    std::vector<QRectF> lineRects;  // the cell of each drawn line that holds ink
 };
 
 // Paints the page and returns, for every text on it, what was done to it; faults
@@ -35,5 +38,20 @@ struct PageFit {
 PageFit CheckPage(const report::Form& form, const report::PageSettings& settings,
                   const std::function<bool(const QString& text)>& mayBeCut = {},
                   const std::function<bool(const report::TextBox& a, const report::TextBox& b)>& mayMeet = {});
+
+// The texts of a checked page that end in "…" (cut by the engine or shortened by their
+// report) although their cell had room for another line: between the rules above and
+// below the text, clear of every other text of its column, there is height for one
+// more line of the smallest lettering (6 pt, lines 1.08 of it apart). One line each.
+QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit);
+
+// True when one drawn line of the page holds the part whole (a site's or a lot's
+// number): it is neither broken over two lines nor lost to "…".
+bool PrintsWhole(const PageFit& fit, const QString& part);
+
+// True when the page shows the text whole, blanks aside: one text of the page holds it,
+// broken into lines or not, or the lines of texts drawn one after another do (a cell
+// whose report sets its lines itself), and none of it is lost to "…".
+bool PrintsWholeText(const PageFit& fit, const QString& text);
 
 }  // namespace testsupport

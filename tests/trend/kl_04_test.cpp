@@ -371,6 +371,71 @@ TEST_F(Kl04Test, ACodeTypedOverAnotherAndLeftByTabLoadsAndSavesItsOwnMunicipalit
     EXPECT_FALSE(QFile::exists(file(203, QStringLiteral("d"))));
 }
 
+// 216 小郡市 called up with its statistics; 217 typed over it and left by Tab, Enter,
+// a click into the table or on "保存": 217's sites are loaded at once, the statistics
+// of 216 go with 216's rows, and 保存 writes 217 and leaves 216's file as it was.
+TEST_F(Kl04Test, ANumberLeftAnyWayLoadsItsTableAndClearsTheStatisticsOfTheOneBefore)
+{
+    useCodeFolder();
+    kelst::State().CurrentPrefectureCode = 40;
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_340.MDB"), 3,
+                                   {{1, 216, QStringLiteral("小郡市")}, {2, 217, QStringLiteral("筑紫野市")}});
+    makeTitle({{1, 216, QStringLiteral("小郡市")}, {2, 217, QStringLiteral("筑紫野市")}});
+    addSites(216, QStringLiteral("小郡市"), numberedSites(3));
+    addMemo(216, QStringLiteral("小郡市"),
+            {{QStringLiteral("1"), 100000, 103000},
+             {QStringLiteral("2"), 200000, 206000},
+             {QStringLiteral("3"), 300000, 309000}});
+    addSites(217, QStringLiteral("筑紫野市"), numberedSites(2));
+    addMemo(217, QStringLiteral("筑紫野市"),
+            {{QStringLiteral("1"), 50000, 51000}, {QStringLiteral("2"), 60000, 61000}});
+    window->resize(1366, 700);
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QCoreApplication::processEvents();
+
+    for (const char* how : {"Tab", "Enter", "grid", "保存"}) {
+        SCOPED_TRACE(how);
+        QFile::remove(file(217, QStringLiteral("d")));
+        window->ImNumber1[0]->setValue(216);
+        window->CSCmdBtn1_Click(0);  // 呼出: 216 with its statistics
+        ASSERT_EQ(window->vaSpread1->MaxRows(), 3);
+        ASSERT_EQ(stat(2, 1), QStringLiteral("300000"));
+        window->CSCmdBtn1_Click(1);
+        const QByteArray ogori = testsupport::readBytes(file(216, QStringLiteral("d")));
+        ui::script::reset();
+
+        window->ImNumber1[0]->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        window->ImNumber1[0]->clear();
+        for (QChar d : QStringLiteral("217"))
+            testsupport::key(QApplication::focusWidget(), Qt::Key_0 + d.digitValue(), QString(d));
+        const std::string way = how;
+        if (way == "Tab") testsupport::key(QApplication::focusWidget(), Qt::Key_Tab);
+        else if (way == "Enter") testsupport::key(QApplication::focusWidget(), Qt::Key_Return, QStringLiteral("\r"));
+        else if (way == "grid") testsupport::clickCell(window->vaSpread1, kl_04::kColSite, 1);
+        else testsupport::click(window->CSCmdBtn1[1]);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+
+        EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("筑紫野市"));
+        EXPECT_EQ(window->CorrectionRateKey.number, 217);
+        EXPECT_EQ(window->vaSpread1->MaxRows(), 2);
+        EXPECT_EQ(cell(kl_04::kColPriceA, 2), QStringLiteral("60000"));
+        // No figure of 216's rows stands under 217's.
+        for (int c = 2; c <= 11; ++c)
+            for (int r = 1; r <= 3; ++r) EXPECT_EQ(stat(c, r), QString()) << c << "," << r;
+        if (way != "保存") window->CSCmdBtn1_Click(1);
+        EXPECT_TRUE(asked(QStringLiteral("筑紫野市を保存しました！")));
+        EXPECT_FALSE(asked(QStringLiteral("小郡市を保存しました！")));
+        EXPECT_EQ(storedRates(217).size(), 2u);
+        EXPECT_EQ(testsupport::readBytes(file(216, QStringLiteral("d"))), ogori);
+        // MAX,MIN,AVE再計算 computes them for the rows shown.
+        window->CSCmdBtn1_Click(2);
+        EXPECT_EQ(stat(2, 1), QStringLiteral("60000"));
+    }
+}
+
 // The rates loaded are saved only under the name the master gives their number: a
 // name changed by hand is refused before anything is written.
 TEST_F(Kl04Test, ASaveUnderANameTheMasterDoesNotGiveIsRefused)

@@ -1,6 +1,7 @@
 // The web-map data creation window: its list, its run and the files it writes.
 
 #include "webmap/Kl_MakeData.h"
+#include "code_master.h"
 #include "grid_cells.h"
 #include "platform/ui/message_watch.h"
 
@@ -8,6 +9,7 @@
 
 #include "common/app_folder.h"
 #include "common/settings_files.h"
+#include "masters/code_pair.h"
 #include "platform/fs/shell.h"
 #include "platform/grid/spread_grid.h"
 #include "shell/kl_main.h"
@@ -218,6 +220,62 @@ TEST_F(MakeDataTest, MissingSiteFileAndMissingPairsAreReportedPerMunicipality)
     window.Make_Neighbor_Data(8, QStringLiteral("港区"), out);
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("8 港区 の隣接データが存在しませんでした。")});
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/n_1300800003.csv")));
+}
+
+// The pair file carries municipality codes: only codes the prefecture's master holds,
+// each stored beside its own name, are put out; else a box naming the code, and no file
+// of the run is written.
+TEST_F(MakeDataTest, PairFilesCarryOnlyCodesTheMasterPairsWithTheirNames)
+{
+    useCodeFolder();
+    testsupport::WriteCodeMaster(3, kl_mst::CodeMasterPath(3, 13),
+                                 {{1, 7, QStringLiteral("中央区")}, {2, 8, QStringLiteral("港区")}});
+    const QString stop = QStringLiteral("\r\n処理を中止しました。");
+    const QString sevenBeside = QStringLiteral(
+        "市区町村コード「7」と名称「港区」が市区町村マスタと一致しません"
+        "（市区町村マスタの名称は「中央区」）。");
+    const QString eightBeside = QStringLiteral(
+        "市区町村コード「8」と名称「新宿区」が市区町村マスタと一致しません"
+        "（市区町村マスタの名称は「港区」）。");
+    const struct Case {
+        const char* what;
+        const char* nameA;
+        double codeB;
+        const char* nameB;
+        QString said;  // "" when the files are written
+    } cases[] = {
+        {"the master's pairs", "中央区", 8, "港区", QString()},
+        {"a partner the master does not hold", "中央区", 999, "",
+         kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 999) + stop},
+        {"a partner beside another name", "中央区", 8, "新宿区", eightBeside + stop},
+        {"site A beside another name", "港区", 8, "港区", sevenBeside + stop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(out).removeRecursively();
+        jet::RemoveDatabaseFile(file(QStringLiteral("kl_ken_03.MDB")));
+        writePairs({{13, 7, 1, QStringLiteral("中央"), 1.0, 0.0, c.codeB, QStringLiteral("港"), 4.0, 0.0}});
+        {
+            auto db = jet::OpenDatabase(file(QStringLiteral("kl_ken_03.MDB")));
+            db->Execute(QStringLiteral("UPDATE 主テーブル SET 市町村A = ?, 市町村B = ?"),
+                        {vb::Variant(QString::fromUtf8(c.nameA)), vb::Variant(QString::fromUtf8(c.nameB))});
+        }
+        const QByteArray pairsBefore = testsupport::readBytes(file(QStringLiteral("kl_ken_03.MDB")));
+        tick(1, 1);
+        tick(6, 1);
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);  // the confirmation
+        ui::script::answer(ui::vbNo);   // the completion box
+        window.Data_Make();
+        const auto prompts = ui::script::prompts();
+        ASSERT_GE(prompts.size(), 2u);
+        const bool written = c.said.isEmpty();
+        if (written) EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("データ作成が完了しました。")));
+        else EXPECT_EQ(prompts, (std::vector<QString>{prompts[0], c.said}));
+        EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/1300700003.csv")), written);
+        EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/n_1300700003.csv")), written);
+        EXPECT_EQ(testsupport::readBytes(file(QStringLiteral("kl_ken_03.MDB"))), pairsBefore);
+    }
 }
 
 TEST_F(MakeDataTest, OnlyPairsTickedIntoAMissingFolderMakesTheFolder)

@@ -14,6 +14,7 @@
 #include "platform/report/render.h"
 #include "platform/vb/conversion.h"
 #include "print/PRINT_V7.h"
+#include "print/cell_text.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
 
@@ -254,7 +255,11 @@ private:
         if (const auto s = seek(p.municipalityB, p.nameB, p.siteB, p.site1B, p.site2B)) {
             if (p.nameB != above1_.nameB || textB != above1_.siteB || job_.repeatSame || row == 1) {
                 currentB_ = previousB_ = 0;
-                item(QStringLiteral("市町村名"), p.nameB);
+                // B's municipality by the names rule: a name one line cannot hold takes
+                // the lines of its column in the row, as the address beside it does.
+                if (const report::Item* it = form.item(prefix + QStringLiteral("市町村名")))
+                    MduPrint_V7::SetNameItemInRow(form, prefix + QStringLiteral("市町村名"), p.nameB, it->box.y - 500,
+                                                  it->box.h + 1000);
                 siteNumber(QStringLiteral("標準宅地番号B"), p.siteB, p.site1B, p.site2B);
                 sideItems(QStringLiteral("B"), *s, currentB_, previousB_);
             }

@@ -27,6 +27,7 @@
 #include "kit/hosted_window.h"
 #include "kit/kelst_shell_utilities.h"
 #include "kit/work_windows.h"
+#include "masters/code_field.h"
 #include "masters/code_lists.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
@@ -237,9 +238,17 @@ void kl_Ken_03::BuildHeadPanel(QVBoxLayout* layout)
     LblShi->setMinimumHeight(28);
     headLayout->addWidget(LblShi, 1, 0, 1, 6);
     layout->addWidget(head);
-    connect(ImNumber1_0, &QLineEdit::textChanged, this,
-            [this] { ImText1_0->setText(LookupMunicipalityName(vb::Val(ImNumber1_0->text()))); });
+    // The number typed names its municipality when left (Enter, Tab, a click, a
+    // command); one the prefecture's master does not hold is said and nothing is called
+    // up or saved for it. Made after the window's own watch of the field.
+    municipalityField_ = new kl_mst::CodeField(
+        kl_mst::CodeKind::Municipality, [this] { return municipalityMaster(); }, ImNumber1_0, ImText1_0);
     connect(ImNumber1_0, &QLineEdit::returnPressed, this, [this] { CSCmdBtn1_0->setFocus(); });
+}
+
+QString kl_Ken_03::municipalityMaster() const
+{
+    return kl_mst::CodeMasterPath(3, static_cast<std::int32_t>(BoundaryPrefectureCode));
 }
 
 // The message panel shown before a municipality is called, and in its place the grid
@@ -313,6 +322,11 @@ void kl_Ken_03::BuildPanes(QVBoxLayout* layout)
 
 void kl_Ken_03::ConnectGrid()
 {
+    // The partner's municipality: named by the prefecture's master when left; a code it
+    // does not hold is said, the user kept at it, and nothing is saved, printed or
+    // exchanged while the grid holds it.
+    new kl_mst::CodeColumn(
+        kl_mst::CodeKind::Municipality, [this] { return municipalityMaster(); }, vaSpread1, 17, 18);
     connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int col, int row) {
         if (!filling_) CellChanged(col, row);
     });
@@ -464,8 +478,8 @@ void kl_Ken_03::ClearMunicipality()
     vaSpread1->SetMaxRows(0);
     ShownMunicipalityNumber = 0;
     ShownMunicipalityName.clear();
+    municipalityField_->SetPair(0, QString());
     ImNumber1_0->setText(QStringLiteral("0"));
-    ImText1_0->clear();
     LblShi->clear();
     showMessagePanel();
     LblLineCount->setText(QStringLiteral("表示件数："));

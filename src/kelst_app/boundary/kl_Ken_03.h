@@ -27,6 +27,9 @@ class QVBoxLayout;
 namespace grid {
 class SpreadGrid;
 }
+namespace kl_mst {
+class CodeField;
+}
 
 class kl_Ken_03 : public QWidget {
     Q_OBJECT
@@ -134,6 +137,10 @@ private:
     void finishPick(Side side, int nextColumn);
     void blockCommand(const QString& id);
 
+    // The municipality master of the data file's prefecture.
+    QString municipalityMaster() const;
+
+    kl_mst::CodeField* municipalityField_ = nullptr;
     ClaSpread* wrapper_ = nullptr;
     QWidget* pickOwner_ = nullptr;
     int pickItemWidth_ = 5;

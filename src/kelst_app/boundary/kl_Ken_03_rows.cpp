@@ -25,6 +25,7 @@
 #include "grid/title_sort.h"
 #include "kit/hosted_window.h"
 #include "kit/kelst_shell_utilities.h"
+#include "masters/code_field.h"
 #include "masters/code_lists.h"
 #include "masters/master_files.h"
 #include "masters/pick_list_placement.h"
@@ -249,7 +250,9 @@ void kl_Ken_03::ApplyListPick(QListWidget* list)
     const qsizetype bar = item.indexOf(QStringLiteral(" | "));
     const QString left = bar < 0 ? item : item.left(bar);
     if (owner == ImNumber1_0) {
-        ImNumber1_0->setText(vb::Trim(item.left(5)));
+        // The code and name of the line picked, as the master names them.
+        const QString code = vb::Trim(item.left(5));
+        municipalityField_->SetCheckedPair(code.isEmpty() ? 0 : vb::Val(code), vb::Trim(item.mid(pickItemWidth_ + 3)));
     } else if (owner == vaSpread1) {
         const int row = vaSpread1->ActiveRow();
         const int col = vaSpread1->ActiveCol();

@@ -22,6 +22,7 @@
 #include "grid/ClaSpread.h"
 #include "grid/FrmSort.h"
 #include "grid/title_sort.h"
+#include "kit/field_guard.h"
 #include "kit/hosted_window.h"
 #include "kit/kelst_shell_utilities.h"
 #include "kit/work_windows.h"
@@ -53,6 +54,9 @@ constexpr int kPanelColumns[10] = {10, 22, 29, 41, 53, 55, 54, 56, 30, 42};
 void kl_Ken_03::CSCmdBtn1_Click()
 {
     List1->hide();
+    // Nothing is called up for a number its master does not hold (said, the field
+    // kept as typed for the user to put right).
+    if (!kelst::SettleFields(this)) return;
     if (SaveBoundaryPairs(true)) LoadBoundaryPairs(true);
 }
 
@@ -139,6 +143,9 @@ bool kl_Ken_03::SaveBoundaryPairs(bool ask)
                 return true;
             }
         }
+        // No pair is written with a partner its master does not hold or beside a name
+        // that is not its own: said, and the user taken to it.
+        if (!kelst::SettleFields(this)) return false;
         std::vector<boundary::PairRecord> rows;
         for (int r = 1; r < vaSpread1->MaxRows(); ++r) {
             boundary::PairRecord p;

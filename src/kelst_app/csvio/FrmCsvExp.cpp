@@ -9,6 +9,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/window_positions.h"
+#include "kit/field_guard.h"
 #include "kit/work_windows.h"
 #include "masters/code_lists.h"
 #include "platform/controls/number_field.h"
@@ -339,7 +340,9 @@ void FrmCsvExp::ExportMunicipalities()
             ui::MsgBox(QStringLiteral("市区町村が設定されていません。"), ui::vbInformation);
             return;
         }
-        if (!CheckCodePairs(true)) return;
+        // A code its master does not hold, or a name beside it that is not the code's,
+        // is said and nothing is written.
+        if (!kelst::SettleFields(this)) return;
         const QString site = kelst::MunicipalityFilePath(folder, number, kelst::SiteRecordFile);
         if (ZkGlobal::FileExists(site) != -1) {
             ui::MsgBox(vb::Variant(number).toText() + u' ' + ImText1[1]->text() +
@@ -347,7 +350,7 @@ void FrmCsvExp::ExportMunicipalities()
                        ui::vbOKOnly);
             return;
         }
-    } else if (!CheckCodePairs(false)) {
+    } else if (!kelst::SettleFields(this)) {
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -10,6 +10,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/window_positions.h"
+#include "kit/field_guard.h"
 #include "kit/work_windows.h"
 #include "map/MduMap.h"
 #include "masters/code_lists.h"
@@ -396,7 +397,9 @@ void FrmCsvImp::RunImport()
     if (ImNumber1[0]->Value() == 0) return refuse(QStringLiteral("県コードが設定されていません。"), ui::vbInformation);
     if (Opt[0]->isChecked() && ImNumber1[1]->Value() == 0)
         return refuse(QStringLiteral("市区町村が設定されていません。"), ui::vbInformation);
-    if (!CheckCodePairs(Opt[0]->isChecked())) return;
+    // The run reads the prefecture and the municipality typed: a code its master does not
+    // hold, or a name beside it that is not the code's, is said and nothing is read.
+    if (!kelst::SettleFields(this)) return;
     if (!CheckRequiredItems()) return refuse(QStringLiteral("必須項目が設定されていません。"), ui::vbInformation);
     // The path may have been typed without 参照: the column count comes from the file
     // the path names now, never from the preview of an earlier file.

@@ -16,8 +16,8 @@
 #include "grid/ClaSpread.h"
 #include "kit/command_bars.h"
 #include "kit/work_windows.h"
+#include "masters/code_field.h"
 #include "masters/code_lists.h"
-#include "masters/code_pair.h"
 #include "masters/pick_list_placement.h"
 #include "platform/controls/number_field.h"
 #include "platform/fs/path.h"
@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace csvio {
@@ -61,7 +62,6 @@ CsvWindow::CsvWindow(const QString& name, const QString& caption, TemplateKind k
         ImNumber1[i]->SetRange(0, i == 0 ? 99 : 999);
         ImNumber1[i]->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
         connect(ImNumber1[i], &controls::NumberField::GotFocus, this, [this, i] { ImNumber1_GotFocus(i); });
-        connect(ImNumber1[i], &controls::NumberField::LostFocus, this, [this, i] { ImNumber1_LostFocus(i); });
         connect(ImNumber1[i], &controls::NumberField::KeyDown, this, [this, i](int& key, int) {
             if (key == controls::kKeyPageUp || key == controls::kKeyPageDown) ImNumber1_KeyDown(i, key);
         });
@@ -72,6 +72,15 @@ CsvWindow::CsvWindow(const QString& name, const QString& caption, TemplateKind k
         ImText1[i]->setObjectName(QStringLiteral("ImText1_%1").arg(i));
         ImText1[i]->installEventFilter(this);
     }
+    // The prefecture and the municipality of that prefecture: a code is taken (named, or
+    // an unknown one said) the moment it is left, before the field's own Enter.
+    codeFields_[0] = new kl_mst::CodeField(
+        kl_mst::CodeKind::Prefecture, [this] { return MasterPathOf(0); }, ImNumber1[0], ImText1[0]);
+    codeFields_[1] = new kl_mst::CodeField(
+        kl_mst::CodeKind::Municipality, [this] { return MasterPathOf(1); }, ImNumber1[1], ImText1[1]);
+    // The municipality the run reads for the number typed.
+    codeFields_[1]->SetCodeOfTyped([this](double typed) { return MunicipalityCode(typed); });
+    connect(codeFields_[0], &kl_mst::CodeField::taken, this, [this] { prefectureTaken(); });
     Cbo[0] = new QComboBox(this);
     Cbo[0]->setObjectName(QStringLiteral("Cbo_0"));
     Cbo[0]->setEditable(true);
@@ -198,10 +207,7 @@ void CsvWindow::SelectLastTemplate()
 void CsvWindow::RestoreCommonSettings(QLineEdit* pathField, const QString& pathKey)
 {
     pathField->clear();
-    for (int i = 0; i < 2; ++i) {
-        ImText1[i]->clear();
-        ImNumber1[i]->SetValue(0);
-    }
+    for (kl_mst::CodeField* field : codeFields_) field->SetPair(0, QString());
     Chk[0]->setChecked(false);
     pathField->setText(MduFileOperation::GetAppSetting(objectName(), pathKey));
     const QString title = vb::Trim(ReadSetting(QStringLiteral("TitleFlg")));
@@ -212,15 +218,10 @@ void CsvWindow::RestoreCommonSettings(QLineEdit* pathField, const QString& pathK
         Opt[shiIdx]->setChecked(true);
         MunicipalityOptionChosen();
     }
-    ImNumber1[1]->SetValue(vb::Val(ReadSetting(QStringLiteral("ShiNo"))));
+    // The remembered municipality, named by the master; one the master no longer holds
+    // is said now, not at the run.
+    codeFields_[1]->SetCheckedPair(vb::Val(ReadSetting(QStringLiteral("ShiNo"))), QString());
     SetCodeMasterPath(1);
-    ImText1[1]->setText(
-        vb::Trim(kl_mst::LookupCodeName(codeMasterPath_, ImNumber1[1]->Value(), QStringLiteral("IDX2"))));
-    // The remembered municipality is one the master may no longer hold: said now, not
-    // at the run.
-    if (ImNumber1[1]->Value() != 0 && ImText1[1]->text().isEmpty() && ZkGlobal::FileExists(codeMasterPath_) == -1)
-        kl_mst::SayUnknownCode(kl_mst::CodeKind::Municipality, ImNumber1[1]->Value());
-    for (int i = 0; i < 2; ++i) ImNumber1[i]->Tag = vb::Variant(ImNumber1[i]->Value()).toText();
 }
 
 bool CsvWindow::TemplateEdited(const QString& name) const
@@ -251,7 +252,8 @@ bool CsvWindow::SaveOnClose()
     SaveOrDeleteTemplate(2, true);
     WriteSetting(QStringLiteral("TitleFlg"), Chk[0]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     WriteSetting(QStringLiteral("ShiIdx"), Opt[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
-    WriteSetting(QStringLiteral("ShiNo"), vb::Variant(ImNumber1[1]->Value()).toText());
+    // A number the master does not hold is not remembered: the last one stays.
+    if (!codeFields_[1]->Holding()) WriteSetting(QStringLiteral("ShiNo"), vb::Variant(ImNumber1[1]->Value()).toText());
     return true;
 }
 
@@ -391,28 +393,29 @@ void CsvWindow::LoadTitlePrefecture()
         ui::MsgBox(QStringLiteral("表題入力にて、初期設定を先に行ってください！"), ui::vbExclamation);
         return;
     }
+    double code = ImNumber1[0]->Value();
+    QString name = ImText1[0]->text();
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (rs->NoMatch()) {
-            ImNumber1[0]->SetValue(40);
-            ImText1[0]->setText(QStringLiteral("鷹越県"));
+            code = 40;
+            name = QStringLiteral("鷹越県");
             return;
         }
-        ImNumber1[0]->SetValue(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("県コード№"))).numberValue());
-        ImText1[0]->setText(vb::RTrim(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("県コード"))).toText()));
+        code = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("県コード№"))).numberValue();
+        name = vb::RTrim(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("県コード"))).toText());
     });
     // The title's prefecture is a remembered pair: its name comes from the master (a
     // converted title holds none), and a code the master does not hold is said now.
-    kl_mst::CheckRememberedCode(kl_mst::CodeKind::Prefecture, MasterPathOf(0), ImNumber1[0]->Value(), ImText1[0]);
+    codeFields_[0]->SetCheckedPair(code, name);
 }
 
 // ---- code fields and pick list ----
 
 void CsvWindow::ImNumber1_GotFocus(int index)
 {
-    ImNumber1[index]->Tag = vb::Variant(ImNumber1[index]->Value()).toText();
     List1->hide();
     pickListField_ = -1;
     SetCodeMasterPath(index);
@@ -439,8 +442,13 @@ void CsvWindow::ImNumber1_KeyDown(int index, int keyCode)
     }
     if (keyCode != controls::kKeyEnter) return;
     List1->hide();
-    // An unknown code keeps the focus for the user to put it right.
-    if (!TakeTypedCode(index, true)) return;
+    // The field took the code on the key already; called on its own, it takes it here.
+    // An unknown code is said and keeps the focus for the user to put it right.
+    kl_mst::CodeField* field = codeFields_[static_cast<std::size_t>(index)];
+    if (!field->Take()) {
+        field->Settle();
+        return;
+    }
     FocusNextField(index);
 }
 
@@ -450,51 +458,16 @@ QString CsvWindow::MasterPathOf(int index) const
     return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 3, static_cast<int>(ImNumber1[0]->Value()));
 }
 
-bool CsvWindow::TakeTypedCode(int index, bool sayNow)
+void CsvWindow::prefectureTaken()
 {
-    const double value = ImNumber1[index]->Value();
-    if (ImNumber1[index]->Tag == vb::Variant(value).toText()) return true;
-    ImNumber1[index]->Tag = vb::Variant(value).toText();
-    std::vector<std::pair<int, double>> unknown;
-    const auto take = [&](int i) {
-        const double code = i == 1 ? MunicipalityCode(ImNumber1[1]->Value()) : ImNumber1[0]->Value();
-        if (kl_mst::TakeTypedCode(MasterPathOf(i), code, ImText1[i]) == kl_mst::TakenCode::Unknown)
-            unknown.emplace_back(i, code);
-    };
-    take(index);
-    // Another prefecture names the municipality number from its own master.
-    if (index == 0 && ImNumber1[1]->Value() != 0) take(1);
-    if (unknown.empty()) return true;
-    const auto say = [this, unknown] {
-        for (const auto& [i, code] : unknown)
-            kl_mst::SayUnknownCode(i == 0 ? kl_mst::CodeKind::Prefecture : kl_mst::CodeKind::Municipality, code);
-    };
-    if (sayNow) {
-        say();
-        return false;
-    }
-    // Said once the focus has moved on (a box in the middle of the focus change would
-    // take the focus from the control being entered); then back to the code.
-    const int field = unknown.front().first;
-    QTimer::singleShot(0, this, [this, say, field] {
-        say();
-        if (!isVisible()) return;
-        ZkGlobal::FocusFormControl(this, ImNumber1[field]);
-    });
-    return false;
-}
-
-void CsvWindow::ImNumber1_LostFocus(int index) { TakeTypedCode(index, false); }
-
-bool CsvWindow::CheckCodePairs(bool withMunicipality)
-{
-    for (int i = 0; i < 2; ++i)
-        if (!TakeTypedCode(i, true)) return false;
-    if (!kl_mst::CodePairAgrees(kl_mst::CodeKind::Prefecture, MasterPathOf(0), ImNumber1[0]->Value(),
-                                ImText1[0]->text()))
-        return false;
-    return !withMunicipality || kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, MasterPathOf(1),
-                                                       MunicipalityCode(ImNumber1[1]->Value()), ImText1[1]->text());
+    // The municipality number now names one of the new prefecture's municipalities: its
+    // name comes from that master (emptied when it does not hold the number, which the
+    // run says).
+    kl_mst::CodeField* municipality = codeFields_[1];
+    const double typed = municipality->Value();
+    if (typed == 0) return;
+    if (const std::optional<QString> found = kl_mst::MasterNameOf(MasterPathOf(1), MunicipalityCode(typed)))
+        municipality->SetPair(typed, *found);
 }
 
 void CsvWindow::List1_Click(int position)
@@ -504,9 +477,8 @@ void CsvWindow::List1_Click(int position)
     const int i = pickListField_;
     kl_mst::LookupCodeName(codeMasterPath_, position + 1, QStringLiteral("IDX1"));
     const kelst::RuntimeState& st = kelst::State();
-    ImNumber1[i]->SetValue(st.LookupCode.numberValue());
-    ImText1[i]->setText(st.LookupName.toText());
-    ImNumber1[i]->Tag = vb::Variant(ImNumber1[i]->Value()).toText();
+    codeFields_[static_cast<std::size_t>(i)]->SetPair(st.LookupCode.numberValue(), st.LookupName.toText());
+    if (i == 0) prefectureTaken();
     FocusNextField(i);
 }
 

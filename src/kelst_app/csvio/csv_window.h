@@ -38,6 +38,10 @@ namespace grid {
 class SpreadGrid;
 }
 
+namespace kl_mst {
+class CodeField;
+}
+
 namespace csvio {
 
 class CsvWindow : public QWidget {
@@ -72,20 +76,13 @@ public:
     void LoadTitlePrefecture();
 
     void ImNumber1_GotFocus(int index);
+    // Page keys move the list's choice; Enter takes the code typed (an unknown one is
+    // said) and moves on.
     void ImNumber1_KeyDown(int index, int keyCode);
-    // The field left: its typed code taken (TakeTypedCode), an unknown one said once
-    // the focus has moved on.
-    void ImNumber1_LostFocus(int index);
-    // The code typed into ImNumber1(index) taken, when it differs from the one the
-    // field last took: its name from the master (a prefecture's new code names the
-    // municipality number again from its own master). A code a master does not hold is
-    // said (at once when sayNow) and answers false.
-    bool TakeTypedCode(int index, bool sayNow);
-    // Before a run: both typed codes taken, then the prefecture pair and, when the run
-    // uses the typed municipality, its pair held against their masters (a box says a
-    // refusal).
-    bool CheckCodePairs(bool withMunicipality);
     void List1_Click(int position);
+    // The code field of ImNumber1(index): 0 the prefecture (code_002), 1 the
+    // municipality (code_3pp of the prefecture shown, asked for the code the run reads).
+    kl_mst::CodeField* CodeFieldOf(int index) const { return codeFields_[static_cast<std::size_t>(index)]; }
     void FocusNextField(int index);
     void HandleToolbarCommand(const QString& toolId);
 
@@ -173,6 +170,10 @@ protected:
     // The master naming the codes of ImNumber1(index): code_002 for 0, the prefecture's
     // code_3pp for 1.
     QString MasterPathOf(int index) const;
+    // Another prefecture taken: the municipality number is named by its master.
+    void prefectureTaken();
+
+    std::array<kl_mst::CodeField*, 2> codeFields_{};
 
     TemplateKind kind_;
     QString loadedTemplate_;

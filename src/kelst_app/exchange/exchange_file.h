@@ -9,6 +9,7 @@
 // shorter site records; the site-record reader takes all of them.
 
 #include "common/municipality_files.h"
+#include "common/stored_name.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,7 +35,7 @@ QString ExchangeBaseName(double municipalityNumber, Kind kind);
 // The separator a file is split with: "|" in the current layout, "," otherwise.
 QString FieldSeparator(bool currentLayout);
 
-inline const QString kCurrentTag = QStringLiteral("VQ2027");
+inline constexpr kelst::StoredName kCurrentTag = u"VQ2027";
 
 // Widths of the site record by the file's tag.
 inline constexpr int kSiteWidth = 163;          // "VQ2027", "H27"

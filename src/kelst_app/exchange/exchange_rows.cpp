@@ -86,17 +86,69 @@ void StoreRow(jet::Recordset& rs, const std::vector<vb::Variant>& key, bool mayE
     rs.Update();
 }
 
-bool StoreRetrying(std::initializer_list<jet::Recordset*> tables, const std::function<void()>& store)
+bool MayChangeOnRetry(long errorNumber)
+{
+    switch (errorNumber) {
+    case 52:    // bad file name: how some systems report a missing medium
+    case 57:    // device input/output error
+    case 61:    // disk full
+    case 67:    // too many files
+    case 70:    // permission denied
+    case 71:    // disk not ready
+    case 75:    // path/file access error
+    case 3006:  // database exclusively locked
+    case 3008:  // table exclusively locked
+    case 3009:  // table in use
+    case 3026:  // not enough space on disk
+    case 3043:  // disk or network error
+    case 3045:  // file already in use
+    case 3050:  // could not lock file
+    case 3051:  // could not open file
+    case 3186:  // could not save: locked
+    case 3187:  // could not read: locked
+    case 3188:  // could not update: locked by another session
+    case 3189:  // table locked
+    case 3197:  // data changed by another user
+    case 3211:  // table in use
+    case 3212:  // could not lock table
+    case 3218:  // could not update: currently locked
+    case 3260:  // could not update: locked by another user
+    case 3261:  // table exclusively locked
+    case 3262:  // could not lock table
+        return true;
+    default: return false;
+    }
+}
+
+RecordStore StoreRecord(std::initializer_list<jet::Recordset*> tables, const std::function<void()>& store,
+                        const std::function<QString()>& where, int storedSoFar)
 {
     for (;;) {
         try {
             store();
-            return true;
+            return RecordStore::Stored;
         } catch (const vb::Error& e) {
             for (jet::Recordset* rs : tables) CancelEdit(*rs);
-            if (!AskAfterError(e)) return false;
+            if (MayChangeOnRetry(e.number())) {
+                if (!AskAfterError(e)) return RecordStore::Cancelled;
+                continue;
+            }
+            // The same data would fail the same way: no second try.
+            QString prompt = MduFileOperation::OpenErrorReason(e.number()) + QStringLiteral("\r\n") + where() +
+                             QStringLiteral("：") + e.description() +
+                             QStringLiteral("\r\n\r\nこの記録を読み飛ばして継続しますか？");
+            if (storedSoFar > 0)
+                prompt +=
+                    QStringLiteral("\r\n（［ｷｬﾝｾﾙ］で中断すると、このファイルから読み込んだ %1 件も取り消されます。）")
+                        .arg(storedSoFar);
+            return MduFileOperation::AskOpenError(prompt) ? RecordStore::Skipped : RecordStore::Cancelled;
         }
     }
+}
+
+QString SkippedNote(int skipped, int stored)
+{
+    return QStringLiteral("%1 件の記録を読み飛ばしました（読み込んだ記録は %2 件です）。").arg(skipped).arg(stored);
 }
 
 }  // namespace exchange

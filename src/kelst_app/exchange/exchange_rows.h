@@ -42,10 +42,25 @@ bool IsOwnSiteQueried(const vb::Variant& number, const vb::Variant& name, const 
 // Drops a row begun or opened for editing and not saved.
 void CancelEdit(jet::Recordset& rs);
 
-// Runs store until it succeeds. After a failure the rows of the tables begun or
-// opened for editing are dropped and the error box asks: OK runs store again,
-// Cancel answers false (the caller then gives up the file).
-bool StoreRetrying(std::initializer_list<jet::Recordset*> tables, const std::function<void()>& store);
+// True for an error that can go away between two tries: no medium, a device or
+// disk error, a full disk, no permission, a file or table another program holds.
+// Any other error lies in the data and comes back at every try.
+bool MayChangeOnRetry(long errorNumber);
+
+// How the store of one record ended.
+enum class RecordStore { Stored, Skipped, Cancelled };
+
+// Runs store for one record. After a failure the rows of the tables begun or opened
+// for editing are dropped. A failure that can go away (MayChangeOnRetry) asks with
+// the error box: OK runs store again, Cancel ends. A failure of the record's data is
+// said once, with where() (file and record) and what is wrong, and never tried again:
+// OK goes on without the record (Skipped), Cancel ends; storedSoFar, the records of
+// the file already stored, are named as undone by the end.
+RecordStore StoreRecord(std::initializer_list<jet::Recordset*> tables, const std::function<void()>& store,
+                        const std::function<QString()>& where, int storedSoFar);
+
+// The note after a file some records of which were passed over.
+QString SkippedNote(int skipped, int stored);
 
 // Writes one row of a table whose current index is the key: a key the table
 // cannot hold yet (mayExist false) is added at once; otherwise the row is sought

@@ -11,9 +11,10 @@
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_file.h"
 #include "exchange/old_site_import.h"
+#include "kit/field_guard.h"
 #include "kit/msg1.h"
+#include "masters/code_field.h"
 #include "masters/code_lists.h"
-#include "masters/code_pair.h"
 #include "masters/pick_list_placement.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/focus_entry.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,7 +35,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -105,6 +106,10 @@ void kl_02_rest::BuildEntryRow(QVBoxLayout* layout)
     ImText1[0] = new QLineEdit(this);
     ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
     ImText1[0]->installEventFilter(this);
+    // Made after the window's own watch of the field: the number is taken (named, or an
+    // unknown one said) before the window's Enter runs.
+    field_ = new kl_mst::CodeField(
+        kl_mst::CodeKind::Municipality, [this] { return codeMasterPath(); }, ImNumber1[0], ImText1[0]);
     entry->addWidget(ImText1[0], 1);
     entry->addSpacing(12);
     entry->addWidget(new QLabel(QStringLiteral("読込元"), this));
@@ -193,11 +198,11 @@ QString kl_02_rest::appIniPath() { return kelst::SettingsFilePath(app::Folder())
 int kl_02_rest::Disp()
 {
     kelst::State().SiteBatchImportActive = 1;
-    ImNumber1[0]->setValue(static_cast<int>(
-        vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), dataIniPath()))));
-    focusValue_ = ImNumber1[0]->value();
-    ImText1[0]->setText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), dataIniPath()));
-    kl_mst::CheckRememberedCode(kl_mst::CodeKind::Municipality, codeMasterPath(), ImNumber1[0]->value(), ImText1[0]);
+    // The municipality remembered from the last time, named by the master (a number it no
+    // longer holds is said now).
+    field_->SetCheckedPair(static_cast<int>(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"),
+                                                                            QStringLiteral("Path"), dataIniPath()))),
+                           ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), dataIniPath()));
     FD_Path->setText(ZkGlobal::ReadIniString(QStringLiteral("FD"), QStringLiteral("Path"), appIniPath()));
     const int result = kit_.Show();
     if (!kit_.Unloaded()) close();
@@ -208,9 +213,15 @@ void kl_02_rest::closeEvent(QCloseEvent* event)
 {
     if (kit_.Unload()) {
         ZkGlobal::WriteIniString(QStringLiteral("FD"), QStringLiteral("Path"), appIniPath(), FD_Path->text());
-        ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), dataIniPath(),
-                                 QString::number(ImNumber1[0]->value()));
-        ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), dataIniPath(), ImText1[0]->text());
+        // The number typed is remembered with its master's name; one the master does
+        // not hold is not remembered: the last one stays.
+        field_->Take();
+        if (!field_->Holding()) {
+            ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), dataIniPath(),
+                                     QString::number(ImNumber1[0]->value()));
+            ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), dataIniPath(),
+                                     ImText1[0]->text());
+        }
         kelst::State().SiteBatchImportActive = 0;
     }
     QDialog::closeEvent(event);
@@ -221,11 +232,7 @@ QString kl_02_rest::codeMasterPath() const
     return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 3, kelst::State().CurrentPrefectureCode);
 }
 
-void kl_02_rest::ImNumber1_GotFocus()
-{
-    focusValue_ = ImNumber1[0]->value();
-    showList();
-}
+void kl_02_rest::ImNumber1_GotFocus() { showList(); }
 
 void kl_02_rest::showList()
 {
@@ -247,32 +254,10 @@ void kl_02_rest::ImNumber1_KeyDown(int keyCode)
     else if (keyCode == 34) List1->setCurrentRow(std::max(at - 25, 0));
 }
 
-void kl_02_rest::ImNumber1_Enter() { takeTypedNumber(true); }
-
-bool kl_02_rest::takeTypedNumber(bool sayNow)
+void kl_02_rest::ImNumber1_Enter()
 {
-    const int number = ImNumber1[0]->value();
-    if (number == focusValue_) return true;
-    focusValue_ = number;
-    // Without the master the typed name stands.
-    if (kl_mst::TakeTypedCode(codeMasterPath(), number, ImText1[0]) != kl_mst::TakenCode::Unknown) return true;
-    if (sayNow) {
-        kl_mst::SayUnknownCode(kl_mst::CodeKind::Municipality, number);
-        return false;
-    }
-    // Said once the focus has moved on (unless a command said it first); then back to
-    // the number to put it right. That return is the window's, no entry of the user's:
-    // the list stays closed.
-    unknownLeft_ = true;
-    QTimer::singleShot(0, this, [this, number] {
-        if (!unknownLeft_) return;
-        unknownLeft_ = false;
-        kl_mst::SayUnknownCode(kl_mst::CodeKind::Municipality, number);
-        if (!isVisible()) return;
-        focusNumberBack();
-        ImNumber1[0]->selectAll();
-    });
-    return false;
+    // The field took the number on the key already; called on its own, it takes it here.
+    if (!field_->Take()) field_->Settle();
 }
 
 void kl_02_rest::focusNumberBack()
@@ -282,23 +267,14 @@ void kl_02_rest::focusNumberBack()
     returningFocus_ = false;
 }
 
-bool kl_02_rest::checkShownPair()
-{
-    // A number left for the command's button is said once, by the pair check below.
-    unknownLeft_ = false;
-    if (!takeTypedNumber(true)) return false;
-    return kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, codeMasterPath(), ImNumber1[0]->value(),
-                                  ImText1[0]->text());
-}
-
 void kl_02_rest::List1_DblClick(int n)
 {
     List1->hide();
     if (n <= 0) return;
     kl_mst::LookupCodeName(codeMasterPath(), n, QStringLiteral("IDX1"));
-    ImNumber1[0]->setValue(static_cast<int>(kelst::State().LookupCode.numberValue()));
     const vb::Variant& name = kelst::State().LookupName;
-    ImText1[0]->setText(name.isEmpty() || name.isNull() ? QString() : name.toText());
+    field_->SetPair(kelst::State().LookupCode.numberValue(),
+                    name.isEmpty() || name.isNull() ? QString() : name.toText());
 }
 
 void kl_02_rest::vaSpread1_MouseUp(int shift)
@@ -323,9 +299,11 @@ bool kl_02_rest::eventFilter(QObject* watched, QEvent* event)
         showList();  // the number typed so far stays the one to take when the field is left
     if (watched == ImNumber1[0]) {
         // Only the user's entry opens the list: not the focus coming back with the window
-        // after a box, nor the window putting it back to a number to put right.
-        if (focusEntry_.enteredByUser(watched, event) && !returningFocus_) ImNumber1_GotFocus();
-        if (ui::FocusEntry::left(event)) takeTypedNumber(false);
+        // after a box, nor the window or the code field putting it back to a number to
+        // put right.
+        const bool putBack = event->type() == QEvent::FocusIn &&
+                             static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason && field_->Holding();
+        if (focusEntry_.enteredByUser(watched, event) && !returningFocus_ && !putBack) ImNumber1_GotFocus();
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_PageUp) ImNumber1_KeyDown(33);
@@ -361,7 +339,9 @@ void kl_02_rest::CSCmdBtn1_Click(int index)
 
 void kl_02_rest::LOAD_DATA()
 {
-    if (!checkShownPair()) return;
+    // What is read is the municipality the fields name: a number the master does not
+    // hold, or a name beside it that is not the number's, is said and nothing is read.
+    if (!kelst::SettleFields(this)) return;
     if (ImText1[0]->text().isEmpty() || ImNumber1[0]->value() == 0) {
         QApplication::beep();
         ui::MsgBox(QStringLiteral("市区町村を選択して下さい！"), ui::vbExclamation | ui::vbOKOnly);
@@ -438,7 +418,9 @@ void kl_02_rest::cnv_main()
         ui::MsgBox(QStringLiteral("取り込みたい宅地にチェックして下さい！"), ui::vbExclamation | ui::vbOKOnly);
         return;
     }
-    if (!checkShownPair()) return;
+    // What is read is the municipality the fields name: a number the master does not
+    // hold, or a name beside it that is not the number's, is said and nothing is read.
+    if (!kelst::SettleFields(this)) return;
     if (ImNumber1[0]->value() == 0 || ImText1[0]->text().isEmpty()) {
         QApplication::beep();
         ui::MsgBox(QStringLiteral("市区町村を選択して下さい！"), ui::vbExclamation | ui::vbOKOnly);

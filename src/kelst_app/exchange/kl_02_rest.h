@@ -23,6 +23,9 @@ class QVBoxLayout;
 namespace grid {
 class SpreadGrid;
 }
+namespace kl_mst {
+class CodeField;
+}
 
 class kl_02_rest : public QDialog {
     Q_OBJECT
@@ -37,7 +40,8 @@ public:
     void LOAD_DATA();
     void cnv_main();
     void CSCmdBtn1_Click(int index);
-    // Enter in the municipality number: its name from the code master.
+    // Enter in the municipality number: its name from the code master (a number the
+    // master does not hold is said).
     void ImNumber1_Enter();
     // Focus arrives at the municipality number: its pick list is shown.
     void ImNumber1_GotFocus();
@@ -60,17 +64,12 @@ public:
     std::array<QLineEdit*, 2> ImText2{};
     QProgressBar* CSMeter1 = nullptr;
     QListWidget* List1 = nullptr;
+    // The municipality number as a code field of the prefecture's municipality master.
+    kl_mst::CodeField* MunicipalityField() const { return field_; }
 
 protected:
     void closeEvent(class QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The typed number taken when it differs from the one last taken: its name from
-    // the master; a number the master does not hold is said (at once when sayNow, else
-    // once the focus has moved on) and answers false.
-    bool takeTypedNumber(bool sayNow);
-    // Before the file is listed or read: the typed number taken, and the number and
-    // the name held against the master (a box says a refusal).
-    bool checkShownPair();
     // Fills the municipality list and shows it beside the number field.
     void showList();
     // The window takes the user back to the municipality number to put it right (after
@@ -91,11 +90,10 @@ private:
 
     QString listedFolder_;
     exchange::old_layout::Edition listedEdition_ = exchange::old_layout::Edition::Untagged;
-    int focusValue_ = 0;
+    kl_mst::CodeField* field_ = nullptr;
     ui::FocusEntry focusEntry_;        // the number field: only the user's entry opens its list
     QLineEdit* numberEdit_ = nullptr;  // the number field's own text field
     bool returningFocus_ = false;      // the window puts the focus back into the number field
-    bool unknownLeft_ = false;         // a number left unknown, to be said once the focus moved on
     int rangeStart_ = 0;
     int rangeEnd_ = 0;
     app::DialogKit kit_;

@@ -13,8 +13,10 @@
 #include "exchange/exchange_runs.h"
 #include "exchange/municipality_grid.h"
 #include "kit/command_bars.h"
+#include "kit/field_guard.h"
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
+#include "masters/code_field.h"
 #include "masters/code_lists.h"
 #include "masters/pick_list_placement.h"
 #include "platform/grid/spread_grid.h"
@@ -38,6 +40,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -177,6 +180,22 @@ void kl_fd_2027::BuildKindBoxes(QVBoxLayout* right)
         ImText1[i]->setObjectName(QStringLiteral("ImText1_%1").arg(i));
         ImText1[i]->installEventFilter(this);
     }
+    // The prefecture (code_002) and the appraiser of that prefecture (code_4pp, pp the
+    // prefecture shown): made after the window's own watch of the fields, so a code is
+    // taken before the window's Enter runs.
+    codeFields_[0] = new kl_mst::CodeField(
+        kl_mst::CodeKind::Prefecture, [] { return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 2); },
+        ImNumber1[0], ImText1[0]);
+    codeFields_[1] = new kl_mst::CodeField(
+        kl_mst::CodeKind::Appraiser,
+        [this] { return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 4, ImNumber1[0]->value()); }, ImNumber1[1],
+        ImText1[1]);
+    for (kl_mst::CodeField* field : codeFields_)
+        connect(field, &kl_mst::CodeField::taken, this, [this] {
+            takenByThisKey_ = true;
+            QTimer::singleShot(0, this, [this] { takenByThisKey_ = false; });
+        });
+    connect(codeFields_[0], &kl_mst::CodeField::taken, this, [this] { prefectureTaken(); });
     dataGrid->addWidget(Option1[0], 0, 0);
     dataGrid->addWidget(Option1[1], 0, 1);
     dataGrid->addWidget(new QLabel(QStringLiteral("県"), data), 1, 0);
@@ -301,10 +320,9 @@ void kl_fd_2027::load_kl_01()
     exchange::TitleFields title;
     municipalityCount_ = exchange::LoadMunicipalities(vaSpread1, &title);
     if (!title.found) return;
-    ImNumber1[0]->setValue(static_cast<int>(title.prefectureCode));
-    ImText1[0]->setText(title.prefectureName);
-    ImNumber1[1]->setValue(static_cast<int>(title.appraiserNumber));
-    ImText1[1]->setText(title.appraiserName);
+    // The title's pairs as they stand: a run checks them against the masters first.
+    codeFields_[0]->SetPair(title.prefectureCode, title.prefectureName);
+    codeFields_[1]->SetPair(title.appraiserNumber, title.appraiserName);
 }
 
 void kl_fd_2027::mst_name(int index)
@@ -364,6 +382,10 @@ void kl_fd_2027::rest_start(bool bMail)
 void kl_fd_2027::CSCmdBtn1_Click(int index)
 {
     if (running_) return;
+    // A run reads the prefecture and the appraiser: a code its master does not hold, or
+    // a name beside it that is not the code's (the appraiser's data is chosen by that
+    // name), is said and nothing runs.
+    if ((index == 0 || index == 1 || index == 7 || index == 8) && !kelst::SettleFields(this)) return;
     const bool allData = Option1[0]->isChecked();
     const QString name = vb::RTrim(ImText1[1]->text());
     const bool ownDataMissing = !allData && (ImNumber1[1]->value() == 0 || name.isEmpty());
@@ -454,7 +476,6 @@ void kl_fd_2027::EnableCommands()
 
 void kl_fd_2027::ImNumber1_GotFocus(int index)
 {
-    focusValue_[static_cast<std::size_t>(index)] = ImNumber1[index]->value();
     List1->hide();
     pickListMode_ = -1;
     mst_name(index);
@@ -473,18 +494,29 @@ void kl_fd_2027::ImNumber1_KeyDown(int index, int keyCode)
         return;
     }
     if (keyCode != 13) return;
-    if (LookUpTypedCode(index) && index == 0) ImNumber1[1]->setFocus();
+    mst_name(index);
+    // The field takes a changed code (its name from the master); an unknown one is said
+    // and the focus stays for it to be put right.
+    kl_mst::CodeField* field = codeFields_[static_cast<std::size_t>(index)];
+    const bool changed = takenByThisKey_ || field->Value() != field->TakenCode();
+    if (!field->Take()) {
+        field->Settle();
+        return;
+    }
+    takenByThisKey_ = false;
+    // A prefecture looked up goes on to its appraiser.
+    if (changed && index == 0) ImNumber1[1]->setFocus();
 }
 
-bool kl_fd_2027::LookUpTypedCode(int index)
+void kl_fd_2027::prefectureTaken()
 {
-    mst_name(index);
-    const double v = ImNumber1[index]->value();
-    if (pickListMode_ == -1 || filePath_.isEmpty() || focusValue_[static_cast<std::size_t>(index)] == v) return false;
-    const QString name = kl_mst::LookupCodeName(filePath_, v, QStringLiteral("IDX2"));
-    ImText1[index]->setText(name);
-    focusValue_[static_cast<std::size_t>(index)] = v;
-    return true;
+    // The appraiser shown is one of the new prefecture's appraisers: its name comes from
+    // that prefecture's master (emptied when it does not hold the code, which a run says).
+    kl_mst::CodeField* appraiser = codeFields_[1];
+    const double code = appraiser->Value();
+    if (code == 0) return;
+    if (const std::optional<QString> found = kl_mst::MasterNameOf(appraiser->Master(), code))
+        appraiser->SetPair(code, *found);
 }
 
 void kl_fd_2027::List1_Click(int row)
@@ -495,10 +527,11 @@ void kl_fd_2027::List1_Click(int row)
     const kelst::RuntimeState& st = kelst::State();
     if (pickListMode_ == 0 || pickListMode_ == 1) {
         const int i = pickListMode_;
-        ImNumber1[i]->setValue(static_cast<int>(st.LookupCode.numberValue()));
-        ImText1[i]->setText(textOf(st.LookupName));
-        focusValue_[static_cast<std::size_t>(i)] = ImNumber1[i]->value();
-        if (i == 0) ImNumber1[1]->setFocus();
+        codeFields_[static_cast<std::size_t>(i)]->SetPair(st.LookupCode.numberValue(), textOf(st.LookupName));
+        if (i == 0) {
+            prefectureTaken();
+            ImNumber1[1]->setFocus();
+        }
     }
 }
 
@@ -572,12 +605,8 @@ bool kl_fd_2027::eventFilter(QObject* watched, QEvent* event)
         if (watched == ImNumber1[i]) {
             // During a run the focus only lands here because the commands were disabled.
             if (focusEntry_.enteredByUser(watched, event) && !running_) ImNumber1_GotFocus(i);
-            if (ui::FocusEntry::left(event) && !running_) {
-                // Tab or a click away takes a changed code's name as Enter does: the
-                // appraiser's data is chosen by that name.
-                LookUpTypedCode(i);
-                List1->hide();
-            }
+            // Tab or a click away: the code field takes the code, the list goes.
+            if (ui::FocusEntry::left(event) && !running_) List1->hide();
             if (event->type() == QEvent::KeyPress) {
                 const int key = static_cast<QKeyEvent*>(event)->key();
                 if (key == Qt::Key_PageUp) ImNumber1_KeyDown(i, 33);

@@ -30,6 +30,9 @@ class QVBoxLayout;
 namespace grid {
 class SpreadGrid;
 }
+namespace kl_mst {
+class CodeField;
+}
 
 class kl_fd_2027 : public QWidget, public exchange::View {
     Q_OBJECT
@@ -53,10 +56,9 @@ public:
     void Opt_Click(int index);
     void ImNumber1_GotFocus(int index);
     void ImNumber1_KeyDown(int index, int keyCode);
-    // A code changed since the field was entered (or last took a name) brings its
-    // name from the master while the field's list is open. True when looked up.
-    bool LookUpTypedCode(int index);
     void List1_Click(int row);
+    // The code field of ImNumber1(index): 0 the prefecture, 1 the appraiser.
+    kl_mst::CodeField* CodeFieldOf(int index) const { return codeFields_[static_cast<std::size_t>(index)]; }
     // The mouse released over the grid with the given keyboard state (1 = Shift).
     void vaSpread1_MouseUp(int shift);
 
@@ -107,6 +109,8 @@ private:
     void Refresh(bool force);
     template <class Run>
     void StartRun(Run run);
+    // Another prefecture taken: the appraiser beside it is named by its master.
+    void prefectureTaken();
 
     bool legacy_ = false;
     QString filePath_;
@@ -115,7 +119,9 @@ private:
     int municipalityCount_ = 0;
     int previousRow_ = 0;
     int currentRow_ = 0;
-    std::array<double, 2> focusValue_{};
+    std::array<kl_mst::CodeField*, 2> codeFields_{};
+    // A code taken by the Enter being handled.
+    bool takenByThisKey_ = false;
     bool running_ = false;
     bool closed_ = false;
     QElapsedTimer sincePaint_;

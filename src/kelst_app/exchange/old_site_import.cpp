@@ -282,35 +282,49 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
         key[2] = vb::Variant(v[3]);
         key[3] = vb::Variant(old_layout::LeadingNumber(v[4]));
         key[4] = vb::Variant(old_layout::LeadingNumber(v[5]));
-        const bool stored = StoreRetrying({t.main.get(), t.sub.get()}, [&] {
-            jet::Recordset& main = *t.main;
-            jet::Recordset& sub = *t.sub;
-            main.Seek(QStringLiteral("="), key);
-            if (main.NoMatch()) main.AddNew();
-            else main.Edit();
-            for (int p = 1; p <= width; ++p) {
-                const auto at = static_cast<std::size_t>(p - 1);
-                if (columns.main[at] < 0) continue;
-                const auto k = std::find(kSiteKeyPositions.begin(), kSiteKeyPositions.end(), p);
-                main.SetValue(columns.main[at], k != kSiteKeyPositions.end()
-                                                    ? key[static_cast<std::size_t>(k - kSiteKeyPositions.begin())]
-                                                    : fieldValue(v[at], layout[at]));
-                if (p == 6)
-                    view.SetStatus(QStringLiteral("ただ今、%1 「 ").arg(pass) + v[3] + v[4] + u'-' + v[5] +
-                                   QStringLiteral(" 」標準宅地調書読込み中・・・"));
-            }
-            sub.Seek(QStringLiteral("="), key);
-            if (sub.NoMatch()) sub.AddNew();
-            else sub.Edit();
-            for (std::size_t k = 0; k < 5; ++k) sub.SetValue(columns.subKey[k], key[k]);
-            for (int p = 1; p <= width; ++p) {
-                const auto at = static_cast<std::size_t>(p - 1);
-                if (columns.sub[at] >= 0) sub.SetValue(columns.sub[at], vb::Variant(v[at]));
-            }
-            main.Update();
-            sub.Update();
-        });
-        if (!stored) {
+        // Said only when the record fails: built then.
+        const auto where = [&] {
+            return QStringLiteral("%1 の %2 件目の記録（%3%4-%5）")
+                .arg(QFileInfo(textPath).fileName())
+                .arg(pass)
+                .arg(v[3], v[4], v[5]);
+        };
+        const RecordStore stored = StoreRecord(
+            {t.main.get(), t.sub.get()},
+            [&] {
+                jet::Recordset& main = *t.main;
+                jet::Recordset& sub = *t.sub;
+                main.Seek(QStringLiteral("="), key);
+                if (main.NoMatch()) main.AddNew();
+                else main.Edit();
+                for (int p = 1; p <= width; ++p) {
+                    const auto at = static_cast<std::size_t>(p - 1);
+                    if (columns.main[at] < 0) continue;
+                    const auto k = std::find(kSiteKeyPositions.begin(), kSiteKeyPositions.end(), p);
+                    main.SetValue(columns.main[at], k != kSiteKeyPositions.end()
+                                                        ? key[static_cast<std::size_t>(k - kSiteKeyPositions.begin())]
+                                                        : fieldValue(v[at], layout[at]));
+                    if (p == 6)
+                        view.SetStatus(QStringLiteral("ただ今、%1 「 ").arg(pass) + v[3] + v[4] + u'-' + v[5] +
+                                       QStringLiteral(" 」標準宅地調書読込み中・・・"));
+                }
+                sub.Seek(QStringLiteral("="), key);
+                if (sub.NoMatch()) sub.AddNew();
+                else sub.Edit();
+                for (std::size_t k = 0; k < 5; ++k) sub.SetValue(columns.subKey[k], key[k]);
+                for (int p = 1; p <= width; ++p) {
+                    const auto at = static_cast<std::size_t>(p - 1);
+                    if (columns.sub[at] >= 0) sub.SetValue(columns.sub[at], vb::Variant(v[at]));
+                }
+                main.Update();
+                sub.Update();
+            },
+            where, result.stored);
+        if (stored == RecordStore::Skipped) {
+            ++result.skipped;
+            continue;
+        }
+        if (stored == RecordStore::Cancelled) {
             // Nothing of this file is kept: the sites stay as they were.
             transaction.Rollback();
             result.outcome = Outcome::Interrupted;
@@ -321,11 +335,14 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
     }
     transaction.Commit();
     view.SetMeterPosition(0);
+    QStringList notes;
     if (result.shortfall > 0)
-        warn(QStringLiteral("「") + municipalityName + QStringLiteral("」の標準宅地調書：\n") +
-             QStringLiteral("ファイルの件数 %1 件に対して、%2 件分の値が有りませんでした。")
-                 .arg(header.count)
-                 .arg(result.shortfall));
+        notes << QStringLiteral("ファイルの件数 %1 件に対して、%2 件分の値が有りませんでした。")
+                     .arg(header.count)
+                     .arg(result.shortfall);
+    if (result.skipped > 0) notes << SkippedNote(result.skipped, result.stored);
+    if (!notes.isEmpty())
+        warn(QStringLiteral("「") + municipalityName + QStringLiteral("」の標準宅地調書：\n") + notes.join(u'\n'));
     return result;
 }
 

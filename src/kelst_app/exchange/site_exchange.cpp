@@ -16,8 +16,10 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSet>
 
 #include <cmath>
@@ -325,22 +327,25 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
     const QString separator = FieldSeparator(choices.currentLayout);
     ClsTextFile file;
     SiteHeader header;
-    for (;;) {
-        if (!file.ReadOpenText(textPath)) {
-            warn(u'[' + textPath + QStringLiteral("]が開けません。"));
-            result.outcome = Outcome::Failed;
-            return result;
-        }
-        file.FileReadExNonObj(false, separator);
-        QStringList first;
-        for (std::int32_t i = 1; i <= file.ColCnt(); ++i) first << file.COLDATA(i).toText();
-        header = ReadSiteHeader(first);
-        if (header.error == 0) break;
+    if (!file.ReadOpenText(textPath)) {
+        warn(u'[' + textPath + QStringLiteral("]が開けません。"));
+        result.outcome = Outcome::Failed;
+        return result;
+    }
+    file.FileReadExNonObj(false, separator);
+    QStringList first;
+    for (std::int32_t i = 1; i <= file.ColCnt(); ++i) first << file.COLDATA(i).toText();
+    header = ReadSiteHeader(first);
+    if (header.error != 0) {
+        // A first line that does not read reads no better a second time: said once,
+        // and the file is not read.
         file.CloseText();
-        if (!MduFileOperation::AskContinueAfterError(header.error, header.errorText)) {
-            result.outcome = Outcome::Interrupted;
-            return result;
-        }
+        warn(MduFileOperation::OpenErrorReason(header.error) + QStringLiteral("\r\n") + QFileInfo(textPath).fileName() +
+             QStringLiteral("：") + (header.errorText.isEmpty() ? vb::description(header.error) : header.errorText) +
+             QStringLiteral("\r\n\r\n「") + municipalityName +
+             QStringLiteral("」の標準宅地調書は読み込みませんでした。"));
+        result.outcome = Outcome::Failed;
+        return result;
     }
     result.width = header.width;
 
@@ -381,14 +386,28 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
             ++result.otherAppraiser;
             continue;
         }
-        const bool stored = StoreRetrying({main.get(), sub.get()}, [&] {
-            for (std::size_t k = 0; k < 5; ++k) {
-                const auto at = static_cast<std::size_t>(kSiteKeyPositions[k] - 1);
-                key[k] = fieldValue(vals[at], SiteLayout()[at]);
-            }
-            storeRecord(*main, *sub, columns, vals, header.width, key, mainKeys, subKeys, pass, view);
-        });
-        if (!stored) {
+        // Said only when the record fails: built then.
+        const auto where = [&] {
+            return QStringLiteral("%1 の %2 件目の記録（%3%4-%5）")
+                .arg(QFileInfo(textPath).fileName())
+                .arg(pass)
+                .arg(vals[3], vals[4], vals[5]);
+        };
+        const RecordStore stored = StoreRecord(
+            {main.get(), sub.get()},
+            [&] {
+                for (std::size_t k = 0; k < 5; ++k) {
+                    const auto at = static_cast<std::size_t>(kSiteKeyPositions[k] - 1);
+                    key[k] = fieldValue(vals[at], SiteLayout()[at]);
+                }
+                storeRecord(*main, *sub, columns, vals, header.width, key, mainKeys, subKeys, pass, view);
+            },
+            where, result.stored);
+        if (stored == RecordStore::Skipped) {
+            ++result.skipped;
+            continue;
+        }
+        if (stored == RecordStore::Cancelled) {
             // Nothing of this file is kept: the sites stay as they were.
             transaction.Rollback();
             result.outcome = Outcome::Interrupted;
@@ -413,6 +432,7 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
         notes << QStringLiteral("ファイルの件数 %1 件に対して、%2 件分の行が有りませんでした。")
                      .arg(header.count)
                      .arg(result.shortfall);
+    if (result.skipped > 0) notes << SkippedNote(result.skipped, result.stored);
     if (!notes.isEmpty())
         warn(QStringLiteral("「") + municipalityName + QStringLiteral("」の標準宅地調書：\n") + notes.join(u'\n'));
     return result;

@@ -44,6 +44,7 @@ struct SiteImportResult {
     int otherMunicipality = 0;  // records of another municipality, skipped
     int otherAppraiser = 0;     // records of another appraiser (own data), skipped
     int shortfall = 0;          // lines the header counted but the file lacked
+    int skipped = 0;            // records whose data the database refused, passed over
     int width = 0;
     old_layout::Edition form = old_layout::Edition::Untagged;  // the previous layout's tag
 };

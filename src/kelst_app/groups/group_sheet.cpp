@@ -15,6 +15,7 @@
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 #include "print/PRINT_V7.h"
+#include "print/cell_text.h"
 #include "print/keyed_table.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
@@ -47,6 +48,16 @@ double number(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v));
 QString text(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
 
 using OpenTable = KeyedTable;
+
+// A site's number in its two parts: the text, which gives way where its place is short
+// of room, and the number after it, printed whole.
+MduPrint_V7::CellText siteNumberParts(const QString& site, double first, double second)
+{
+    const QString whole = FormatSiteNumber(nullptr, site, first, second);
+    const QString text = vb::RTrim(site);
+    if (text.isEmpty() || !whole.startsWith(text)) return {QString(), whole};
+    return {text, whole.mid(text.size())};
+}
 
 // The drawing of one sheet: the page being filled and what the connectors need.
 class SheetDrawer {
@@ -87,8 +98,7 @@ public:
                                      vb::Variant(row.siteNumber2)};
         QString font;
         if (sites.seek(key)) {
-            double n1 = row.siteNumber1, n2 = row.siteNumber2;
-            const QString number = FormatSiteNumber(nullptr, row.siteNumber, n1, n2);
+            const MduPrint_V7::CellText number = siteNumberParts(row.siteNumber, row.siteNumber1, row.siteNumber2);
             // The use class at the left of the second line, the appraiser right-aligned in
             // what it leaves. A name that line cannot hold even at the narrowest breaks
             // onto a second line of its own: the site number then moves up in lower
@@ -112,7 +122,10 @@ public:
             // Every text in its own box of the site's frame, fitted where it is long.
             if (twoLines) MduPrint_V7::SetFont(*form_, 260, 250, font);
             else MduPrint_V7::SetFont(*form_, 260, 300, font);
-            MduPrint_V7::PrintAlignedText(*form_, cellLeft, T + (twoLines ? 40 : 100), 2600, 0, 1, number);
+            // One line: a long site text gives way to its number, which stays whole.
+            const int numberTop = T + (twoLines ? 40 : 100);
+            MduPrint_V7::PrintCellText(*form_, {cellLeft, 2600, numberTop, form_->font().height}, numberTop, number,
+                                       MduPrint_V7::OneLine::Smaller);
             MduPrint_V7::SetFont(*form_, 280, 280, font);
             MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 850, R - L - 200, 0, 1,
                                           text(sites.value(QStringLiteral("所在地番"))));
@@ -293,24 +306,20 @@ SheetOutcome PrintSiteGroupSheet(const GroupSheetCaller& caller, double municipa
         MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("縦"), 500, 500, 0, true, kind,
                                zoom);
         const GroupSheetRow& head = rows.front();
-        double n1 = head.siteNumber1, n2 = head.siteNumber2;
         QString font;
         MduPrint_V7::SetFont(*form, 260, 300, font);
-        const QString title = QStringLiteral("頁 №：") + FormatSiteNumber(nullptr, head.siteNumber, n1, n2);
+        const MduPrint_V7::CellText headNumber = siteNumberParts(head.siteNumber, head.siteNumber1, head.siteNumber2);
         const QString pageText = QStringLiteral("－") + vb::Format(vb::Variant(static_cast<double>(p)), u"###");
         // Title and legend stand above the column heads: the first box row starts
         // right under the heads, and from page 2 on its box may be in the right column.
         // The title keeps right of the municipality (its item ends at 8500); a site
-        // number too long for that place gives up its end, never the page number.
+        // text too long for that place gives up its end, never its number nor the page.
         constexpr int titleLeft = 8600, titleRight = 19000;
-        if (report::lineWidth(title + pageText, form->font()) * report::kFloorWidthPercent <=
-            100 * (titleRight - titleLeft)) {
-            MduPrint_V7::PrintAlignedText(*form, titleLeft, kTitleY, titleRight - titleLeft, 0, 2, title + pageText);
-        } else {
-            const int pageWidth = report::lineWidth(pageText, form->font());
-            MduPrint_V7::PrintAlignedText(*form, titleLeft, kTitleY, titleRight - pageWidth - titleLeft, 0, 2, title);
-            MduPrint_V7::PrintAlignedText(*form, titleRight - pageWidth, kTitleY, pageWidth, 0, 2, pageText);
-        }
+        const QString line =
+            MduPrint_V7::BreakCellText({QStringLiteral("頁 №：") + headNumber.text, headNumber.end + pageText},
+                                       form->font(), titleRight - titleLeft, 1)
+                .front();
+        MduPrint_V7::PrintAlignedText(*form, titleLeft, kTitleY, titleRight - titleLeft, 0, 2, line);
         if (ratioFlag == 1)
             MduPrint_V7::PrintAlignedText(*form, 0, kLegendY, 19000, 0, 2, QStringLiteral("[大代表との比率]"));
         if (report::Item* item = form->item(QStringLiteral("市区町村"))) item->setValue(municipalityName);

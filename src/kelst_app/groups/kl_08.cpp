@@ -20,6 +20,7 @@
 #include "platform/vb/conversion.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
@@ -30,11 +31,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -115,6 +118,30 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
     connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
     connect(pickList_, &kl_mst::CodePickList::chosen, this,
             [this] { kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13); });
+    // A number taken by leaving the field (Tab, a click elsewhere, a command) lists its
+    // municipality as Enter does; Enter does so by itself.
+    connect(pickList_->Field(), &kl_mst::CodeField::taken, this, [this](double) {
+        // Enter lists by itself, and so does a listing that takes the number now.
+        if (pickList_->Field()->TakingOnEnter() || taking_) return;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == ImNumber1[0] || ImNumber1[0]->isAncestorOf(focus))) {
+            // A command settling the field: the list comes first, the command acts on it.
+            loadLeftNumber();
+            return;
+        }
+        // Once the focus has moved on: a question in the middle of the focus change
+        // would take the focus from the control being entered.
+        QTimer::singleShot(0, this, [this] { loadLeftNumber(); });
+    });
+}
+
+void kl_08::loadLeftNumber()
+{
+    // Listed already (呼出 clicked to leave the field, or a command before this).
+    if (ImNumber1[0]->value() == key_.number && ImText1[0]->text() == key_.name) return;
+    if (pickList_->Field()->Holding()) return;
+    LoadGroupClassTable();
+    DATA_SORT(0);
 }
 
 // The toolbar with the menu of the group classes.
@@ -458,7 +485,7 @@ void kl_08::CSCmdBtn2_Click(int index)
 bool kl_08::askToSaveShown()
 {
     if (key_.number == 0 || dirty_ != 1) return true;
-    return app::AskToSaveBeforeLeaving(key_.name + QStringLiteral("を保存しますか？"),
+    return app::AskToSaveBeforeLeaving(this, key_.name + QStringLiteral("を保存しますか？"),
                                        [this] { return SaveGroupClassTable(); });
 }
 
@@ -485,7 +512,16 @@ void kl_08::fillRows(const std::vector<groups::GroupListRow>& rows)
 
 void kl_08::LoadGroupClassTable()
 {
-    if (!pickList_->CheckShownPair()) return;
+    taking_ = true;
+    const bool held = pickList_->CheckShownPair();
+    taking_ = false;
+    if (!held) return;
+    if (ImNumber1[0]->value() == 0) {
+        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
+        // Nothing is left: the rows shown stay, and the fields name their municipality.
+        if (key_.number != 0) pickList_->Restore(static_cast<int>(key_.number), key_.name);
+        return;
+    }
     if (!askToSaveShown()) {
         // Back to the municipality shown, its edits still on screen.
         pickList_->Restore(static_cast<int>(key_.number), key_.name);
@@ -494,10 +530,6 @@ void kl_08::LoadGroupClassTable()
     dirty_ = 0;  // saved, or thrown away by the user: the next municipality starts unchanged
     key_.number = ImNumber1[0]->value();
     key_.name = ImText1[0]->text();
-    if (key_.number == 0) {
-        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
-        return;
-    }
     grid::SpreadGrid& g = *vaSpread1;
     filling_ = true;
     g.SetBlockMode(true);
@@ -587,7 +619,10 @@ void kl_08::ImNumber1_KeyDown(int keyCode) { pickList_->PageKey(keyCode); }
 
 void kl_08::ImNumber1_Enter()
 {
-    if (!pickList_->CheckShownPair()) return;
+    taking_ = true;
+    const bool held = pickList_->CheckShownPair();
+    taking_ = false;
+    if (!held) return;
     LoadGroupClassTable();
     vaSpread1->setFocus();
     DATA_SORT(0);
@@ -605,8 +640,20 @@ void kl_08::closeEvent(QCloseEvent* event)
     app::CloseHostedWindowIf(
         event, closed_, [this] { return askToSaveShown(); },
         [this] {
-            kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+            // A number its master does not hold, or a name not its own, is not kept
+            // for the next window to open on.
+            if (fieldsHoldKnownPair()) kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
             DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_08"), QStringLiteral("vaSpread1"));
             ime_.ReleaseContext();
         });
+}
+
+bool kl_08::fieldsHoldKnownPair() const
+{
+    const kl_mst::CodeField* field = pickList_->Field();
+    if (field->Holding()) return false;
+    const double code = field->Value();
+    if (code == 0) return true;
+    const std::optional<QString> name = kl_mst::MasterNameOf(field->Master(), code);
+    return !name || *name == vb::Trim(ImText1[0]->text());
 }

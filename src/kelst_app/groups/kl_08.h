@@ -113,6 +113,10 @@ private:
     // The leave question for unsaved edits; false when the user stays or the save failed.
     bool askToSaveShown();
     void printSheets();
+    // The number taken by leaving the field listed as Enter lists it, unless listed.
+    void loadLeftNumber();
+    // The fields hold a municipality the master pairs as it stands (nothing said).
+    bool fieldsHoldKnownPair() const;
     void showGroupMenu(int row);
     QString dataFileFolder() const;
     QString kelstIni() const;
@@ -124,6 +128,7 @@ private:
     kl_mst::CodePickList* pickList_ = nullptr;
     bool filling_ = false;
     bool closed_ = false;
+    bool taking_ = false;  // a listing is taking the number of the fields
     ClsIME ime_;
     QAction* exchange_ = nullptr;
 };

@@ -118,6 +118,15 @@ void KAN_BAKREST::COPY_START()
         missing(TargetFolder);
         return;
     }
+    // A destination that is no folder is said before anything is packed: trying
+    // again cannot make it.
+    if (!ZkGlobal::FolderExists(ZkGlobal::AddTrailingBackslash(destination))) {
+        ui::MsgBox(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟ先のフォルダが存在しません。\r\n"
+                                  "『参照』ﾎﾞﾀﾝを押してﾊﾞｯｸｱｯﾌﾟ先を指定してください。\r\n【Path】： ") +
+                       destination,
+                   ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
     const QString base = ArchiveBaseName;
     // Work files of an earlier backup; where no trash can take them and the user
     // keeps them, the backup does not go on over them.
@@ -159,8 +168,9 @@ void KAN_BAKREST::COPY_START()
     }
 
     const QString d = ZkGlobal::AddTrailingBackslash(MediumFolder);
+    // The folder was there before the packing: gone now, its medium was taken out.
     while (!ZkGlobal::FolderExists(d))
-        if (!AskRetry(ErrorNumberOf(fs::FileError::PathMissing))) return;
+        if (!AskRetry(ErrorNumberOf(fs::FileError::NotReady))) return;
     const qint64 length = QFileInfo(fs::resolve(archivePath)).size();
     const kelst::backup::Room room = kelst::backup::RoomFor(length, freeOf(d));
     if (!room.fits) {
@@ -188,6 +198,8 @@ void KAN_BAKREST::COPY_START()
             }
         }
     }
+    // A backup cut off while copying left its temporary copy of the piece beside it.
+    fs::removeCutOffCopies(TargetFolder + kelst::backup::PieceName(base, 0));
     if (!CopyWithRetry(archivePath, TargetFolder + kelst::backup::PieceName(base, 0))) return;
     const std::int32_t count = 1;
     CSMeter1->setRange(0, count);
@@ -225,7 +237,15 @@ bool KAN_BAKREST::PieceCopyToMedia(const QString& pieceFolder, std::int32_t coun
         const qint64 length = QFileInfo(piece).size();
         const QByteArray manifest = kelst::backup::ManifestBytes(count);
         const qint64 needed = length + (i == 1 ? manifest.size() : 0);
+        // A backup cut off while writing to this medium left its temporary copies
+        // beside the new set's names, up to a whole piece: they go before the room
+        // is measured. Only names made of the set's own temporary names.
+        const QString newSet = d + kelst::backup::NewSetPrefix() + base + QStringLiteral(".");
         for (;;) {
+            if (ZkGlobal::FolderExists(d)) {
+                fs::removeCutOffCopies(newSet + pieceName.mid(base.size() + 1));
+                if (i == 1) fs::removeCutOffCopies(newSet + QStringLiteral("LST"));
+            }
             while (!ZkGlobal::FolderExists(d))
                 if (!AskRetry(ErrorNumberOf(fs::FileError::NotReady))) return false;
             if (freeOf(d) >= static_cast<double>(needed)) break;

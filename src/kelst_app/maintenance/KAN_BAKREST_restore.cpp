@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 
 namespace {
@@ -49,31 +50,48 @@ bool targetAllowed(const QString& kind, const QString& target)
            QDir::cleanPath(fs::resolve(target)) == QDir::cleanPath(fs::resolve(k->folder));
 }
 
-// An archive whose every entry is a plain file at the top level: no folder, no
-// path, no link (the extraction refuses links and devices itself). An archive that
-// cannot be read at all sets damaged.
-bool flatEntries(const QString& archivePath, QString& report, bool& damaged)
+// How a set's archive reads, for the restore.
+enum class Listing { Flat, Refused, Damaged, Unreadable };
+
+// A name as the file systems the data lives on compare names: letter case and the
+// width of letters and digits folded, so that two members that would land on one
+// file are seen as one name.
+QString foldedName(const QString& name) { return name.normalized(QString::NormalizationForm_KC).toCaseFolded(); }
+
+// An archive whose every entry is a plain file at the top level, each under a name
+// of its own: no folder, no path, no link (the extraction refuses links and devices
+// itself), no two members that one file would receive. Damaged: the archive cannot
+// be read as an archive; Unreadable: it could not be read at all (its library
+// missing), which says nothing of the set. report says why for all but Flat.
+Listing flatEntries(const QString& archivePath, QString& report)
 {
     std::vector<archive::Entry> entries;
     const archive::Result listed = archive::list(archivePath, entries);
     if (!listed.ok) {
         report = listed.report;
-        damaged = true;
-        return false;
+        return listed.libraryMissing ? Listing::Unreadable : Listing::Damaged;
     }
     if (entries.empty()) {
         report = QStringLiteral("書庫にファイルがありません。");
-        return false;
+        return Listing::Refused;
     }
+    QHash<QString, QString> seen;
     for (const archive::Entry& e : entries) {
         if (e.folder || e.name.contains(u'/') || e.name.contains(u'\\') || e.name == QStringLiteral("..") ||
             e.name == QStringLiteral(".") || e.name.contains(u':')) {
             report =
                 QStringLiteral("書庫にフォルダまたは不正な名前が含まれているため、復元しませんでした: %1").arg(e.name);
-            return false;
+            return Listing::Refused;
         }
+        const QString folded = foldedName(e.name);
+        if (const auto was = seen.constFind(folded); was != seen.constEnd()) {
+            report = QStringLiteral("書庫に同じ名前のファイルが複数含まれているため、復元しませんでした: %1、%2")
+                         .arg(*was, e.name);
+            return Listing::Refused;
+        }
+        seen.insert(folded, e.name);
     }
-    return true;
+    return Listing::Flat;
 }
 
 }  // namespace
@@ -202,11 +220,22 @@ void KAN_BAKREST::RESTOR_START()
     ArchiverCommand = QStringLiteral("e -+ -n1 -a1 -x0 -c1 -f0 -jp1 ") + TargetFolder + base + QStringLiteral(".LZH ") +
                       TargetFolder + QStringLiteral(" *.*");
     QString report;
-    bool damaged = false;
-    if (!flatEntries(archivePath, report, damaged)) {
+    switch (flatEntries(archivePath, report)) {
+    case Listing::Flat: break;
+    case Listing::Damaged:
         // The library's own words name the work copy, not the user's file.
         ArchiverOutput = report;
-        failed(damaged ? damagedSet : report);
+        failed(damagedSet);
+        return;
+    case Listing::Unreadable:
+        // Nothing is known of the set: it is not called damaged.
+        ArchiverOutput = report;
+        failed(QStringLiteral("バックアップファイル「") + setFiles +
+               QStringLiteral("」を読み込めませんでした。\r\n圧縮ファイルを展開するライブラリを利用できません。"));
+        return;
+    case Listing::Refused:
+        ArchiverOutput = report;
+        failed(report);
         return;
     }
     setCursor(Qt::WaitCursor);
@@ -223,19 +252,37 @@ void KAN_BAKREST::RESTOR_START()
     ArchiverOutput = QStringLiteral("%1 個のファイルを復元しました。").arg(restored.size());
 
     // The target's earlier folder and the earlier safety copy go to the trash; where
-    // none can take them they go for good only when the user agrees.
+    // none can take them they go for good only when the user agrees. The user is
+    // asked once in a run, before the safety copy or the target is changed: いいえ
+    // leaves everything as it was.
     const bool hadTarget = QFileInfo(target).isDir();
     QDir().mkpath(fs::resolve(safety));
-    const QStringList earlierSafety =
-        QDir(fs::resolve(safety)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    QStringList earlierSafety;
+    for (const QString& entry :
+         QDir(fs::resolve(safety)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        earlierSafety << fs::join(fs::resolve(safety), entry);
     const bool askTarget = hadTarget && !fs::canTrash(target);
     const bool askSafety = !askTarget && !earlierSafety.isEmpty() && !fs::canTrash(fs::resolve(safety));
-    if ((askTarget && !MayDeleteWithoutTrash(target)) || (askSafety && !MayDeleteWithoutTrash(fs::resolve(safety)))) {
-        ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
+    auto cancelled = [] { ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly); };
+    bool agreed = false;
+    if (askTarget || askSafety) {
+        if (!MayDeleteWithoutTrash(askTarget ? target : fs::resolve(safety))) {
+            cancelled();
+            return;
+        }
+        agreed = true;
+    }
+    // The earlier safety copy goes as a whole, before anything is copied over its
+    // names: a trash that does not take it leads to the one question.
+    switch (TrashTogether(earlierSafety, agreed)) {
+    case Disposal::Done: break;
+    case Disposal::Declined: cancelled(); return;
+    case Disposal::Failed:
+        failed(QStringLiteral("前回の復元前のデータを削除できませんでした。\r\n") +
+               QDir::toNativeSeparators(fs::resolve(safety)));
         return;
     }
     // The safety copy of the target's present files.
-    for (const QString& entry : earlierSafety) TrashEntry(fs::join(fs::resolve(safety), entry), WithoutTrash::Agreed);
     for (const QString& file : OrdinaryFiles(target))
         if (!CopyWithRetry(file, fs::join(fs::resolve(safety), QFileInfo(file).fileName()))) {
             failed(QString());
@@ -259,10 +306,19 @@ void KAN_BAKREST::RESTOR_START()
     }
     run.SetStage(kelst::work::Stage::Swapped);
     // The earlier folder goes to the trash (or, agreed above, for good); one the
-    // trash did not take stays where the user sees it.
+    // trash did not take stays where the user sees it: the question is not asked
+    // again once the target has changed.
     QString keptEarlier;
-    if (hadTarget && !TrashEntry(aside, WithoutTrash::Agreed))
-        keptEarlier = TrashOrKeepVisible(aside, target, QStringLiteral("_復元前"));
+    if (hadTarget) {
+        bool gone = false;
+        switch (fs::moveToTrash(aside)) {
+        case fs::TrashResult::Trashed:
+        case fs::TrashResult::DeletedPermanently: gone = true; break;
+        case fs::TrashResult::NotTaken: gone = agreed && fs::removePermanently(aside); break;
+        case fs::TrashResult::Failed: break;
+        }
+        if (!gone) keptEarlier = TrashOrKeepVisible(aside, target, QStringLiteral("_復元前"));
+    }
 
     if (BackupKind == QStringLiteral("KL_FILE")) File_Put(DataFileNumber);
     // Done: the record goes before the word to the user, so that a start after this

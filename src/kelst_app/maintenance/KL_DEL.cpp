@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace {
 
 struct KindRow {
@@ -28,22 +30,28 @@ struct KindRow {
     QString files[2];
 };
 
-const KindRow kKinds[KL_DEL::kRows] = {
-    {true, u"■　基本データ", {}},
-    {false, u"表題入力", {kelst::kTitleFileName.toUpper(), {}}},
-    {false,
-     u"標準宅地調書",
-     {QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::SiteRecordFile).toUpper(), {}}},
-    {false,
-     u"メモ価格",
-     {QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::MemoPriceFile).toUpper(),
-      QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::FreeColumnFile).toUpper()}},
-    {false,
-     u"時点修正率",
-     {QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::CorrectionRateFile).toUpper(), {}}},
-    {true, u"■　価格分析", {}},
-    {false, u"市町村境界付近の価格調整一覧表", {kelst::kBoundaryPairsName.toLower(), {}}},
-};
+// Built on first use, never while the program starts: the names come from other
+// files.
+const std::array<KindRow, KL_DEL::kRows>& kinds()
+{
+    static const std::array<KindRow, KL_DEL::kRows> rows = {{
+        {true, u"■　基本データ", {}},
+        {false, u"表題入力", {kelst::kTitleFileName.toUpper(), {}}},
+        {false,
+         u"標準宅地調書",
+         {QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::SiteRecordFile).toUpper(), {}}},
+        {false,
+         u"メモ価格",
+         {QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::MemoPriceFile).toUpper(),
+          QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::FreeColumnFile).toUpper()}},
+        {false,
+         u"時点修正率",
+         {QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::CorrectionRateFile).toUpper(), {}}},
+        {true, u"■　価格分析", {}},
+        {false, u"市町村境界付近の価格調整一覧表", {kelst::kBoundaryPairsName.toLower(), {}}},
+    }};
+    return rows;
+}
 
 }  // namespace
 
@@ -106,7 +114,7 @@ void KL_DEL::FillList()
     static const double widths[] = {5, 31, 14, 14.61, 12.75, 12.75};
     for (int c = 1; c <= 6; ++c) g.SetColWidth(c, widths[c - 1]);
     for (int r = 1; r <= kRows; ++r) {
-        const KindRow& k = kKinds[r - 1];
+        const KindRow& k = kinds()[r - 1];
         g.SetCol(1);
         g.SetRow(r);
         if (k.heading) {

@@ -95,6 +95,30 @@ bool TrashEntry(const QString& path, WithoutTrash how)
     return trashAll({p});
 }
 
+Disposal TrashTogether(const QStringList& entries, bool& agreed)
+{
+    bool all = true;
+    QStringList notTaken;
+    for (const QString& entry : entries) {
+        if (!QFileInfo::exists(entry) && !QFileInfo(entry).isSymLink()) continue;
+        switch (fs::moveToTrash(entry)) {
+        case fs::TrashResult::Trashed:
+        case fs::TrashResult::DeletedPermanently: break;
+        case fs::TrashResult::NotTaken: notTaken << entry; break;
+        case fs::TrashResult::Failed: all = false; break;
+        }
+    }
+    if (!notTaken.isEmpty() && !agreed) {
+        if (ui::MsgBox(PermanentDeletionQuestion(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) !=
+            ui::vbYes)
+            return Disposal::Declined;
+        agreed = true;
+    }
+    for (const QString& entry : notTaken)
+        if (!fs::removePermanently(entry)) all = false;
+    return all ? Disposal::Done : Disposal::Failed;
+}
+
 FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& targetFolder,
                               const std::function<void()>& copying)
 {
@@ -209,6 +233,14 @@ bool CopyWithRetry(const QString& source, const QString& target)
     for (;;) {
         const fs::FileError e = fs::copyFile(source, target);
         if (e == fs::FileError::None) return true;
+        if (e == fs::FileError::TargetIsFolder) {
+            // A folder standing at the target stays there at every try: said once.
+            QApplication::beep();
+            ui::MsgBox(QStringLiteral("コピー先に同じ名前のフォルダがあるため、ファイルをコピーできません。\r\n") +
+                           QDir::toNativeSeparators(fs::resolve(target)),
+                       ui::vbExclamation | ui::vbOKOnly, QStringLiteral("オープンエラー"));
+            return false;
+        }
         if (!AskRetry(ErrorNumberOf(e))) return false;
     }
 }

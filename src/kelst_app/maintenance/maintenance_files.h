@@ -38,6 +38,15 @@ bool TrashFiles(const QString& pattern, WithoutTrash how = WithoutTrash::Ask);
 // The same for one file or folder with everything in it.
 bool TrashEntry(const QString& path, WithoutTrash how = WithoutTrash::Ask);
 
+// How a removal of several entries ended.
+enum class Disposal { Done, Declined, Failed };
+
+// Moves the entries (files or folders) to the trash together. Those a trash was
+// there for but did not take lead to one question whether they go for good, unless
+// the user agreed already (agreed true: they go without it); a yes sets agreed.
+// Declined: those the trash did not take are untouched. Failed: one of them stays.
+Disposal TrashTogether(const QStringList& entries, bool& agreed);
+
 // How a copy of one data file's folder into another's ended.
 enum class FolderCopy { Copied, Failed, Declined };
 

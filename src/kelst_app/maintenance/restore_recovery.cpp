@@ -6,6 +6,7 @@
 #include "platform/ui/message.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace kelst::maintenance {
@@ -273,6 +274,32 @@ void tell(const std::vector<SettledRestore>& settled)
 
 void SettleCutOffRestores() { tell(SettleUnfinished(work::Operation::Restore)); }
 
-void SettleCutOffReplacements() { tell(SettleUnfinished()); }
+QString UnreadableRecordText(const work::UnreadableRecord& r)
+{
+    if (r.work.isEmpty())
+        return QStringLiteral(
+                   "前回の作業の記録を読み取れませんでした。記録に当たる作業フォルダも見つからないため、"
+                   "この記録は削除しました。\r\n") +
+               QDir::toNativeSeparators(r.file);
+    return QStringLiteral(
+               "前回の作業の記録を読み取れなかったため、途中で終わった作業を元に戻せませんでした。\r\n\r\n"
+               "対象：") +
+           QDir::toNativeSeparators(r.target) + QStringLiteral("\r\n作業フォルダ：") +
+           QDir::toNativeSeparators(r.work) +
+           QStringLiteral(
+               "\r\n\r\n作業フォルダに作業前のデータが残っていることがあります。"
+               "どちらもそのままにしてありますので、内容を確認してください。");
+}
+
+void SettleCutOffReplacements()
+{
+    tell(SettleUnfinished());
+    // A record that cannot be read settles nothing: what it would have named is
+    // left where it lies, and the user is told where.
+    for (const work::UnreadableRecord& r : work::Unreadable()) {
+        ui::MsgBox(UnreadableRecordText(r), ui::vbExclamation | ui::vbOKOnly);
+        if (r.work.isEmpty()) QFile::remove(r.file);
+    }
+}
 
 }  // namespace kelst::maintenance

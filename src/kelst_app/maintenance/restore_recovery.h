@@ -59,8 +59,13 @@ QString SettledText(const SettledRestore& s);
 // Settles the recorded restores and tells the user of each.
 void SettleCutOffRestores();
 
+// The word to the user on a record that cannot be read.
+QString UnreadableRecordText(const work::UnreadableRecord& r);
+
 // Settles every recorded run (restores, data-file copies, conversions) and tells
-// the user of each. The start runs it before anything creates or fills a folder.
+// the user of each; a record that cannot be read is told of, with the target and
+// work folder it leaves as they are. The start runs it before anything creates or
+// fills a folder.
 void SettleCutOffReplacements();
 
 }  // namespace kelst::maintenance

@@ -16,6 +16,7 @@
 // Cell access never fails loudly: a cell that cannot be read reads as "", a write
 // that fails answers false.
 
+#include "common/stored_name.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/variant.h"
 
@@ -27,15 +28,16 @@
 
 // The layer names of the map page, in the order every caller treats them.
 namespace map_layers {
-inline const QString kTarget = QStringLiteral("対象地");
-inline const QString kPublic = QStringLiteral("公示地");
-inline const QString kPrefectural = QStringLiteral("基準地");
-inline const QString kTransaction = QStringLiteral("取引事例");
-inline const QString kRental = QStringLiteral("賃貸事例");
+inline constexpr kelst::StoredName kTarget = u"対象地";
+inline constexpr kelst::StoredName kPublic = u"公示地";
+inline constexpr kelst::StoredName kPrefectural = u"基準地";
+inline constexpr kelst::StoredName kTransaction = u"取引事例";
+inline constexpr kelst::StoredName kRental = u"賃貸事例";
 // The distance lines, which are only ever cleared.
-inline const QString kDistance = QStringLiteral("対象地までの距離");
+inline constexpr kelst::StoredName kDistance = u"対象地までの距離";
 // The five point layers in their order.
-inline const std::array<QString, 5> kPointLayers = {kTarget, kPublic, kPrefectural, kTransaction, kRental};
+inline constexpr std::array<kelst::StoredName, 5> kPointLayers = {kTarget, kPublic, kPrefectural, kTransaction,
+                                                                  kRental};
 }  // namespace map_layers
 
 // The five key texts of a site as the calling window gives them.

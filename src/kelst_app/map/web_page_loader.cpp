@@ -1,12 +1,12 @@
 #include "map/web_page_loader.h"
 
 #include "kelst_build_paths.h"
+#include "platform/fs/on_demand_library.h"
 #include "platform/ui/modal.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLibrary>
 #include <QOpenGLContext>
 #include <QStringList>
 
@@ -85,19 +85,14 @@ void load()
     if (l.tried) return;
     l.tried = true;
     shareOpenGLContexts();
-    QStringList reasons;
-    for (const QString& file : places()) {
-        // Never unloaded: the pages it made live as long as their windows.
-        auto* lib = new QLibrary(file);
-        if (lib->load()) {
-            l.make = reinterpret_cast<MakePage>(lib->resolve(kEntryPoint));
-            if (l.make) return;
-        }
-        // The loader's own English is no reason for the user: the part is named instead.
-        reasons << QStringLiteral("（") + QDir::toNativeSeparators(file) + QStringLiteral("）");
-        delete lib;
-    }
-    l.error = QStringLiteral("地図を表示する部品を読み込めません。\n") + reasons.join(u'\n');
+    const QStringList files = places();
+    l.make = reinterpret_cast<MakePage>(fs::OwnLibraryFunction(files, kEntryPoint));
+    if (l.make) return;
+    // The loader's own English is no reason for the user: the part is named instead.
+    QStringList tried;
+    for (const QString& file : files)
+        tried << QStringLiteral("（") + QDir::toNativeSeparators(file) + QStringLiteral("）");
+    l.error = QStringLiteral("地図を表示する部品を読み込めません。\n") + tried.join(u'\n');
 }
 
 }  // namespace

@@ -17,10 +17,12 @@
 #include "csvio/csv_window.h"
 #include "csvio/template_list.h"
 #include "kit/command_bars.h"
+#include "kit/field_guard.h"
 #include "kit/kelst_shell_utilities.h"
 #include "kit/work_windows.h"
 #include "mapexp/map_info.h"
 #include "mapexp/map_info_run.h"
+#include "masters/code_field.h"
 #include "masters/code_lists.h"
 #include "masters/code_pair.h"
 #include "masters/pick_list_placement.h"
@@ -151,7 +153,6 @@ void FrmMapExp::BuildLayout()
         f->SetRange(0, n.max);
         f->setFixedWidth(fontMetrics().horizontalAdvance(QString(n.digits, u'0')) + 14);
         connect(f, &controls::NumberField::GotFocus, this, [this, i] { ImNumber1_GotFocus(i); });
-        if (i != 3) connect(f, &controls::NumberField::LostFocus, this, [this, i] { TakeTypedCode(i, false); });
         connect(f, &controls::NumberField::KeyDown, this, [this, i](int& key, int) {
             if (key == controls::kKeyPageUp || key == controls::kKeyPageDown) ImNumber1_KeyDown(i, key);
         });
@@ -163,7 +164,14 @@ void FrmMapExp::BuildLayout()
         if (i == 3) continue;
         ImText1[i] = lineEdit(QStringLiteral("ImText1_%1").arg(i));
         connect(ImText1[i], &QLineEdit::textChanged, this, [this] { BuildOutputFileName(); });
+        codeFields_[static_cast<std::size_t>(i)] = new kl_mst::CodeField(
+            KindOf(i), [this, i] { return MasterPathOf(i); }, f, ImText1[i]);
     }
+    // Another prefecture names the creator and the appraiser from its own master, once
+    // the focus has moved on (a box in the middle of the focus change would take the
+    // focus from the control being entered).
+    connect(codeFields_[0], &kl_mst::CodeField::taken, this,
+            [this](double) { QTimer::singleShot(0, this, [this] { NamePrefectureAppraisers(); }); });
     // Typing in the source path reads the new file's first line.
     connect(imTxt[1], &QLineEdit::textEdited, this, [this] { ReadSourceHeader(); });
 
@@ -438,16 +446,10 @@ void FrmMapExp::RestoreSettings()
 
     // Defaults: this year's era, the installation's prefecture, the last output folder.
     const QString today = ZkGlobal::GetTodayText();
-    ImNumber1[2]->SetValue(2018);
-    ImText1[2]->setText(DAV_EVI::FormatWarekiDate(today, QStringLiteral("ggg")));
+    codeFields_[2]->SetPair(2018, DAV_EVI::FormatWarekiDate(today, QStringLiteral("ggg")));
     ImNumber1[3]->SetValue(vb::Val(DAV_EVI::FormatWarekiDate(today, QStringLiteral("ee"))));
-    if (st.DefaultPrefectureCode != 0) {
-        ImNumber1[0]->SetValue(st.DefaultPrefectureCode);
-        ImText1[0]->setText(st.DefaultPrefectureName);
-    } else {
-        ImNumber1[0]->SetValue(40);
-        ImText1[0]->setText(QStringLiteral("鷹越県"));
-    }
+    if (st.DefaultPrefectureCode != 0) codeFields_[0]->SetPair(st.DefaultPrefectureCode, st.DefaultPrefectureName);
+    else codeFields_[0]->SetPair(40, QStringLiteral("鷹越県"));
     imTxt[0]->setText(MduFileOperation::GetAppSetting(objectName(), QStringLiteral("CsvOutPath")));
 
     const QString source = ReadSetting(QStringLiteral("SrcCSV"));
@@ -479,10 +481,8 @@ void FrmMapExp::RestoreSettings()
     restoreNumber(4, QStringLiteral("HyokainCd"));
     // Remembered pairs: each name comes from its master (the creator's and the
     // appraiser's from the restored prefecture's), and a code no longer held is said.
-    for (const int index : {2, 0, 1, 4}) {
-        kl_mst::CheckRememberedCode(KindOf(index), MasterPathOf(index), ImNumber1[index]->Value(), ImText1[index]);
-        ImNumber1[index]->Tag = vb::Variant(ImNumber1[index]->Value()).toText();
-    }
+    for (const int index : {2, 0, 1, 4})
+        codeFields_[static_cast<std::size_t>(index)]->SetCheckedPair(ImNumber1[index]->Value(), ImText1[index]->text());
     Opt_Taisho[number(QStringLiteral("Opt_Taisho")) == 1 ? 1 : 0]->setChecked(true);
     Opt_Hyokain[number(QStringLiteral("Opt_Hyokain")) == 1 ? 1 : 0]->setChecked(true);
     ShowAppraiserNameItem();
@@ -492,14 +492,21 @@ void FrmMapExp::RestoreSettings()
 
 void FrmMapExp::SaveSettings()
 {
+    // A code its master does not hold is not kept for the next opening: the one kept
+    // before stays.
+    auto held = [this](int index) { return !codeFields_[static_cast<std::size_t>(index)]->Holding(); };
     WriteSetting(QStringLiteral("SrcCSV"), imTxt[1]->text());
-    WriteSetting(QStringLiteral("ImNumber1(2)"), wholeNumberText(ImNumber1[2]->Value()));
-    WriteSetting(QStringLiteral("ImText1(2)"), ImText1[2]->text());
+    if (held(2)) {
+        WriteSetting(QStringLiteral("ImNumber1(2)"), wholeNumberText(ImNumber1[2]->Value()));
+        WriteSetting(QStringLiteral("ImText1(2)"), ImText1[2]->text());
+    }
     WriteSetting(QStringLiteral("ImNumber1(3)"), wholeNumberText(ImNumber1[3]->Value()));
-    WriteSetting(QStringLiteral("ImNumber1(0)"), wholeNumberText(ImNumber1[0]->Value()));
-    WriteSetting(QStringLiteral("ImText1(0)"), ImText1[0]->text());
-    WriteSetting(QStringLiteral("SakuseiCd"), wholeNumberText(ImNumber1[1]->Value()));
-    WriteSetting(QStringLiteral("HyokainCd"), wholeNumberText(ImNumber1[4]->Value()));
+    if (held(0)) {
+        WriteSetting(QStringLiteral("ImNumber1(0)"), wholeNumberText(ImNumber1[0]->Value()));
+        WriteSetting(QStringLiteral("ImText1(0)"), ImText1[0]->text());
+    }
+    if (held(1)) WriteSetting(QStringLiteral("SakuseiCd"), wholeNumberText(ImNumber1[1]->Value()));
+    if (held(4)) WriteSetting(QStringLiteral("HyokainCd"), wholeNumberText(ImNumber1[4]->Value()));
     WriteSetting(QStringLiteral("Opt_Taisho"), Opt_Taisho[1]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     WriteSetting(QStringLiteral("Opt_Hyokain"),
                  Opt_Hyokain[1]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -728,7 +735,6 @@ kl_mst::CodeKind FrmMapExp::KindOf(int index)
 
 void FrmMapExp::ImNumber1_GotFocus(int index)
 {
-    ImNumber1[index]->Tag = vb::Variant(ImNumber1[index]->Value()).toText();
     List1->hide();
     pickListField_ = -1;
     pickListMasterPath_.clear();
@@ -761,56 +767,19 @@ void FrmMapExp::ImNumber1_KeyDown(int index, int keyCode)
     List1_Click(to);
 }
 
-bool FrmMapExp::TakeTypedCode(int index, bool sayNow)
+void FrmMapExp::NamePrefectureAppraisers()
 {
-    if (index == 3 || !ImText1[index]) return true;
-    const double value = ImNumber1[index]->Value();
-    if (vb::Variant(value).toText() == ImNumber1[index]->Tag) return true;
-    ImNumber1[index]->Tag = vb::Variant(value).toText();
-    std::vector<int> unknown;
-    const auto take = [&](int i) {
-        if (kl_mst::TakeTypedCode(MasterPathOf(i), ImNumber1[i]->Value(), ImText1[i]) == kl_mst::TakenCode::Unknown)
-            unknown.push_back(i);
-    };
-    take(index);
-    // Another prefecture names the creator and the appraiser from its own master.
-    if (index == 0)
-        for (const int i : {1, 4})
-            if (ImNumber1[i]->Value() != 0) take(i);
-    if (unknown.empty()) return true;
-    const auto say = [this, unknown] {
-        for (const int i : unknown) kl_mst::SayUnknownCode(KindOf(i), ImNumber1[i]->Value());
-    };
-    if (sayNow) {
-        say();
-        return false;
-    }
-    // Said once the focus has moved on (a box in the middle of the focus change would
-    // take the focus from the control being entered); then back to the code.
-    const int field = unknown.front();
-    QTimer::singleShot(0, this, [this, say, field] {
-        say();
-        if (isVisible()) ZkGlobal::FocusFormControl(this, ImNumber1[field]);
-    });
-    return false;
-}
-
-bool FrmMapExp::CheckCodePairs()
-{
-    std::vector<int> used{2, 0, 1};
-    if (Opt_Taisho[1]->isChecked()) used.push_back(4);
-    for (const int i : used)
-        if (!TakeTypedCode(i, true)) return false;
-    for (const int i : used)
-        if (!kl_mst::CodePairAgrees(KindOf(i), MasterPathOf(i), ImNumber1[i]->Value(), ImText1[i]->text()))
-            return false;
-    return true;
+    for (const int i : {1, 4})
+        if (ImNumber1[i]->Value() != 0)
+            codeFields_[static_cast<std::size_t>(i)]->SetCheckedPair(ImNumber1[i]->Value(), ImText1[i]->text());
 }
 
 void FrmMapExp::ImNumber1_KeyPress(int index)
 {
-    // An unknown code keeps the focus for the user to put it right.
-    if (!TakeTypedCode(index, true)) return;
+    // An unknown code keeps the focus for the user to put it right (its field has said
+    // it and kept the key).
+    kl_mst::CodeField* field = codeFields_[static_cast<std::size_t>(index)];
+    if (field && !field->Take()) return;
     MoveFocusNext(ImNumber1[index]);
 }
 
@@ -821,9 +790,9 @@ void FrmMapExp::List1_Click(int position)
     if (position < 0 || i < 0 || !ImText1[i]) return;
     kl_mst::LookupCodeName(pickListMasterPath_, position + 1, QStringLiteral("IDX1"));
     const kelst::RuntimeState& st = kelst::State();
-    ImNumber1[i]->SetValue(st.LookupCode.numberValue());
-    ImText1[i]->setText(st.LookupName.toText());
-    ImNumber1[i]->Tag = vb::Variant(ImNumber1[i]->Value()).toText();
+    const double before = ImNumber1[i]->Value();
+    codeFields_[static_cast<std::size_t>(i)]->SetPair(st.LookupCode.numberValue(), st.LookupName.toText());
+    if (i == 0 && ImNumber1[0]->Value() != before) NamePrefectureAppraisers();
     MoveFocusNext(ImNumber1[i]);
 }
 
@@ -918,7 +887,7 @@ void FrmMapExp::RunOutput()
         return refuse(QStringLiteral("取込元ファイルが存在しません！"));
     // The era's and the prefecture's names go into every line and the file name: only
     // the masters' names of the codes typed.
-    if (!CheckCodePairs()) return;
+    if (!kelst::SettleFields(this)) return;
     if (!BuildOutputFileName()) return refuse(QStringLiteral("出力内容が入力されていません！"));
 
     const QString folder = ZkGlobal::AddTrailingBackslash(imTxt[0]->text());

@@ -30,6 +30,10 @@ namespace grid {
 class SpreadGrid;
 }
 
+namespace kl_mst {
+class CodeField;
+}
+
 class FrmMapExp : public QWidget {
     Q_OBJECT
 public:
@@ -85,16 +89,13 @@ public:
     void ImNumber1_GotFocus(int index);
     void ImNumber1_KeyDown(int index, int keyCode);
     void ImNumber1_KeyPress(int index);
-    // The code typed into ImNumber1(index) (0 prefecture, 1 creator, 2 era, 4
-    // appraiser) taken when it differs from the one the field last took: its name from
-    // the field's master (a new prefecture names the creator and the appraiser again
-    // from its own appraiser master); a code a master does not hold is said (at once
-    // when sayNow, else once the focus has moved on) and answers false.
-    bool TakeTypedCode(int index, bool sayNow);
-    // Before a run: every typed code taken, then each pair the run uses (era and
-    // creator for the file name, prefecture, the appraiser of "評価員を限定") held
-    // against its master; a box says a refusal.
-    bool CheckCodePairs();
+    // The code field of ImNumber1(index) (0 prefecture, 1 creator, 2 era, 4 appraiser;
+    // nullptr for the era year): a code typed is named by its master when left, one the
+    // master does not hold is said and holds every command of the window.
+    kl_mst::CodeField* CodeFieldOf(int index) const { return codeFields_[static_cast<std::size_t>(index)]; }
+    // A new prefecture names the creator and the appraiser again from its own appraiser
+    // master; a code that master does not hold is said.
+    void NamePrefectureAppraisers();
     void List1_Click(int position);
     // The Enter-key order of the window's fields.
     void MoveFocusNext(QWidget* from);
@@ -137,6 +138,7 @@ private:
     void BuildLayout();
 
     QString loadedTemplateName_;
+    std::array<kl_mst::CodeField*, 5> codeFields_{};
     int pickListField_ = -1;
     QString pickListMasterPath_;
     bool fillingList_ = false;

@@ -9,6 +9,8 @@
 #include "data/database_creators.h"
 #include "data/table_names.h"
 #include "kit/command_bars.h"
+#include "kit/field_guard.h"
+#include "masters/code_field.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
 
@@ -77,6 +79,7 @@ SET_001::SET_001(QWidget* parent) : QDialog(parent), kit_(this, 0)
     ImNumber1->setRange(-999999, 999999);
     ImNumber1->setButtonSymbols(QAbstractSpinBox::NoButtons);
     codeLine->addWidget(ImNumber1);
+    codeBox_ = new kl_mst::CodeField(kl_mst::CodeKind::Prefecture, codeMasterPath, ImNumber1, nullptr);
     codeLine->addWidget(new QLabel(QStringLiteral("番です。"), this));
     left->addLayout(codeLine);
     left->addSpacing(30);
@@ -157,7 +160,9 @@ void SET_001::LOAD_SET_001()
             rs->Seek(QStringLiteral("="), {vb::Variant(0.0)});
             if (!rs->NoMatch()) {
                 const double code = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("内容"))).numberValue();
-                ImNumber1->setValue(static_cast<int>(std::lround(std::clamp(code, -999999.0, 999999.0))));
+                // A stored code the master does not hold is said now, not at the close.
+                codeBox_->SetCheckedPair(static_cast<int>(std::lround(std::clamp(code, -999999.0, 999999.0))),
+                                         QString());
             }
         });
     }
@@ -189,7 +194,7 @@ void SET_001::vaSpread2_DblClick(int, int row)
     const QString t = text.isEmpty() || text.isNull() ? QString() : vb::Trim(text.toText());
     // An empty row names no prefecture: the box keeps its code.
     if (t.isEmpty()) return;
-    ImNumber1->setValue(static_cast<int>(vb::Val(t)));
+    codeBox_->SetPair(static_cast<int>(vb::Val(t)), QString());
 }
 
 void SET_001::HandleToolbarCommand(const QString& toolId)
@@ -212,6 +217,12 @@ void SET_001::SAVE_SET_001()
 
 void SET_001::closeEvent(QCloseEvent* event)
 {
+    // Every close saves: a code the prefecture master does not hold is said, and the
+    // dialog stays for it to be put right (0 clears the default).
+    if (!kit_.Unloaded() && !kelst::SettleFields(this)) {
+        event->ignore();
+        return;
+    }
     if (kit_.Unload()) SAVE_SET_001();
     event->accept();
     QDialog::done(QDialog::Rejected);

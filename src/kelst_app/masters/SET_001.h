@@ -1,7 +1,8 @@
 #pragma once
 // The default-prefecture dialog ("規定県コード登録"): the prefectures of the code
 // master beside a code box; double-clicking a prefecture takes its code. Every
-// close stores the box's code in SET_001.MDB (0 clears the default).
+// close stores the box's code in SET_001.MDB (0 clears the default); a code the
+// prefecture master does not hold is said and keeps the dialog open.
 
 #include "common/dialog_kit.h"
 
@@ -11,6 +12,9 @@ class QSpinBox;
 
 namespace grid {
 class SpreadGrid;
+}
+namespace kl_mst {
+class CodeField;
 }
 
 class SET_001 : public QDialog {
@@ -34,6 +38,8 @@ public:
 
     grid::SpreadGrid* vaSpread2 = nullptr;
     QSpinBox* ImNumber1 = nullptr;
+    // The code box as a prefecture code (no name beside it).
+    kl_mst::CodeField* CodeBox() const { return codeBox_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -42,5 +48,6 @@ protected:
 
 private:
     void SelectCodeRow(int code);
+    kl_mst::CodeField* codeBox_ = nullptr;
     app::DialogKit kit_;
 };

@@ -14,9 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QSpinBox>
-#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -44,6 +42,10 @@ CodePickList::CodePickList(QWidget* window, QSpinBox* number, QLineEdit* name, Q
     if (numberEdit_) numberEdit_->installEventFilter(this);
     name_->installEventFilter(this);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { Choose(); });
+    // Made after this list's own watch of the fields, so its look-up on Enter and on
+    // leaving comes first.
+    field_ = new CodeField(
+        CodeKind::Municipality, [] { return PickListMasterPath(0); }, number_, name_);
 }
 
 void CodePickList::Open()
@@ -116,6 +118,8 @@ void CodePickList::Choose()
     const QString lineName = ParseCodeListItem(lineText);
     const double code = kelst::State().LookupCode.numberValue();
     const QString found = LookupCodeName(masterPath_, code, QStringLiteral("IDX2"));
+    // The chosen pair stands in the fields as a typed one does: Enter, or leaving the
+    // field, takes it (and runs what the window does for a municipality entered).
     number_->setValue(static_cast<int>(code));
     name_->setText(found.isEmpty() ? lineName : found);
     enteredNumber_ = number_->value();
@@ -127,52 +131,32 @@ bool CodePickList::LookUpTypedNumber()
     const int number = number_->value();
     if (number == enteredNumber_) return false;
     enteredNumber_ = number;
-    lastTaken_ = TakeTypedCode(PickListMasterPath(0), number, name_);
-    return lastTaken_ != TakenCode::NoMaster;
+    const bool changed = field_->Value() != field_->TakenCode();
+    field_->Take();
+    return changed && ZkGlobal::FileExists(PickListMasterPath(0));
 }
 
 bool CodePickList::Commit()
 {
-    unknownPending_ = false;
-    if (!LookUpTypedNumber() || lastTaken_ != TakenCode::Unknown) return true;
-    SayUnknownCode(CodeKind::Municipality, number_->value());
-    return false;
+    enteredNumber_ = number_->value();
+    return field_->Settle();
 }
 
 bool CodePickList::CheckShownPair()
 {
-    if (!Commit()) return false;
-    return CodePairAgrees(CodeKind::Municipality, PickListMasterPath(0), number_->value(), name_->text());
+    // The field checks the name beside the number too.
+    return Commit();
 }
 
 void CodePickList::CheckRemembered()
 {
     enteredNumber_ = number_->value();
-    CheckRememberedCode(CodeKind::Municipality, PickListMasterPath(0), number_->value(), name_);
-}
-
-void CodePickList::commitOnLeave()
-{
-    if (!LookUpTypedNumber() || lastTaken_ != TakenCode::Unknown || unknownPending_) return;
-    // Said once the focus has moved on: a box opened in the middle of the focus change
-    // would take the focus from the control being entered. The user is then taken
-    // back to the number to put it right.
-    unknownPending_ = true;
-    const int number = number_->value();
-    QTimer::singleShot(0, this, [this, number] {
-        if (!unknownPending_) return;
-        unknownPending_ = false;
-        SayUnknownCode(CodeKind::Municipality, number);
-        if (!window_->isVisible()) return;
-        FocusWithoutOpening();
-        number_->selectAll();
-    });
+    field_->SetCheckedPair(number_->value(), name_->text());
 }
 
 void CodePickList::Restore(int number, const QString& name)
 {
-    number_->setValue(number);
-    name_->setText(name);
+    field_->SetPair(number, name);
     enteredNumber_ = number;
     masterPath_ = PickListMasterPath(0);
     owner_ = 0;
@@ -191,9 +175,8 @@ bool CodePickList::eventFilter(QObject* watched, QEvent* event)
             if (!hiding_ && !quiet_) Open();
         } else if (ui::FocusEntry::left(event)) {
             // Moved on to another control: the list it served would only cover what
-            // the user goes to next, and the number typed is taken.
+            // the user goes to next (the code field takes the number typed).
             Hide();
-            commitOnLeave();
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -18,6 +18,7 @@
 #include <QRect>
 #include <QString>
 
+#include "masters/code_field.h"
 #include "masters/code_pair.h"
 #include "platform/ui/focus_entry.h"
 
@@ -69,6 +70,9 @@ public:
     // chosen line's code into the number field and its name from the master (the
     // line's own name when the master has none) into the name field, then emits
     // chosen. The code is the line's own, so a gap in the master's rows shifts nothing.
+    // The pair is not yet taken: Enter or leaving the field takes it as a typed one
+    // (the field's taken signal), so a window that loads on that never shows a chosen
+    // municipality over the rows of another.
     void Choose();
     // Enter, or the number field left: when the number differs from the one the field
     // last took (entered with, chose, or looked up), the master's name of the number
@@ -99,6 +103,9 @@ public:
     QString MasterPath() const { return masterPath_; }
     // The number the field had when entered, or last took from the list or by Enter.
     int EnteredNumber() const { return enteredNumber_; }
+    // The code field the list serves (kl_mst::CodeField): the look-up when the number is
+    // left, and the guard every command of the window asks.
+    CodeField* Field() const { return field_; }
 
 signals:
     // Enter or Return in the number field.
@@ -113,7 +120,6 @@ private:
     QRect defaultPlacement() const;
     // Fills the list from the master and shows it beside the field.
     void showList();
-    void commitOnLeave();
 
     QWidget* window_;
     QSpinBox* number_;
@@ -123,10 +129,9 @@ private:
     std::function<QRect()> placement_;
     ui::FocusEntry focusEntry_;
     int owner_ = -1;
-    bool hiding_ = false;          // the list is being hidden by a choice
-    bool quiet_ = false;           // the window itself is putting the focus into the field
-    bool unknownPending_ = false;  // an unknown number left by the focus, to be said
-    TakenCode lastTaken_ = TakenCode::Named;
+    bool hiding_ = false;  // the list is being hidden by a choice
+    bool quiet_ = false;   // the window itself is putting the focus into the field
+    CodeField* field_ = nullptr;
     QString masterPath_;
     int enteredNumber_ = 0;
 };

@@ -466,10 +466,7 @@ void frmListBox::Refill()
         kl_mst::FillCodeList(list_, ListDbName);
         return;
     }
-    QString name = QStringLiteral("frmListBox");
-    std::int16_t type = ListType, bytes = ListByte;
-    QString db = ListDbName;
-    DAV_EVI::FillMasterList(db, type, bytes, name, QString(), QString(), QString(), 0);
+    DAV_EVI::FillMasterList(*this, ListDbName, ListType, ListByte, QString(), QString(), QString(), 0);
 }
 
 void frmListBox::cmdFillter_Click(int index)

@@ -84,6 +84,7 @@ public:
     void SetMessageVisible(bool visible) override;
     QString FilterText() const override;
     void SetMstButtomEnablead() override;
+    void HideList() override { hide(); }
 
     // ---- operations ----
     void AddItem(const QString& szText);

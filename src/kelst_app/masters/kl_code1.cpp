@@ -7,8 +7,10 @@
 #include "data/default_prefecture.h"
 #include "grid/ClaSpread.h"
 #include "kit/command_bars.h"
+#include "kit/field_guard.h"
 #include "kit/work_windows.h"
 #include "masters/appraiser_code_tables.h"
+#include "masters/code_field.h"
 #include "masters/code_lists.h"
 #include "masters/code_master_grid.h"
 #include "masters/command_actions.h"
@@ -30,9 +32,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
-
-namespace {}  // namespace
 
 kl_code1::kl_code1(QWidget* parent) : QMainWindow(parent)
 {
@@ -96,8 +97,25 @@ kl_code1::kl_code1(QWidget* parent) : QMainWindow(parent)
 
     buildMenus();
 
-    connect(vaSpread1, &grid::SpreadGrid::LeaveCell, this, [this](int, int r, int, int newRow, bool&) {
-        if (newRow != r && newRow >= 1 && newRow <= 5) changeKind(r, newRow);
+    // Made after the window's own watch of the field: the code is taken (named, or an
+    // unknown one said) before the window's Enter runs.
+    prefectureField_ = new kl_mst::CodeField(
+        kl_mst::CodeKind::Prefecture, [] { return kl_mst::CodeMasterPath(2, 0); }, ImNumber1_0, ImText1_0);
+    connect(prefectureField_, &kl_mst::CodeField::taken, this, [this] { prefectureTaken(); });
+
+    connect(vaSpread1, &grid::SpreadGrid::LeaveCell, this, [this](int, int r, int, int newRow, bool& cancel) {
+        if (newRow == r || newRow < 1 || newRow > 5) return;
+        // A kind's table is that of the prefecture the field holds: a code typed there
+        // is taken first, and a code the prefecture master does not hold (said) or a
+        // name that is not the code's keeps the kind shown.
+        changingKind_ = true;
+        const bool settled = kelst::SettleFields(this);
+        changingKind_ = false;
+        if (!settled) {
+            cancel = true;
+            return;
+        }
+        changeKind(r, newRow);
     });
     connect(vaSpread1, &grid::SpreadGrid::GotFocus, this, [this] { List1->hide(); });
     connect(vaSpread2, &grid::SpreadGrid::GotFocus, this, [this] {
@@ -141,10 +159,16 @@ void kl_code1::showKindMenus(bool on)
 double kl_code1::PrefectureCode() const { return ImNumber1_0->value(); }
 QString kl_code1::PrefectureName() const { return ImText1_0->text(); }
 
-void kl_code1::SetPrefecture(double code, const QString& name)
+void kl_code1::SetPrefecture(double code, const QString& name) { prefectureField_->SetPair(code, name); }
+
+void kl_code1::prefectureTaken()
 {
-    ImNumber1_0->setValue(static_cast<int>(code));
-    ImText1_0->setText(name);
+    // The Enter being handled (if any) has its table loaded here.
+    takenByThisKey_ = true;
+    QTimer::singleShot(0, this, [this] { takenByThisKey_ = false; });
+    // A move to another kind saves the table left and loads the new kind itself.
+    if (changingKind_ || CurrentKind < 3 || CurrentKind > 5) return;
+    if (saveGrid()) loadGrid(CurrentKind, 0);
 }
 
 void kl_code1::SaveGridAs(int kind, int prefectureCode)
@@ -229,8 +253,10 @@ void kl_code1::Disp()
     CurrentKind = 0;
     kelst::LoadDefaultPrefecture();
     const auto& st = kelst::State();
-    if (st.DefaultPrefectureCode != 0) SetPrefecture(st.DefaultPrefectureCode, st.DefaultPrefectureName);
-    else SetPrefecture(40, QStringLiteral("鷹越県"));
+    // The prefecture master names the code shown (and says one it does not hold).
+    if (st.DefaultPrefectureCode != 0)
+        prefectureField_->SetCheckedPair(st.DefaultPrefectureCode, st.DefaultPrefectureName);
+    else prefectureField_->SetCheckedPair(40, QStringLiteral("鷹越県"));
     loadGrid(1, 0);
     move(0, 0);
     show();
@@ -311,7 +337,6 @@ void kl_code1::ImNumber1_GotFocus(int index)
 {
     if (index != 0) return;
     if (CurrentKind >= 3 && CurrentKind <= 5 && ImNumber1_0->value() != 0) saveGrid();
-    tag_ = QString::number(ImNumber1_0->value());
     List1->hide();
     PickListIndex = -1;
     mst_name(index);
@@ -341,12 +366,14 @@ void kl_code1::ImNumber1_KeyDown(int index, int keyCode)
     }
     if (keyCode != 13) return;
     mst_name(index);
-    const int v = ImNumber1_0->value();
-    if (PickListIndex != -1 && !PickListFile.isEmpty() && QString::number(v) != tag_)
-        ImText1_0->setText(kl_mst::LookupCodeName(PickListFile, v, QStringLiteral("IDX2")));
+    // The field takes a changed code (its name, and its table for a kind of one
+    // prefecture); an unknown one is said and the focus stays.
+    if (!prefectureField_->Settle()) return;
     if (CurrentKind >= 3 && CurrentKind <= 5) {
-        if (saveGrid() && loadGrid(CurrentKind, 0)) ZkGlobal::SafeSetFocus(vaSpread2);
+        // An unchanged code reloads its table.
+        if (takenByThisKey_ || (saveGrid() && loadGrid(CurrentKind, 0))) ZkGlobal::SafeSetFocus(vaSpread2);
     }
+    takenByThisKey_ = false;
     VQ_SetFocus(QStringLiteral("ImNumber1"), index, 13);
 }
 

@@ -27,6 +27,9 @@ class QFrame;
 namespace grid {
 class SpreadGrid;
 }
+namespace kl_mst {
+class CodeField;
+}
 
 class kl_code1 : public QMainWindow, public CdReaderOwner {
     Q_OBJECT
@@ -68,6 +71,9 @@ public:
     int LoadedKind() const { return loadedKind_; }
     int LoadedPrefecture() const { return loadedPrefecture_; }
 
+    // The prefecture code field (ImNumber1_0 with its name ImText1_0).
+    kl_mst::CodeField* PrefectureField() const { return prefectureField_; }
+
     // CdReaderOwner
     double PrefectureCode() const override;
     QString PrefectureName() const override;
@@ -107,11 +113,18 @@ private:
     void ReloadFromBaseMaster();
     void SortAppraisersByNumber();
     void showKindMenus(bool on);
+    // A prefecture code taken by the user (Enter, Tab, a click elsewhere, a command):
+    // the kinds of one prefecture show that prefecture's table.
+    void prefectureTaken();
 
     QMenu* sortMenu_ = nullptr;
+    kl_mst::CodeField* prefectureField_ = nullptr;
+    // A code taken by the Enter being handled (its table is loaded already).
+    bool takenByThisKey_ = false;
+    // The kinds list is moving to another kind, which loads its own table.
+    bool changingKind_ = false;
     ClsIME ime_;
     std::vector<QWidget*> inputControls_;
-    QString tag_;
     int loadedKind_ = 0;
     int loadedPrefecture_ = 0;
     // The code folder's table as the grid took it (kl_mst::CodeMasterRowsDigest).

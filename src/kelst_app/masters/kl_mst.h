@@ -71,6 +71,8 @@ public:
     virtual QString FilterText() const = 0;
     // Enables the button that opens the master's maintenance window.
     virtual void SetMstButtomEnablead() = 0;
+    // Hides the pick list (its master file is missing).
+    virtual void HideList() = 0;
 };
 
 // Fills the list with the number master's items (blank items left out), in item

@@ -5,15 +5,12 @@
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
-#include "masters/frmListBox.h"
 #include "masters/kl_mst.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 
-#include <QApplication>
 #include <QListWidget>
-#include <QMdiSubWindow>
 
 #include <optional>
 #include <unordered_map>
@@ -22,7 +19,6 @@ namespace DAV_EVI {
 
 namespace {
 
-const QString kPickList = QStringLiteral("frmListBox");
 const QChar kTab = u'\t';
 
 QString textOf(const jet::Recordset& rs, const QString& field) { return NullToEmpty(rs.Value(field)).toText(); }
@@ -93,35 +89,21 @@ std::optional<QString> tableItem(int kind, const jet::Recordset& rs, int n)
     }
 }
 
+// The pick list as a fill writes it, through the window's own calls.
 class Target {
 public:
-    explicit Target(QWidget* window) : window_(window)
-    {
-        pick_ = window->objectName() == kPickList ? qobject_cast<frmListBox*>(window) : nullptr;
-        list_ = pick_ ? pick_->List1() : window->findChild<QListWidget*>(QStringLiteral("List1"));
-    }
-    void clear()
-    {
-        if (pick_) pick_->Clear(QStringLiteral("マスタ"));
-        else if (list_) list_->clear();
-    }
-    void add(const QString& item)
-    {
-        if (list_) list_->addItem(item);
-    }
+    explicit Target(kl_mst::PickListWindow& window) : window_(window) {}
+    void clear() { window_.Clear(QStringLiteral("マスタ")); }
+    void add(const QString& item) { window_.List1()->addItem(item); }
     // Hides the list and says the file is missing.
     void hideMissing()
     {
-        if (pick_) pick_->hide();
-        else if (list_) list_->hide();
+        window_.HideList();
         ui::MsgBox(QStringLiteral("対象のファイルが存在しません！"), ui::vbExclamation | ui::vbOKOnly);
     }
-    frmListBox* pick() const { return pick_; }
 
 private:
-    QWidget* window_;
-    frmListBox* pick_ = nullptr;
-    QListWidget* list_ = nullptr;
+    kl_mst::PickListWindow& window_;
 };
 
 void fillFromTable(Target& target, jet::Database& db, int kind, int n)
@@ -246,28 +228,10 @@ void fillFromCases(Target& target, const QString& masterPath, const QString& cas
 
 }  // namespace
 
-QWidget* FindLoadedForm(const QString& FName)
-{
-    if (FName.isEmpty()) return nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        QWidgetList candidates{top};
-        candidates += top->findChildren<QWidget*>();
-        for (QWidget* w : candidates) {
-            if (w->objectName().compare(FName, Qt::CaseInsensitive) != 0) continue;
-            const bool pickList = qobject_cast<frmListBox*>(w) != nullptr;
-            const bool window = w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget());
-            if (pickList ? w->isVisible() : window) return w;
-        }
-    }
-    return nullptr;
-}
-
-void FillMasterList(const QString& DBNAME, std::int16_t LISTTYPE, std::int16_t LISTBYTE, const QString& FName,
+void FillMasterList(kl_mst::PickListWindow& list, const QString& DBNAME, std::int16_t LISTTYPE, std::int16_t LISTBYTE,
                     const QString& DBNAME2, const QString& TABLENAME1, const QString& TABLENAME2, double KEYVALUE)
 {
-    QWidget* window = FindLoadedForm(FName);
-    if (!window) return;
-    Target target(window);
+    Target target(list);
     target.clear();
     const int kind = LISTTYPE;
     const int n = LISTBYTE;
@@ -305,8 +269,7 @@ void FillMasterList(const QString& DBNAME, std::int16_t LISTTYPE, std::int16_t L
     }
     state.PickListMasterPath = DBNAME;
     state.PickListMasterNumber = QString::number(LISTTYPE);
-    if (FName == kPickList)
-        if (auto* pick = qobject_cast<frmListBox*>(window)) pick->SetMstButtomEnablead();
+    list.SetMstButtomEnablead();
 }
 
 }  // namespace DAV_EVI

@@ -4,6 +4,8 @@
 // version, the splash's meter (kl_st) following the files. Run at start-up and by
 // the migration from the earlier edition.
 
+#include "common/stored_name.h"
+
 #include <QString>
 
 class kl_st;
@@ -12,8 +14,8 @@ namespace kelst {
 
 // The section of the master folder's ZkSystem.ini that records the remake, and the
 // stamp of a master set installed fresh (it needs no remake).
-inline const QString kMasterRemakeSection = QStringLiteral("ReMake");
-inline const QString kFreshMasterRemakeStamp = QStringLiteral("202500110001");
+inline constexpr kelst::StoredName kMasterRemakeSection = u"ReMake";
+inline constexpr kelst::StoredName kFreshMasterRemakeStamp = u"202500110001";
 
 // Rebuilds the numbered masters 011-016 that are present to the 2025 layout, then
 // remakes the master folder once. The argument is not used.

@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QToolBar>
@@ -172,8 +173,15 @@ kl_03::kl_03(QWidget* parent) : QWidget(parent)
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: white; }"));
     pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
-    // A municipality taken from the list is loaded by Enter or "呼出".
-    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
+    // Enter loads the municipality typed or chosen; leaving the field by Tab or a click,
+    // or a command run with a new number in it, loads it the same way, so the number
+    // and name shown always belong to the rows shown and to what is saved and printed.
+    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] {
+        if (!enterKeyLoaded_) ImNumber1_Enter();
+    });
+    connect(pickList_->Field(), &kl_mst::CodeField::taken, this, [this] { municipalityTaken(); });
+    // Watched after the list and its field, so this window sees Enter before them.
+    ImNumber1[0]->installEventFilter(this);
 
     readWindowSettings();
     connectGridEvents();
@@ -202,7 +210,7 @@ std::vector<kl_03::MarkedRow> kl_03::MarkedRows() const
     return rows;
 }
 
-double kl_03::EnteredMunicipalityNumber() const { return ImNumber1[0]->value(); }
+double kl_03::EnteredMunicipalityNumber() const { return key_.number; }
 
 void kl_03::OpenReview(int row)
 {
@@ -395,10 +403,35 @@ void kl_03::onChange(int col, int row)
 bool kl_03::askToSaveShown()
 {
     if (key_.number == 0 || dirty_ != 1) return true;
-    return app::AskToSaveBeforeLeaving(key_.name + QStringLiteral("を保存しますか？"), [this] {
+    return app::AskToSaveBeforeLeaving(this, key_.name + QStringLiteral("を保存しますか？"), [this] {
         SaveCorrectionOptions(key_.number);
         return SaveMemoPrices();
     });
+}
+
+void kl_03::municipalityTaken()
+{
+    // The Enter action itself settles the field; a closing window loads nothing.
+    if (entering_ || closing_) return;
+    enterKeyLoaded_ = true;
+    // The focus goes where the user moved it, not on into the grid as after Enter.
+    const QScopedValueRollback<bool> leaving(leaving_, true);
+    ImNumber1_Enter();
+}
+
+void kl_03::showRowsMunicipality()
+{
+    if (key_.number != 0) pickList_->Restore(static_cast<int>(key_.number), key_.name);
+    else pickList_->Field()->SetPair(0, QString());
+}
+
+void kl_03::rememberMunicipality()
+{
+    // Taken quietly: the name beside a number typed and not left is its own, and a
+    // number the master does not hold is not kept for the next opening.
+    const QScopedValueRollback<bool> closing(closing_, true);
+    if (!pickList_->Field()->Take()) return;
+    kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
 }
 
 void kl_03::fillGrid(const memoprice::MemoSheet& sheet)
@@ -515,9 +548,12 @@ bool kl_03::SaveMemoPrices()
 
 void kl_03::ImNumber1_Enter()
 {
+    const QScopedValueRollback<bool> entering(entering_, true);
     const double number = ImNumber1[0]->value();
     if (number == 0) {
         ui::MsgBox(QStringLiteral("市区町村コードを入力して下さい！"), ui::vbExclamation);
+        // Back to the municipality of the rows, which stay.
+        showRowsMunicipality();
         ZkGlobal::FocusFormControl(this, ImNumber1[0]);
         return;
     }
@@ -539,7 +575,7 @@ void kl_03::ImNumber1_Enter()
     if (number != key_.number && key_.number != 0) SaveCorrectionOptions(key_.number);
     LoadCorrectionOptions(number);
     LoadMemoPrices();
-    vaSpread1->setFocus();
+    if (!leaving_) vaSpread1->setFocus();
     if (vaSpread1->MaxRows() > 0) vaSpread1->userMoveTo(kColPriceA, 1);
 }
 
@@ -725,6 +761,11 @@ void kl_03::exportCsv()
 
 bool kl_03::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == ImNumber1[0] && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // A new Enter: its own look-up may load (the field's taken), else the list's Enter does.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) enterKeyLoaded_ = false;
+    }
     if ((watched == ImText1[0] || watched == Combo1 || watched == Combo2) && event->type() == QEvent::FocusIn)
         pickList_->Close();
     if (watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease &&
@@ -737,10 +778,12 @@ bool kl_03::eventFilter(QObject* watched, QEvent* event)
 
 void kl_03::closeEvent(QCloseEvent* event)
 {
+    // The save on leaving is the shown municipality's; a number typed since loads nothing.
+    const QScopedValueRollback<bool> closing(closing_, true);
     app::CloseHostedWindowIf(
         event, closed_, [this] { return dirty_ != 1 || askToSaveShown(); },
         [this] {
-            kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+            rememberMunicipality();
             DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_03"), QStringLiteral("vaSpread1"));
             writeWindowSettings();
             if (imeGrid_) imeGrid_->ReleaseContext();

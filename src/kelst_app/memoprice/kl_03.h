@@ -112,7 +112,8 @@ public:
         double siteNumber2 = 0;
     };
     std::vector<MarkedRow> MarkedRows() const;
-    // The municipality number as the number field holds it.
+    // The number of the municipality whose rows the grid shows (0 for none): the number
+    // field holds it whenever a command can run.
     double EnteredMunicipalityNumber() const;
     std::int16_t MemoPriceDirty() const { return dirty_; }
     QString PickListFile() const;
@@ -181,6 +182,14 @@ private:
     void onChange(int col, int row);
     // The leave question for unsaved prices; false when the user stays or the save failed.
     bool askToSaveShown();
+    // A municipality taken by the number field other than by Enter (Tab, a click, a
+    // command, the pick list's choice left): loaded as Enter loads it.
+    void municipalityTaken();
+    // The number field back to the municipality whose rows are shown (empty when none).
+    void showRowsMunicipality();
+    // The pair the number field last took, for the next opening; nothing for a number
+    // the master does not hold.
+    void rememberMunicipality();
     void exportCsv();
     void rankColours(bool on);
     QString dataFileFolder() const;
@@ -192,6 +201,10 @@ private:
     memoprice::MemoSheet sheet_;  // the site fields the grid does not show (stored names)
     bool filling_ = false;
     bool closed_ = false;
+    bool entering_ = false;        // the Enter action runs: the field's look-up loads nothing more
+    bool enterKeyLoaded_ = false;  // the Enter key's look-up loaded already
+    bool closing_ = false;         // the window closes: a number taken now loads nothing
+    bool leaving_ = false;         // loading for a number left by Tab or a click
     QAction* printAll_ = nullptr;
     QAction* printMarked_ = nullptr;
     kl_mst::CodePickList* pickList_ = nullptr;

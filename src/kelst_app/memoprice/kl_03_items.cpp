@@ -90,13 +90,14 @@ void kl_03::LoadKazeiyoto(int item)
         if ((item == 0 || item == n) && settingsText(0, n, 2) == QStringLiteral("課税用途区分"))
             columns.push_back(18 + n);
     if (columns.empty()) return;
-    const double number = ImNumber1[0]->value();
+    // The rows are the shown municipality's, whatever the number field holds.
+    const double number = key_.number;
     const QString path = kelst::FindMunicipalityFile(dataFileFolder(), number, kelst::SiteRecordFile);
     std::vector<std::array<QVariant, 3>> keys(static_cast<std::size_t>(vaSpread1->MaxRows()) + 1);
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
         keys[static_cast<std::size_t>(r)] = {cellText(3, r), cellNumber(4, r), cellNumber(5, r)};
-    const auto values = siteRecordField(path, number, ImText1[0]->text(), sheet_.rows, sheetRowsOfGrid(), keys,
-                                        QStringLiteral("予備文字"));
+    const auto values =
+        siteRecordField(path, number, key_.name, sheet_.rows, sheetRowsOfGrid(), keys, QStringLiteral("予備文字"));
     if (!values) return;
     const bool was = filling_;
     filling_ = true;
@@ -108,14 +109,14 @@ void kl_03::LoadKazeiyoto(int item)
 
 void kl_03::FillItemColumnFromSiteRecord(int col, const QString& field)
 {
-    if (col < 19 || col > 28 || field.isEmpty() || ImNumber1[0]->value() == 0) return;
-    const double number = ImNumber1[0]->value();
+    if (col < 19 || col > 28 || field.isEmpty() || key_.number == 0) return;
+    const double number = key_.number;
     const QString path = kelst::FindMunicipalityFile(dataFileFolder(), number, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(path)) return;
     std::vector<std::array<QVariant, 3>> keys(static_cast<std::size_t>(vaSpread1->MaxRows()) + 1);
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
         keys[static_cast<std::size_t>(r)] = {cellText(3, r), cellNumber(4, r), cellNumber(5, r)};
-    const auto values = siteRecordField(path, number, ImText1[0]->text(), sheet_.rows, sheetRowsOfGrid(), keys, field);
+    const auto values = siteRecordField(path, number, key_.name, sheet_.rows, sheetRowsOfGrid(), keys, field);
     if (!values) {
         ui::MsgBox(QStringLiteral("[") + field + QStringLiteral("]を取り込めませんでした！"), ui::vbExclamation);
         return;

@@ -10,6 +10,8 @@
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "kit/command_bars.h"
+#include "kit/field_guard.h"
+#include "masters/code_field.h"
 #include "masters/code_lists.h"
 #include "masters/command_actions.h"
 #include "masters/kl_mst.h"
@@ -101,6 +103,8 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
     buildCommandBars();
     buildKeyRow(outer);
     buildBody(outer);
+    // The code columns see a cell left before the pick list follows the cell entered.
+    buildCodeColumns();
     buildPickList();
     sizeGrid();
     resize(sizeHint());
@@ -182,6 +186,21 @@ void kl_03_san::buildBody(QVBoxLayout* outer)
     outer->addLayout(body, 1);
 }
 
+// The prefecture and municipality codes of the rows, each named by its master the
+// moment its cell is left; the municipality master is the one of the row's prefecture.
+void kl_03_san::buildCodeColumns()
+{
+    prefectures_ = new kl_mst::CodeColumn(
+        kl_mst::CodeKind::Prefecture, [] { return kl_mst::CodeMasterOf(kl_mst::CodeKind::Prefecture); }, vaSpread1,
+        kColPrefectureCode, kColPrefecture);
+    municipalities_ =
+        new kl_mst::CodeColumn(kl_mst::CodeKind::Municipality,
+                               kl_mst::CodeColumn::RowMasterPath([this](int row) { return MunicipalityMaster(row); }),
+                               vaSpread1, kColMunicipalityCode, kColMunicipality);
+    connect(municipalities_, &kl_mst::CodeColumn::taken, this,
+            [this](int row, double code) { municipalityTaken(row, code); });
+}
+
 // The floating pick list and what the grid does with it.
 void kl_03_san::buildPickList()
 {
@@ -196,8 +215,10 @@ void kl_03_san::buildPickList()
     connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
 
     connect(vaSpread1, &grid::SpreadGrid::GotFocus, this, [this] { ime_.SetIMEMode(false); });
-    connect(vaSpread1, &grid::SpreadGrid::LeaveCell, this,
-            [this](int, int, int newCol, int newRow, bool&) { LeaveCell(newCol, newRow); });
+    connect(vaSpread1, &grid::SpreadGrid::LeaveCell, this, [this](int, int, int newCol, int newRow, bool& cancel) {
+        // A code its master does not hold keeps the user at it.
+        if (!cancel) LeaveCell(newCol, newRow);
+    });
     connect(vaSpread1, &grid::SpreadGrid::KeyPress, this, [this](int& key) {
         if (key != 13) return;
         key = 0;
@@ -380,18 +401,34 @@ void kl_03_san::kl_01_load()
 void kl_03_san::mst_name(int index, int row)
 {
     masterPath_.clear();
-    if (index == 100 + kColPrefectureCode) {
-        masterPath_ = codeMaster(kelst::CodeMasterFileName(2));
-    } else if (index == 100 + kColMunicipalityCode) {
-        const int prefecture = static_cast<int>(cellNumber(kColPrefectureCode, row));
-        masterPath_ = codeMaster(kelst::CodeMasterFileName(3, prefecture));
-    }
+    if (index == 100 + kColPrefectureCode) masterPath_ = codeMaster(kelst::CodeMasterFileName(2));
+    else if (index == 100 + kColMunicipalityCode) masterPath_ = MunicipalityMaster(row);
+}
+
+QString kl_03_san::MunicipalityMaster(int row) const
+{
+    const int prefecture = static_cast<int>(cellNumber(kColPrefectureCode, row));
+    return codeMaster(kelst::CodeMasterFileName(3, prefecture));
+}
+
+void kl_03_san::municipalityTaken(int row, double code)
+{
+    if (row == codeRowEntered_ && code == codeEntered_) return;
+    codeRowEntered_ = row;
+    codeEntered_ = code;
+    vaSpread1->SetText(kColPoint, row,
+                       vb::Variant(kl_mst::LookupPointCodeName(MunicipalityMaster(row), code, QStringLiteral("IDX2"),
+                                                               cellText(kColKind, row))));
 }
 
 void kl_03_san::LeaveCell(int newCol, int newRow)
 {
     List1->hide();
     if (newCol == -1) return;
+    if (newCol == kColMunicipalityCode && newRow >= 1) {
+        codeRowEntered_ = newRow;
+        codeEntered_ = cellNumber(kColMunicipalityCode, newRow);
+    }
     listColumn_ = kNoList;
     mst_name(newCol + 100, newRow);
     if (newCol == kColPrefectureCode || newCol == kColMunicipalityCode) {
@@ -444,15 +481,19 @@ void kl_03_san::GridEnter()
     }
 
     mst_name(col + 100, row);
-    if ((col == kColPrefectureCode || col == kColMunicipalityCode) && listColumn_ != kNoList &&
-        !masterPath_.isEmpty()) {
-        const double code = cellNumber(col, row);
-        const QString name = kl_mst::LookupCodeName(masterPath_, code, QStringLiteral("IDX2"));
-        vaSpread1->SetText(col + 1, row, vb::Variant(name));
-        if (col == kColMunicipalityCode)
-            vaSpread1->SetText(kColPoint, row,
-                               vb::Variant(kl_mst::LookupPointCodeName(masterPath_, code, QStringLiteral("IDX2"),
-                                                                       cellText(kColKind, row))));
+    if (col == kColPrefectureCode || col == kColMunicipalityCode) {
+        // The code typed is named by its master; one the master does not hold is said,
+        // and the user stays at it.
+        kl_mst::CodeColumn* column = col == kColPrefectureCode ? prefectures_ : municipalities_;
+        if (!column->TakeRow(row)) {
+            kl_mst::SayUnknownCode(column->Kind(), cellNumber(col, row));
+            return;
+        }
+        if (col == kColMunicipalityCode) {
+            // Enter names the point anew, also for the code the cell had.
+            codeRowEntered_ = 0;
+            municipalityTaken(row, cellNumber(col, row));
+        }
     }
 
     int nextCol = col + 1;
@@ -504,6 +545,12 @@ void kl_03_san::deleteRow()
 
 void kl_03_san::closeEvent(QCloseEvent* event)
 {
+    // Every close writes the rows: not while a code is one its master does not hold, or
+    // stands beside a name that is not its own; the box says which, and the list stays.
+    if (!kit_.Unloaded() && !kelst::SettleFields(this)) {
+        event->ignore();
+        return;
+    }
     if (kit_.Unload()) {
         SaveRankingTable();
         ime_.ReleaseContext();

@@ -28,6 +28,9 @@ class TextField;
 namespace grid {
 class SpreadGrid;
 }
+namespace kl_mst {
+class CodeColumn;
+}
 
 class kl_03_san : public QDialog {
     Q_OBJECT
@@ -57,6 +60,8 @@ public:
     // The code master of a code column (index = column + 100); row is the grid row
     // whose prefecture code selects the municipality master.
     void mst_name(int index, int row);
+    // The municipality master of a row: the one of the prefecture in its 県 column.
+    QString MunicipalityMaster(int row) const;
     void HandleToolbarCommand(const QString& toolId);
 
     // Grid events.
@@ -87,7 +92,11 @@ private:
     void buildKeyRow(QVBoxLayout* outer);
     void buildBody(QVBoxLayout* outer);
     void buildPickList();
+    void buildCodeColumns();
     void sizeGrid();
+    // A municipality code other than the one the cell held when entered gets the text
+    // of its point code beside it.
+    void municipalityTaken(int row, double code);
 
     void setupGrid();
     QString cellText(int col, int row) const;
@@ -102,4 +111,9 @@ private:
     ClsIME ime_;
     QString masterPath_;
     int listColumn_ = kNoList;
+    kl_mst::CodeColumn* prefectures_ = nullptr;
+    kl_mst::CodeColumn* municipalities_ = nullptr;
+    // The municipality code cell last entered and the code it held then.
+    int codeRowEntered_ = 0;
+    double codeEntered_ = 0;
 };

@@ -13,6 +13,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/PRINT_V7.h"
+#include "print/cell_text.h"
 #include "print/kl_Ctl.h"
 
 #include <algorithm>
@@ -59,6 +60,16 @@ const QString kOrder = QStringLiteral(
                            "%1.標準宅地番号１, %1.標準宅地番号２")
                            .arg(schema::kMainTable);
 
+// The printed site number in its two parts: the text, which gives way where the
+// column is short of room, and the number after it, printed whole.
+MduPrint_V7::CellText SiteNumberParts(const QString& t, double first, double second)
+{
+    const QString whole = ReviewSiteNumber(t, first, second);
+    const QString text = vb::RTrim(t);
+    if (text.isEmpty() || !whole.startsWith(text)) return {QString(), whole};
+    return {text, whole.mid(text.size())};
+}
+
 void printLine(report::Form& form, int slot, int running, const ReviewRow& r)
 {
     const int top = 4400 + 600 * (slot - 1);
@@ -74,7 +85,11 @@ void printLine(report::Form& form, int slot, int running, const ReviewRow& r)
     MduPrint_V7::PrintAlignedText(form, 0, y, 1100, 0, 2,
                                   PRINT_V7::FormatNumber(vb::Variant(static_cast<double>(running)), f4));
     column(1400, 2800, r.municipality);
-    column(2900, 4600, ReviewSiteNumber(r.site, r.site1, r.site2));
+    // A site's number is printed whole: a long site text gives way to it.
+    auto site = [&](int x, int rule, const QString& t, double first, double second) {
+        MduPrint_V7::PrintCellText(form, {x, rule - 100 - x, top + 50, 500}, y, SiteNumberParts(t, first, second));
+    };
+    site(2900, 4600, r.site, r.site1, r.site2);
     const QString point = text::StrConv(r.contactPoint, text::vbNarrow);
     if (!vb::Trim(point).isEmpty()) column(4700, 6300, QStringLiteral("※－") + point);
     column(6400, 7800, r.publicA);
@@ -103,7 +118,7 @@ void printLine(report::Form& form, int slot, int running, const ReviewRow& r)
     else return;
     MduPrint_V7::SetFont(form, 250, 300, font);
     column(xB + 100, xB + 1500, r.municipalityB);
-    column(xB + 1600, xB + 3300, ReviewSiteNumber(r.siteB, r.siteB1, r.siteB2));
+    site(xB + 1600, xB + 3300, r.siteB, r.siteB1, r.siteB2);
     column(xB + 3400, xB + 4800, r.publicB);
     MduPrint_V7::SetFont(form, 230, 300, font);
     name(xB + 4900, xB + 6300, r.appraiserB);

@@ -7,8 +7,9 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "kit/field_guard.h"
+#include "masters/code_field.h"
 #include "masters/code_lists.h"
-#include "masters/code_pair.h"
 #include "masters/code_pick_list.h"
 #include "masters/kl_mst.h"
 #include "masters/pick_list_placement.h"
@@ -38,12 +39,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <optional>
 
 using grid::ColumnDef;
 using neighbour::CellText;
@@ -145,6 +144,10 @@ kl_opt1::kl_opt1(QWidget* parent) : MunicipalityPanelWindow(parent)
 
     connectLists(&Opt1Municipality().changed);
     connectPairGrid();
+    // The partner's code names its municipality when left; one the master does not hold
+    // is said, and the name the user types for it is kept and saved.
+    new kl_mst::CodeColumn(kl_mst::CodeKind::Municipality, &kl_opt1::PartnerMaster, vaSpread2, 12, 13,
+                           kl_mst::CodeColumn::Mode::SayOnly);
 }
 
 void kl_opt1::buildEntryPanel(QVBoxLayout* layout)
@@ -214,17 +217,15 @@ void kl_opt1::connectPairGrid()
         key = 0;
         PairDownReleased();
     });
-    connect(vaSpread2, &grid::SpreadGrid::LeaveCell, this, [this](int col, int row, int newCol, int newRow, bool&) {
-        if (col == 12 && row >= 1 && !TakePartnerCode(row)) {
-            // Said once the grid has moved on; then the user is taken back to the code.
-            const double code = neighbour::CellNumber(vb::Variant(CellText(*vaSpread2, 12, row)));
-            QTimer::singleShot(0, this, [this, row, code, guard = QPointer<kl_opt1>(this)] {
-                if (!guard) return;
-                kl_mst::SayUnknownCode(kl_mst::CodeKind::Municipality, code);
-                if (row <= vaSpread2->MaxRows() && vaSpread2->isVisible()) vaSpread2->userMoveTo(12, row);
-            });
-        }
-        PairCellEntered(newCol, newRow);
+    connect(vaSpread2, &grid::SpreadGrid::LeaveCell, this,
+            [this](int, int, int newCol, int newRow, bool&) { PairCellEntered(newCol, newRow); });
+    // A partner code the user types anew leaves no name of the code before beside it:
+    // the master's name comes when the cell is left, or the user types one.
+    connect(vaSpread2, &grid::SpreadGrid::Change, this, [this](int col, int row) {
+        if (col != 12 || filling_ || row < 1) return;
+        filling_ = true;
+        vaSpread2->SetText(13, row, vb::Variant(QString()));
+        filling_ = false;
     });
 }
 
@@ -287,14 +288,8 @@ bool kl_opt1::SaveOpt1Table()
     for (int r = 1; r <= vaSpread2->MaxRows(); ++r)
         for (int c = 2; c <= neighbour::kPairColumns; ++c)
             if (!CellText(*vaSpread2, c, r).isEmpty()) last = r;
-    // No partner is stored under a code beside another code's name.
-    mst_name(112);
-    for (int r = 1; r <= last; ++r)
-        if (!kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, pickListFile_, vb::Val(CellText(*vaSpread2, 12, r)),
-                                    CellText(*vaSpread2, 13, r))) {
-            vaSpread2->userMoveTo(12, r);
-            return false;
-        }
+    // A partner the master does not hold keeps the name the user gave it: such pairs
+    // are the user's to make (a neighbour across the prefecture's border).
     std::vector<neighbour::PairLine> lines(static_cast<std::size_t>(last));
     for (int r = 1; r <= last; ++r)
         for (int c = 2; c <= neighbour::kPairColumns; ++c) lines[r - 1][c] = vb::Variant(CellText(*vaSpread2, c, r));
@@ -441,10 +436,12 @@ void kl_opt1::mst_name(int index)
     pickListFile_.clear();
     const int pp = kelst::State().CurrentPrefectureCode;
     const QString folder = kelst::State().CodeFolder;
-    // The partner column reads the data file's own prefecture master as well.
-    if (index == 0 || index == 112) pickListFile_ = kelst::CodeMasterFilePath(folder, 3, pp);
+    if (index == 0) pickListFile_ = kelst::CodeMasterFilePath(folder, 3, pp);
     else if (index == 1) pickListFile_ = kelst::CodeMasterFilePath(folder, 4, pp);
+    else if (index == 112) pickListFile_ = PartnerMaster();
 }
+
+QString kl_opt1::PartnerMaster() { return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 3, 40); }
 
 int kl_opt1::KL_ListInNo(int index) const
 {
@@ -536,11 +533,8 @@ void kl_opt1::PairEnter()
     } else if (col == 9 || col == 10 || col == 19) {
         RecomputeRatio(row);
     } else if (col == 12) {
+        // The code is looked up as the cell is left for the next.
         List1->hide();
-        if (!TakePartnerCode(row)) {
-            kl_mst::SayUnknownCode(kl_mst::CodeKind::Municipality, vb::Val(CellText(g, 12, row)));
-            return;
-        }
     }
     int nextCol = col, nextRow = row;
     if ((col >= 2 && col <= 5) || (col >= 12 && col <= 16)) {
@@ -553,23 +547,6 @@ void kl_opt1::PairEnter()
         nextRow = row + 1;
     }
     if (nextCol != col || nextRow != row) g.userMoveTo(nextCol, nextRow);
-}
-
-bool kl_opt1::TakePartnerCode(int row)
-{
-    grid::SpreadGrid& g = *vaSpread2;
-    const double code = vb::Val(CellText(g, 12, row));
-    mst_name(112);
-    // An empty code names nothing; without the master the name typed beside it stands.
-    const std::optional<QString> name =
-        code == 0 ? std::optional<QString>(QString()) : kl_mst::MasterNameOf(pickListFile_, code);
-    if (!name) return true;
-    if (CellText(g, 13, row) != *name) {
-        filling_ = true;
-        g.SetText(13, row, vb::Variant(*name));
-        filling_ = false;
-    }
-    return code == 0 || !name->isEmpty();
 }
 
 void kl_opt1::PairDownReleased() { vaSpread2->SetMaxRows(vaSpread2->MaxRows() + 1); }
@@ -614,7 +591,7 @@ void kl_opt1::List1_Click()
 void kl_opt1::ImNumber1_Enter()
 {
     pickList_->Hide();
-    if (!pickList_->CheckShownPair()) return;
+    if (!CheckShownMunicipality()) return;
     LoadOpt1Table();
     vaSpread2->setFocus();
     vaSpread2->SetCol(1);
@@ -623,7 +600,12 @@ void kl_opt1::ImNumber1_Enter()
 }
 
 // Closing stores the rows; a save that failed or was refused while rows were
-// changed keeps the window, so the changes are not lost behind the message.
-bool kl_opt1::mayClose() { return SaveOpt1Table() || Opt1Municipality().changed != 1; }
+// changed keeps the window, so the changes are not lost behind the message. The
+// municipality field holding a number its master does not hold is said first.
+bool kl_opt1::mayClose()
+{
+    if (!kelst::SettleFields(this)) return false;
+    return SaveOpt1Table() || Opt1Municipality().changed != 1;
+}
 
 void kl_opt1::keepOnClose() {}

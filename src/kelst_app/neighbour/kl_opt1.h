@@ -55,10 +55,10 @@ public:
     void PairEnter();
     void PairDownReleased();
     void PairCellEntered(int newCol, int newRow);
-    // The partner's code in column 12 of a row, typed and left (Enter, Tab, a click
-    // elsewhere): its name from the master goes into column 13. False for a code the
-    // master does not hold (its name emptied); the caller says so.
-    bool TakePartnerCode(int row);
+    // The master of the partner column: the municipalities of prefecture 40, whatever
+    // the data file's prefecture. A partner it does not hold (across another border) is
+    // said when typed, and its name is the user's to type.
+    static QString PartnerMaster();
 
     QString PickListFile() const { return pickListFile_; }
     int PickListMode() const { return pickListMode_; }
@@ -66,6 +66,8 @@ public:
 protected:
     bool mayClose() override;
     void keepOnClose() override;
+    const neighbour::MunicipalityState& shownMunicipality() const override { return Opt1Municipality(); }
+    void loadEntered() override { LoadOpt1Table(); }
     void resizeEvent(class QResizeEvent* event) override;
 
 private:

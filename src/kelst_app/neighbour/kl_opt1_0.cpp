@@ -3,6 +3,7 @@
 #include "common/data_file_folder.h"
 #include "common/dialog_kit.h"
 #include "common/runtime_state.h"
+#include "masters/code_field.h"
 #include "neighbour/kl_opt1.h"
 #include "neighbour/list_grids.h"
 #include "neighbour/side_tables.h"
@@ -26,6 +27,10 @@ kl_opt1_0::kl_opt1_0(kl_opt1* owner) : QDialog(owner), owner_(owner)
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     SetupPairColumns(*vaSpread1);
+    // The partner's code as in the pair grid: one typed is named, or said when its master
+    // does not hold it, with the name the user types kept.
+    new kl_mst::CodeColumn(kl_mst::CodeKind::Municipality, &kl_opt1::PartnerMaster, vaSpread1, 12, 13,
+                           kl_mst::CodeColumn::Mode::SayOnly);
     layout->addWidget(vaSpread1, 1);
     auto* buttons = new QHBoxLayout;
     const char16_t* captions[] = {u"全ON", u"全OFF", u"取り込み", u"閉じる"};

@@ -363,8 +363,8 @@ void kl_opt3::kl_opt3_prn(std::int16_t kind)
         }
         if (skip) continue;
         status(QStringLiteral("ただ今、") + name + QStringLiteral("印刷中・・・"));
-        ImNumber1[0]->setValue(static_cast<int>(number));
-        ImText1[0]->setText(name);
+        // The municipality printed is the one the fields name.
+        pickList_->Field()->SetPair(number, name);
         LoadOpt3Table(true);
         Option1[order]->setChecked(true);
         DATA_SORT();
@@ -441,7 +441,7 @@ void kl_opt3::ImNumber1_GotFocus() { pickList_->Open(); }
 void kl_opt3::ImNumber1_Enter()
 {
     pickList_->Hide();
-    if (!pickList_->CheckShownPair()) return;
+    if (!CheckShownMunicipality()) return;
     LoadOpt3Table(false);
     vaSpread2->setFocus();
     vaSpread2->SetCol(1);

@@ -47,6 +47,8 @@ public:
 protected:
     bool mayClose() override;
     void keepOnClose() override;
+    const neighbour::MunicipalityState& shownMunicipality() const override { return Opt3Municipality(); }
+    void loadEntered() override { LoadOpt3Table(false); }
 
 private:
     // The constructor's steps.

@@ -10,6 +10,7 @@
 #include "masters/code_pick_list.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -23,6 +24,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
+
+#include <optional>
 
 #include <vector>
 
@@ -121,6 +125,32 @@ void MunicipalityPanelWindow::makePickList()
     List1->setStyleSheet(QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));
     pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
     connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
+    connect(pickList_->Field(), &kl_mst::CodeField::taken, this, [this](double) { numberTaken(); });
+}
+
+void MunicipalityPanelWindow::numberTaken()
+{
+    // Enter loads by itself, and so does a load that takes the number now.
+    if (pickList_->Field()->TakingOnEnter() || taking_) return;
+    // A command settling the field, with the focus still in it: the load comes before
+    // the command, so the command acts on the rows of the number shown.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == ImNumber1[0] || ImNumber1[0]->isAncestorOf(focus))) {
+        loadLeftNumber();
+        return;
+    }
+    // Left for another control: loaded once the focus has moved on (a question in the
+    // middle of the focus change would take the focus from the control being entered).
+    QTimer::singleShot(0, this, [this] { loadLeftNumber(); });
+}
+
+void MunicipalityPanelWindow::loadLeftNumber()
+{
+    // Loaded already (呼出 clicked to leave the field, or a command before this).
+    const MunicipalityState& m = shownMunicipality();
+    if (ImNumber1[0]->value() == m.number && ImText1[0]->text() == m.name) return;
+    if (pickList_->Field()->Holding()) return;
+    loadEntered();
 }
 
 void MunicipalityPanelWindow::connectLists(std::int16_t* changed)
@@ -169,24 +199,33 @@ bool MunicipalityPanelWindow::showMunicipalities(const TitleLists& title)
 bool MunicipalityPanelWindow::askToSave(const MunicipalityState& m, const std::function<bool()>& save)
 {
     if (m.number == 0 || m.changed != 1) return true;
-    return app::AskToSaveBeforeLeaving(m.name + QStringLiteral("を保存しますか？"), save);
+    return app::AskToSaveBeforeLeaving(this, m.name + QStringLiteral("を保存しますか？"), save);
 }
 
-bool MunicipalityPanelWindow::CheckShownMunicipality() { return pickList_->CheckShownPair(); }
+bool MunicipalityPanelWindow::CheckShownMunicipality()
+{
+    // The number taken here is the one about to be loaded: not loaded on its own too.
+    taking_ = true;
+    const bool held = pickList_->CheckShownPair();
+    taking_ = false;
+    return held;
+}
 
 bool MunicipalityPanelWindow::takeMunicipality(MunicipalityState& m, bool offerSave, const std::function<bool()>& save)
 {
     if (!CheckShownMunicipality()) return false;
+    if (ImNumber1[0]->value() == 0) {
+        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
+        // Nothing is left: the rows shown stay, and the fields name their municipality.
+        if (m.number != 0) pickList_->Restore(static_cast<int>(m.number), m.name);
+        return false;
+    }
     if (offerSave && !askToSave(m, save)) {
         pickList_->Restore(static_cast<int>(m.number), m.name);
         return false;
     }
     m.number = ImNumber1[0]->value();
     m.name = ImText1[0]->text();
-    if (m.number == 0) {
-        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
-        return false;
-    }
     return true;
 }
 
@@ -211,9 +250,21 @@ void MunicipalityPanelWindow::closeEvent(QCloseEvent* event)
     app::CloseHostedWindowIf(
         event, closed_, [this] { return mayClose(); },
         [this] {
-            kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+            // A number its master does not hold, or a name not its own, is not kept
+            // for the next window to open on.
+            if (fieldsHoldKnownPair()) kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
             keepOnClose();
         });
+}
+
+bool MunicipalityPanelWindow::fieldsHoldKnownPair() const
+{
+    const kl_mst::CodeField* field = pickList_->Field();
+    if (field->Holding()) return false;
+    const double code = field->Value();
+    if (code == 0) return true;
+    const std::optional<QString> name = kl_mst::MasterNameOf(field->Master(), code);
+    return !name || *name == vb::Trim(ImText1[0]->text());
 }
 
 double MunicipalityPanelWindow::EnteredMunicipalityNumber() const { return ImNumber1[0]->value(); }

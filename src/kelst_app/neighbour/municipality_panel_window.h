@@ -96,8 +96,13 @@ protected:
     void makeMunicipalityList(const grid::ColumnDef* columns, int count, int minimumTwips);
     // The print and preview buttons (4 and 12) over the status box.
     void addPrintControls(QVBoxLayout* column);
-    // The pick list of the number field; Enter goes to ImNumber1_Enter.
+    // The pick list of the number field; Enter goes to ImNumber1_Enter, and a number
+    // taken on leaving the field (Tab, a click elsewhere, a command) loads as Enter does.
     void makePickList();
+    // The municipality whose rows the entry grid holds.
+    virtual const MunicipalityState& shownMunicipality() const = 0;
+    // What Enter in the number field loads, without its moves of the focus.
+    virtual void loadEntered() = 0;
     // The entry grid marks the municipality changed unless the window fills it; the
     // pick list hides when a list is entered or edited; a shift-click marks the range
     // of the municipality list.
@@ -112,6 +117,7 @@ protected:
     // The question offers saving, throwing the changes away and going back; going
     // back, or a save that failed, puts the shown municipality back in the fields and
     // gives false.
+    // A number 0 is said and the fields go back to the municipality shown.
     bool takeMunicipality(MunicipalityState& m, bool offerSave, const std::function<bool()>& save);
     // The leave question for the entry grid's changed rows; true when there is nothing
     // to save or the user saved or threw the changes away.
@@ -126,6 +132,8 @@ protected:
     void closeEvent(class QCloseEvent* event) override;
 
     void status(const QString& text);
+    // The fields hold a municipality the master pairs as it stands (nothing said).
+    bool fieldsHoldKnownPair() const;
     QString dataFileFolder() const;
     QString kelstIni() const;
 
@@ -134,6 +142,13 @@ protected:
     bool closed_ = false;
     int rowLeft_ = 0;
     int rowEntered_ = 0;
+
+private:
+    // A number taken by the field other than by Enter.
+    void numberTaken();
+    void loadLeftNumber();
+
+    bool taking_ = false;  // a load is taking the number of the fields
 };
 
 }  // namespace neighbour

@@ -4,6 +4,7 @@
 // query only as bound parameters; a typed value matches as typed, its apostrophes
 // and the engine's pattern characters included.
 
+#include "common/stored_name.h"
 #include "platform/vb/variant.h"
 
 #include <QString>
@@ -30,9 +31,9 @@ inline constexpr int kFirstConditionColumn = 5;
 const std::array<ConditionRow, kConditionRows>& ConditionRows();
 
 // The range operators of column 6.
-inline const QString kRangeBetween = QStringLiteral("～");
-inline const QString kRangeAtLeast = QStringLiteral("以上");
-inline const QString kRangeAtMost = QStringLiteral("以下");
+inline constexpr kelst::StoredName kRangeBetween = u"～";
+inline constexpr kelst::StoredName kRangeAtLeast = u"以上";
+inline constexpr kelst::StoredName kRangeAtMost = u"以下";
 
 // What one row of the grid holds: the texts of its ten condition cells (a range row:
 // 0 the lower bound, 1 the operator, 2 the upper bound).

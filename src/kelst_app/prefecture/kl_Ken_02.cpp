@@ -25,6 +25,7 @@
 #include "prefecture/kl_prn_Ken_02.h"
 #include "prefecture/prefecture_build.h"
 #include "prefecture/prefecture_list.h"
+#include "prefecture/summary_report.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +37,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -260,6 +264,25 @@ void kl_Ken_02::Open()
 QString kl_Ken_02::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }
 
 QString kl_Ken_02::titlePath() const { return kelst::TitleFilePath(dataFileFolder()); }
+
+std::vector<std::int32_t> kl_Ken_02::ListRows() const
+{
+    std::vector<std::int32_t> rows(static_cast<std::size_t>(std::max(vaSpread1->MaxRows(), 0)));
+    std::iota(rows.begin(), rows.end(), 1);
+    return rows;
+}
+
+prefecture::SummaryPrint kl_Ken_02::SummaryPrintOfList() const
+{
+    prefecture::SummaryPrint job;
+    grid::SpreadGrid* listGrid = vaSpread1;
+    grid::SpreadGrid* statGrid = vaSpread2;
+    job.list = [listGrid](int col, int row) { return cellText(listGrid, col, row); };
+    job.statistics = [statGrid](int col, int row) { return cellText(statGrid, col, row); };
+    job.rows = ListRows();
+    job.repaint = [listGrid] { listGrid->viewport()->update(); };
+    return job;
+}
 
 QString kl_Ken_02::LblFileName() const { return LblFileNameLabel->text(); }
 

@@ -25,6 +25,10 @@ namespace grid {
 class SpreadGrid;
 }
 
+namespace prefecture {
+struct SummaryPrint;
+}
+
 class kl_Ken_02 : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +50,12 @@ public:
     void SetupGrid();
     // The whole-file button 県全体呼出.
     void CSCmdBtn1_Click(int index);
+
+    // For the print dialog: the rows of the list in its order (1 to the last), and
+    // the summary data list's job over them, reading the cells of the list and of its
+    // statistics and repainting the list after each printed line.
+    std::vector<std::int32_t> ListRows() const;
+    prefecture::SummaryPrint SummaryPrintOfList() const;
 
     // Shared with the extraction, pattern and print windows.
     QString LblFileName() const;

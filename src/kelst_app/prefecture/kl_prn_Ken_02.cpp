@@ -2,11 +2,9 @@
 
 #include "common/data_file_folder.h"
 #include "common/file_dialogs.h"
-#include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
-#include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/kl_Ken_02.h"
@@ -28,8 +26,6 @@
 
 namespace {
 const QString kSection = QStringLiteral("kl_prn_Ken_02");
-
-QString cellOf(grid::SpreadGrid* g, int col, int row) { return kelst::CellText(*g, col, row); }
 }  // namespace
 
 kl_prn_Ken_02::kl_prn_Ken_02(kl_Ken_02& list, QWidget* parent)
@@ -102,11 +98,8 @@ QString kl_prn_Ken_02::iniPath() const { return kelst::SettingsFilePath(kelst::C
 
 std::int32_t kl_prn_Ken_02::fillRowList()
 {
-    rows_.clear();
-    const std::int32_t n = list_.vaSpread1->MaxRows();
-    rows_.reserve(static_cast<size_t>(n));
-    for (std::int32_t i = 1; i <= n; ++i) rows_.push_back(i);
-    return n;
+    rows_ = list_.ListRows();
+    return static_cast<std::int32_t>(rows_.size());
 }
 
 void kl_prn_Ken_02::Disp()
@@ -140,16 +133,11 @@ void kl_prn_Ken_02::PRN_MAIN(MduPrint_V7::PrintKind kind)
         ui::MsgBox(QStringLiteral("印刷したい標準宅地に印をつけて下さい。"), ui::vbExclamation);
         return;
     }
-    prefecture::SummaryPrint job;
-    grid::SpreadGrid* listGrid = list_.vaSpread1;
-    grid::SpreadGrid* statGrid = list_.vaSpread2;
-    job.list = [listGrid](int col, int row) { return cellOf(listGrid, col, row); };
-    job.statistics = [statGrid](int col, int row) { return cellOf(statGrid, col, row); };
+    prefecture::SummaryPrint job = list_.SummaryPrintOfList();
     job.rows = rows_;
     job.title = ImText1[1]->text();
     job.heading = ImText1[2]->text();
     job.useClassOption = Option5[1]->isChecked() ? 1 : Option5[2]->isChecked() ? 2 : 0;
-    job.repaint = [listGrid] { listGrid->viewport()->update(); };
     kl_print::PrintSummaryDataList(job, kind);
 }
 

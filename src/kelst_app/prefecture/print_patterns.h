@@ -4,6 +4,8 @@
 // cells of the extraction grid by field name and condition number. The title "直前"
 // is the system's: the extraction window stores its state under it at every close.
 
+#include "common/stored_name.h"
+
 #include <QString>
 
 #include <array>
@@ -13,7 +15,7 @@
 
 namespace prefecture {
 
-inline const QString kLastPatternTitle = QStringLiteral("直前");
+inline constexpr kelst::StoredName kLastPatternTitle = u"直前";
 
 struct PatternTexts {
     QString title;

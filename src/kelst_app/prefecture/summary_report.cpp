@@ -6,8 +6,10 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "platform/report/render.h"
 #include "platform/vb/conversion.h"
 #include "print/PRINT_V7.h"
+#include "print/cell_text.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
 
@@ -76,7 +78,12 @@ SummaryLine SiteLine(const CellText& list, int row, std::int32_t lineNumber, boo
     set(u"市区町村", cell(14));
     if (siteNumbers) {
         double first = number(17), second = number(18);
-        set(u"標準宅地番号", kl_print::FormatSiteNumber(nullptr, cell(16), first, second));
+        const QString whole = kl_print::FormatSiteNumber(nullptr, cell(16), first, second);
+        set(u"標準宅地番号", whole);
+        const QString text = rtrim(cell(16));
+        line.siteNumber = !text.isEmpty() && whole.startsWith(text)
+                              ? MduPrint_V7::CellText{text, whole.mid(text.size())}
+                              : MduPrint_V7::CellText{QString(), whole};
     } else {
         set(u"標準宅地番号", QString());
     }
@@ -176,18 +183,23 @@ void PrintSummaryDataList(const prefecture::SummaryPrint& job, MduPrint_V7::Prin
                                          : SiteLine(job.list, job.rows[L - 1], L, siteNumbers, job.useClassOption);
             const QString prefix = QString::number(p);
             if (line.compressLocation) {
-                // Four lines of the smaller type fill the cell the normal type fills
-                // with three: up to 160 bytes show.
+                // The smaller type is the floor every report keeps (6 pt): three of its
+                // lines fill the cell, narrower as needed, and hold an address of 80
+                // characters with its lot number whole.
                 if (report::Item* it = form->item(prefix + QStringLiteral("所在"))) {
-                    it->setMember(report::MemberCharHeight, 190);
-                    it->setMember(report::MemberCharWidth, 200);
-                    it->setMember(report::MemberPitch, 200);
-                    it->setMember(report::MemberLinePitch, 195);
+                    it->setMember(report::MemberCharHeight, report::kFloorHeight);
+                    it->setMember(report::MemberCharWidth, report::kFloorHeight);
+                    it->setMember(report::MemberPitch, report::kFloorHeight);
+                    it->setMember(report::MemberLinePitch, 230);
                     it->setMember(report::MemberFitWidth, 200);
-                    it->setMember(report::MemberHalfPitch, 100);
+                    it->setMember(report::MemberHalfPitch, report::kFloorHeight / 2);
                 }
             }
-            for (const auto& [word, text] : line.items) setItem(prefix + word, text);
+            for (const auto& [word, text] : line.items) {
+                // A site's number is printed whole: a long site text gives way to it.
+                if (word == u"標準宅地番号") MduPrint_V7::SetItemKeepingEnd(*form, prefix + word, line.siteNumber);
+                else setItem(prefix + word, text);
+            }
             if (job.repaint) job.repaint();
         }
         MduPrint_V7::NextPage(*form, kind);

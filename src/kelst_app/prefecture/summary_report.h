@@ -4,6 +4,7 @@
 // lines of the list's minimum, maximum and average prices and ratio.
 
 #include "print/MduPrint_V7.h"
+#include "print/cell_text.h"
 
 #include <QString>
 
@@ -22,6 +23,8 @@ struct SummaryLine {
     std::vector<std::pair<QString, QString>> items;
     // A location longer than 92 bytes is printed in the smaller type.
     bool compressLocation = false;
+    // The site number's text and its number, printed whole.
+    MduPrint_V7::CellText siteNumber;
 };
 
 // Use-class option of the print dialog: 0 the use class, 1 nothing, 2 the tax use class.

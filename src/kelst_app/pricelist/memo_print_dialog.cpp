@@ -14,6 +14,8 @@
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "kit/command_bars.h"
+#include "kit/field_guard.h"
+#include "masters/code_field.h"
 #include "masters/code_lists.h"
 #include "masters/pick_list_placement.h"
 #include "platform/controls/number_field.h"
@@ -32,6 +34,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -250,6 +253,9 @@ void MemoPrintDialog::addTimePoint(QBoxLayout* into, QWidget* parent)
                 [this, i](int& key, int) { numberKeyDown(i, key); });
     }
     connect(List1, &QListWidget::itemClicked, this, [this] { listClicked(); });
+    // The era is named by the era master the moment its code is left, however it is left.
+    era_ = new kl_mst::CodeField(
+        kl_mst::CodeKind::Era, [] { return kl_mst::CodeMasterOf(kl_mst::CodeKind::Era); }, ImNumber1[0], ImText1[0]);
 }
 
 QGroupBox* MemoPrintDialog::makeTitleFrame(QWidget* parent)
@@ -352,6 +358,21 @@ void MemoPrintDialog::makeWorkGrid(QWidget* parent)
 
 void MemoPrintDialog::centre() { app::CentreOnScreen(this); }
 
+void MemoPrintDialog::closeEvent(QCloseEvent* event)
+{
+    if (!kit_.Unloaded() && !kelst::SettleFields(this)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void MemoPrintDialog::reject()
+{
+    if (!kit_.Unloaded() && !kelst::SettleFields(this)) return;
+    QDialog::reject();
+}
+
 void MemoPrintDialog::HandleToolbarCommand(const QString& id)
 {
     if (id == u"ID_戻る") {
@@ -399,6 +420,8 @@ void MemoPrintDialog::restoreCheck(QCheckBox* box, const QString& key)
 
 void MemoPrintDialog::writeTitleSettings()
 {
+    // An era code the era master does not hold is no time point to keep.
+    if (era_ && era_->Holding()) return;
     const QString ini = dataIni();
     ZkGlobal::WriteIniString(QStringLiteral("タイトル価格時点№"), QStringLiteral("JitenNo"), ini,
                              vb::Variant(ImNumber1[0]->Value()).toText());
@@ -430,8 +453,11 @@ void MemoPrintDialog::restoreSharedOptions()
     const QString code = ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点№"), QStringLiteral("JitenNo"), ini);
     const QString era = ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini);
     const QString year = ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini);
-    if (!code.isEmpty()) ImNumber1[0]->SetValue(vb::Val(code));
-    if (!era.isEmpty()) ImText1[0]->SetText(era);
+    // The kept era is the era master's: its name replaces the one kept, and a code the
+    // master no longer holds is said.
+    if (!code.isEmpty() || !era.isEmpty())
+        era_->SetCheckedPair(code.isEmpty() ? ImNumber1[0]->Value() : vb::Val(code),
+                             era.isEmpty() ? ImText1[0]->Text() : era);
     if (!year.isEmpty()) ImNumber1[1]->SetValue(vb::Val(year));
     if (ImNumber1[0]->Value() == 0) KL_01_get();
 
@@ -576,8 +602,7 @@ void MemoPrintDialog::KL_01_get()
     if (western.size() != 10) return;  // no date can be formed: the fields stay
     const QString before = QStringLiteral("%1/01/01").arg(western.left(4).toInt() - 1, 4, 10, QLatin1Char('0'));
     const QString name = DAV_EVI::FormatWarekiDate(before, QStringLiteral("ggg"));
-    ImText1[0]->SetText(name);
-    ImNumber1[0]->SetValue(DAV_EVI::LookupCodeByName(name));
+    era_->SetPair(DAV_EVI::LookupCodeByName(name), name);
     ImNumber1[1]->SetValue(vb::Val(DAV_EVI::FormatWarekiDate(before, QStringLiteral("ee"))));
 }
 
@@ -631,6 +656,9 @@ void MemoPrintDialog::numberGotFocus(int index)
 
 void MemoPrintDialog::numberKeyDown(int index, int& keyCode)
 {
+    // Enter, like any other way of leaving the code, is the era field's look-up; the
+    // list's page keys belong to the era code, the only field with a list.
+    Q_UNUSED(index);
     if (listOwner_ < 0) return;
     const int count = List1->count();
     if (keyCode == controls::kKeyPageUp || keyCode == controls::kKeyPageDown) {
@@ -639,12 +667,7 @@ void MemoPrintDialog::numberKeyDown(int index, int& keyCode)
         i = keyCode == controls::kKeyPageUp ? std::min(count - 1, i + 30) : std::max(0, i - 30);
         List1->setCurrentRow(i);
         listClicked();
-        return;
     }
-    if (keyCode != controls::kKeyEnter) return;
-    mst_name(index);
-    if (index == 0 && !codePath_.isEmpty() && vb::Variant(ImNumber1[0]->Value()).toText() != ImNumber1[0]->Tag)
-        ImText1[0]->SetText(kl_mst::LookupCodeName(codePath_, ImNumber1[0]->Value(), QStringLiteral("IDX2")));
 }
 
 void MemoPrintDialog::listClicked()
@@ -653,8 +676,7 @@ void MemoPrintDialog::listClicked()
     const int row = List1->currentRow();
     if (row < 0 || listOwner_ != 0) return;
     kl_mst::LookupCodeName(codePath_, row + 1, QStringLiteral("IDX1"));
-    ImNumber1[0]->SetValue(vb::CDbl(kelst::State().LookupCode));
-    ImText1[0]->SetText(textOf(kelst::State().LookupName));
+    era_->SetPair(vb::CDbl(kelst::State().LookupCode), textOf(kelst::State().LookupName));
 }
 
 }  // namespace pricelist

@@ -31,6 +31,9 @@ namespace controls {
 class NumberField;
 class TextField;
 }  // namespace controls
+namespace kl_mst {
+class CodeField;
+}
 
 namespace pricelist {
 
@@ -131,6 +134,11 @@ protected:
     // One print run of the dialog (0 printer, 1 preview, 2 PDF to PdfOutputPath).
     virtual void printRun(int nPrintKbn) = 0;
 
+    // Closing keeps the price time point: not while its era code is one the era master
+    // does not hold or stands beside another name; the box says so and the dialog stays.
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
     QString dataIni() const;
     QString layoutIni() const;
     QString titleFile() const;
@@ -163,6 +171,8 @@ private:
 
     QString codePath_;
     int listOwner_ = -1;
+    // The era code and its name: the price time point of the titles.
+    kl_mst::CodeField* era_ = nullptr;
 };
 
 }  // namespace pricelist

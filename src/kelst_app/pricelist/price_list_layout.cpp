@@ -78,44 +78,54 @@ StyleColumns ColumnsFor(int style)
     switch (style) {
     case 1:
         c.serialRight = 2800;
+        c.studyRight = 2800;
         c.siteCellX = 3200;
         prices(17300, 19700, 22200, 24600, 26200, 27700);
         break;
     case 2:
         c.municipalityLeft = 2100;
+        c.municipalityRight = 5200;
         c.appraiser = AppraiserRule::Always;
         c.serialRight = 6100;
+        c.studyRight = 1900;
         c.siteCellX = 6500;
         prices(18500, 20700, 23000, 25200, 26500, 27800);
         break;
     case 3:
         c.municipalityLeft = 2100;
+        c.municipalityRight = 5200;
         c.appraiser = AppraiserRule::Always;
         c.serialRight = 6100;
+        c.studyRight = 1900;
         c.siteCellX = 6500;
         prices(17500, 19400, 21400, 23300, 24400, 25500);
         c.opinion = true;
         break;
     case 4:
         c.subcommitteeItems = true;
-        c.municipalityLeft = 4700;
+        c.municipalityLeft = 4500;
+        c.municipalityRight = 6800;
         c.appraiser = AppraiserRule::Always;
-        c.serialRight = 8100;
-        c.siteCellX = 8500;
+        c.serialRight = 7600;
+        c.studyRight = 2300;
+        c.siteCellX = 8000;
         prices(17500, 19400, 21400, 23300, 24400, 25500);
         c.opinion = true;
         break;
     case 5:
         c.subcommitteeItems = true;
         c.municipalityLeft = 5100;
+        c.municipalityRight = 8100;
         c.appraiser = AppraiserRule::Always;
         c.serialRight = 9000;
+        c.studyRight = 2700;
         c.siteCellX = 9300;
         prices(19800, 21700, 23700, 25600, 26700, 27800);
         break;
     case 8:
     case 11:
         c.serialRight = 2800;
+        c.studyRight = 2800;
         c.siteCellX = 3200;
         prices(15000, 17400, 19900, 22300, 23600, 24800);
         c.opinion = true;
@@ -123,6 +133,7 @@ StyleColumns ColumnsFor(int style)
     case 9:
     case 10:
         c.serialRight = 2800;
+        c.studyRight = 2800;
         c.siteCellX = 3200;
         c.priceA = 21000;
         c.opinion = true;
@@ -134,6 +145,7 @@ StyleColumns ColumnsFor(int style)
     case 14:
         c.appraiser = style == 13 || style == 14 ? AppraiserRule::WhenOpinionTicked : AppraiserRule::Never;
         c.serialRight = 2800;
+        c.studyRight = 3300;
         c.siteCellX = 3600;
         prices(15200, 17350, 19550, 21700, 23200, 24600);
         c.opinion = true;
@@ -164,7 +176,7 @@ QString EraYearText(const QString& era, std::int16_t year, int years)
     return kelst::AddYearsEraText(era, year, static_cast<std::int16_t>(years));
 }
 
-QString StudyLine(const StudyRow& row)
+StudyLineParts StudyLineOf(const StudyRow& row)
 {
     QString number = row.number;
     const QString kind = vb::RTrim(row.kind);
@@ -173,11 +185,21 @@ QString StudyLine(const StudyRow& row)
     const QString mark = text::midBytes(row.kind, 1, 2);
     double n1 = row.number1, n2 = row.number2;
     const QString site = kl_print::FormatSiteNumber(nullptr, number, n1, n2);
+    // The site's text opens the formatted number where it has one; the rest is the number.
+    const QString siteText = vb::RTrim(number);
+    const qsizetype split = !siteText.isEmpty() && site.startsWith(siteText) ? siteText.size() : 0;
     static const std::array<const char16_t*, 8> named{u"(内)標準宅地", u"(外)標準宅地", u"相続税路線価", u"▲相続税同一",
                                                       u"△相続税状類",  u"主要接点",     u"内近接接点",   u"外近接接点"};
+    QString lead = mark;
     for (const char16_t* k : named)
-        if (row.kind == QStringView(k)) return mark + row.municipality + u' ' + site;
-    return mark + site;
+        if (row.kind == QStringView(k)) lead = mark + row.municipality + u' ';
+    return StudyLineParts{lead + site.left(split), site.mid(split)};
+}
+
+QString StudyLine(const StudyRow& row)
+{
+    const StudyLineParts parts = StudyLineOf(row);
+    return parts.text + parts.number;
 }
 
 }  // namespace pricelist
@@ -206,6 +228,7 @@ SiteColumns SiteColumnsFor(int style)
     case 2:
     case 3:
         c.municipalityLeft = 1600;
+        c.municipalityRight = 3800;
         c.appraiser = true;
         c.serialRight = 4800;
         c.siteCellX = 5000;
@@ -215,6 +238,7 @@ SiteColumns SiteColumnsFor(int style)
     case 5:
         c.subcommitteeItems = true;
         c.municipalityLeft = 3900;
+        c.municipalityRight = 6000;
         c.appraiser = true;
         c.serialRight = 7100;
         c.siteCellX = 7500;

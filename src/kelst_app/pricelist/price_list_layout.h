@@ -50,8 +50,10 @@ enum class AppraiserRule {
 struct StyleColumns {
     bool subcommitteeItems = false;  // 分科会n, 代表鑑定士n
     int municipalityLeft = 0;        // 市区町村, left-aligned in a box 3500 wide
+    int municipalityRight = 0;       // where that column's texts end, its appraiser's among them
     AppraiserRule appraiser = AppraiserRule::Never;
     int serialRight = 0;                                 // 整理番号, right edge
+    int studyRight = 0;                                  // where the study lines end (the column's rule − 100)
     int siteCellX = 0;                                   // left edge of the site-number cell
     int priceA = 0, priceB = 0, priceC = 0, priceD = 0;  // right edges
     int ratio1 = 0, ratio2 = 0;                          // right edges
@@ -74,6 +76,7 @@ QString EraYearText(const QString& era, std::int16_t year, int years);
 struct SiteColumns {
     bool subcommitteeItems = false;  // 分科会n, 代表鑑定士n
     int municipalityLeft = 0;        // 市区町村, left-aligned in a box 3500 wide
+    int municipalityRight = 0;       // where that column's texts end, its appraiser's among them
     bool appraiser = false;          // 鑑定士n
     int serialRight = 0;             // 整理番号, right edge (styles 12–15: the item 整理番号n)
     int siteCellX = 0;
@@ -140,6 +143,13 @@ struct StudyRow {
 // kinds that name it the municipality and a blank, then the site number; the kinds
 // of the prefectural land-price points carry the suffix of the default prefecture.
 QString StudyLine(const StudyRow& row);
+// The same line in two parts: what gives way where the line is short of room (mark,
+// municipality and the site's text) and the site's number, printed whole.
+struct StudyLineParts {
+    QString text;
+    QString number;
+};
+StudyLineParts StudyLineOf(const StudyRow& row);
 
 // Study lines of a site start 100 below the row top and are 260 apart.
 inline int StudyLineY(int rowTop, int line) { return rowTop + 100 + 260 * line; }

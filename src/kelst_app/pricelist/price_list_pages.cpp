@@ -14,6 +14,7 @@
 #include "platform/vb/error.h"
 #include "pricelist/price_list_layout.h"
 #include "print/PRINT_V7.h"
+#include "print/cell_text.h"
 #include "print/keyed_table.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
@@ -104,6 +105,24 @@ void drawNumber(report::Form& form, const kl_print::KeyedTable& memos, const cha
     if (!text.isEmpty()) drawRight(form, rightEdge, y, text);
 }
 
+// The municipality column of a row: the site's municipality on the row's line and
+// the appraiser in the item under it, each on its own line while that holds it (set
+// narrower where needed); where one needs more, both are stacked in the column's part
+// of the row and break onto the lines it has.
+void MunicipalityAndName(report::Form& form, int left, int right, int top, const report::Lettering& rowFont,
+                         const QString& municipality, const QString& item, const QString& name)
+{
+    std::vector<MduPrint_V7::StackedText> texts;
+    texts.push_back({{municipality, {}}, top + 500, rowFont.width, rowFont.height, {}, left});
+    // Stacked, they take the column from where its appraiser starts.
+    int cellLeft = left;
+    if (const report::Item* it = form.item(item); it && !name.isEmpty()) {
+        texts.push_back({{name, {}}, it->box.y, it->box.font.width, it->box.font.height, item});
+        cellLeft = std::min(left, it->box.x);
+    }
+    MduPrint_V7::PrintStackedTexts(form, {cellLeft, right - cellLeft, top + 50, kRowPitch - 100}, texts);
+}
+
 struct RowContext {
     const PriceListOptions& options;
     const StyleColumns& columns;
@@ -132,25 +151,17 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
         serialText = PRINT_V7::FormatNumber(vb::Variant(serial), serialFormat);
     }
     // The study lines stand under the row whenever the site has any, like its prices,
-    // also for a site without a site record. They take smaller lettering; the row's
-    // own cells go back to the row's lettering whatever order they are drawn in. Where
-    // the order number shares their column, they end before it; the styles that name
-    // the subcommittee and its representative give them a column of their own, so a
-    // long name never takes their room.
+    // also for a site without a site record. Where the order number shares their
+    // column, they end before it; the styles that name the subcommittee and its
+    // representative give them a column of their own, so a long name never takes their
+    // room.
     {
         const std::vector<StudyRow> study = c.files.studyRows(site.key);
-        int line = 0;
         if (!study.empty()) {
-            const report::Lettering rowFont = form.font();
-            const int left = 100;
-            int width = 3500;
+            int right = col.studyRight;
             if (col.serialRight != 0 && !serialText.isEmpty())
-                width = std::min(width, col.serialRight - report::lineWidth(serialText, rowFont) - 150 - 100);
-            for (const StudyRow& r : study) {
-                MduPrint_V7::SetFont(form, 230, 250, font);
-                MduPrint_V7::PrintAlignedText(form, left, StudyLineY(top, line++), width, 0, 1, StudyLine(r));
-            }
-            form.setFont(rowFont.width, rowFont.height, rowFont.name);
+                right = std::min(right, col.serialRight - report::lineWidth(serialText, form.font()) - 150);
+            PrintStudyLines(form, study, 100, top, right - 100);
         }
     }
     if (hasRecord) {
@@ -158,12 +169,28 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
             MduPrint_V7::SetNameItem(form, rowItem(u"分科会", slot), o.subcommitteeName);
             MduPrint_V7::SetNameItem(form, rowItem(u"代表鑑定士", slot), o.representativeText);
         }
-        if (col.municipalityLeft != 0)
-            MduPrint_V7::PrintAlignedText(form, col.municipalityLeft, top + 500, 3500, 0, 1,
-                                          textOf(sites.value(QStringLiteral("市区町村"))));
         const bool appraiser = (col.appraiser == AppraiserRule::Always && !(o.style == 2 && o.style2NoAppraiser)) ||
                                (col.appraiser == AppraiserRule::WhenOpinionTicked && o.appraiserInOpinion);
-        if (appraiser) setItem(form, rowItem(u"鑑定士", slot), textOf(sites.value(QStringLiteral("担当鑑定士"))));
+        const QString name = appraiser ? textOf(sites.value(QStringLiteral("担当鑑定士"))) : QString();
+        if (col.municipalityLeft != 0) {
+            const report::Lettering rowFont = form.font();
+            MunicipalityAndName(form, col.municipalityLeft, col.municipalityRight, top, rowFont,
+                                textOf(sites.value(QStringLiteral("市区町村"))), rowItem(u"鑑定士", slot), name);
+        } else if (appraiser) {
+            // Under the opinion (styles 13, 14): a name one line cannot hold takes a second
+            // line from the opinion's part of the row.
+            const report::Item* it = form.item(rowItem(u"鑑定士", slot));
+            if (it && !MduPrint_V7::HoldsOnOneLine(name, it->box.font, it->box.w)) {
+                const int nameTop = top + 710;
+                // Two lines at the floor, down to 40 above the row's rule.
+                MduPrint_V7::SetNameItemInRow(form, rowItem(u"鑑定士", slot), name, nameTop,
+                                              top + kRowPitch - 40 - nameTop);
+                if (report::Item* opinion = form.item(rowItem(u"意見", slot)))
+                    opinion->box.h = nameTop - 10 - opinion->box.y;
+            } else {
+                MduPrint_V7::SetNameItem(form, rowItem(u"鑑定士", slot), name);
+            }
+        }
 
         drawRight(form, col.serialRight, top + 500, serialText);
 
@@ -388,9 +415,11 @@ void printSiteRow(report::Form& form, const RowContext& c, const ListSite& site,
         MduPrint_V7::SetNameItem(form, rowItem(u"分科会", slot), o.subcommitteeName);
         MduPrint_V7::SetNameItem(form, rowItem(u"代表鑑定士", slot), o.representativeText);
     }
-    if (col.municipalityLeft != 0) drawLeft(form, col.municipalityLeft, top + 500, r.text("市区町村"));
-    if (col.appraiser && !(o.style == 2 && o.style2NoAppraiser))
-        setRowItem(form, u"鑑定士", slot, r.text("担当鑑定士"));
+    const QString name = col.appraiser && !(o.style == 2 && o.style2NoAppraiser) ? r.text("担当鑑定士") : QString();
+    if (col.municipalityLeft != 0)
+        MunicipalityAndName(form, col.municipalityLeft, col.municipalityRight, top, form.font(), r.text("市区町村"),
+                            rowItem(u"鑑定士", slot), name);
+    else if (!name.isEmpty()) MduPrint_V7::SetNameItem(form, rowItem(u"鑑定士", slot), name);
 
     if (o.serial != SerialSource::None) {
         double serial = 0;
@@ -510,6 +539,26 @@ void fillHeader(report::Form& form, const PriceListOptions& o, int page, const T
 }
 
 }  // namespace
+
+void PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int x, int rowTop, int width)
+{
+    PrintStudyLines(form, rows, x, rowTop, width, rowTop);
+}
+
+void PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int x, int rowTop, int width, int bandTop)
+{
+    std::vector<MduPrint_V7::StackedText> texts;
+    texts.reserve(rows.size());
+    int line = 0;
+    for (const StudyRow& r : rows) {
+        const StudyLineParts parts = StudyLineOf(r);
+        texts.push_back({{parts.text, parts.number}, StudyLineY(rowTop, line++), 230, 250, {}});
+    }
+    // The band less a little above and below, clear of the row's rules: five lines at
+    // the floor, four at the study lettering.
+    MduPrint_V7::PrintStackedTexts(form, {x, width, bandTop + 20, kRowPitch - 40}, texts,
+                                   MduPrint_V7::OneLine::Smaller);
+}
 
 QString GroupClassLabel(int groupClass)
 {

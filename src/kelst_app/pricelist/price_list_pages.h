@@ -6,6 +6,7 @@
 // in the memo-price window, the extracted key and representative sites) shares it.
 
 #include "common/runtime_state.h"
+#include "pricelist/price_list_layout.h"
 #include "print/MduPrint_V7.h"
 
 #include <QString>
@@ -76,6 +77,17 @@ struct RenderResult {
 // read from the open data file's folder.
 RenderResult RenderPriceListPages(const PriceListOptions& options, const std::vector<ListSite>& sites, int first,
                                   int last, MduPrint_V7::PrintKind kind, const std::function<void()>& siteDone);
+
+// Prints the study lines of a listed site in its row's band (rowTop, 12 mm high),
+// from x in a column width wide. While each holds a line of its own they stand at the
+// places of the study step, one under the other; otherwise they share the band, up to
+// five lines, a line's site text breaking onto a second where it needs one. A site's
+// number is always printed whole: its text gives way with "…" only when the band has
+// no line left for it. More rows than the band holds keep one line each, as the step
+// places them.
+// bandTop: where the row's band begins on the form, when not at rowTop.
+void PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int x, int rowTop, int width);
+void PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int x, int rowTop, int width, int bandTop);
 
 // The group-class label of an extracted site: "(基準宅地)", "(大代表)", "(代表)".
 QString GroupClassLabel(int groupClass);

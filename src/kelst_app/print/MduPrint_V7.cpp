@@ -296,7 +296,7 @@ void AbandonPrint()
 {
     clearProgressLine();
     paperShift() = PaperShift{};
-    if (kl_Ctl* host = kl_Ctl::Loaded()) host->CrDraw1.reset();
+    if (kl_Ctl* host = kl_Ctl::Loaded()) host->ResetJob();
     kl_Preview::Unload();
     kl_Ctl::Unload();
     firstPagePending() = false;

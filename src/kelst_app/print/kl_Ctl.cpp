@@ -17,3 +17,5 @@ kl_Ctl& kl_Ctl::Load()
 kl_Ctl* kl_Ctl::Loaded() { return instance().get(); }
 
 void kl_Ctl::Unload() { instance().reset(); }
+
+void kl_Ctl::ResetJob() { CrDraw1.reset(); }

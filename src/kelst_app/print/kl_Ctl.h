@@ -12,6 +12,8 @@ public:
     // The loaded host, or nullptr.
     static kl_Ctl* Loaded();
     static void Unload();
+    // Drops what the control holds of a job that was abandoned.
+    void ResetJob();
 
     report::Control CrDraw1;
 };

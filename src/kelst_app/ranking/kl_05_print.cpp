@@ -111,7 +111,9 @@ void kl_05::kl_05_prn(int autofg, const QString& bname, int nPrintKbn)
         QString seqFormat = QStringLiteral("####");
         MduPrint_V7::PrintAlignedText(*form, 0, y + 300, 2800, 0, 2,
                                       PRINT_V7::FormatNumber(vb::Variant(double(sequence)), seqFormat));
-        MduPrint_V7::PrintAlignedText(*form, 3200, y + 300, 3500, 0, 1, cellText(vaSpread1, kColName, row));
+        // The name column ends at its rule at 5450; the row from y + 160 is 600 high: a
+        // name too long for one line even at the narrowest breaks onto a second.
+        MduPrint_V7::PrintNameText(*form, 3200, y + 300, 2150, y + 210, 500, cellText(vaSpread1, kColName, row));
         drawValues(y + 300, row);
         const bool last = row == marked.back();
         if (last)

@@ -19,11 +19,13 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -58,7 +60,15 @@ void MunicipalityRankingWindow::addPickList()
     List1->setFont(QFont(QStringLiteral("ＭＳ ゴシック"), 10));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: yellow; }"));
     PickList = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
-    connect(PickList, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
+    // Enter lists the municipality typed or chosen; leaving the field by Tab or a click,
+    // or a command run with a new number in it, lists it the same way, so the number
+    // and name shown always belong to the sites listed and printed.
+    connect(PickList, &kl_mst::CodePickList::enterPressed, this, [this] {
+        if (!enterKeyLoaded_) ImNumber1_Enter();
+    });
+    connect(PickList->Field(), &kl_mst::CodeField::taken, this, [this] { municipalityTaken(); });
+    // Watched after the list and its field, so this window sees Enter before them.
+    ImNumber1[0]->installEventFilter(this);
     // Focus back into the number field would open the list again.
     connect(PickList, &kl_mst::CodePickList::chosen, this, [this] { focusAfterMunicipality(); });
 }
@@ -216,12 +226,39 @@ void MunicipalityRankingWindow::DATA_SORT(int column, int buttonRow)
     showRows(choice.scope());
 }
 
+bool MunicipalityRankingWindow::listEntered()
+{
+    const int number = ImNumber1[0]->value();
+    const QString name = ImText1[0]->text();
+    // The load says that a number is missing, and the list stays.
+    loadSites();
+    if (number == 0) {
+        // Back to the municipality of the sites listed.
+        if (listedNumber_ != 0) PickList->Restore(listedNumber_, listedName_);
+        else PickList->Field()->SetPair(0, QString());
+        return false;
+    }
+    listedNumber_ = number;
+    listedName_ = name;
+    return true;
+}
+
+void MunicipalityRankingWindow::municipalityTaken()
+{
+    // The Enter action itself settles the field; a closing window lists nothing.
+    if (entering_ || closing_) return;
+    enterKeyLoaded_ = true;
+    // The focus goes where the user moved it, not on into the list as after Enter.
+    const QScopedValueRollback<bool> leaving(leaving_, true);
+    ImNumber1_Enter();
+}
+
 void MunicipalityRankingWindow::CSCmdBtn1_Click(int index)
 {
     if (index != 0) return;
+    const QScopedValueRollback<bool> entering(entering_, true);
     if (!PickList->CheckShownPair()) return;
-    listedName_ = ImText1[0]->text();
-    loadSites();
+    if (!listEntered()) return;
     KEISAN();
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
         vaSpread1->SetText(kColRank, r, vb::Variant(ShownRank(rows_[size_t(r - 1)], SortScope::WithinUseClass)));
@@ -230,11 +267,11 @@ void MunicipalityRankingWindow::CSCmdBtn1_Click(int index)
 
 void MunicipalityRankingWindow::ImNumber1_Enter()
 {
+    const QScopedValueRollback<bool> entering(entering_, true);
     if (!PickList->CheckShownPair()) return;
-    listedName_ = ImText1[0]->text();
-    loadSites();
+    if (!listEntered()) return;
     KEISAN();
-    vaSpread1->setFocus();
+    if (!leaving_) vaSpread1->setFocus();
     showFirstRow();
 }
 
@@ -289,6 +326,11 @@ void MunicipalityRankingWindow::sortByAddress(AddressTie tie)
 
 bool MunicipalityRankingWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == ImNumber1[0] && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // A new Enter: its own look-up may list (the field's taken), else the list's Enter does.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) enterKeyLoaded_ = false;
+    }
     if (vaSpread1 && watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto mods = static_cast<QMouseEvent*>(event)->modifiers();
         vaSpread1_MouseUp(mods == Qt::ShiftModifier ? 1 : 0);
@@ -298,8 +340,11 @@ bool MunicipalityRankingWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MunicipalityRankingWindow::closeEvent(QCloseEvent* event)
 {
+    const QScopedValueRollback<bool> closing(closing_, true);
     app::CloseHostedWindow(event, closed_, [this] {
-        kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+        // Taken quietly: the name beside a number typed and not left is its own, and a
+        // number the master does not hold is not kept for the next opening.
+        if (PickList->Field()->Take()) kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
         DAV_EVI::SaveGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
         if (ime_) ime_->ReleaseContext();
     });

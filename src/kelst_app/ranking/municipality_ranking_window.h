@@ -156,6 +156,18 @@ protected:
 
 private:
     void sortByAddress(AddressTie tie);
+    // A municipality taken by the number field other than by Enter (Tab, a click, a
+    // command, the pick list's choice left): listed as Enter lists it.
+    void municipalityTaken();
+    // The sites of the municipality in the fields listed (loadSites); for number 0 the
+    // fields go back to the municipality listed before, and false.
+    bool listEntered();
+    int listedNumber_ = 0;
+
+    bool entering_ = false;        // the Enter action runs: the field's look-up lists nothing more
+    bool enterKeyLoaded_ = false;  // the Enter key's look-up listed already
+    bool closing_ = false;         // the window closes: a number taken now lists nothing
+    bool leaving_ = false;         // listing for a number left by Tab or a click
 
     ListColumns columns_;
     QLabel* sortCaption_ = nullptr;

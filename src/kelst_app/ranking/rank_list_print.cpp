@@ -58,8 +58,9 @@ void PrintRankList(grid::SpreadGrid* g, const RankListLayout& layout, int printK
             PrintAlignedText(*form, 800, y + 200, 3500, 0, 1, CellText(*g, layout.groupCol, i));
             SetReportFont(*form, 320);
             PrintAlignedText(*form, 0, y + 200, 2800, 0, 2, FormattedCell(QString::number(n), u"####"));
-            // The municipality column ends at 5050: a longer name is set narrower.
-            MduPrint_V7::PrintFittedText(*form, 3200, y + 200, 1750, CellText(*g, layout.nameCol, i));
+            // The municipality column ends at 5050: a longer name is set narrower, and one
+            // that even the narrowest lettering cannot hold breaks onto the row's second line.
+            MduPrint_V7::PrintNameText(*form, 3200, y + 200, 1750, y + 50, 600, CellText(*g, layout.nameCol, i));
             PrintSiteCell(*form, {5200, static_cast<int>(layout.siteRight) - 100, y, 700, y + 200},
                           CellText(*g, layout.siteCol, i), vb::Val(CellText(*g, layout.siteCol + 1, i)),
                           vb::Val(CellText(*g, layout.siteCol + 2, i)));
@@ -85,8 +86,10 @@ void PrintRankList(grid::SpreadGrid* g, const RankListLayout& layout, int printK
             if (layout.rateCol != 0)
                 PrintAlignedText(*form, 0, y + 200, 21700, 0, 2,
                                  FormattedCell(CellText(*g, layout.rateCol, i), u"##0.0"));
-            PrintAlignedText(*form, 22200, y + 200, 3500, 0, 1, CellText(*g, layout.bunkakaiCol, i));
-            PrintAlignedText(*form, 25200, y + 200, 3500, 0, 1, CellText(*g, layout.appraiserCol, i));
+            // The block and the appraiser by the names rule, each in its column (rules at
+            // 25000 and the frame at 28000).
+            MduPrint_V7::PrintNameText(*form, 22200, y + 200, 2700, y + 50, 600, CellText(*g, layout.bunkakaiCol, i));
+            MduPrint_V7::PrintNameText(*form, 25200, y + 200, 2700, y + 50, 600, CellText(*g, layout.appraiserCol, i));
         }
         if (i == rows && k != 0) k = kRowsPerPage;
         if (k == kRowsPerPage) {

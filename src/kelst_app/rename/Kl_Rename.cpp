@@ -2,6 +2,7 @@
 
 #include "data/table_names.h"
 #include "rename/list_columns.h"
+#include "rename/number_item_field.h"
 
 #include "common/app_folder.h"
 #include "common/data_file_folder.h"
@@ -15,8 +16,10 @@
 #include "common/value_conversion.h"
 #include "grid/KAN_Cursol.h"
 #include "kit/command_bars.h"
+#include "kit/field_guard.h"
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
+#include "masters/code_field.h"
 #include "masters/code_lists.h"
 #include "masters/code_pair.h"
 #include "masters/kl_mst.h"
@@ -36,13 +39,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
-
-#include <optional>
 
 #include <algorithm>
 #include <cmath>
@@ -402,21 +401,34 @@ void Kl_Rename::WireFields()
         f->SetRange(col.min, col.max);
         f->setMaximumWidth(80);
         connect(f, &controls::NumberField::GotFocus, this, [this, i] { ImNumber1_GotFocus(i); });
-        connect(f, &controls::NumberField::LostFocus, this, [this, i] {
-            const bool known = LookUpTypedCode(i);
-            List1->hide();
-            if (known) return;
-            // Said once the focus has moved on (a box in the middle of the focus change
-            // would take the focus from the control being entered), or by the command
-            // the user clicked, before it runs, whichever comes first.
-            unknownLeft_ = i;
-            QTimer::singleShot(0, this, [this, guard = QPointer<Kl_Rename>(this)] {
-                if (guard) SayUnknownLeft();
-            });
-        });
+        connect(f, &controls::NumberField::LostFocus, this, [this] { List1->hide(); });
         connect(f, &controls::NumberField::KeyPress, this, [this, i](int& key) {
             if (key == 13) ImNumber1_Enter(i);
         });
+    }
+    // Each number with a master names its item when left; one the master does not hold
+    // is said, the user is taken back to it, and no command or button of the window
+    // acts on it. Made after the fields' names, so that each guard finds its field.
+    for (int i = 0; i < int(ImNumber1.size()); ++i) {
+        controls::TextField* name = ImText1[KL_ListInNo(i)];
+        if (isCodeField(i))
+            guards_[i] = new kl_mst::CodeField(
+                codeKindOf(i), [i] { return masterOf(i); }, ImNumber1[i], name);
+        else if (isNumberMasterField(i))
+            guards_[i] = new renaming::NumberItemField(
+                numberItemOf(i), [i] { return masterOf(i); }, ImNumber1[i], name);
+    }
+    // The codes typed into the list of new values: the municipality, the block and the
+    // appraiser, each with its name beside it. A conversion writes the marked rows; the
+    // other rows stand as stored.
+    static constexpr std::pair<int, int> kCodeColumns[] = {{2, 0}, {12, 5}, {14, 6}};
+    for (const auto& [col, field] : kCodeColumns) {
+        auto* column = new kl_mst::CodeColumn(
+            codeKindOf(field), [field] { return masterOf(field); }, vaSpread1[1], col, col + 1);
+        column->SetWrittenRows([this](int row) { return RowMarked(row); });
+        // The name the master gives a code typed is a new value of the row as well.
+        connect(column, &kl_mst::CodeColumn::taken, this,
+                [this, name = col + 1](int row, double) { vaSpread1_Change(1, name, row); });
     }
     for (int j = 0; j < int(ImText1.size()); ++j) {
         controls::TextField* f = ImText1[j];
@@ -483,33 +495,12 @@ void Kl_Rename::SSCommand1_Click(int index)
     kelst::ShowTabPage(SSCommand1, SSPanel1, index);
 }
 
-bool Kl_Rename::SayUnknownLeft()
-{
-    const int i = unknownLeft_;
-    if (i < 0) return false;
-    unknownLeft_ = -1;
-    SayUnknown(i);
-    // The user is taken back to the number to put it right.
-    if (isVisible() && ImNumber1[i]->isVisible()) {
-        ZkGlobal::FocusFormControl(this, ImNumber1[i]);
-        ImNumber1[i]->selectAll();
-    }
-    return true;
-}
-
-void Kl_Rename::SayUnknown(int index)
-{
-    const double number = ImNumber1[index]->Value();
-    if (isNumberMasterField(index)) kl_mst::SayUnknownNumber(numberItemOf(index), number);
-    else kl_mst::SayUnknownCode(codeKindOf(index), number);
-}
-
 void Kl_Rename::CSCmdBtn1_Click(int index)
 {
     List1->hide();
-    // A number left for this button that its master does not hold is said first, and
+    // A number its master does not hold, or a name not its code's, is said first, and
     // the command does not run.
-    if (SayUnknownLeft()) return;
+    if (!kelst::SettleFields(this)) return;
     switch (index) {
     case 0: AddNumberPrefix(); break;
     case 1: ApplyReplacement(); break;
@@ -523,11 +514,13 @@ void Kl_Rename::CSCmdBtn1_Click(int index)
 
 void Kl_Rename::cmdClear_Click(int index)
 {
-    if (SayUnknownLeft()) return;
+    if (!kelst::SettleFields(this)) return;
     const int n0 = index == 0 ? 0 : 7, t0 = index == 0 ? 0 : 6;
     for (int i = n0; i <= n0 + 6; ++i) ImNumber1[i]->SetValue(0);
     ImNumber1[index == 0 ? 14 : 15]->SetValue(0);
     for (int j = t0; j <= t0 + 5; ++j) ImText1[j]->SetText(QString());
+    // The fields hold 0 and no name: taken as they stand.
+    for (int i = n0; i <= n0 + 6; ++i) setPair(i, 0, QString());
 }
 
 void Kl_Rename::mst_name(int index) { workFilePath_ = masterOf(index); }
@@ -565,7 +558,6 @@ void Kl_Rename::ShowList(QWidget* field, QWidget* name, int width, int height, s
 void Kl_Rename::ImNumber1_GotFocus(int index)
 {
     List1->hide();
-    ImNumber1[index]->Tag = DAV_EVI::NumberText(ImNumber1[index]->Value());
     listOwner_ = -1;
     workFilePath_.clear();
     mst_name(index);
@@ -586,60 +578,20 @@ void Kl_Rename::ImNumber1_GotFocus(int index)
 
 void Kl_Rename::ImNumber1_Enter(int index)
 {
-    if (!LookUpTypedCode(index)) {
-        SayUnknown(index);
-        ImNumber1[index]->selectAll();
-        return;
-    }
+    // A number its master does not hold has been said by its field, which keeps Enter.
     kl_SetFocus(QStringLiteral("ImNumber1"), index, 13);
-}
-
-bool Kl_Rename::LookUpTypedCode(int index)
-{
-    if (listOwner_ != index) return true;
-    mst_name(index);
-    const double v = ImNumber1[index]->Value();
-    if (workFilePath_.isEmpty() || vb::Val(ImNumber1[index]->Tag) == v) return true;
-    // Taken: leaving the field after Enter looks nothing up again.
-    ImNumber1[index]->Tag = DAV_EVI::NumberText(v);
-    if (isCodeField(index)) {
-        // Without the master the name typed beside the code stands.
-        const std::optional<QString> name =
-            v == 0 ? std::optional<QString>(QString()) : kl_mst::MasterNameOf(workFilePath_, v);
-        if (!name) return true;
-        ImText1[KL_ListInNo(index)]->SetText(*name);
-        return v == 0 || !name->isEmpty();
-    }
-    if (!isNumberMasterField(index)) return true;
-    const QString item = kl_mst::LookupNumberMasterItem(workFilePath_, v);
-    ImText1[KL_ListInNo(index)]->SetText(item);
-    // Without the master (said when the field was entered) there is nothing to hold
-    // the number against.
-    return v == 0 || !item.isEmpty() || !ZkGlobal::FileExists(workFilePath_);
 }
 
 bool Kl_Rename::FieldPairAgrees(int index)
 {
-    if (!isCodeField(index) && !isNumberMasterField(index)) return true;
-    // A code typed and not yet left is taken first.
-    if (!LookUpTypedCode(index)) {
-        SayUnknown(index);
-        return false;
-    }
-    const double v = ImNumber1[index]->Value();
-    if (isNumberMasterField(index)) return kl_mst::NumberHeld(numberItemOf(index), masterOf(index), v);
-    return kl_mst::CodePairAgrees(codeKindOf(index), masterOf(index), v, ImText1[KL_ListInNo(index)]->Text());
+    kelst::FieldGuard* guard = GuardOf(index);
+    return !guard || guard->Settle();
 }
 
-bool Kl_Rename::RowPairsAgree(int row)
+void Kl_Rename::setPair(int index, double number, const QString& name)
 {
-    // Each code column of the list with its name beside it, and the field whose master
-    // names it.
-    static constexpr std::pair<int, int> kCodeColumns[] = {{2, 0}, {12, 5}, {14, 6}};
-    for (const auto& [col, field] : kCodeColumns)
-        if (!kl_mst::CodePairAgrees(codeKindOf(field), masterOf(field), CellNumber(1, col, row), Cell(1, col + 1, row)))
-            return false;
-    return true;
+    if (auto* code = qobject_cast<kl_mst::CodeField*>(GuardOf(index))) code->SetPair(number, name);
+    else if (auto* item = qobject_cast<renaming::NumberItemField*>(GuardOf(index))) item->SetPair(number, name);
 }
 
 void Kl_Rename::ImText1_GotFocus(int index)
@@ -731,8 +683,7 @@ void Kl_Rename::List1_DblClick()
         const double code = kelst::State().LookupCode.numberValue();
         if (isCodeField(owner)) kl_mst::LookupCodeName(workFilePath_, code, QStringLiteral("IDX2"));
         else kl_mst::LookupNumberMasterItem(workFilePath_, code);
-        ImNumber1[owner]->SetValue(kelst::State().LookupCode.numberValue());
-        ImText1[KL_ListInNo(owner)]->SetText(kelst::State().LookupName.toText());
+        setPair(owner, kelst::State().LookupCode.numberValue(), kelst::State().LookupName.toText());
         kl_SetFocus(QStringLiteral("ImNumber1"), owner, 13);
     } else if (owner == 101 || owner == 107) {
         const int j = owner == 101 ? 1 : 7;

@@ -35,6 +35,10 @@ namespace grid {
 class SpreadGrid;
 }
 
+namespace kelst {
+class FieldGuard;
+}
+
 class Kl_Rename : public QWidget {
     Q_OBJECT
 public:
@@ -63,22 +67,14 @@ public:
     void cmdClear_Click(int index);
     void ImNumber1_GotFocus(int index);
     void ImNumber1_Enter(int index);
-    // A code typed into the field since it was entered takes its name from the
-    // field's master, whether the user leaves by Enter, Tab or a click elsewhere.
-    // False for a code or number its master does not hold (its name emptied); the
-    // caller says so.
-    bool LookUpTypedCode(int index);
-    // Before the window reads or writes with the code of field index: the code and the
-    // name beside it are the master's pair (kl_mst::CodePairAgrees; for the number-master
-    // fields the number is one the master holds, kl_mst::NumberHeld; true for fields
-    // without a master).
+    // Before the window reads or writes with the code of field index: the code typed is
+    // taken, and it and the name beside it are the master's pair (for the number-master
+    // fields the number is one the master holds); else said, and false. True for fields
+    // without a master.
     bool FieldPairAgrees(int index);
-    // The same for the codes of a row of the 変更後 grid that a conversion writes:
-    // municipality, block and appraiser.
-    bool RowPairsAgree(int row);
-    // A code typed into a code column (2, 12, 14) of the 変更後 grid: the master's name
-    // goes into the column beside it, and a code the master does not hold is said.
-    void TakeTypedCellCode(int col, int row);
+    // The guard of number field index (a kl_mst::CodeField for the code fields, a
+    // renaming::NumberItemField for the number-master fields); nullptr for the others.
+    kelst::FieldGuard* GuardOf(int index) const { return guards_[static_cast<std::size_t>(index)]; }
     // The master of number field index ("" for a field without one) and what its code
     // names.
     static QString MasterOfField(int index);
@@ -150,11 +146,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The box for the number of field index that its master does not hold.
-    void SayUnknown(int index);
-    // A number left that its master does not hold and not yet said: said now, and the
-    // focus goes back to it. False when none is waiting.
-    bool SayUnknownLeft();
     void BuildToolbar();
     void BuildListPanel();
     void BuildConditionPanel();
@@ -168,6 +159,8 @@ private:
     bool NumberFilled(int index) const;
     bool TextFilled(int index) const;
     void SetCell(int grid, int col, int row, const QString& text);
+    // The number and name the window puts into field index, taken as they stand.
+    void setPair(int index, double number, const QString& name);
     QString DataFileFolder() const;
 
     std::array<ClaSpread, 2> GridWrappers;
@@ -176,5 +169,5 @@ private:
     long refused_ = 0;  // rows of the run that kept their old key
     bool filling_ = false;
     bool closed_ = false;
-    int unknownLeft_ = -1;  // the number field left with a number its master does not hold
+    std::array<kelst::FieldGuard*, 19> guards_{};
 };

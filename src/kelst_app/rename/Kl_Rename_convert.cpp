@@ -7,6 +7,7 @@
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
+#include "kit/field_guard.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
@@ -51,14 +52,9 @@ int Kl_Rename::HasMarkedRows()
 void Kl_Rename::ConvertMarkedSites()
 {
     if (HasMarkedRows() != -1) return;
-    // No site takes a code beside another code's name.
-    for (int r = 1; r <= vaSpread1[1]->MaxRows(); ++r)
-        if (RowMarked(r) && !RowPairsAgree(r)) {
-            vaSpread1[1]->SetCol(2);
-            vaSpread1[1]->SetRow(r);
-            vaSpread1[1]->Action(grid::kActionActiveCell);
-            return;
-        }
+    // No site takes a code its master does not hold or beside another code's name: the
+    // list's code columns say the first such marked row and take the user to it.
+    if (!kelst::SettleFields(this)) return;
     if (ui::MsgBox(QStringLiteral("変換を開始しても良いですか？"), ui::vbQuestion | ui::vbYesNo) != ui::vbYes) return;
     ResetProgress();
     const int rows = vaSpread1[1]->MaxRows();

@@ -22,12 +22,9 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
-#include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -258,27 +255,6 @@ void Kl_Rename::vaSpread1_Change(int g, int col, int row)
     const bool differs = kColumns[col].number ? CellNumber(1, col, row) != CellNumber(0, col, row)
                                               : Cell(1, col, row) != Cell(0, col, row);
     if (differs) MarkChangedCell(col, row);
-    if (col == 2 || col == 12 || col == 14) TakeTypedCellCode(col, row);
-}
-
-void Kl_Rename::TakeTypedCellCode(int col, int row)
-{
-    // A code typed into the list takes its name from the master at once, as in the
-    // fields; without the master the name beside it stands.
-    const int field = col == 2 ? 0 : col == 12 ? 5 : 6;
-    const double code = CellNumber(1, col, row);
-    const std::optional<QString> name =
-        code == 0 ? std::optional<QString>(QString()) : kl_mst::MasterNameOf(MasterOfField(field), code);
-    if (!name) return;
-    if (Cell(1, col + 1, row) != *name) {
-        SetCell(1, col + 1, row, *name);
-        vaSpread1_Change(1, col + 1, row);
-    }
-    if (code == 0 || !name->isEmpty()) return;
-    // Said once the cell is left, not in the middle of the grid's own edit.
-    QTimer::singleShot(0, this, [this, field, code, guard = QPointer<Kl_Rename>(this)] {
-        if (guard) kl_mst::SayUnknownCode(CodeKindOfField(field), code);
-    });
 }
 
 void Kl_Rename::vaSpread1_LeaveCell(int g, int col, int row, int newCol, int newRow)

@@ -18,6 +18,7 @@
 #include "platform/vb/error.h"
 #include "pricelist/price_list_layout.h"
 #include "print/PRINT_V7.h"
+#include "print/cell_text.h"
 #include "print/keyed_table.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
@@ -108,6 +109,17 @@ bool UsesPriceTimesEachRate(double municipalityNumber)
         result = false;
     }
     return result;
+}
+
+MduPrint_V7::CellText RateListSiteNumberParts(const QString& s, double a, double b)
+{
+    const QString whole = RateListSiteNumber(s, a, b);
+    const qsizetype lineBreak = whole.indexOf(QStringLiteral("\r\n"));
+    if (lineBreak >= 0) return {whole.left(lineBreak), whole.mid(lineBreak + 2), true};
+    // A text with no first number keeps its second on its line; a lone number is all end.
+    const QString text = vb::RTrim(s);
+    if (text.isEmpty() || !whole.startsWith(s)) return {QString(), whole};
+    return {s, whole.mid(s.size())};
 }
 
 QString RateListSiteNumber(const QString& s, double a, double b)
@@ -217,8 +229,10 @@ kl_print::PriceListOutcome PrintTimeCorrectionRateList(const kl_print::PriceList
                                                   vb::Variant(key.SiteNumber), vb::Variant(key.SiteNumber1),
                                                   vb::Variant(key.SiteNumber2)};
             if (siteTable.seek(lookup)) {
-                setItem(*form, slotItem(QStringLiteral("宅地"), k),
-                        RateListSiteNumber(key.SiteNumber, key.SiteNumber1, key.SiteNumber2));
+                // The number stays whole under its text: a long text gives way to it.
+                MduPrint_V7::SetItemKeepingEnd(
+                    *form, slotItem(QStringLiteral("宅地"), k),
+                    RateListSiteNumberParts(key.SiteNumber, key.SiteNumber1, key.SiteNumber2));
                 const QString location = textOf(siteTable.value(QStringLiteral("所在地番")));
                 if (report::Item* it = form->item(slotItem(QStringLiteral("所在地番"), k))) {
                     if (text::byteLength(location) > 150) {

@@ -7,6 +7,7 @@
 #include "pricelist/appraisal_price_list.h"
 #include "pricelist/price_list_pages.h"
 #include "print/MduPrint_V7.h"
+#include "print/cell_text.h"
 
 #include <QString>
 
@@ -38,6 +39,9 @@ bool UsesPriceTimesEachRate(double municipalityNumber);
 
 // The site-number text of a row: "12", CR LF, six blanks, "3 － 4" and the other forms.
 QString RateListSiteNumber(const QString& text, double first, double second);
+// The same in two parts: the text, which gives way where the cell is short of room,
+// and the numbers, printed whole (under it where the text is followed by a line break).
+MduPrint_V7::CellText RateListSiteNumberParts(const QString& text, double first, double second);
 
 // 0 "印刷しない", 1 "価格を印刷", 2 "備考を印刷".
 enum class Remarks { None = 0, Prices = 1, Opinion = 2 };

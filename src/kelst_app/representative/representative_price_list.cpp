@@ -15,7 +15,9 @@
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 #include "pricelist/price_list_layout.h"
+#include "pricelist/price_list_pages.h"
 #include "print/PRINT_V7.h"
+#include "print/cell_text.h"
 #include "print/keyed_table.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
@@ -114,6 +116,20 @@ double serialOf(const pricelist::PriceListOptions& o, const pricelist::ListSite&
     return index;
 }
 
+// The column of a row that names the site's group class, municipality and appraiser
+// (the item), in the form's current lettering: the label 100 and the municipality 500
+// below the row's y from x while each holds its line, otherwise stacked in the cell.
+void labelMunicipalityAndName(report::Form& form, const MduPrint_V7::CellBox& cell, int x, int y, const QString& label,
+                              const QString& municipality, const QString& item, const QString& name)
+{
+    const report::Lettering f = form.font();
+    std::vector<MduPrint_V7::StackedText> texts{{{label, {}}, y + 100, f.width, f.height, {}, x},
+                                                {{municipality, {}}, y + 500, f.width, f.height, {}, x}};
+    if (const report::Item* it = form.item(item); it && !name.isEmpty())
+        texts.push_back({{name, {}}, it->box.y, it->box.font.width, it->box.font.height, item});
+    MduPrint_V7::PrintStackedTexts(form, cell, texts);
+}
+
 struct Job {
     const pricelist::PriceListOptions& options;
     SiteFiles files;
@@ -148,10 +164,11 @@ void listRow(report::Form& form, Job& job, const pricelist::ListSite& site, int 
     MduPrint_V7::SetFont(form, 250, 300, font);
     kl_print::KeyedTable& sites = job.files.sites;
     if (sites.seek(keyOf(site.key))) {
-        drawLeft(form, 2100, y + 500, textOf(sites.value(QStringLiteral("市区町村"))));
-        drawLeft(form, 2100, y + 100, GroupLabel(site.groupClass));
-        if (!o.style2NoAppraiser)
-            setItem(form, slotItem(u"鑑定士", slot), textOf(sites.value(QStringLiteral("担当鑑定士"))));
+        // The group label, municipality and appraiser share their column: each on its own
+        // line while that holds it, otherwise stacked in the row (the form's row is 50 above).
+        labelMunicipalityAndName(form, {2100, 3100, y, 1100}, 2100, y, GroupLabel(site.groupClass),
+                                 textOf(sites.value(QStringLiteral("市区町村"))), slotItem(u"鑑定士", slot),
+                                 o.style2NoAppraiser ? QString() : textOf(sites.value(QStringLiteral("担当鑑定士"))));
         drawRight(form, 6100, y + 500, formatted(vb::Variant(serialOf(o, site, index, sites)), "####"));
         kl_print::PrintSiteNumberCell(form, 6500, y, site.key.SiteNumber, site.key.SiteNumber1, site.key.SiteNumber2,
                                       vb::Variant(), -1);
@@ -185,13 +202,7 @@ void listRow(report::Form& form, Job& job, const pricelist::ListSite& site, int 
     }
     // The review rows print whether or not the site's records were found; rows past
     // the fifth run on into the next band.
-    if (o.studyRows) {
-        int line = 0;
-        for (const pricelist::StudyRow& r : job.files.reviewRows(site.key)) {
-            MduPrint_V7::SetFont(form, 230, 250, font);
-            drawLeft(form, 100, pricelist::StudyLineY(y, line++), pricelist::StudyLine(r));
-        }
-    }
+    if (o.studyRows) pricelist::PrintStudyLines(form, job.files.reviewRows(site.key), 100, y, 1800, y - 50);
 }
 
 // The road, services, transport and zoning columns of a site-page row.
@@ -245,9 +256,8 @@ void siteRow(report::Form& form, Job& job, const pricelist::ListSite& site, int 
     auto number = [&t](const char* f) { return numberOf(t.value(QString::fromUtf8(f))); };
     QString font;
     MduPrint_V7::SetFont(form, 280, 280, font);
-    drawLeft(form, 1600, y + 100, GroupLabel(site.groupClass));
-    drawLeft(form, 1600, y + 500, text("市区町村"));
-    if (!o.style2NoAppraiser) setItem(form, slotItem(u"鑑定士", slot), text("担当鑑定士"));
+    labelMunicipalityAndName(form, {100, 3700, y + 50, 1100}, 1600, y, GroupLabel(site.groupClass), text("市区町村"),
+                             slotItem(u"鑑定士", slot), o.style2NoAppraiser ? QString() : text("担当鑑定士"));
     drawRight(form, 4800, y + 500, formatted(vb::Variant(serialOf(o, site, index, t)), "####"));
     kl_print::PrintSiteNumberCell(form, 5000, y, site.key.SiteNumber, site.key.SiteNumber1, site.key.SiteNumber2,
                                   vb::Variant(), -1);

@@ -18,6 +18,7 @@
 #include "platform/vb/error.h"
 #include "pricelist/price_list_layout.h"
 #include "print/PRINT_V7.h"
+#include "print/cell_text.h"
 #include "print/keyed_table.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
@@ -88,7 +89,10 @@ double printSitePart(report::Form& form, const StudyListRequest& request, const 
 {
     auto text = [&sites](const char* f) { return textOf(sites.value(QString::fromUtf8(f))); };
     auto number = [&sites](const char* f) { return numberOf(sites.value(QString::fromUtf8(f))); };
-    setItem(form, lineItem(u"鑑定士", k), text("担当鑑定士"));
+    // A name one line cannot hold takes the lines of its column beside the order number
+    // (four digits, right-aligned at 2700).
+    MduPrint_V7::SetNameItemInRow(form, lineItem(u"鑑定士", k), text("担当鑑定士"), static_cast<int>(y) + 50, 1100,
+                                  1950);
     kl_print::PrintSiteNumberCell(form, 4200, y, key.SiteNumber, key.SiteNumber1, key.SiteNumber2);
     setItem(form, lineItem(u"所在", k), text("所在地番"));
     if (request.useClass == pricelist::UseClassColumn::TaxClass)

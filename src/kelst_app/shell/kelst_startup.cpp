@@ -34,6 +34,8 @@
 #include <QProgressBar>
 #include <QStringList>
 
+#include <vector>
+
 namespace kelst {
 
 namespace {
@@ -70,15 +72,21 @@ struct Threshold {
     QStringList patterns;
 };
 
-const Threshold kThresholds[] = {
-    {app::kCodeSetName, u"200700100001", {kelst::CodeMasterPattern(3), kelst::CodeMasterPattern(4)}},
-    {app::kCodeSetName, u"201300100001", {kelst::CodeMasterFileName(4, 8), kelst::CodeMasterFileName(5, 8)}},
-    {app::kCodeSetName, u"201900040001", {kelst::CodeMasterFileName(1)}},
-    {app::kCodeSetName, u"202200010011", {kelst::CodeMasterPattern(3)}},
-    {app::kCodeSetName, u"202500050009", {kelst::CodeMasterFileName(4, 38)}},
-    {app::kCodeSetName, u"202500050014", {kelst::CodeMasterFileName(1)}},
-    {app::kNumberSetName, u"202500070030", {kelst::NumberMasterFileName(27)}},
-};
+// Built on first use, never while the program starts: the names come from another
+// file's functions.
+const std::vector<Threshold>& thresholds()
+{
+    static const std::vector<Threshold> table = {
+        {app::kCodeSetName, u"200700100001", {kelst::CodeMasterPattern(3), kelst::CodeMasterPattern(4)}},
+        {app::kCodeSetName, u"201300100001", {kelst::CodeMasterFileName(4, 8), kelst::CodeMasterFileName(5, 8)}},
+        {app::kCodeSetName, u"201900040001", {kelst::CodeMasterFileName(1)}},
+        {app::kCodeSetName, u"202200010011", {kelst::CodeMasterPattern(3)}},
+        {app::kCodeSetName, u"202500050009", {kelst::CodeMasterFileName(4, 38)}},
+        {app::kCodeSetName, u"202500050014", {kelst::CodeMasterFileName(1)}},
+        {app::kNumberSetName, u"202500070030", {kelst::NumberMasterFileName(27)}},
+    };
+    return table;
+}
 
 // The names of the .MDB files of a set folder, by name.
 QStringList sourceDatabases(const QString& folder)
@@ -281,7 +289,7 @@ int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_s
         // A fresh copy needs no remake.
         ZkGlobal::WriteIniString(kMasterRemakeSection, setName, stampFile, kFreshMasterRemakeStamp);
     }
-    for (const Threshold& t : kThresholds) {
+    for (const Threshold& t : thresholds()) {
         if (setName.compare(t.set, Qt::CaseInsensitive) != 0) continue;
         if (!(installed < QString::fromUtf16(t.olderThan))) continue;
         for (const QString& pattern : t.patterns) patterns << pattern;

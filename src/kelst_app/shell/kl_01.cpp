@@ -17,7 +17,9 @@
 #include "data/field_patches.h"
 #include "data/table_names.h"
 #include "kit/command_bars.h"
+#include "kit/field_guard.h"
 #include "kit/work_windows.h"
+#include "masters/code_field.h"
 #include "masters/kl_mst.h"
 #include "masters/pick_list_placement.h"
 #include "platform/grid/spread_grid.h"
@@ -117,6 +119,7 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
 
     SetUpMunicipalityGrid();
     SetUpBlockGrid();
+    SetUpCodeFields();
     LayOutGrids(layout);
     BuildPickList();
 }
@@ -243,6 +246,49 @@ void kl_01::SetUpBlockGrid()
     }
 }
 
+// Every code the window takes is named by its master: the era by code_001, the
+// prefecture by code_002, appraisers and assessors by code_4pp, municipalities by
+// code_3pp and blocks by code_5pp, pp the prefecture typed in this window. Made after
+// the window's own watch of the number fields, so a code is taken before Enter moves on,
+// and before the grids' own handling of a cell left.
+void kl_01::SetUpCodeFields()
+{
+    using kl_mst::CodeKind;
+    using Mode = kl_mst::CodeColumn::Mode;
+    const auto master = [this](int kind) {
+        return [this, kind] { return CodeMaster(kind, kind >= 3 ? ImNumber1[2]->value() : 0); };
+    };
+    codeFields_[0] = new kl_mst::CodeField(CodeKind::Era, master(1), ImNumber1[0], ImText1[0]);
+    codeFields_[2] = new kl_mst::CodeField(CodeKind::Prefecture, master(2), ImNumber1[2], ImText1[1]);
+    codeFields_[3] = new kl_mst::CodeField(CodeKind::Appraiser, master(4), ImNumber1[3], ImText1[3]);
+    connect(codeFields_[2], &kl_mst::CodeField::taken, this, [this] { prefectureTaken(); });
+    new kl_mst::CodeColumn(CodeKind::Municipality, master(3), vaSpread1, 1, 2, Mode::Strict);
+    // The block grid may hold the municipalities as its blocks (its 全市区町村読込), which
+    // the block master does not name: a block code it lacks is said, never refused.
+    new kl_mst::CodeColumn(CodeKind::Block, master(5), vaSpread1, 3, 4, Mode::SayOnly);
+    for (int col = 7; col <= 25; col += 2)
+        new kl_mst::CodeColumn(CodeKind::Appraiser, master(4), vaSpread1, col, col + 1, Mode::Strict);
+    new kl_mst::CodeColumn(CodeKind::Block, master(5), vaSpread2, 1, 2, Mode::SayOnly);
+    new kl_mst::CodeColumn(CodeKind::Appraiser, master(4), vaSpread2, 3, 4, Mode::Strict);
+}
+
+kl_mst::CodeField* kl_01::CodeFieldOf(int index) const
+{
+    return index >= 0 && index < 4 ? codeFields_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void kl_01::prefectureTaken()
+{
+    // The appraiser beside it is one of the new prefecture's appraisers: its name comes
+    // from that prefecture's master (emptied when the master does not hold the code,
+    // which the next command says).
+    kl_mst::CodeField* appraiser = codeFields_[3];
+    const double code = appraiser->Value();
+    if (code == 0) return;
+    if (const std::optional<QString> found = kl_mst::MasterNameOf(appraiser->Master(), code))
+        appraiser->SetPair(code, *found);
+}
+
 // The two grids side by side, each under its buttons.
 void kl_01::LayOutGrids(QVBoxLayout* layout)
 {
@@ -287,8 +333,10 @@ void kl_01::BuildPickList()
                 listOwner_ = kNone;
             }
         });
-        connect(g, &grid::SpreadGrid::LeaveCell, this,
-                [this, base](int, int, int newCol, int newRow, bool&) { LeaveCell(base, newCol, newRow); });
+        connect(g, &grid::SpreadGrid::LeaveCell, this, [this, base](int, int, int newCol, int newRow, bool& cancel) {
+            // A code cell kept for its unknown code opens no list for the cell not entered.
+            if (!cancel) LeaveCell(base, newCol, newRow);
+        });
         connect(g, &grid::SpreadGrid::KeyPress, this, [this, base](int& key) {
             if (key != 13) return;
             key = 0;
@@ -335,8 +383,7 @@ void kl_01::Disp()
     kl_01_load();
     if (vb::RTrim(ImText1[0]->text()).isEmpty() && ImNumber1[0]->value() == 0) {
         const QString era = DAV_EVI::FormatWarekiDate(ZkGlobal::GetTodayText(), QStringLiteral("GGG"));
-        ImText1[0]->setText(era);
-        ImNumber1[0]->setValue(DAV_EVI::LookupCodeByName(era));
+        codeFields_[0]->SetPair(DAV_EVI::LookupCodeByName(era), era);
     }
     if (ImNumber1[1]->value() == 0) ImNumber1[1]->setValue(9);
     for (grid::SpreadGrid* g : {vaSpread1, vaSpread2}) {
@@ -384,12 +431,12 @@ void kl_01::kl_SetFocus(const QString& arrayName, int index)
 void kl_01::kl_01_cla()
 {
     for (int i = 0; i < 4; ++i) {
-        ImNumber1[i]->setValue(0);
+        if (codeFields_[i]) codeFields_[i]->SetPair(0, QString());
+        else ImNumber1[i]->setValue(0);
         ImText1[i]->clear();
     }
     Combo1->setCurrentText(kAggregationDefault);
-    ImNumber1[2]->setValue(kelst::State().DefaultPrefectureCode);
-    ImText1[1]->setText(kelst::State().DefaultPrefectureName);
+    codeFields_[2]->SetPair(kelst::State().DefaultPrefectureCode, kelst::State().DefaultPrefectureName);
 }
 
 void kl_01::FillAggregationItemList()
@@ -429,14 +476,14 @@ void kl_01::kl_01_load()
             auto text = [&](const char16_t* f) {
                 return DAV_EVI::NullToEmpty(rs->Value(QString::fromUtf16(f))).toText();
             };
-            ImNumber1[0]->setValue(static_cast<int>(num(u"価格時点№")));
-            ImText1[0]->setText(text(u"価格時点"));
+            // Each code with the name its master gives it; a stored code the master
+            // does not hold is said now and holds the window until it is put right.
+            codeFields_[0]->SetCheckedPair(static_cast<int>(num(u"価格時点№")), text(u"価格時点"));
             ImNumber1[1]->setValue(static_cast<int>(num(u"価格年")));
-            ImNumber1[2]->setValue(static_cast<int>(num(u"県コード№")));
-            ImText1[1]->setText(vb::RTrim(text(u"県コード")));
+            codeFields_[2]->SetCheckedPair(static_cast<int>(num(u"県コード№")), vb::RTrim(text(u"県コード")));
             ImText1[2]->setText(vb::RTrim(text(u"タイトル")));
-            ImNumber1[3]->setValue(static_cast<int>(num(u"担当不動産鑑定士№")));
-            ImText1[3]->setText(vb::RTrim(text(u"担当不動産鑑定士")));
+            codeFields_[3]->SetCheckedPair(static_cast<int>(num(u"担当不動産鑑定士№")),
+                                           vb::RTrim(text(u"担当不動産鑑定士")));
             const QString aggregation = vb::RTrim(text(u"集計項目"));
             if (!aggregation.isEmpty()) Combo1->setCurrentText(aggregation);
 
@@ -622,43 +669,17 @@ void kl_01::OpenList(int f, bool hasList)
     if (ZkGlobal::FileExists(path_) && listOwner_ != kNone) PlaceList(listOwner_);
 }
 
-std::optional<QString> kl_01::TypedCodeName(int f, double code, bool takesName)
-{
-    mst_name(f);
-    if (listOwner_ == kNone || path_.isEmpty() || !takesName) return std::nullopt;
-    return kl_mst::LookupCodeName(path_, code, QStringLiteral("IDX2"));
-}
-
-void kl_01::ImNumber1_GotFocus(int index)
-{
-    focusValue_[index] = QString::number(ImNumber1[index]->value());
-    OpenList(index, index == 0 || index == 2 || index == 3);
-}
+void kl_01::ImNumber1_GotFocus(int index) { OpenList(index, index == 0 || index == 2 || index == 3); }
 
 void kl_01::ImNumber1_Enter(int index)
 {
-    const bool changed = ImNumber1[index]->value() != CellNumber(focusValue_[index]);
-    if (const auto name =
-            TypedCodeName(index, ImNumber1[index]->value(), changed && (index == 0 || index == 2 || index == 3))) {
-        ImText1[KL_ListInNo(index)]->setText(*name);
-        // The name now belongs to this code: leaving the field does not look it up again.
-        focusValue_[index] = QString::number(ImNumber1[index]->value());
+    // The code field takes a changed code (its name from the master); an unknown one is
+    // said and the focus stays for it to be put right.
+    if (kl_mst::CodeField* field = CodeFieldOf(index); field && !field->Take()) {
+        field->Settle();
+        return;
     }
     kl_SetFocus(QStringLiteral("ImNumber1"), index);
-}
-
-void kl_01::TakeTypedCode(int index)
-{
-    // Tab, a click elsewhere or closing the window leaves the field as Enter does: a
-    // changed code brings its name, so that the title record never keeps a code
-    // without the name the other windows look for.
-    if (index != 0 && index != 2 && index != 3) return;
-    const int value = ImNumber1[index]->value();
-    if (value == CellNumber(focusValue_[index])) return;
-    mst_name(index);
-    if (path_.isEmpty()) return;
-    ImText1[KL_ListInNo(index)]->setText(kl_mst::LookupCodeName(path_, value, QStringLiteral("IDX2")));
-    focusValue_[index] = QString::number(value);
 }
 
 void kl_01::ImNumber1_KeyDown(int, int keyCode)
@@ -678,7 +699,6 @@ void kl_01::ImText1_GotFocus(int) { List1->hide(); }
 
 void kl_01::LeaveField(int index)
 {
-    TakeTypedCode(index);
     // Clicks in the list take no focus, so leaving the field is a move to another control.
     if (listOwner_ != index) return;
     List1->hide();
@@ -694,9 +714,8 @@ void kl_01::List1_Click()
     const double code = kelst::State().LookupCode.isEmpty() ? 0 : kelst::State().LookupCode.numberValue();
     const QString name = kelst::State().LookupName.isEmpty() ? QString() : kelst::State().LookupName.toText();
     if (listOwner_ == 0 || listOwner_ == 2 || listOwner_ == 3) {
-        ImNumber1[listOwner_]->setValue(static_cast<int>(code));
-        ImText1[KL_ListInNo(listOwner_)]->setText(name);
-        focusValue_[listOwner_] = QString::number(ImNumber1[listOwner_]->value());
+        codeFields_[listOwner_]->SetPair(code, name);
+        if (listOwner_ == 2) prefectureTaken();
         kl_SetFocus(QStringLiteral("ImNumber1"), listOwner_);
     } else if (listOwner_ >= 100) {
         grid::SpreadGrid* g = listOwner_ < 200 ? vaSpread1 : vaSpread2;
@@ -726,9 +745,11 @@ void kl_01::GridEnter(int base)
     grid::SpreadGrid* g = base == 100 ? vaSpread1 : vaSpread2;
     const int col = g->ActiveCol();
     const int row = g->ActiveRow();
-    const int f = base + col;
-    if (const auto name = TypedCodeName(f, CellNumber(CellText(g, col, row)), IsCodeColumn(f)))
-        g->SetText(col + 1, row, vb::Variant(*name));
+    if (kl_mst::CodeColumn* column = kl_mst::CodeColumn::Of(g, col); column && row >= 1 && !column->TakeRow(row)) {
+        kl_mst::SayUnknownCode(column->Kind(), CellNumber(CellText(g, col, row)));
+        // A column whose master names every code keeps the cell for it to be put right.
+        if (column->GetMode() == kl_mst::CodeColumn::Mode::Strict) return;
+    }
     int nextCol = col + 1, nextRow = row;
     if (base == 100) {
         if (col == 1) nextCol = 3;
@@ -751,14 +772,9 @@ void kl_01::CodeCellChanged(int base, int col, int row)
 {
     // A code typed into a code cell brings its name from the master, however the
     // cell is left (Enter, Tab, a click elsewhere), as a pick does; an unknown code
-    // leaves the name blank.
-    const int f = base + col;
-    if (row < 1 || !IsCodeColumn(f)) return;
+    // empties the name (its column says it when the cell is left, and the close).
     grid::SpreadGrid* g = base == 100 ? vaSpread1 : vaSpread2;
-    mst_name(f);
-    if (!ZkGlobal::FileExists(path_)) return;
-    g->SetText(col + 1, row,
-               vb::Variant(kl_mst::LookupCodeName(path_, CellNumber(CellText(g, col, row)), QStringLiteral("IDX2"))));
+    if (kl_mst::CodeColumn* column = kl_mst::CodeColumn::Of(g, col); column && row >= 1) column->TakeRow(row);
 }
 
 void kl_01::ClearGrid(grid::SpreadGrid* g)
@@ -906,11 +922,23 @@ void kl_01::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // A code still being typed (the window closed from the toolbar) is taken as it stands.
-    for (int i = 0; i < 4; ++i)
-        if (focusWidget() == ImNumber1[i]) TakeTypedCode(i);
-    // When the program ends the window cannot stay: what it shows is kept as it is.
+    // When the program ends the window cannot stay: what it shows is kept as it is,
+    // when every code in it is one its master holds, with the master's name.
     const bool ending = app::ProgramEnding();
+    // A code still being typed (the window closed from the toolbar) is taken as it
+    // stands; a code its master does not hold, or a name that is not the code's, is
+    // said and keeps the window (nothing is saved).
+    if (!kelst::SettleFields(this)) {
+        if (!ending) {
+            event->ignore();
+            return;
+        }
+        closed_ = true;
+        if (ime_) ime_->ReleaseContext();
+        ime_.reset();
+        event->accept();
+        return;
+    }
     if (!ending && (ImText1[0]->text().isEmpty() || ImNumber1[0]->value() == 0 || ImNumber1[1]->value() == 0)) {
         ui::MsgBox(QStringLiteral("基準年度を正しく入力してください。"), ui::vbInformation | ui::vbOKOnly);
         event->ignore();

@@ -13,7 +13,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 
 class ClsIME;
 class QComboBox;
@@ -28,6 +27,9 @@ class SpreadGrid;
 }
 namespace jet {
 class Database;
+}
+namespace kl_mst {
+class CodeField;
 }
 
 class kl_01 : public QWidget {
@@ -60,18 +62,19 @@ public:
     void ImNumber1_Enter(int index);
     void ImNumber1_KeyDown(int index, int keyCode);
     void ImText1_GotFocus(int index);
-    // The focus moved from the code field to another control: a changed code brings
-    // its name, and its pick list goes.
+    // The focus moved from the code field to another control: its pick list goes (the
+    // code field takes the code typed).
     void LeaveField(int index);
-    // A code typed into the era, prefecture or appraiser field and not yet looked up
-    // (it differs from the value the field was entered with, or last took) brings its
-    // name from the master, as Enter does.
-    void TakeTypedCode(int index);
     void List1_Click();
     void LeaveCell(int base, int newCol, int newRow = -1);
-    // Enter in a grid (base 100 or 200): look-up and the move to the next cell.
+    // Enter in a grid (base 100 or 200): look-up and the move to the next cell; an
+    // unknown code in a code column is said, and the cell is kept where its master
+    // names every code.
     void GridEnter(int base);
     void CodeCellChanged(int base, int col, int row);
+
+    // The code field of the era (0), prefecture (2) and appraiser (3) number fields.
+    kl_mst::CodeField* CodeFieldOf(int index) const;
     void CSCmdBtn1_Click(int index);
 
     // The path the last mst_name set (the current master path).
@@ -99,9 +102,13 @@ private:
     void BuildForm(QVBoxLayout* layout);
     void SetUpMunicipalityGrid();
     void SetUpBlockGrid();
+    // The code fields and the grids' code columns, each named by its master.
+    void SetUpCodeFields();
     void LayOutGrids(QVBoxLayout* layout);
     void BuildPickList();
 
+    // Another prefecture taken: the appraiser beside it is named by that prefecture's master.
+    void prefectureTaken();
     // The title record and both grids, into the open header database.
     void writeTitleRecord(jet::Database& db);
     QString TitlePath() const;
@@ -114,9 +121,6 @@ private:
     // Hides the list shown so far and, when the field or column f has one, fills it
     // from f's master and shows it.
     void OpenList(int f, bool hasList);
-    // The master's name of the code typed into the field or column f, while a list is
-    // open and f takes a name from it; nothing otherwise.
-    std::optional<QString> TypedCodeName(int f, double code, bool takesName);
     void ArrangeControls();
     void FillAggregationItemList();
     static bool IsCodeColumn(int fieldIndex);
@@ -125,7 +129,7 @@ private:
     int listOwner_ = kNone;
     int listRow_ = -1;  // the grid row a grid list is shown for (-1: the active row)
     ui::FocusEntry focusEntry_;
-    std::array<QString, 4> focusValue_{};
+    std::array<kl_mst::CodeField*, 4> codeFields_{};  // by number field; none for the year
     std::unique_ptr<ClsIME> ime_;
     bool closed_ = false;
 };

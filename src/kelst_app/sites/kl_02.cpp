@@ -8,6 +8,7 @@
 
 #include "sites/kl_02.h"
 
+#include "masters/code_field.h"
 #include "masters/code_pair.h"
 
 #include "common/data_file_folder.h"
@@ -103,6 +104,7 @@ kl_02::kl_02(QWidget* parent) : QWidget(parent)
     layout->addWidget(Spt, 1);
     BuildListPane();
     BuildRecordPane();
+    BuildCodeFields();
     Spt->setStretchFactor(0, 0);
     Spt->setStretchFactor(1, 1);
     connect(Spt, &QSplitter::splitterMoved, this, [this] { ArrangePanes(); });
@@ -158,8 +160,7 @@ void kl_02::Disp()
         last = vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), settings));
     } catch (const vb::Error&) {
     }
-    ImNumber1[0]->SetValue(last);
-    ImText1[0]->SetText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settings));
+    ShowCode(0, last, ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settings));
     try {
         DispList = static_cast<int>(
             vb::Val(ZkGlobal::ReadIniString(QStringLiteral("kl_02"), QStringLiteral("DispList"), settings)));
@@ -174,10 +175,12 @@ void kl_02::Disp()
     show();
     ArrangePanes();
     // The municipality remembered from the last time gets the master's name, and one
-    // the master no longer holds is said before anything is read for it.
-    kl_mst::CheckRememberedCode(kl_mst::CodeKind::Municipality, sites::MasterPathOf(0), ImNumber1[0]->Value(),
-                                [this](const QString& name) { ImText1[0]->SetText(name); });
-    ZkGlobal::FocusFormControl(this, ImNumber1[0]->Value() == 0 ? static_cast<QWidget*>(ImNumber1[0]) : ImText1[0]);
+    // the master no longer holds is said before anything is read for it; the field
+    // holds it until the user puts it right.
+    kl_mst::CodeField* municipality = codeFields_[0];
+    municipality->SetCheckedPair(municipality->Value(), ImText1[0]->Text());
+    const bool atCode = ImNumber1[0]->Value() == 0 || municipality->Holding();
+    ZkGlobal::FocusFormControl(this, atCode ? static_cast<QWidget*>(ImNumber1[0]) : ImText1[0]);
 }
 
 void kl_02::closeEvent(QCloseEvent* event)
@@ -187,9 +190,14 @@ void kl_02::closeEvent(QCloseEvent* event)
         event, closed_, [] { return kelst::SaveSiteRecordBeforeLeaving(0); },
         [this] {
             const QString settings = DataFileSettings();
-            ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), settings,
-                                     ImNumber1[0]->DisplayText());
-            ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settings, ImText1[0]->Text());
+            // A municipality the master does not hold is not remembered: the next
+            // opening starts from the last one it did hold.
+            if (!codeFields_[0]->Holding()) {
+                ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), settings,
+                                         ImNumber1[0]->DisplayText());
+                ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settings,
+                                         ImText1[0]->Text());
+            }
             ZkGlobal::WriteIniString(QStringLiteral("kl_02"), QStringLiteral("DispList"), settings,
                                      QString::number(DispList));
             MduWnd::SavePaneWidths(this, Spt, 2, 0, kSettingsSection);
@@ -244,8 +252,7 @@ void kl_02::SetHandOverFilter(const sites::SiteFilter& filter) { sites::WriteHan
 
 void kl_02::SetKeyFields(const kelst::SiteKey& key)
 {
-    ImNumber1[0]->SetValue(key.MunicipalityNo);
-    ImText1[0]->SetText(key.Municipality);
+    ShowCode(0, key.MunicipalityNo, key.Municipality);
     ImText1[1]->SetText(key.SiteNumber);
     ImNumber1[2]->SetValue(key.SiteNumber1);
     ImNumber1[3]->SetValue(key.SiteNumber2);
@@ -255,11 +262,12 @@ void kl_02::ClearEntry(bool keepKey)
 {
     if (!keepKey) {
         for (int i = 0; i <= 3; ++i) ImNumber1[i]->SetValue(0);
-        ImText1[0]->SetText(QString());
+        ShowCode(0, 0, QString());
         ImText1[1]->SetText(QString());
     }
     for (int i = 4; i <= 88; ++i)
-        if (ImNumber1[i]) ImNumber1[i]->SetValue(0);
+        if (codeFields_[i]) ShowCode(i, 0, QString());
+        else if (ImNumber1[i]) ImNumber1[i]->SetValue(0);
     for (int j = 2; j < sites::kTextSlots; ++j) ImText1[j]->SetText(QString());
     for (QCheckBox* box : Chk) box->setChecked(false);
     SelectSheetLayout(2);
@@ -268,8 +276,12 @@ void kl_02::ClearEntry(bool keepKey)
 
 void kl_02::FillEmptyMunicipality(double number, const QString& name)
 {
-    if (ImNumber1[0]->Value() == 0) ImNumber1[0]->SetValue(number);
-    if (ImText1[0]->Text().isEmpty()) ImText1[0]->SetText(name);
+    kl_mst::CodeField* municipality = codeFields_[0];
+    const double code = ImNumber1[0]->Value() == 0 ? number : ImNumber1[0]->Value();
+    const QString shown = ImText1[0]->Text().isEmpty() ? name : ImText1[0]->Text();
+    if (code == ImNumber1[0]->Value() && shown == ImText1[0]->Text()) return;
+    // Offered as remembered; whatever reads or writes for it asks the master first.
+    municipality->SetPair(code, shown);
 }
 
 void kl_02::ShowRecordFile(const QString& path)
@@ -346,7 +358,12 @@ void kl_02::ShowRecordValues(const sites::SiteRecordValues& values)
 {
     for (const sites::FieldEntry& e : sites::FieldMap()) {
         switch (e.control) {
-        case sites::Control::Number: ImNumber1[e.index]->SetValue(values.numbers[e.index]); break;
+        case sites::Control::Number:
+            // A code comes with the name stored beside it, as the record holds the pair.
+            if (codeFields_[e.index])
+                ShowCode(e.index, values.numbers[e.index], values.texts[*sites::NameFieldOf(e.index)]);
+            else ImNumber1[e.index]->SetValue(values.numbers[e.index]);
+            break;
         case sites::Control::Text: ImText1[e.index]->SetText(values.texts[e.index]); break;
         case sites::Control::Check: Chk[e.index]->setChecked(values.checks[e.index] == 1); break;
         case sites::Control::Confirmed:

@@ -45,6 +45,10 @@ namespace grid {
 class SpreadGrid;
 }
 
+namespace kl_mst {
+class CodeField;
+}
+
 class kl_02 : public QWidget {
     Q_OBJECT
 public:
@@ -73,6 +77,9 @@ public:
     double Longitude() const;
     bool PositionConfirmed() const;
     void SetPosition(double latitude, double longitude, bool confirmed);
+    // The code field of ImNumber1(index): 市区町村№ (0), 分科会№ (6) and 担当鑑定士№ (7),
+    // the codes of the prefecture's code masters; nullptr for any other field.
+    kl_mst::CodeField* CodeFieldOf(int index) const;
     // A text field ImText1(index) (the long texts the sentence masters fill).
     QString FieldText(int index) const;
     Q_INVOKABLE void SetFieldText(int index, const QString& text);
@@ -233,13 +240,21 @@ private:
     int RefreshListRows();
     // A municipality typed or picked into the key: the list in use follows it.
     void MunicipalityTaken();
-    // A code typed into the focused field and not yet looked up brings its name, as
-    // leaving the field would: for the buttons and tools, which take no focus.
+    // An item number typed into the focused field of a number master and not yet looked
+    // up brings its name, as leaving the field would: for the buttons and tools, which
+    // take no focus. (The code fields take their codes themselves.)
     void TakeFocusedCode();
     void UpdateMapTool();
-    // Looks a changed code up; false when the master does not hold it (said).
-    bool LookUpCode(int index);
+    // Looks a changed item number of a number master up: its item, or no name for 0 or
+    // a number the master does not hold (yet: it may be registered from here). Without
+    // the master the name typed beside the number stands.
+    void LookUpItem(int index);
     static std::optional<kl_mst::CodeKind> CodeKindOf(int index);
+    // Gives each field of a code master its code field (kl_mst::CodeField).
+    void BuildCodeFields();
+    // Puts a code and its name into ImNumber1(index) and its name field as the window's
+    // own pair (a record loaded, a key put back): a code field takes it as taken.
+    void ShowCode(int index, double code, const QString& name);
     void SetPaneWidthPixels(int px);
     double TwipsPerPixel() const;
     QString DataFileSettings() const;
@@ -252,9 +267,10 @@ private:
     QWidget* scrollFiller_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     bool closed_ = false;
-    // A code field the user has typed into since entering it: only such a code is
+    // A number field the user has typed into since entering it: only such a number is
     // looked up when the field is left (a key written by another window is not).
     std::array<bool, sites::kNumberSlots> typed_{};
+    std::array<kl_mst::CodeField*, sites::kNumberSlots> codeFields_{};
     // The list was filled for the user (and not released since), for this municipality.
     bool listInUse_ = false;
     double listMunicipality_ = 0;

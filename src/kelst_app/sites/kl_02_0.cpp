@@ -12,7 +12,9 @@
 #include "common/settings_files.h"
 #include "data/table_names.h"
 #include "kit/command_bars.h"
+#include "kit/field_guard.h"
 #include "kit/work_windows.h"
+#include "masters/code_field.h"
 #include "masters/code_lists.h"
 #include "masters/kl_mst.h"
 #include "masters/master_files.h"
@@ -69,6 +71,15 @@ constexpr int kTextWidths[sites::SiteFilter::kTexts] = {1185, 2190, 555, 1980, 1
 constexpr std::pair<int, int> kPairs[] = {{0, 0}, {1, 1}, {4, 2}, {5, 3}, {6, 4}, {7, 5}, {8, 6}};
 
 bool isCodeMasterBox(int i) { return i == 0 || i == 5 || i == 6; }
+
+// The code master of a code box: its kind and the digit of its file (code_<k><pp>).
+struct CodeBox {
+    int index;
+    kl_mst::CodeKind kind;
+    std::int16_t master;
+};
+constexpr CodeBox kCodeBoxes[] = {
+    {0, kl_mst::CodeKind::Municipality, 3}, {5, kl_mst::CodeKind::Block, 5}, {6, kl_mst::CodeKind::Appraiser, 4}};
 bool isNumberMasterBox(int i) { return i == 1 || i == 4 || i == 7 || i == 8; }
 
 QString keyLine(const kelst::SiteKey& k)
@@ -128,6 +139,7 @@ kl_02_0::kl_02_0(QWidget* parent) : QDialog(parent)
     layout->addLayout(tabs);
 
     BuildFilterPage();
+    BuildCodeFields();
     BuildListPage();
     layout->addWidget(SSPanel1[0], 1);
     layout->addWidget(SSPanel1[1], 1);
@@ -318,6 +330,21 @@ bool kl_02_0::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void kl_02_0::BuildCodeFields()
+{
+    for (const CodeBox& box : kCodeBoxes) {
+        const std::int16_t master = box.master;
+        codeFields_[box.index] = new kl_mst::CodeField(
+            box.kind, [master] { return kl_mst::CodeMasterPath(master, kelst::State().CurrentPrefectureCode); },
+            ImNumber1[box.index], ImText1[*KL_ListInNo(box.index)]);
+    }
+}
+
+kl_mst::CodeField* kl_02_0::CodeFieldOf(int index) const
+{
+    return index >= 0 && index < sites::SiteFilter::kNumbers ? codeFields_[index] : nullptr;
+}
+
 // ---- opening and closing ----
 
 void kl_02_0::Disp(kl_02* obFrm, bool bCopySpd)
@@ -326,10 +353,7 @@ void kl_02_0::Disp(kl_02* obFrm, bool bCopySpd)
     copyMode_ = bCopySpd;
     DAV_EVI::RestoreGridLayout(vaSpread1, kLayoutSection, kLayoutPrefix);
     SSCommand1_Click(1);
-    if (caller_) {
-        ImNumber1[0]->SetValue(caller_->MunicipalityNumber());
-        ImText1[0]->SetText(caller_->MunicipalityName());
-    }
+    if (caller_) codeFields_[0]->SetPair(caller_->MunicipalityNumber(), caller_->MunicipalityName());
     vaSpread1->SetMaxRows(0);
     CSCmdBtn1_Click(0);
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -360,6 +384,9 @@ void kl_02_0::CSCmdBtn1_Click(int index)
     List1->hide();
     if (!CheckMunicipality()) return;
     if (index == 0) {
+        // The search reads the codes as their masters name them: a code box holding a
+        // code its master does not hold is said, and nothing is searched.
+        if (!kelst::SettleFields(this)) return;
         SSCommand1_Click(1);
         ZkGlobal::FocusFormControl(this, vaSpread1);
         Kensaku();
@@ -470,7 +497,16 @@ void kl_02_0::ImNumber1_KeyPress(int index, int& keyAscii)
 {
     if (keyAscii != 13) return;
     keyAscii = 0;
-    LookUpChangedCode(index);
+    if (kl_mst::CodeField* code = codeFields_[index]) {
+        // Enter at the keyboard has been taken by the field itself; the window's own
+        // calls take the code here, and the user stays at a code the master lacks.
+        if (!code->Take()) {
+            code->Settle();
+            return;
+        }
+    } else {
+        LookUpChangedCode(index);
+    }
     kl_SetFocus(QStringLiteral("ImNumber1"), index, 13);
 }
 
@@ -483,6 +519,7 @@ void kl_02_0::ImNumber1_LostFocus(int index)
 
 void kl_02_0::LookUpChangedCode(int index)
 {
+    if (codeFields_[index]) return;
     mst_name(index);
     const double value = ImNumber1[index]->Value();
     if (listOwner_ != index || masterPath_.isEmpty() || vb::CStr(vb::Variant(value)) == ImNumber1[index]->Tag) return;
@@ -491,7 +528,7 @@ void kl_02_0::LookUpChangedCode(int index)
     if (isCodeMasterBox(index)) name = kl_mst::LookupCodeName(masterPath_, value, QStringLiteral("IDX2"));
     else if (isNumberMasterBox(index)) name = kl_mst::LookupNumberMasterItem(masterPath_, value);
     if (text) ImText1[*text]->SetText(name);
-    // The name now belongs to this code: leaving the field again looks up nothing.
+    // The name now belongs to this number: leaving the field again looks up nothing.
     ImNumber1[index]->Tag = vb::CStr(vb::Variant(value));
 }
 
@@ -526,9 +563,14 @@ void kl_02_0::List1_DblClick()
     const QString name = kl_mst::ParseCodeListItem(item->text());
     const double code = kelst::State().LookupCode.numberValue();
     const int owner = listOwner_;
-    ImNumber1[owner]->SetValue(code);
+    if (kl_mst::CodeField* field = codeFields_[owner]) {
+        // The line is the master's own: its code and name are taken as they stand.
+        field->SetPair(code, name);
+    } else {
+        ImNumber1[owner]->SetValue(code);
+        if (const std::optional<int> text = KL_ListInNo(owner)) ImText1[*text]->SetText(name);
+    }
     ImNumber1[owner]->Tag = vb::CStr(vb::Variant(code));
-    if (const std::optional<int> text = KL_ListInNo(owner)) ImText1[*text]->SetText(name);
     kl_SetFocus(QStringLiteral("ImNumber1"), owner, 13);
 }
 
@@ -616,6 +658,8 @@ void kl_02_0::vaSpread1_MouseUp(int shift)
 void kl_02_0::vaSpread1_DblClick(int, int row)
 {
     if (row < 1 || row > vaSpread1->MaxRows() || !caller_) return;
+    // The filter handed over with the site carries only codes their masters hold.
+    if (copyMode_ && !kelst::SettleFields(this)) return;
     caller_->SetKeyFields(sites::SiteListRowKey(vaSpread1, row));
     kelst::State().SiteAutoSaveSuppressed = 1;
     kelst::LoadSiteRecord();
@@ -648,6 +692,8 @@ void kl_02_0::vaSpread1_RightClick(int col, int row)
 void kl_02_0::HandleToolbarCommand(const QString& id)
 {
     List1->hide();
+    // The bars ask the fields before a command; a call of the window's own asks here.
+    if (!kelst::IsLeavingCommand(id) && !kelst::SettleFields(this)) return;
     if (QAction* a = Tool(id); a && !a->isEnabled()) return;
     static const QStringList needMarks = {QStringLiteral("ID_印刷"), QStringLiteral("ID_ﾃﾞｰﾀ削除"),
                                           QStringLiteral("ID_整理番号クリア"), QStringLiteral("ID_一括複写")};

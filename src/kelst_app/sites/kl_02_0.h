@@ -37,6 +37,10 @@ namespace grid {
 class SpreadGrid;
 }
 
+namespace kl_mst {
+class CodeField;
+}
+
 class kl_02_0 : public QDialog {
     Q_OBJECT
 public:
@@ -116,6 +120,10 @@ public:
     void vaSpread1_MouseUp(int shift);
     void vaSpread1_RightClick(int col, int row);
 
+    // The code field of code box index: 市区町村 (0), 分科会 (5) and 担当鑑定評価員 (6),
+    // the codes of the prefecture's code masters; nullptr for any other box.
+    kl_mst::CodeField* CodeFieldOf(int index) const;
+
     // ---- controls ----
 
     std::array<controls::NumberField*, sites::SiteFilter::kNumbers> ImNumber1{};
@@ -137,9 +145,11 @@ protected:
     void keyPressEvent(class QKeyEvent* event) override;
 
 private:
-    // A code box whose value differs from the one it had on entry takes its name
-    // from its master into the paired text box (empty for an unknown code).
+    // A number box of a number master whose value differs from the one it had on entry
+    // takes its item from the master into the paired text box (empty for an unknown
+    // number). The code boxes take their codes themselves (kl_mst::CodeField).
     void LookUpChangedCode(int index);
+    void BuildCodeFields();
     void BuildToolbars();
     void BuildFilterPage();
     void BuildListPage();
@@ -154,6 +164,7 @@ private:
     void ReportMissing(const std::vector<kelst::SiteKey>& missing);
     void Unload();
 
+    std::array<kl_mst::CodeField*, sites::SiteFilter::kNumbers> codeFields_{};
     kl_02* caller_ = nullptr;
     bool copyMode_ = false;
     int listOwner_ = -1;

@@ -9,7 +9,9 @@
 #include "common/value_conversion.h"
 #include "grid/FrmSort.h"
 #include "kit/command_bars.h"
+#include "kit/field_guard.h"
 #include "kit/hosted_window.h"
+#include "masters/code_field.h"
 #include "masters/code_lists.h"
 #include "masters/kl_mst.h"
 #include "platform/controls/number_field.h"
@@ -117,8 +119,11 @@ kl_02_Hyo::kl_02_Hyo(QWidget* parent) : QDialog(parent)
     connect(vaSpread1, &grid::SpreadGrid::ButtonClicked, this, [this](int, int row, int down) {
         if (down == 1 && row >= 1) MarkRowChanged(row);
     });
-    connect(vaSpread1, &grid::SpreadGrid::LeaveCell, this,
-            [this](int c, int r, int nc, int nr, bool&) { vaSpread1_LeaveCell(c, r, nc, nr); });
+    // The code columns come first: a code they keep the user at leaves the list as it is.
+    BuildCodeColumns();
+    connect(vaSpread1, &grid::SpreadGrid::LeaveCell, this, [this](int c, int r, int nc, int nr, bool& cancel) {
+        if (!cancel) vaSpread1_LeaveCell(c, r, nc, nr);
+    });
     connect(vaSpread1, &grid::SpreadGrid::RightClick, this, [this](int type, int c, int r, int, int) {
         if (type == 1) vaSpread1_RightClick(c, r);
     });
@@ -127,6 +132,19 @@ kl_02_Hyo::kl_02_Hyo(QWidget* parent) : QDialog(parent)
             [this](int& key, int shift) { vaSpread1_KeyDown(key, shift); });
     connect(vaSpread1, &grid::SpreadGrid::KeyPress, this, [this](int& key) { vaSpread1_KeyPress(key); });
     connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
+}
+
+void kl_02_Hyo::BuildCodeColumns()
+{
+    for (const int col : {23, 25}) {
+        const bulk::MasterSource m = bulk::MasterOf(col);
+        auto* column = new kl_mst::CodeColumn(
+            m.number == 5 ? kl_mst::CodeKind::Block : kl_mst::CodeKind::Appraiser,
+            [col] { return bulk::MasterPathOf(col); }, vaSpread1, col, col + 1);
+        // Only the rows the save writes are held to the master; the others stay as
+        // they were stored.
+        column->SetRowsHeld([this](int row) { return RowChanged(row); });
+    }
 }
 
 kl_02_Hyo::~kl_02_Hyo()
@@ -322,6 +340,8 @@ void kl_02_Hyo::resizeEvent(QResizeEvent* event)
 
 bool kl_02_Hyo::SaveChangedRows()
 {
+    // The rows written carry only codes their masters hold, each beside its name.
+    if (!kelst::SettleFields(this)) return false;
     const QString path = sites::SiteRecordPath(municipalityNo_);
     if (!ZkGlobal::FileExists(path)) {
         ui::MsgBox(QStringLiteral("標準宅地調書のファイルが見つからないため、保存できません！") +
@@ -546,6 +566,7 @@ void kl_02_Hyo::ShowMasterListForCell(int col, int row)
     listColumn_ = -1;
     registrationColumn_ = -1;
     entryCode_ = -1;
+    codeOnEntry_ = row >= 1 ? CellNumber(col, row) : -1;
     masterFile_.clear();
     Tool(QStringLiteral("ID_マスタ登録"))->setVisible(false);
     Tool(QStringLiteral("ID_比準表表示"))->setVisible(false);
@@ -566,10 +587,52 @@ void kl_02_Hyo::ShowMasterListForCell(int col, int row)
     entryCode_ = CellNumber(col, row);
 }
 
+bool kl_02_Hyo::CodeHeld(int col, int row)
+{
+    const kl_mst::CodeColumn* column = kl_mst::CodeColumn::Of(vaSpread1, col);
+    const double code = CellNumber(col, row);
+    if (!column || code == 0 || code == codeOnEntry_) return true;
+    const std::optional<QString> name = kl_mst::MasterNameOf(column->Master(), code);
+    if (!name || !name->isEmpty()) return true;
+    // No name stands beside a code it is not the name of.
+    if (!Cell(col + 1, row).isEmpty()) SetCell(col + 1, row, QString());
+    kl_mst::SayUnknownCode(column->Kind(), code);
+    return false;
+}
+
+bool kl_02_Hyo::NameTypedCode(int c, int r, const QString& indexName)
+{
+    const double code = CellNumber(c, r);
+    if (listColumn_ != c || codeOnEntry_ == code) return false;
+    const bulk::MasterSource m = bulk::MasterOf(c);
+    const QString master = bulk::MasterPathOf(c);
+    std::optional<QString> name;
+    if (code == 0) {
+        // A code taken away leaves no name of the one it was.
+        if (m.fill != bulk::NameFill::None) name = QString();
+    } else if (m.fill == bulk::NameFill::CodeLookUp || m.fill == bulk::NameFill::NumberLookUp) {
+        name = kl_mst::NameForChangedCode({master, m.fill == bulk::NameFill::CodeLookUp, indexName}, entryCode_, code);
+    } else if (m.fill == bulk::NameFill::FromList && ZkGlobal::FileExists(master)) {
+        // The list holds the master's items only while the master is there; without
+        // one, and for a code the list lacks, the name stays as it stands.
+        for (int i = 0; i < List1->count(); ++i) {
+            const QString item = List1->item(i)->text();
+            if (DAV_EVI::NullToNumber(vb::Variant(GLOBAL::MidBytes(vb::Variant(item), vb::Variant(1), 3)))
+                    .numberValue() == code)
+                name = GLOBAL::MidBytes(vb::Variant(item), vb::Variant(5), 99);
+        }
+    }
+    if (!name || Cell(c + 1, r) == *name) return false;
+    SetCell(c + 1, r, *name);
+    return true;
+}
+
 void kl_02_Hyo::AcceptCellCode(const QString& indexName, int listPosition)
 {
     const int c = vaSpread1->ActiveCol(), r = vaSpread1->ActiveRow();
     if (r < 1) return;
+    // A block or appraiser the master does not hold is said, and the user stays at it.
+    if (listPosition == 0 && !CodeHeld(c, r)) return;
     List1->hide();
     SetMasterFileForColumn(c);
     const bulk::MasterSource m = bulk::MasterOf(c);
@@ -582,51 +645,29 @@ void kl_02_Hyo::AcceptCellCode(const QString& indexName, int listPosition)
         rowChanged = true;
     };
     int next = 0;
-    double code = 0;
     if (listColumn_ != -1 && !masterFile_.isEmpty()) {
-        // A pick stores the code and the name of the line picked: the list skips
-        // gaps and blank rows of the master, so its position is no code.
-        bool picked = false;
-        QString pickedName;
-        if (listPosition != 0) {
-            if (const QListWidgetItem* item = List1->item(listPosition - 1)) {
-                pickedName = kl_mst::ParseCodeListItem(item->text());
-                code = vb::CDbl(kelst::State().LookupCode);
-                picked = true;
-                write(c, QString::number(code, 'g', 15));
-                // A pick brings its name also where the code stays the same.
-                entryCode_ = 0;
-            }
-        } else {
-            code = CellNumber(c, r);
-        }
         const bool lookUp = m.fill == bulk::NameFill::CodeLookUp || m.fill == bulk::NameFill::NumberLookUp;
-        if (lookUp) {
+        // A pick stores the code and the name of the line picked: the list skips gaps
+        // and blank rows of the master, so its position is no code.
+        const QListWidgetItem* picked = listPosition != 0 ? List1->item(listPosition - 1) : nullptr;
+        if (picked) {
+            const QString pickedName = kl_mst::ParseCodeListItem(picked->text());
+            const double code = vb::CDbl(kelst::State().LookupCode);
+            write(c, QString::number(code, 'g', 15));
+            // A pick brings its name also where the code stays the same.
+            codeOnEntry_ = -1;
+            entryCode_ = 0;
+            if (lookUp) write(c + 1, pickedName);
+        } else if (lookUp) {
             // The use class is kept as a number; an empty cell stays empty.
-            if (c == 21 && !Cell(c, r).isEmpty()) write(c, QString::number(code, 'g', 15));
-            if (picked) {
-                write(c + 1, pickedName);
-            } else {
-                const kl_mst::NameSource source{masterFile_, m.fill == bulk::NameFill::CodeLookUp, indexName};
-                if (const std::optional<QString> name = kl_mst::NameForChangedCode(source, entryCode_, code))
-                    write(c + 1, *name);
-            }
-            next = m.next;
+            if (c == 21 && !Cell(c, r).isEmpty()) write(c, QString::number(CellNumber(c, r), 'g', 15));
+            if (NameTypedCode(c, r, indexName)) rowChanged = true;
         }
+        if (lookUp) next = m.next;
     }
     if (m.fill == bulk::NameFill::FromList || (m.fill == bulk::NameFill::None && m.number != 0)) {
         next = m.next;
-        // The list holds the master's items only while the master is there; without
-        // one, and for a cell without a code, the name stays as it stands.
-        if (m.fill == bulk::NameFill::FromList && entryCode_ != code && code != 0 &&
-            ZkGlobal::FileExists(masterFile_)) {
-            for (int i = 0; i < List1->count(); ++i) {
-                const QString item = List1->item(i)->text();
-                if (DAV_EVI::NullToNumber(vb::Variant(GLOBAL::MidBytes(vb::Variant(item), vb::Variant(1), 3)))
-                        .numberValue() == code)
-                    write(c + 1, GLOBAL::MidBytes(vb::Variant(item), vb::Variant(5), 99));
-            }
-        }
+        if (NameTypedCode(c, r, indexName)) rowChanged = true;
     }
     int nextCol = c, nextRow = r + 1;
     if (Option1[0]->isChecked()) {
@@ -695,8 +736,13 @@ void kl_02_Hyo::vaSpread1_KeyPress(int& keyAscii)
     registrationColumn_ = -1;
 }
 
-void kl_02_Hyo::vaSpread1_LeaveCell(int, int, int newCol, int newRow)
+void kl_02_Hyo::vaSpread1_LeaveCell(int col, int row, int newCol, int newRow)
 {
+    // A code typed and left by hand (a click, the arrow keys) brings its name as Enter
+    // does; the block and appraiser columns have named theirs already.
+    if (row >= 1 && !kl_mst::CodeColumn::Of(vaSpread1, col) && registrationColumn_ == -1 &&
+        NameTypedCode(col, row, QStringLiteral("IDX2")))
+        MarkRowChanged(row);
     if (newRow < 1) return;
     ShowRowInStatusBar(newRow);
     ShowMasterListForCell(newCol, newRow);

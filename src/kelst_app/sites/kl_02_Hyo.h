@@ -114,6 +114,15 @@ private:
     void PasteIntoSelection();
     void ClearSelection();
     void StartRegistration();
+    // Gives the block and appraiser columns their code columns (kl_mst::CodeColumn).
+    void BuildCodeColumns();
+    // Whether the code typed into a code column of a code master is one the master
+    // holds (0, an unchanged code and a missing master pass); else said, and false.
+    bool CodeHeld(int col, int row);
+    // The name column beside a code column takes the name of the code now in the cell
+    // (Enter, or the cell left by hand), where the code differs from the one on entry:
+    // the master's name (or the list's), no name for 0. True when a cell changed.
+    bool NameTypedCode(int col, int row, const QString& indexName);
     // The selected block, ordered; the active cell when nothing is selected.
     struct Block {
         int c1, c2, r1, r2;
@@ -133,6 +142,9 @@ private:
     // The code the cell held when its list was shown (-1: no list shown). Whole, as
     // the cell holds it: a code of 6 digits is no 16-bit number.
     double entryCode_ = -1;
+    // The code the cell held when it was entered, also without its master: a code
+    // changed since then has its name taken when the cell is left or Enter is pressed.
+    double codeOnEntry_ = -1;
     std::uint32_t listColor_ = 0;
     QWidget* listPane_ = nullptr;
     bool leaving_ = false;

@@ -13,6 +13,9 @@
 #include "grid/FrmRow.h"
 #include "grid/FrmSpreadCursor.h"
 #include "kit/command_bars.h"
+#include "kit/field_guard.h"
+#include "masters/code_field.h"
+#include "masters/code_pair.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
@@ -34,6 +37,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -101,7 +105,26 @@ kl_02_IK::kl_02_IK(QWidget* parent) : QDialog(parent)
 
     BuildGridMenu();
     ConnectGrid();
+    BuildCodeColumns();
     ime_.SetContext(Spd);
+}
+
+void kl_02_IK::BuildCodeColumns()
+{
+    struct CodeCol {
+        int col;
+        kl_mst::CodeKind kind;
+        std::int16_t master;
+    };
+    for (const CodeCol c :
+         {CodeCol{kBlock, kl_mst::CodeKind::Block, 5}, CodeCol{kAppraiser, kl_mst::CodeKind::Appraiser, 4}}) {
+        const std::int16_t master = c.master;
+        auto* column = new kl_mst::CodeColumn(
+            c.kind, [master] { return kl_mst::CodeMasterPath(master, kelst::State().CurrentPrefectureCode); }, Spd,
+            c.col, 0);
+        // Only the rows a registration writes are held to the master.
+        column->SetRowsHeld([this](int row) { return IsEdited(row) && HasKeyPart(row); });
+    }
 }
 
 void kl_02_IK::BuildCommandBars()
@@ -444,6 +467,8 @@ void kl_02_IK::closeEvent(QCloseEvent* event)
 
 void kl_02_IK::HandleToolbarCommand(const QString& id)
 {
+    // The bars ask the code columns before a command; a call of the window's own asks here.
+    if (!kelst::IsLeavingCommand(id) && !kelst::SettleFields(this)) return;
     try {
         if (id == QStringLiteral("ID_FILE_HOME")) {
             const int n = CountPendingRows();
@@ -464,6 +489,8 @@ void kl_02_IK::HandleToolbarCommand(const QString& id)
                                    QStringLiteral("\r\n");
             const int answer = ui::MsgBox(prompt, ui::vbQuestion | ui::vbYesNoCancel, windowTitle());
             if (answer == ui::vbYes) {
+                // Nothing is written while a row pairs a code with another name.
+                if (!PendingPairsAgree()) return;
                 SaveRows();
                 SaveEnterDirection();
                 // Red rows, and rows the database refused, stay in view.
@@ -576,6 +603,37 @@ bool kl_02_IK::SaveRows()
                        QStringLiteral("すでに存在している標準宅地番号がありました。") + QStringLiteral("\r\n") +
                        QStringLiteral("赤く表示されているデータをご確認ください。"),
                    ui::vbInformation | ui::vbOKOnly, windowTitle());
+    return true;
+}
+
+bool kl_02_IK::PendingPairsAgree()
+{
+    const int pref = kelst::State().CurrentPrefectureCode;
+    struct Pair {
+        int col;
+        kl_mst::CodeKind kind;
+        QString master;
+    };
+    const Pair pairs[] = {{kBlock, kl_mst::CodeKind::Block, kl_mst::CodeMasterPath(5, pref)},
+                          {kAppraiser, kl_mst::CodeKind::Appraiser, kl_mst::CodeMasterPath(4, pref)}};
+    for (const Pair& p : pairs) {
+        // Without the master nothing can be asked: the cell stands as it is.
+        if (!ZkGlobal::FileExists(p.master)) continue;
+        const std::map<double, QString> names = kl_mst::MasterNames(p.master);
+        for (int r = 1; r <= Spd->MaxRows(); ++r) {
+            if (!IsEdited(r) || !HasKeyPart(r)) continue;
+            const QString cell = Cell(p.col, r);
+            const double code = NumberValue(SplitCodeAndName(cell, 0));
+            if (code == 0) continue;
+            const QString name = vb::Trim(SplitCodeAndName(cell, 1));
+            const auto found = names.find(code);
+            if (found != names.end() && found->second == name) continue;
+            // Said in the words of the one code check (the master read once more).
+            kl_mst::CodePairAgrees(p.kind, p.master, code, name);
+            Spd->userMoveTo(p.col, r);
+            return false;
+        }
+    }
     return true;
 }
 

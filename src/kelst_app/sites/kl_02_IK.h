@@ -76,6 +76,10 @@ public:
 
     // Writes the pending rows; false when the site-record file did not open.
     bool SaveRows();
+    // Whether each pending row's block and appraiser are entries of their masters, the
+    // code beside its master's name (a cell pasted over can hold any text); the first
+    // that is not is said, the user taken to it, and false. One read of each master.
+    bool PendingPairsAgree();
     int ExistingCount = 0;
     // Rows the database refused at the last registration.
     int FailedCount = 0;
@@ -136,6 +140,9 @@ private:
     void BuildCommandBars();
     void BuildGridMenu();
     void ConnectGrid();
+    // The block and appraiser columns, a code and its name in one cell, as code
+    // columns (kl_mst::CodeColumn).
+    void BuildCodeColumns();
 
     void SetUpGrid();
     void LoadPickLists();

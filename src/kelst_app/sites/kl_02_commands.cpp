@@ -19,6 +19,7 @@
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
 #include "grid/ClaSpread.h"
+#include "kit/field_guard.h"
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
 #include "masters/code_lists.h"
@@ -65,8 +66,11 @@ void kl_02::ClearWindow()
 
 void kl_02::HandleToolbarCommand(const QString& toolId)
 {
-    // Every command leaves the record shown: it is saved first, and a refused save
-    // keeps the record and runs no command.
+    // A command acts on what the fields hold: a code the master does not hold is said
+    // and nothing runs (the bars ask the fields first; a call of the window's own asks
+    // here). Every command leaves the record shown: it is saved first, and a refused
+    // save keeps the record and runs no command.
+    if (!kelst::IsLeavingCommand(toolId) && !kelst::SettleFields(this)) return;
     TakeFocusedCode();
     if (!kelst::SaveSiteRecordBeforeLeaving(0)) return;
     const kelst::SiteKey typed = KeyFields();
@@ -163,12 +167,14 @@ void kl_02::DATA_DEL()
         !DAV_EVI::WithDatabase(WorkFilePath, [&](jet::Database& db) { sites::DeleteSiteRecord(db, key); }))
         return;  // shown in the fatal-error box; the record stays on the window
     kelst::ClearSiteEntryForm(0);
-    ImNumber1[0]->SetValue(key.MunicipalityNo);
-    ImText1[0]->SetText(key.Municipality);
+    ShowCode(0, key.MunicipalityNo, key.Municipality);
 }
 
 void kl_02::CSCmdBtn1_Click(int index)
 {
+    // A button clicked by the user has asked the fields already; a click of the
+    // program's own asks here.
+    if (!kelst::SettleFields(this)) return;
     TakeFocusedCode();
     if (index != 0 && ImNumber1[0]->Value() == 0) {
         ui::MsgBox(QStringLiteral("市区町村コードを入力して下さい！"), ui::vbExclamation | ui::vbOKOnly);

@@ -21,7 +21,9 @@
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
 #include "grid/ClaSpread.h"
+#include "kit/field_guard.h"
 #include "kit/hosted_window.h"
+#include "masters/code_field.h"
 #include "masters/code_lists.h"
 #include "masters/frmListBox.h"
 #include "masters/kl_bun.h"
@@ -107,34 +109,29 @@ void kl_02::kl_01()
     });
 }
 
-bool kl_02::LookUpCode(int index)
+void kl_02::LookUpItem(int index)
 {
     mst_name(index);
-    // The code is looked up whether or not its list is still open: the list goes
+    // The number is looked up whether or not its list is still open: the list goes
     // with a return from another window or a click into the record list, while the
-    // field keeps the focus and a code typed there must still bring its own name.
-    if (WorkFilePath.isEmpty()) return true;
+    // field keeps the focus and a number typed there must still bring its own name.
+    if (WorkFilePath.isEmpty() || codeFields_[index]) return;
     double entered = 0;
     try {
         entered = vb::Val(ImNumber1[index]->Tag);
     } catch (const vb::Error&) {
     }
     const double value = ImNumber1[index]->Value();
-    if (entered == value) return true;
-    // No code, or no master to look it in: the name beside it stays as typed.
-    const kl_mst::NameSource source{WorkFilePath, sites::PickGroupOf(index) == sites::PickGroup::CodeMaster};
-    const std::optional<QString> name = kl_mst::NameForChangedCode(source, entered, value);
+    if (entered == value) return;
+    // A number taken away leaves no name of the item it was; without the master the
+    // name beside a number stays as typed.
+    const kl_mst::NameSource source{WorkFilePath, false};
+    const std::optional<QString> name =
+        value == 0 ? std::optional<QString>(QString()) : kl_mst::NameForChangedCode(source, entered, value);
     if (name)
         if (const auto nameField = KL_ListInNo(index)) ImText1[*nameField]->SetText(*name);
-    // The name belongs to this code now: leaving the field does not look it up again.
+    // The name belongs to this number now: leaving the field does not look it up again.
     ImNumber1[index]->Tag = vb::CStr(vb::Variant(value));
-    // A code of the prefecture's code masters (municipality, block, appraiser) that
-    // the master does not hold is said at once, and the user goes back to it.
-    const std::optional<kl_mst::CodeKind> kind = CodeKindOf(index);
-    if (!name || !name->isEmpty() || !kind) return true;
-    kl_mst::SayUnknownCode(*kind, value);
-    ZkGlobal::FocusFormControl(this, ImNumber1[index]);
-    return false;
 }
 
 std::optional<kl_mst::CodeKind> kl_02::CodeKindOf(int index)
@@ -149,11 +146,41 @@ std::optional<kl_mst::CodeKind> kl_02::CodeKindOf(int index)
     }
 }
 
+void kl_02::BuildCodeFields()
+{
+    for (const sites::CodedField& f : sites::CodedFields()) {
+        const std::optional<kl_mst::CodeKind> kind = CodeKindOf(f.number);
+        if (!kind) continue;
+        const int index = f.number;
+        auto* field = new kl_mst::CodeField(
+            *kind, [index] { return sites::MasterPathOf(index); }, ImNumber1[index], ImText1[f.text]);
+        codeFields_[index] = field;
+        // A municipality taken by Enter, Tab or a click: the list in use follows it.
+        if (index == 0) connect(field, &kl_mst::CodeField::taken, this, [this] { MunicipalityTaken(); });
+    }
+}
+
+kl_mst::CodeField* kl_02::CodeFieldOf(int index) const
+{
+    return index >= 0 && index < sites::kNumberSlots ? codeFields_[index] : nullptr;
+}
+
+void kl_02::ShowCode(int index, double code, const QString& name)
+{
+    if (kl_mst::CodeField* field = CodeFieldOf(index)) {
+        field->SetPair(code, name);
+        return;
+    }
+    ImNumber1[index]->SetValue(code);
+    if (const auto nameField = KL_ListInNo(index)) ImText1[*nameField]->SetText(name);
+}
+
 void kl_02::TakeFocusedCode()
 {
     for (int i = 0; i < sites::kNumberSlots; ++i)
-        if (ImNumber1[i] && focusWidget() == ImNumber1[i] && typed_[i] && !sites::MasterPathOf(i).isEmpty())
-            LookUpCode(i);
+        if (ImNumber1[i] && focusWidget() == ImNumber1[i] && typed_[i] && !codeFields_[i] &&
+            !sites::MasterPathOf(i).isEmpty())
+            LookUpItem(i);
 }
 
 // ---- field entry ----
@@ -198,16 +225,31 @@ void kl_02::ImNumber1_KeyPress(int index, int& keyAscii)
             } catch (const vb::Error&) {
             }
             field->SetValue(entered);
+            // The code on entry gets its name back.
+            if (codeFields_[index]) codeFields_[index]->Take();
         }
         return;
     }
-    if (!sites::MasterPathOf(index).isEmpty() && !LookUpCode(index)) return;
+    if (kl_mst::CodeField* code = codeFields_[index]) {
+        // Enter at the keyboard has been taken by the field itself; the window's own
+        // calls take the code here. A code the master does not hold is said, and the
+        // user stays at it.
+        if (!code->Take()) {
+            code->Settle();
+            return;
+        }
+    } else if (!sites::MasterPathOf(index).isEmpty()) {
+        LookUpItem(index);
+    }
     if (index == 3) {
         if (ImNumber1[0]->Value() == 0) {
             ui::MsgBox(QStringLiteral("市区町村コードを入力して下さい！"), ui::vbExclamation | ui::vbOKOnly);
             ZkGlobal::FocusFormControl(this, ImNumber1[0]);
             return;
         }
+        // The key is read only as the master names it: a municipality, block or
+        // appraiser the master does not hold is said, and nothing is loaded or made.
+        if (!kelst::SettleFields(this)) return;
         kelst::State().SiteAutoSaveSuppressed = 0;
         // The site left was saved and another shown: the list follows both.
         if (kelst::LoadSiteRecord()) RefreshListRows();
@@ -285,9 +327,9 @@ void kl_02::ImNumber1_LostFocus(int index)
     QWidget* now = QApplication::focusWidget();
     const bool intoList = now && pick->isAncestorOf(now);
     if (index == CurrentFieldIndex && !intoList) HidePickList();
-    // A code typed and left by Tab or a click brings its name as Enter does.
-    if (!intoList && typed_[index] && !sites::MasterPathOf(index).isEmpty() && !LookUpCode(index)) return;
-    if (index == 0 && !intoList) MunicipalityTaken();
+    // An item number typed and left by Tab or a click brings its name as Enter does
+    // (a code field has taken its code itself).
+    if (!intoList && typed_[index] && !codeFields_[index] && !sites::MasterPathOf(index).isEmpty()) LookUpItem(index);
     if (index != 50) return;
     double depth = ImNumber1[50]->Value();
     ZpfOkuyukiCheck(depth);
@@ -355,8 +397,14 @@ void kl_02::ListBox_ListEnter(const QString& line)
         break;
     case sites::PickGroup::None: return;
     }
-    ImNumber1[i]->SetValue(state.LookupCode.numberValue());
-    if (nameField) ImText1[*nameField]->SetText(state.LookupName.toText());
+    if (kl_mst::CodeField* code = codeFields_[i]) {
+        // The line is the master's own: its code and name are taken as they stand.
+        code->SetPair(state.LookupCode.numberValue(), state.LookupName.toText());
+        if (i == 0) MunicipalityTaken();
+    } else {
+        ImNumber1[i]->SetValue(state.LookupCode.numberValue());
+        if (nameField) ImText1[*nameField]->SetText(state.LookupName.toText());
+    }
     ImNumber1[i]->Tag = vb::CStr(vb::Variant(ImNumber1[i]->Value()));
     kl_SetFocus(QStringLiteral("ImNumber1"), i, 13);
 }

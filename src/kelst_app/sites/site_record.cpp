@@ -8,6 +8,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "data/database_creators.h"
+#include "kit/field_guard.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "sites/kl_02.h"
@@ -76,6 +77,9 @@ SaveOutcome saveSiteRecord(int copyMode)
     }
     kl_02* window = kl_02::Loaded();
     if (!window) return SaveOutcome::NothingToSave;
+    // What is written carries only codes their masters hold, each beside the name its
+    // master gives it: a field holding another is said, and nothing is written.
+    if (!kelst::SettleFields(window)) return SaveOutcome::Refused;
     const bool copy = copyMode == -1;
     const sites::SiteRecordValues values = window->RecordValues();
     // A text that does not fit its field is named to the user, in the words of the

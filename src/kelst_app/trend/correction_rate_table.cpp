@@ -21,8 +21,7 @@ void LoadCorrectionRateTable(kl_04& w)
     CorrectionRateKeyState& key = w.CorrectionRateKey;
     if (!AskToSaveCorrectionRates(w)) {
         // Back to the municipality shown, its edits still on screen.
-        w.ImNumber1[0]->setValue(static_cast<int>(key.number));
-        w.ImText1[0]->setText(key.name);
+        w.ShowTableMunicipality();
         return;
     }
     w.CorrectionRateDirty = 0;  // saved, or thrown away by the user
@@ -33,6 +32,8 @@ void LoadCorrectionRateTable(kl_04& w)
         return;
     }
     w.vaSpread1->SetMaxRows(0);
+    // The figures of the rows replaced go with them; 呼出 and edits compute them anew.
+    w.ClearStatistics();
     trend::TrendTable table;
     const auto outcome = trend::LoadTrendTable(CurrentDataFileFolder(), key.number, key.name, table);
     if (outcome == trend::LoadOutcome::NoSiteRecords) {
@@ -48,7 +49,7 @@ void LoadCorrectionRateTable(kl_04& w)
 bool AskToSaveCorrectionRates(kl_04& w)
 {
     if (w.CorrectionRateKey.number == 0 || w.CorrectionRateDirty != 1) return true;
-    return app::AskToSaveBeforeLeaving(w.CorrectionRateKey.name + QStringLiteral("を保存しますか？"),
+    return app::AskToSaveBeforeLeaving(&w, w.CorrectionRateKey.name + QStringLiteral("を保存しますか？"),
                                        [&w] { return SaveCorrectionRateTable(w, 0); });
 }
 

@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -127,7 +128,15 @@ kl_04::kl_04(QWidget* parent) : QWidget(parent)
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: yellow; }"));
     pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
-    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
+    // Enter loads the municipality typed or chosen; leaving the field by Tab or a click,
+    // or a command run with a new number in it, loads it the same way, so the number
+    // and name shown always belong to the table shown and to what is saved and printed.
+    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] {
+        if (!enterKeyLoaded_) ImNumber1_Enter();
+    });
+    connect(pickList_->Field(), &kl_mst::CodeField::taken, this, [this] { municipalityTaken(); });
+    // Watched after the list and its field, so this window sees Enter before them.
+    ImNumber1[0]->installEventFilter(this);
     connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] {
         ZkGlobal::FocusFormControl(this, ImNumber1[0]->value() == 0 ? static_cast<QWidget*>(ImText1[0]) : CSCmdBtn1[0]);
     });
@@ -559,12 +568,48 @@ void kl_04::ImNumber1_KeyDown(int keyCode)
     pickList_->PageKey(keyCode == Qt::Key_PageUp ? 33 : keyCode == Qt::Key_PageDown ? 34 : keyCode);
 }
 
+void kl_04::ShowMunicipality(double number, const QString& name) { pickList_->Field()->SetPair(number, name); }
+
+void kl_04::ShowTableMunicipality()
+{
+    if (CorrectionRateKey.number != 0)
+        pickList_->Restore(static_cast<int>(CorrectionRateKey.number), CorrectionRateKey.name);
+    else ShowMunicipality(0, QString());
+}
+
+void kl_04::ClearStatistics()
+{
+    for (int c = 2; c <= 11; ++c)
+        for (int r = 1; r <= 3; ++r) vaSpread2->SetText(c, r, vb::Variant(QString()));
+}
+
+void kl_04::municipalityTaken()
+{
+    // The Enter action itself settles the field; a closing window loads nothing.
+    if (entering_ || closing_) return;
+    enterKeyLoaded_ = true;
+    // The focus goes where the user moved it, not on into the table as after Enter.
+    const QScopedValueRollback<bool> leaving(leaving_, true);
+    ImNumber1_Enter();
+}
+
+void kl_04::rememberMunicipality()
+{
+    // Taken quietly: the name beside a number typed and not left is its own, and a
+    // number the master does not hold is not kept for the next opening.
+    const QScopedValueRollback<bool> closing(closing_, true);
+    if (!pickList_->Field()->Take()) return;
+    kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+}
+
 void kl_04::ImNumber1_Enter()
 {
+    const QScopedValueRollback<bool> entering(entering_, true);
     const double number = ImNumber1[0]->value();
     if (number == 0) {
         ui::MsgBox(QStringLiteral("市区町村コードを入力して下さい！"), ui::vbExclamation);
-        ImNumber1[0]->setValue(pickList_->EnteredNumber());
+        // Back to the municipality of the table, which stays.
+        ShowTableMunicipality();
         ZkGlobal::FocusFormControl(this, ImNumber1[0]);
         return;
     }
@@ -572,7 +617,7 @@ void kl_04::ImNumber1_Enter()
     if (!pickList_->CheckShownPair()) return;
     kelst::LoadCorrectionRateTable(*this);
     KEISAN(0);
-    vaSpread1->setFocus();
+    if (!leaving_) vaSpread1->setFocus();
     if (vaSpread1->MaxRows() > 0) vaSpread1->userMoveTo(kColRateB, 1);
 }
 
@@ -589,6 +634,7 @@ void kl_04::loadAndCompute()
 void kl_04::CSCmdBtn1_Click(int index)
 {
     if (index == 0) {
+        const QScopedValueRollback<bool> entering(entering_, true);
         List1->hide();
         if (!pickList_->CheckShownPair()) return;
         loadAndCompute();
@@ -674,8 +720,7 @@ void kl_04::runBatch()
         vaSpread3->GetText(2, r, no);
         vaSpread3->GetText(3, r, name);
         const double number = vb::Val(no.toText());
-        ImNumber1[0]->setValue(static_cast<int>(number));
-        ImText1[0]->setText(name.toText());
+        ShowMunicipality(number, name.toText());
         repaint();
         CorrectionRateDirty = 0;
         kelst::LoadCorrectionRateTable(*this);
@@ -693,6 +738,11 @@ void kl_04::runBatch()
 
 bool kl_04::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == ImNumber1[0] && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // A new Enter: its own look-up may load (the field's taken), else the list's Enter does.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) enterKeyLoaded_ = false;
+    }
     if (watched == vaSpread1 && event->type() == QEvent::KeyRelease) {
         KEISAN(1);
     } else if (watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease) {
@@ -710,10 +760,12 @@ void kl_04::resizeEvent(QResizeEvent* event)
 
 void kl_04::closeEvent(QCloseEvent* event)
 {
+    // The save on leaving is the shown table's; a number typed since loads nothing.
+    const QScopedValueRollback<bool> closing(closing_, true);
     app::CloseHostedWindowIf(
         event, closed_, [this] { return kelst::AskToSaveCorrectionRates(*this); },
         [this] {
-            kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+            rememberMunicipality();
             DAV_EVI::SaveGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
             if (ime_) ime_->ReleaseContext();
         });

@@ -100,6 +100,12 @@ public:
     // Rows of the grid as the storage holds them, and back.
     std::vector<trend::TrendSite> ReadRows() const;
     void FillRows(const trend::TrendTable& table);
+    // The municipality fields show number and name as the window's own pair (taken as
+    // they stand), or the municipality of the table on screen.
+    void ShowMunicipality(double number, const QString& name);
+    void ShowTableMunicipality();
+    // Maximum, minimum and average emptied: they belong to the rows they were computed on.
+    void ClearStatistics();
 
     std::array<QSpinBox*, 1> ImNumber1{};
     std::array<QLineEdit*, 1> ImText1{};
@@ -142,8 +148,19 @@ private:
     std::unique_ptr<ClsIME> ime_;
     int rowLeft_ = 0;
     int rowEntered_ = 0;
+    // A municipality taken by the number field other than by Enter (Tab, a click, a
+    // command, the pick list's choice left): loaded as Enter loads it.
+    void municipalityTaken();
+    // The pair the number field last took, for the next opening; nothing for a number
+    // the master does not hold.
+    void rememberMunicipality();
+
     kl_mst::CodePickList* pickList_ = nullptr;
     bool closed_ = false;
+    bool entering_ = false;        // the Enter action runs: the field's look-up loads nothing more
+    bool enterKeyLoaded_ = false;  // the Enter key's look-up loaded already
+    bool closing_ = false;         // the window closes: a number taken now loads nothing
+    bool leaving_ = false;         // loading for a number left by Tab or a click
 };
 
 namespace kelst {

@@ -391,10 +391,24 @@ void Kl_MakeData::Data_Make()
     auto text = [this](int col, int row) { return neighbour::CellText(*vaSpread1, col, row); };
     auto number = [&](int row) { return static_cast<int>(vb::Val(text(2, row))); };
     const int rows = vaSpread1->MaxRows();
+    std::vector<int> pairMunicipalities;
+    for (int r = 1; r <= rows; ++r)
+        if (text(6, r) == u"1") pairMunicipalities.push_back(number(r));
+    const bool anyPair = !pairMunicipalities.empty();
+    // The pair files carry the municipality codes of the stored pairs: every one is the
+    // master's, beside its own name, before any file of the run is written.
+    if (anyPair && ZkGlobal::FileExists(inDataFile(kelst::kBoundaryPairsName))) {
+        bool agree = true;
+        const bool read = DAV_EVI::WithDatabase(inDataFile(kelst::kBoundaryPairsName), [&](jet::Database& db) {
+            agree = webmap::NeighbourPairCodesAgree(db, PrefectureCode, pairMunicipalities);
+        });
+        if (!read || !agree) {
+            Text1->clear();
+            return;
+        }
+    }
     for (int r = 1; r <= rows; ++r)
         if (text(1, r) == u"1") Make_Data(number(r), text(3, r), folder);
-    bool anyPair = false;
-    for (int r = 1; r <= rows && !anyPair; ++r) anyPair = text(6, r) == u"1";
     if (anyPair) {
         if (!ZkGlobal::FileExists(inDataFile(kelst::kBoundaryPairsName))) {
             ui::MsgBox(QStringLiteral("隣接地データは存在しませんでした。"), ui::vbOKOnly);

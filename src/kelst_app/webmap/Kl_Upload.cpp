@@ -496,11 +496,14 @@ void Kl_Upload::Make_Neighbor_Data(int intSikuNo, int iKbn)
         return;
     }
     QStringList lines;
+    // Only the master's municipality codes, each beside its own name, are put out.
+    bool agree = true;
     if (!DAV_EVI::WithDatabase(pairs, [&](jet::Database& db) {
-            lines = webmap::NeighbourPairLines(db, PrefectureCode, intSikuNo, std::nullopt);
+            agree = webmap::NeighbourPairCodesAgree(db, PrefectureCode, {intSikuNo});
+            if (agree) lines = webmap::NeighbourPairLines(db, PrefectureCode, intSikuNo, std::nullopt);
         }))
         return;
-    if (lines.isEmpty()) return;
+    if (!agree || lines.isEmpty()) return;
     writeAndPut(name, lines.join(QString()), true);
 }
 
@@ -515,11 +518,14 @@ void Kl_Upload::Make_Neighbor_Data_HyokaCD(int intSikuNo, int intHyokaCd, int iK
         return;
     }
     QStringList lines;
+    // Only the master's municipality codes, each beside its own name, are put out.
+    bool agree = true;
     if (!DAV_EVI::WithDatabase(pairs, [&](jet::Database& db) {
-            lines = webmap::NeighbourPairLines(db, PrefectureCode, intSikuNo, QString::number(intHyokaCd));
+            agree = webmap::NeighbourPairCodesAgree(db, PrefectureCode, {intSikuNo});
+            if (agree) lines = webmap::NeighbourPairLines(db, PrefectureCode, intSikuNo, QString::number(intHyokaCd));
         }))
         return;
-    if (lines.isEmpty()) return;
+    if (!agree || lines.isEmpty()) return;
     writeAndPut(name, lines.join(QString()), true);
 }
 

@@ -4,6 +4,8 @@
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
+#include "masters/code_field.h"
+#include "masters/master_files.h"
 #include "platform/fs/file_error_text.h"
 #include "platform/jet/jet.h"
 #include "platform/text/cp932.h"
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace webmap {
@@ -341,6 +344,23 @@ QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int mun
         lines << line + QStringLiteral("\r\n");
     }
     return lines;
+}
+
+bool NeighbourPairCodesAgree(jet::Database& pairs, int prefectureCode, const std::vector<int>& municipalities)
+{
+    std::vector<std::pair<double, QString>> codes;
+    auto rs = pairs.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const double prefecture = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("県コード"))).numberValue();
+        const double sideA = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市町村№A"))).numberValue();
+        if (std::trunc(prefecture) != prefectureCode ||
+            std::find(municipalities.begin(), municipalities.end(), std::trunc(sideA)) == municipalities.end())
+            continue;
+        codes.emplace_back(sideA, textOf(rs->Value(QStringLiteral("市町村A"))));
+        codes.emplace_back(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市町村№B"))).numberValue(),
+                           textOf(rs->Value(QStringLiteral("市町村B"))));
+    }
+    return kl_mst::StoredPairsAgree(kl_mst::CodeKind::Municipality, kl_mst::CodeMasterPath(3, prefectureCode), codes);
 }
 
 bool HasNeighbourPair(jet::Database& pairs, int prefectureCode, int municipality)

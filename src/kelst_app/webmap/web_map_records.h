@@ -79,6 +79,12 @@ QString SiteLocationText(const jet::Recordset& site);
 QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int municipality,
                                const std::optional<QString>& closingField);
 
+// The check before the pair lines of the municipalities are written: every municipality
+// code of their rows (side A and side B) with the name stored beside it is the pair the
+// prefecture's municipality master gives. False, with a box naming the first that is
+// not, when any is not; nothing is then to be written.
+bool NeighbourPairCodesAgree(jet::Database& pairs, int prefectureCode, const std::vector<int>& municipalities);
+
 // True when a pair of the prefecture has the municipality as its site A.
 bool HasNeighbourPair(jet::Database& pairs, int prefectureCode, int municipality);
 

@@ -3,21 +3,23 @@
 // kakaku folders and the application's settings files live. It is
 // $KELST_APP_FOLDER when set, otherwise the per-user data folder of kelst.
 
+#include "common/stored_name.h"
+
 #include <QString>
 
 namespace app {
 
 // The folders shipped in resources/ and seeded into the application folder, each
 // spelt only here.
-inline const QString kBaseMastersFolderName = QStringLiteral("Kihon");  // the masters the start installs
+inline constexpr kelst::StoredName kBaseMastersFolderName = u"Kihon";  // the masters the start installs
 // Its sets, each installed into its configured folder and stamped under its name.
-inline const QString kSentenceSetName = QStringLiteral("Bun");
-inline const QString kCodeSetName = QStringLiteral("Code");
-inline const QString kNumberSetName = QStringLiteral("Mst");
-inline const QString kFormsFolderName = QStringLiteral("Cor_V8");             // the report forms
-inline const QString kMapFolderName = QStringLiteral("Map");                  // the map page and its files
-inline const QString kCsvTemplateFolderName = QStringLiteral("CsvTemplate");  // CSV templates (Imp, Exp, ZeVed)
-inline const QString kPublishedPricesFolderName = QStringLiteral("kakaku");   // the published land prices
+inline constexpr kelst::StoredName kSentenceSetName = u"Bun";
+inline constexpr kelst::StoredName kCodeSetName = u"Code";
+inline constexpr kelst::StoredName kNumberSetName = u"Mst";
+inline constexpr kelst::StoredName kFormsFolderName = u"Cor_V8";             // the report forms
+inline constexpr kelst::StoredName kMapFolderName = u"Map";                  // the map page and its files
+inline constexpr kelst::StoredName kCsvTemplateFolderName = u"CsvTemplate";  // CSV templates (Imp, Exp, ZeVed)
+inline constexpr kelst::StoredName kPublishedPricesFolderName = u"kakaku";   // the published land prices
 
 // The application folder, without a trailing separator.
 QString Folder();

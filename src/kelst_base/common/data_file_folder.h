@@ -2,6 +2,8 @@
 // Where a data file's databases, settings and work files live: a folder of the
 // data folder named by the data file's number.
 
+#include "common/stored_name.h"
+
 #include <QString>
 
 namespace kelst {
@@ -20,21 +22,21 @@ QString CurrentDataFileFolder();
 
 // The title file of a data file (title record, municipalities, appraisers), the one
 // spelling of its name.
-inline const QString kTitleFileName = QStringLiteral("kl_01.MDB");
+inline constexpr StoredName kTitleFileName = u"kl_01.MDB";
 
 // kTitleFileName in the data file's folder.
 QString TitleFilePath(const QString& dataFileFolder);
 
 // The other database files of a data file's folder, and the list of data files in
 // the data folder, each name spelt only here (found regardless of letter case).
-inline const QString kFileListName = QStringLiteral("kl_FILE.MDB");             // the data folder's list
-inline const QString kChangeRateStoreName = QStringLiteral("kl_05.MDB");        // grid cells of kl_05
-inline const QString kRankListStoreName = QStringLiteral("kl_07.MDB");          // grid cells of kl_07
-inline const QString kBlockRankStoreName = QStringLiteral("kl_072.MDB");        // grid cells of kl_072
-inline const QString kContactPairsName = QStringLiteral("kl_opt1.MDB");         // neighbour pairs
-inline const QString kBenchmarkSitesName = QStringLiteral("kl_opt2.MDB");       // registered benchmark sites
-inline const QString kNeighbourPricesName = QStringLiteral("kl_opt3.MDB");      // the price list's side values
-inline const QString kBoundaryPairsName = QStringLiteral("kl_ken_03.MDB");      // boundary price pairs
-inline const QString kPrintPatternsName = QStringLiteral("kl_Ken_02_Pat.MDB");  // saved list patterns
+inline constexpr StoredName kFileListName = u"kl_FILE.MDB";             // the data folder's list
+inline constexpr StoredName kChangeRateStoreName = u"kl_05.MDB";        // grid cells of kl_05
+inline constexpr StoredName kRankListStoreName = u"kl_07.MDB";          // grid cells of kl_07
+inline constexpr StoredName kBlockRankStoreName = u"kl_072.MDB";        // grid cells of kl_072
+inline constexpr StoredName kContactPairsName = u"kl_opt1.MDB";         // neighbour pairs
+inline constexpr StoredName kBenchmarkSitesName = u"kl_opt2.MDB";       // registered benchmark sites
+inline constexpr StoredName kNeighbourPricesName = u"kl_opt3.MDB";      // the price list's side values
+inline constexpr StoredName kBoundaryPairsName = u"kl_ken_03.MDB";      // boundary price pairs
+inline constexpr StoredName kPrintPatternsName = u"kl_Ken_02_Pat.MDB";  // saved list patterns
 
 }  // namespace kelst

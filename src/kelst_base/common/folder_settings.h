@@ -2,17 +2,19 @@
 // The six configured folders, kept in section KAN_SETFOLDER of SETFOLDER.Ini in the
 // application folder and held in the shared run-time state while the program runs.
 
+#include "common/stored_name.h"
+
 #include <QString>
 
 namespace kelst {
 
 // The default names of the configured folders under the application folder, each
 // spelt only here. The upgrade also tells a master folder's kind by them.
-inline const QString kDefaultDataFolderName = QStringLiteral("DATA");
-inline const QString kDefaultMasterFolderName = QStringLiteral("MST");
-inline const QString kDefaultSentenceMasterFolderName = QStringLiteral("BUN");
-inline const QString kDefaultCodeFolderName = QStringLiteral("CODE");
-inline const QString kDefaultCaseMasterFolderName = QStringLiteral("MST_KAN");
+inline constexpr StoredName kDefaultDataFolderName = u"DATA";
+inline constexpr StoredName kDefaultMasterFolderName = u"MST";
+inline constexpr StoredName kDefaultSentenceMasterFolderName = u"BUN";
+inline constexpr StoredName kDefaultCodeFolderName = u"CODE";
+inline constexpr StoredName kDefaultCaseMasterFolderName = u"MST_KAN";
 
 }  // namespace kelst
 

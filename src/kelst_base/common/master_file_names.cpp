@@ -6,10 +6,11 @@ namespace kelst {
 
 namespace {
 
-const QString kCodePrefix = QStringLiteral("code_");
-const QString kNumberPrefix = QStringLiteral("mst1_");
-const QString kSentencePrefix = QStringLiteral("BUN_");
-const QString kExtension = QStringLiteral(".MDB");
+// Constant text, whole before any code runs (common/stored_name.h).
+constexpr StoredName kCodePrefix = u"code_";
+constexpr StoredName kNumberPrefix = u"mst1_";
+constexpr StoredName kSentencePrefix = u"BUN_";
+constexpr StoredName kExtension = u".MDB";
 
 QString threeDigits(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }
 

@@ -4,12 +4,14 @@
 // and the settings master, each spelt only here. The files are found in any letter
 // case.
 
+#include "common/stored_name.h"
+
 #include <QString>
 
 namespace kelst {
 
 // The settings master of the master folder (the default prefecture and the like).
-inline const QString kSettingsMasterName = QStringLiteral("SET_001.MDB");
+inline constexpr StoredName kSettingsMasterName = u"SET_001.MDB";
 
 // code_<kind in three digits>.MDB (code_001.MDB the eras, code_002.MDB the
 // prefectures); the kinds 3 to 5 (municipalities, appraisers, blocks) are kept per

@@ -3,16 +3,18 @@
 // small stores (section SpreadDirect of ZkSystem.ini, the per-user values, Drive.txt).
 // Missing files, sections and keys read as "": callers apply their own defaults.
 
+#include "common/stored_name.h"
+
 #include <QString>
 
 namespace kelst {
 
 // The names of the settings files, each spelt only here (found in any letter case).
-inline const QString kSettingsFileName = QStringLiteral("Kelst.ini");
-inline const QString kSystemSettingsFileName = QStringLiteral("ZkSystem.ini");
-inline const QString kProgramSettingsFileName = QStringLiteral("ZkKelst.ini");
-inline const QString kFolderSettingsFileName = QStringLiteral("SETFOLDER.Ini");
-inline const QString kWindowPositionsFileName = QStringLiteral("WindowPos.ini");
+inline constexpr StoredName kSettingsFileName = u"Kelst.ini";
+inline constexpr StoredName kSystemSettingsFileName = u"ZkSystem.ini";
+inline constexpr StoredName kProgramSettingsFileName = u"ZkKelst.ini";
+inline constexpr StoredName kFolderSettingsFileName = u"SETFOLDER.Ini";
+inline constexpr StoredName kWindowPositionsFileName = u"WindowPos.ini";
 
 // The settings file Kelst.ini of a folder: the data file's (its window choices and
 // title settings) or the application folder's.

@@ -4,6 +4,8 @@
 #include "platform/ui/message.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
 
 namespace app {
 
@@ -22,7 +24,50 @@ ProgramLock::ProgramLock(const QString& applicationFolder) : lock_(lockPath(appl
 {
     // Only a lock whose program has ended is stale, however long it has been held.
     lock_.setStaleLockTime(0);
-    if (!lock_.tryLock(0)) another_ = lock_.error() == QLockFile::LockFailedError;
+    if (lock_.tryLock(0)) return;
+    another_ = lock_.error() == QLockFile::LockFailedError;
+    if (!another_) return;
+    qint64 pid = 0;
+    QString host, application;
+    if (lock_.getLockInfo(&pid, &host, &application) && !host.isEmpty() && host != QSysInfo::machineHostName()) {
+        otherComputer_ = host;
+        since_ = QFileInfo(lock_.fileName()).lastModified();
+    }
+}
+
+bool ProgramLock::TakeOver()
+{
+    if (!another_ || otherComputer_.isEmpty()) return !another_;
+    lock_.removeStaleLockFile();
+    if (!lock_.tryLock(0)) return false;
+    another_ = false;
+    otherComputer_.clear();
+    return true;
+}
+
+QString OtherComputerQuestion(const QString& computer, const QDateTime& since)
+{
+    return QStringLiteral(
+               "このデータは、別のコンピュータ「%1」で%2から使用中になっています。\r\n\r\n"
+               "そのコンピュータでこのプログラムが動いていないこと（停電や強制終了で止まったこと）を"
+               "確かめてから起動してください。両方で同時に使うと、データが壊れるおそれがあります。\r\n\r\n"
+               "このまま起動しますか？")
+        .arg(computer, since.isValid() ? since.toString(QStringLiteral("yyyy年M月d日 H時mm分")) : QString());
+}
+
+bool MayStart(ProgramLock& lock)
+{
+    if (!lock.AnotherRuns()) return true;
+    if (lock.OtherComputer().isEmpty()) {
+        SayAlreadyRunning();
+        return false;
+    }
+    if (ui::MsgBox(OtherComputerQuestion(lock.OtherComputer(), lock.HeldSince()),
+                   ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) != ui::vbYes)
+        return false;
+    if (lock.TakeOver()) return true;
+    SayAlreadyRunning();
+    return false;
 }
 
 void SayAlreadyRunning() { ui::MsgBox(QStringLiteral("このプログラムは既に起動しています。"), ui::vbExclamation); }

@@ -1,6 +1,7 @@
 #include "common/work_records.h"
 
 #include "common/app_folder.h"
+#include "common/runtime_state.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 
@@ -11,7 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -53,12 +54,30 @@ std::optional<Stage> stageOf(const QString& name)
     return std::nullopt;
 }
 
+// Lower-case letters only: a tag never holds a digit run or a name a tool looks
+// for in a rename (a data file's number, a set's name).
 QString randomTag(int length)
 {
-    static const char16_t letters[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QString tag;
-    for (int i = 0; i < length; ++i) tag += QChar(letters[QRandomGenerator::global()->bounded(62)]);
+    for (int i = 0; i < length; ++i) tag += QChar(u'a' + QRandomGenerator::global()->bounded(26));
     return tag;
+}
+
+constexpr int kTagLength = 8;
+
+// The record of a run: "run-<tag>.json", the tag the one of its work folder (an
+// earlier version named it by the time it began).
+const QRegularExpression& recordName()
+{
+    static const QRegularExpression re(QStringLiteral("^(?:run|\\d+)-([a-zA-Z0-9]+)\\.json$"));
+    return re;
+}
+
+// A record's temporary file: "<record>.json.<six letters or digits>".
+const QRegularExpression& recordTemporary()
+{
+    static const QRegularExpression re(QStringLiteral("^(?:run|\\d+)-[a-zA-Z0-9]+\\.json\\.[a-zA-Z0-9]{6}$"));
+    return re;
 }
 
 bool write(const Record& r, qint64 begun)
@@ -71,11 +90,22 @@ bool write(const Record& r, qint64 begun)
     o.insert(QStringLiteral("aside"), r.aside);
     o.insert(QStringLiteral("stage"), QLatin1String(stageName(r.stage)));
     o.insert(QStringLiteral("begun"), begun);
-    // Written beside and renamed into place: a record is whole or as it was.
-    QSaveFile f(r.file);
-    f.setDirectWriteFallback(false);
+    // Written beside and renamed into place: a record is whole or as it was. A cut
+    // before the rename leaves the temporary file, which the next start removes.
     const QByteArray bytes = QJsonDocument(o).toJson();
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    QString temporary;
+    for (int attempt = 0; attempt < 20 && temporary.isEmpty(); ++attempt) {
+        const QString candidate = r.file + u'.' + randomTag(6);
+        if (!QFileInfo::exists(candidate)) temporary = candidate;
+    }
+    if (temporary.isEmpty()) return false;
+    QFile f(temporary);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+    const bool written = f.write(bytes) == bytes.size() && f.flush();
+    f.close();
+    if (written && fs::rename(temporary, r.file)) return true;
+    QFile::remove(temporary);
+    return false;
 }
 
 struct Read {
@@ -138,8 +168,9 @@ std::optional<Record> Begin(Operation operation, const QString& targetArg, const
         Record r;
         r.operation = operation;
         r.target = target;
-        r.work = fs::join(parent, QStringLiteral(".") + info.fileName() +
-                                      QLatin1String(tags[static_cast<int>(operation)]) + randomTag(6));
+        const QString tag = randomTag(kTagLength);
+        r.work = fs::join(
+            parent, QStringLiteral(".") + info.fileName() + QLatin1String(tags[static_cast<int>(operation)]) + tag);
         if (QFileInfo::exists(r.work) || QFileInfo(r.work).isSymLink()) continue;
         switch (operation) {
         case Operation::Restore:
@@ -155,7 +186,9 @@ std::optional<Record> Begin(Operation operation, const QString& targetArg, const
             r.aside = keptAs.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(keptAs).absoluteFilePath());
             break;
         }
-        r.file = fs::join(RecordFolder(), QStringLiteral("%1-%2.json").arg(begun).arg(randomTag(8)));
+        // The record shares the work folder's tag: one that cannot be read still
+        // leads to its work folder.
+        r.file = fs::join(RecordFolder(), QStringLiteral("run-%1.json").arg(tag));
         if (QFileInfo::exists(r.file)) continue;
         // The record first: a work folder is never there without the record that
         // names it.
@@ -191,11 +224,56 @@ std::vector<Record> Unfinished()
 {
     std::vector<Read> found;
     const QDir dir(RecordFolder());
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden))
+        if (recordTemporary().match(f.fileName()).hasMatch()) QFile::remove(f.absoluteFilePath());
     for (const QFileInfo& f : dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden))
         if (std::optional<Read> r = read(f.absoluteFilePath())) found.push_back(*r);
     std::stable_sort(found.begin(), found.end(), [](const Read& a, const Read& b) { return a.begun < b.begun; });
     std::vector<Record> out;
     for (const Read& r : found) out.push_back(r.record);
+    return out;
+}
+
+std::vector<UnreadableRecord> Unreadable()
+{
+    std::vector<UnreadableRecord> out;
+    const QDir dir(RecordFolder());
+    QStringList tags;
+    for (const QFileInfo& f : dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (read(f.absoluteFilePath())) continue;
+        const QRegularExpressionMatch m = recordName().match(f.fileName());
+        out.push_back({f.absoluteFilePath(), QString(), QString()});
+        tags << (m.hasMatch() ? m.captured(1) : QString());
+    }
+    if (out.empty()) return out;
+    // Where runs make their work folders: beside the folders the settings name, in the
+    // data folder (its list, its data files) and in each data file's folder.
+    const RuntimeState& st = State();
+    QStringList places{app::Folder()};
+    for (const QString& configured :
+         {st.RootFolder, st.DataFolder, st.MasterFolder, st.TextMasterFolder, st.CodeFolder, st.CaseMasterFolder}) {
+        if (configured.trimmed().isEmpty()) continue;
+        const QString folder = QDir::cleanPath(fs::resolve(configured));
+        places << folder << QFileInfo(folder).absolutePath();
+    }
+    if (!st.DataFolder.trimmed().isEmpty())
+        for (const QFileInfo& sub : QDir(fs::resolve(st.DataFolder)).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            places << sub.absoluteFilePath();
+    places.removeDuplicates();
+    static const QRegularExpression workName(QStringLiteral("^\\.(.+)\\.(restore|copy|convert)-([a-zA-Z0-9]+)$"));
+    for (const QString& place : places) {
+        for (const QFileInfo& e : QDir(place).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            const QRegularExpressionMatch m = workName.match(e.fileName());
+            if (!m.hasMatch()) continue;
+            for (size_t i = 0; i < out.size(); ++i) {
+                if (tags[static_cast<qsizetype>(i)].isEmpty() || m.captured(3) != tags[static_cast<qsizetype>(i)] ||
+                    !out[i].work.isEmpty())
+                    continue;
+                out[i].work = e.absoluteFilePath();
+                out[i].target = fs::join(place, m.captured(1));
+            }
+        }
+    }
     return out;
 }
 

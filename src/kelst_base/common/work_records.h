@@ -52,8 +52,21 @@ bool Finish(const Record& record);
 // Removes the record alone (the start, once it has settled what the record names).
 void Forget(const Record& record);
 
-// Every record left by a run that did not finish, oldest first.
+// Every record left by a run that did not finish, oldest first. Temporary files of
+// records a cut left in the record folder (a record is written beside itself, then
+// renamed into place) go: that folder is the program's alone.
 std::vector<Record> Unfinished();
+
+// A record that is there but cannot be read (empty or cut short by a damaged disk).
+// The work folder is found by the tag the record's name shares with it, beside the
+// configured folders, in the data folder and in each folder of the data folder;
+// target is what the work folder's name says it was made for.
+struct UnreadableRecord {
+    QString file;
+    QString work;    // "" when no work folder of the record was found
+    QString target;  // "" with work
+};
+std::vector<UnreadableRecord> Unreadable();
 
 // A run held for the length of a scope: Finish on every way out.
 class Run {

@@ -9,6 +9,7 @@
 // creator had begun is removed again, so no half-built file is left behind, and no
 // stamp is written.
 
+#include "common/stored_name.h"
 #include "data/schema.h"
 #include "platform/jet/jet.h"
 
@@ -20,7 +21,7 @@
 namespace schema {
 
 // The locale every file is created with.
-inline const QString kCreationLocale = QStringLiteral(";LANGID=0x0411;CP=932;COUNTRY=0");
+inline constexpr kelst::StoredName kCreationLocale = u";LANGID=0x0411;CP=932;COUNTRY=0";
 
 // Creates the file with the tables of the schema in order: fields in order with
 // their types, sizes, defaults and zero-length flags, then the indexes. The new

@@ -178,11 +178,21 @@ Outcome WriteConverted(const jetread::Database& source, const QString& targetPat
             for (const jetread::Table& t : source.tables) db->CreateTable(definitionOf(t));
         }
         dbscope::Transaction transaction(*db);
-        // A row the new table refuses would be lost without a word: the file is not
-        // converted, as when a table cannot be read whole.
+        // A row the new table refuses, or a table it has none for, would be lost
+        // without a word: the file is not converted, as when a table cannot be read
+        // whole.
         QStringList refusedIn;
         for (const jetread::Table& t : source.tables) {
-            if (!db->HasTable(t.name)) continue;
+            if (!db->HasTable(t.name)) {
+                // A table the kind's file has no place for: its rows would be lost
+                // without a word, so the file is not converted (an empty one is no loss).
+                if (!t.rows.empty())
+                    refusedIn << QStringLiteral(
+                                     "表「%1」の %2 行は、新しい形式のファイルに同じ名前の表がないため書き込めません。")
+                                     .arg(t.name)
+                                     .arg(static_cast<qlonglong>(t.rows.size()));
+                continue;
+            }
             const long before = outcome.refused;
             copyRows(*db, t, outcome);
             if (outcome.refused > before)

@@ -5,17 +5,19 @@
 // stores サブテーブル１ and サブテーブル２. SQL text takes them as arguments:
 // QStringLiteral("SELECT * FROM %1").arg(schema::kMainTable).
 
+#include "common/stored_name.h"
+
 #include <QString>
 
 namespace schema {
 
-inline const QString kMainTable = QStringLiteral("主テーブル");
-inline const QString kSubTable = QStringLiteral("サブテーブル");
-inline const QString kSubTable1 = QStringLiteral("サブテーブル１");
-inline const QString kSubTable2 = QStringLiteral("サブテーブル２");
+inline constexpr kelst::StoredName kMainTable = u"主テーブル";
+inline constexpr kelst::StoredName kSubTable = u"サブテーブル";
+inline constexpr kelst::StoredName kSubTable1 = u"サブテーブル１";
+inline constexpr kelst::StoredName kSubTable2 = u"サブテーブル２";
 // The one table of the settings master SET_001.MDB.
-inline const QString kSettingsTable = QStringLiteral("設定事項");
+inline constexpr kelst::StoredName kSettingsTable = u"設定事項";
 // The marker table of the boundary pairs kl_ken_03.MDB.
-inline const QString kMarkerTable = QStringLiteral("T_VAR");
+inline constexpr kelst::StoredName kMarkerTable = u"T_VAR";
 
 }  // namespace schema

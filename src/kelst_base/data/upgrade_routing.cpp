@@ -6,6 +6,8 @@
 #include "common/municipality_files.h"
 #include "platform/vb/conversion.h"
 
+#include <vector>
+
 namespace upgrade {
 
 namespace {
@@ -16,34 +18,40 @@ struct Ending {
     const char16_t* requiredDate;  // nullptr: not upgraded when a data file opens
 };
 
-// Checked in this order; no ending is the end of another one in the list.
-const Ending kEndings[] = {
-    {kelst::kFileListName, Kind::FileList, nullptr},
-    {kelst::kTitleFileName, Kind::Header, u"20140206"},
-    {kelst::MunicipalityFileEnding(kelst::SiteRecordFile), Kind::SiteRecord, u"20130704"},
-    {kelst::MunicipalityFileEnding(kelst::MemoPriceFile), Kind::MemoPrice, u"20130801"},
-    {kelst::MunicipalityFileEnding(kelst::FreeColumnFile), Kind::FreeColumn, u"20040825"},
-    {kelst::MunicipalityFileEnding(kelst::RankingFile), Kind::Ranking, u"20040825"},
-    {kelst::MunicipalityFileEnding(kelst::CorrectionRateFile), Kind::CorrectionRate, u"20040825"},
-    {kelst::kChangeRateStoreName, Kind::Table05, u"20040825"},
-    {kelst::kRankListStoreName, Kind::Table07, u"20040825"},
-    {kelst::kBlockRankStoreName, Kind::Table072, u"20040825"},
-    {kelst::MunicipalityFileEnding(kelst::GroupFile), Kind::Group, u"20040825"},
-    {kelst::kContactPairsName, Kind::Opt1, u"20040825"},
-    {kelst::kBenchmarkSitesName, Kind::Opt2, u"20040825"},
-    {kelst::kNeighbourPricesName, Kind::Opt3, u"20040825"},
-    {kelst::kBoundaryPairsName, Kind::BorderAdjustment, nullptr},
-    // Prefecture files are named after the prefecture: 東京都, 大阪府, 北海道 as well.
-    {QStringLiteral("県.MDB"), Kind::Prefecture, u"20130804"},
-    {QStringLiteral("都.MDB"), Kind::Prefecture, u"20130804"},
-    {QStringLiteral("府.MDB"), Kind::Prefecture, u"20130804"},
-    {QStringLiteral("道.MDB"), Kind::Prefecture, u"20130804"},
-};
+// Checked in this order; no ending is the end of another one in the list. Built on
+// first use, never while the program starts: the endings come from another file's
+// functions.
+const std::vector<Ending>& endings()
+{
+    static const std::vector<Ending> table = {
+        {kelst::kFileListName, Kind::FileList, nullptr},
+        {kelst::kTitleFileName, Kind::Header, u"20140206"},
+        {kelst::MunicipalityFileEnding(kelst::SiteRecordFile), Kind::SiteRecord, u"20130704"},
+        {kelst::MunicipalityFileEnding(kelst::MemoPriceFile), Kind::MemoPrice, u"20130801"},
+        {kelst::MunicipalityFileEnding(kelst::FreeColumnFile), Kind::FreeColumn, u"20040825"},
+        {kelst::MunicipalityFileEnding(kelst::RankingFile), Kind::Ranking, u"20040825"},
+        {kelst::MunicipalityFileEnding(kelst::CorrectionRateFile), Kind::CorrectionRate, u"20040825"},
+        {kelst::kChangeRateStoreName, Kind::Table05, u"20040825"},
+        {kelst::kRankListStoreName, Kind::Table07, u"20040825"},
+        {kelst::kBlockRankStoreName, Kind::Table072, u"20040825"},
+        {kelst::MunicipalityFileEnding(kelst::GroupFile), Kind::Group, u"20040825"},
+        {kelst::kContactPairsName, Kind::Opt1, u"20040825"},
+        {kelst::kBenchmarkSitesName, Kind::Opt2, u"20040825"},
+        {kelst::kNeighbourPricesName, Kind::Opt3, u"20040825"},
+        {kelst::kBoundaryPairsName, Kind::BorderAdjustment, nullptr},
+        // Prefecture files are named after the prefecture: 東京都, 大阪府, 北海道 as well.
+        {QStringLiteral("県.MDB"), Kind::Prefecture, u"20130804"},
+        {QStringLiteral("都.MDB"), Kind::Prefecture, u"20130804"},
+        {QStringLiteral("府.MDB"), Kind::Prefecture, u"20130804"},
+        {QStringLiteral("道.MDB"), Kind::Prefecture, u"20130804"},
+    };
+    return table;
+}
 
 const Ending* FindEnding(const QString& fileName)
 {
     const QString upper = fileName.toUpper();
-    for (const Ending& e : kEndings)
+    for (const Ending& e : endings())
         if (upper.endsWith(e.ending.toUpper())) return &e;
     return nullptr;
 }

@@ -1,8 +1,11 @@
 #include "kit/command_bars.h"
 
+#include "kit/field_guard.h"
+
 #include <QAction>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QWidget>
@@ -26,7 +29,14 @@ public:
         if (auto found = actions_.find(tool); found != actions_.end()) return found->second;
         auto* a = new QAction(QString::fromUtf16(c.caption), owner_);
         a->setObjectName(tool);
-        QObject::connect(a, &QAction::triggered, window_, [handle = handle_, tool] { handle(tool); });
+        // A command acts on what the window's fields hold: a field holding a value the
+        // window must not act on is said first, and the command does not run.
+        QObject::connect(a, &QAction::triggered, window_, [window = window_, handle = handle_, tool] {
+            QWidget* scope = window;
+            if (auto* menu = qobject_cast<QMenu*>(window); menu && menu->parentWidget()) scope = menu->parentWidget();
+            if (!IsLeavingCommand(tool) && !SettleFieldsOfWindow(scope)) return;
+            handle(tool);
+        });
         actions_.emplace(tool, a);
         return a;
     }

@@ -1,5 +1,7 @@
 #include "kit/hosted_window.h"
 
+#include "kit/field_guard.h"
+
 #include "platform/ui/message.h"
 
 #include <QCloseEvent>
@@ -37,6 +39,11 @@ bool AskToSaveBeforeLeaving(const QString& question, const std::function<bool()>
     const int answer = ui::MsgBox(question, (ending ? ui::vbYesNo : ui::vbYesNoCancel) | ui::vbQuestion);
     if (answer == ui::vbYes) return save();
     return answer == ui::vbNo;
+}
+
+bool AskToSaveBeforeLeaving(QWidget* window, const QString& question, const std::function<bool()>& save)
+{
+    return AskToSaveBeforeLeaving(question, [window, &save] { return kelst::SettleFields(window) && save(); });
 }
 
 }  // namespace app

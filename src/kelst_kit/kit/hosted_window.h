@@ -40,5 +40,9 @@ void CloseHostedWindowIf(QCloseEvent* event, bool& closed, const std::function<b
 // thrown away); a save that failed or was refused keeps the window. While the program
 // ends there is no window to go back to, so only はい and いいえ are offered.
 bool AskToSaveBeforeLeaving(const QString& question, const std::function<bool()>& save);
+// The same for a window with guarded fields (kit/field_guard.h): はい saves only when
+// the window's fields hold nothing it must not act on; else the box of the field is
+// said and the window stays.
+bool AskToSaveBeforeLeaving(QWidget* window, const QString& question, const std::function<bool()>& save);
 
 }  // namespace app

@@ -67,6 +67,29 @@ void SetMainFrame(MainFrame* frame) { mainFrame() = frame; }
 
 bool IsWorkWindowAvailable(const QString& name) { return registry().count(name) != 0; }
 
+QStringList RegisteredWorkWindows()
+{
+    QStringList names;
+    for (const auto& [name, opener] : registry()) names.append(name);
+    return names;
+}
+
+QString WorkWindowSignature(const QString& name)
+{
+    auto found = registry().find(name);
+    return found == registry().end() ? QString() : found->second.signature;
+}
+
+bool OpenWorkWindowWithDefaults(const QString& name)
+{
+    auto found = registry().find(name);
+    if (found == registry().end() || !found->second.openWithDefaults) return false;
+    // A copy: the window may replace registrations while it runs.
+    const std::function<void()> open = found->second.openWithDefaults;
+    open();
+    return true;
+}
+
 void HostWindow(QWidget* window)
 {
     if (!window) return;

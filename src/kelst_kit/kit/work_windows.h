@@ -21,6 +21,7 @@
 // This header includes no window.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <tuple>
@@ -41,6 +42,9 @@ struct Opener {
     std::type_index arguments;
     QString signature;  // the parameter types as the log names them
     std::function<void(const void* arguments)> open;
+    // Open with every argument made by its type's default (0, "", an empty struct);
+    // empty when a parameter type has none.
+    std::function<void()> openWithDefaults;
 };
 
 void Register(const QString& name, Opener opener);
@@ -63,10 +67,16 @@ template <class R, class... P>
 void RegisterTyped(const QString& name, std::function<R(P...)> open)
 {
     using Arguments = std::tuple<std::decay_t<P>...>;
-    Register(name,
-             Opener{typeid(Arguments), Signature<std::decay_t<P>...>(), [open = std::move(open)](const void* values) {
-                        std::apply([&open](const auto&... a) { open(a...); }, *static_cast<const Arguments*>(values));
-                    }});
+    auto call = [open = std::move(open)](const void* values) {
+        std::apply([&open](const auto&... a) { open(a...); }, *static_cast<const Arguments*>(values));
+    };
+    std::function<void()> withDefaults;
+    if constexpr (std::is_default_constructible_v<Arguments>)
+        withDefaults = [call] {
+            const Arguments values{};
+            call(&values);
+        };
+    Register(name, Opener{typeid(Arguments), Signature<std::decay_t<P>...>(), call, std::move(withDefaults)});
 }
 
 }  // namespace window_registry
@@ -84,6 +94,18 @@ void RegisterWorkWindow(const QString& name, OpenFunction open)
 void UnregisterWorkWindow(const QString& name);
 
 bool IsWorkWindowAvailable(const QString& name);
+
+// The names registered, in sorted order (the tests that open every window).
+QStringList RegisteredWorkWindows();
+
+// The parameter types of the named window's Open as the log names them; "" when the
+// name is not registered.
+QString WorkWindowSignature(const QString& name);
+
+// Opens the named window with every argument made by its type's default: 0 for a
+// number, "" for a text, a default struct (the tests that open every window). False
+// when the name is not registered or a parameter type has no default.
+bool OpenWorkWindowWithDefaults(const QString& name);
 
 // Opens the named window with the arguments; false when no window of that name is
 // registered or its Open takes other argument types. Texts are passed as QString.

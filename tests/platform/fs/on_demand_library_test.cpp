@@ -18,6 +18,7 @@
 #include <QFileInfo>
 
 #include <dlfcn.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <functional>
@@ -175,6 +176,20 @@ TEST_F(MissingLibraryTest, ALibraryWithoutTheFunctionsIsBroken)
     EXPECT_EQ(ui::script::prompts(),
               std::vector<QString>{QStringLiteral("ライブラリ「libz.so.1」が見つからないか、壊れています。\r\n"
                                                   "圧縮ファイル（zip、lzh）を展開できません。")});
+}
+
+// A library of the program's own (the map page's) is taken by file through the same
+// loader: the first of the files that opens and holds the function gives it; a file
+// that is missing or lacks the function is passed over.
+TEST_F(MissingLibraryTest, AnOwnLibraryIsTheFirstFileThatHoldsTheFunction)
+{
+    const QString missing = path(QStringLiteral("gone/libkelst_own.so"));
+    EXPECT_EQ(fs::OwnLibraryFunction({missing}, "zlibVersion"), nullptr);
+    // zlib opens, and holds no function of that name.
+    EXPECT_EQ(fs::OwnLibraryFunction({missing, QStringLiteral("libz.so.1")}, "kelst_make_web_map_page"), nullptr);
+    void* version = fs::OwnLibraryFunction({missing, QStringLiteral("libz.so.1")}, "zlibVersion");
+    ASSERT_NE(version, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char* (*)()>(version)(), zlibVersion());
 }
 
 // A command running on a worker thread (a download, an upload) fails there; its box

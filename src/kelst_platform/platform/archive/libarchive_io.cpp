@@ -61,6 +61,7 @@ private:
 // Made by openReader, once the library is known to be there.
 struct Reader {
     struct archive* a = nullptr;
+    bool libraryMissing = false;  // openReader found no library to read with
     ~Reader()
     {
         if (a) archive_read_free(a);
@@ -120,7 +121,10 @@ bool startsAsLha(const QString& path)
 
 bool openReader(Reader& r, const QString& path, const QString& password, QString& reason)
 {
-    if (!ui::LibraryReady(fs::Library::Archive, &reason)) return false;
+    if (!ui::LibraryReady(fs::Library::Archive, &reason)) {
+        r.libraryMissing = true;
+        return false;
+    }
     r.a = archive_read_new();
     if (!r.a) {
         reason = QStringLiteral("書庫を読む準備ができませんでした。");
@@ -210,6 +214,14 @@ bool kindAllowed(struct archive_entry* e)
 Result readFailure(const QString& path, const QString& reason)
 {
     return Result::failure(QStringLiteral("書庫の展開に失敗しました。\n%1\n書庫: %2").arg(reason, path));
+}
+
+// A reader that could not be opened: the library may be what is missing.
+Result openFailure(const Reader& r, const QString& path, const QString& reason)
+{
+    Result out = readFailure(path, reason);
+    out.libraryMissing = r.libraryMissing;
+    return out;
 }
 
 // Creates the folders of steps under root one by one, refusing any that is a link.
@@ -332,7 +344,7 @@ Result checkEntries(const QString& path, const QString& password, Seen seen)
 {
     Reader r;
     QString reason;
-    if (!openReader(r, path, password, reason)) return readFailure(path, reason);
+    if (!openReader(r, path, password, reason)) return openFailure(r, path, reason);
     struct archive_entry* e = nullptr;
     for (int i = 0;; ++i) {
         const int rc = archive_read_next_header(r.a, &e);
@@ -410,7 +422,7 @@ Result list(const QString& archivePath, std::vector<Entry>& entries)
     const QString path = fs::resolve(archivePath);
     Reader r;
     QString reason;
-    if (!openReader(r, path, QString(), reason)) return readFailure(path, reason);
+    if (!openReader(r, path, QString(), reason)) return openFailure(r, path, reason);
     struct archive_entry* e = nullptr;
     for (;;) {
         const int rc = archive_read_next_header(r.a, &e);
@@ -434,7 +446,7 @@ Result verify(const QString& archivePath, std::vector<Entry>& entries)
     const QString path = fs::resolve(archivePath);
     Reader r;
     QString reason;
-    if (!openReader(r, path, QString(), reason)) return readFailure(path, reason);
+    if (!openReader(r, path, QString(), reason)) return openFailure(r, path, reason);
     struct archive_entry* e = nullptr;
     std::vector<char> buf(1 << 16);
     for (;;) {
@@ -477,7 +489,7 @@ Result extract(const QString& archivePath, const QString& destFolder, const QStr
 
     Reader r;
     QString reason;
-    if (!openReader(r, path, password, reason)) return readFailure(path, reason);
+    if (!openReader(r, path, password, reason)) return openFailure(r, path, reason);
     struct archive_entry* e = nullptr;
     std::vector<char> buf(1 << 16);
     for (;;) {
@@ -533,7 +545,7 @@ Result extractMember(const QString& archivePath, const QString& memberName, cons
 
     Reader r;
     QString reason;
-    if (!openReader(r, path, password, reason)) return readFailure(path, reason);
+    if (!openReader(r, path, password, reason)) return openFailure(r, path, reason);
     struct archive_entry* e = nullptr;
     for (int i = 0; i < wanted; ++i) {
         if (archive_read_next_header(r.a, &e) < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));

@@ -12,6 +12,9 @@ namespace arckit {
 struct Result {
     bool ok = true;
     QString report;  // why it failed, for the user; empty on success
+    // The archive library could not be loaded: the failure says nothing of the
+    // archive itself (a reader must not call it damaged).
+    bool libraryMissing = false;
 
     static Result failure(const QString& report) { return Result{false, report}; }
 };

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryFile>
@@ -101,7 +102,34 @@ bool trashAvailable(const QString& path)
 bool trashAvailable(const QString&) { return true; }
 #endif
 
+std::function<void(const QString&, const QString&)>& copyHook()
+{
+    static std::function<void(const QString&, const QString&)> hook;
+    return hook;
+}
+
 }  // namespace
+
+void setCopyHook(std::function<void(const QString& temporary, const QString& target)> hook)
+{
+    copyHook() = std::move(hook);
+}
+
+void removeCutOffCopies(const QString& target)
+{
+    const QFileInfo info(resolve(target));
+    const QString name = info.fileName();
+    if (name.isEmpty()) return;
+    static const QRegularExpression tail(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    const QDir dir(info.absolutePath());
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QString rest;
+        if (entry.startsWith(u'.' + name + u'.')) rest = entry.mid(name.size() + 1);
+        else if (entry.startsWith(name + u'.')) rest = entry.mid(name.size());
+        else continue;
+        if (tail.match(rest).hasMatch()) QFile::remove(dir.filePath(entry));
+    }
+}
 
 FileError copyFile(const QString& source, const QString& target)
 {
@@ -120,6 +148,7 @@ FileError copyFile(const QString& source, const QString& target)
     std::filesystem::copy_file(toFsPath(from), toFsPath(tmp.fileName()),
                                std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) return fromErrno(ec.value());
+    if (copyHook()) copyHook()(tmp.fileName(), to);
     std::filesystem::rename(toFsPath(tmp.fileName()), toFsPath(to), ec);
     if (ec) return fromErrno(ec.value());
     tmp.setAutoRemove(false);

@@ -28,6 +28,17 @@ enum class FileError {
 // target and then takes its place, so a failed copy leaves the old target intact.
 FileError copyFile(const QString& source, const QString& target);
 
+// Removes what a copy to target or a save of it that was cut off (a kill, a power
+// loss) left beside it: the temporary files ".<name>.XXXXXX" of copyFile and
+// "<name>.XXXXXX" of a save in one step, six letters or digits after the target's
+// own name. For targets whose name is the caller's own; nothing else is touched.
+void removeCutOffCopies(const QString& target);
+
+// Tools that stop a run inside a copy (the kill runs under bench/): called once the
+// data is in copyFile's temporary file, before it takes the target's name. An empty
+// function removes it.
+void setCopyHook(std::function<void(const QString& temporary, const QString& target)> hook);
+
 // Copies a file or a folder with everything in it, replacing existing files.
 FileError copyTree(const QString& source, const QString& target);
 

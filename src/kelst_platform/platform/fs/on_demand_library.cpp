@@ -5,6 +5,7 @@
 #include <QLibrary>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -74,29 +75,31 @@ QString fileNameOf(Library library, const State& s)
 #endif
 }
 
+// The library loaded, or nullptr with the loader's words added to reasons. Never
+// unloaded: the functions taken from it are kept by their callers.
+QLibrary* load(std::unique_ptr<QLibrary> lib, QLibrary::LoadHints hints, QStringList& reasons)
+{
+    lib->setLoadHints(hints);
+    if (lib->load()) return lib.release();
+    reasons << lib->errorString();
+    return nullptr;
+}
+
 // Opens the library (caller holds the lock); false with the loader's words.
 bool open(Library library, State& s, QString* detail)
 {
     if (s.opened) return true;
     QStringList reasons;
-    const auto tryFile = [&](QLibrary* lib) {
-        lib->setLoadHints(QLibrary::ResolveAllSymbolsHint);
-        if (lib->load()) {
-            s.opened = lib;
-            return true;
-        }
-        reasons << lib->errorString();
-        delete lib;
-        return false;
-    };
+    const QLibrary::LoadHints hints = QLibrary::ResolveAllSymbolsHint;
     if (!s.file.isEmpty()) {
-        if (tryFile(new QLibrary(s.file))) return true;
+        s.opened = load(std::make_unique<QLibrary>(s.file), hints, reasons);
     } else {
         for (const Candidate& c : candidates(library))
-            if (tryFile(new QLibrary(QString::fromLatin1(c.name), c.version))) return true;
+            if ((s.opened = load(std::make_unique<QLibrary>(QString::fromLatin1(c.name), c.version), hints, reasons)))
+                break;
     }
-    if (detail) *detail = reasons.join(u'\n');
-    return false;
+    if (!s.opened && detail) *detail = reasons.join(u'\n');
+    return s.opened != nullptr;
 }
 
 }  // namespace
@@ -145,6 +148,21 @@ bool listOnDemandFunction(Library library, const char* function)
     const std::lock_guard<std::mutex> guard(lock());
     states()[library].functions.push_back(function);
     return true;
+}
+
+void* OwnLibraryFunction(const QStringList& files, const char* function)
+{
+    const std::lock_guard<std::mutex> guard(lock());
+    QStringList reasons;
+    for (const QString& file : files) {
+        QLibrary* lib = load(std::make_unique<QLibrary>(file), {}, reasons);
+        if (!lib) continue;
+        if (void* address = reinterpret_cast<void*>(lib->resolve(function))) return address;
+        // A file without the function is not the library asked for (left loaded, as
+        // whatever it started may still run).
+        delete lib;
+    }
+    return nullptr;
 }
 
 void setLibraryFile(Library library, const QString& file)

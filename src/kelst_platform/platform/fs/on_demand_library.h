@@ -6,6 +6,7 @@
 // it; the program goes on.
 
 #include <QString>
+#include <QStringList>
 
 namespace fs {
 
@@ -45,6 +46,11 @@ bool listOnDemandFunction(Library library, const char* function);
 // missing or broken); an empty name returns to the system's. The library is opened
 // again on its next use.
 void setLibraryFile(Library library, const QString& file);
+
+// A library of the program's own opened by file (the map page's): the function of the
+// first of the files that opens and holds it, nullptr when none does. The library
+// stays open for good, as what it makes lives as long as the program.
+void* OwnLibraryFunction(const QStringList& files, const char* function);
 
 }  // namespace fs
 

@@ -283,6 +283,9 @@ public:
     // A click of the user on a check-box or button cell.
     void userClickCell(int col, int row);
     bool isEditing() const;
+    // Ends an edit in progress as leaving the cell does: the text typed is stored.
+    // False when the cell refused it (the editor then stays open).
+    bool finishEditing() { return commitEditor(); }
 
 signals:
     void GotFocus();

@@ -62,7 +62,7 @@ public:
     Variant(const char16_t* s) : v_(QString::fromUtf16(s)) {}
     Variant(bool v) : v_(v) {}
     Variant(std::uint8_t v) : v_(v) {}
-    Variant(NullValue) : v_(NullValue{}) {}
+    constexpr Variant(NullValue) : v_(NullValue{}) {}
 
     static Variant null() { return Variant(NullValue{}); }
     static Variant empty() { return Variant(); }
@@ -101,6 +101,7 @@ private:
         v_;
 };
 
-inline const Variant Null = Variant::null();
+// Whole before any code runs, so that code run while the program starts may read it.
+inline constinit const Variant Null = Variant(NullValue{});
 
 }  // namespace vb

@@ -1,0 +1,209 @@
+#pragma once
+// The one code field of the program: a code typed into a field (or a grid's code
+// column) and the name shown beside it, held against the master that names the code.
+//
+// The moment a typed code is left (Tab, Enter, a click elsewhere, a command or a button
+// of the window, the save before closing) the master's name of it goes beside it; 0
+// empties the name. A code the master does not hold is said at once, the user is taken
+// back to it, and the field holds it as not taken: every command of the window (and
+// every button but those that leave) asks the field first, says it once and runs
+// nothing (kit/field_guard.h). Before a command runs, the field also checks that the
+// name shown is the one the master gives the code (a name typed or pasted beside it).
+// Without the master nothing can be looked up: the name typed beside the code stands.
+//
+// A window gives each code field of its own one of these, made after its other event
+// filters on the field (the field's look-up then comes before the window's own Enter
+// action):
+//
+//     code_ = new kl_mst::CodeField(kl_mst::CodeKind::Prefecture, [] { return …code_002… }, ImNumber1_0, ImText1_0);
+//     connect(code_, &kl_mst::CodeField::taken, this, [this](double code) { … the window's Enter action … });
+//
+// and each code column of its grids a CodeColumn.
+
+#include "kit/field_guard.h"
+#include "masters/code_pair.h"
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+namespace grid {
+class SpreadGrid;
+}
+
+namespace kl_mst {
+
+// The path of the master that names the codes (asked at each look-up: the current
+// prefecture may change while the window is open).
+using MasterPath = std::function<QString()>;
+
+// The master path of a kind in the code folder for the current prefecture: code_3pp
+// (Municipality), code_002 (Prefecture), code_001 (Era), code_4pp (Appraiser); a block
+// master depends on its window (its number) and has none here.
+QString CodeMasterOf(CodeKind kind);
+
+// Every code of a master with its trimmed name (rows with an empty name left out), read
+// in one pass; empty when the master is missing.
+std::map<double, QString> MasterNames(const QString& master);
+
+// The check before codes read from stored rows are written on (an export, a print):
+// each code with the name stored beside it is the master's pair, the master read once.
+// Code 0 and a missing master pass. False, with a box naming the first code that is
+// not, when any is not.
+bool StoredPairsAgree(CodeKind kind, const QString& master, const std::vector<std::pair<double, QString>>& pairs);
+
+class CodeField : public kelst::FieldGuard {
+    Q_OBJECT
+public:
+    // number: the control the code is typed into (a QSpinBox, a QLineEdit or
+    // controls::NumberField, or a controls::TextField); name: the control the name is
+    // shown in (a QLineEdit, controls::TextField or QLabel), or nullptr when the window
+    // shows it otherwise (showName then gets it).
+    CodeField(CodeKind kind, MasterPath master, QWidget* number, QWidget* name,
+              std::function<void(const QString&)> showName = {});
+
+    // The code field of a number control; nullptr when it has none.
+    static CodeField* Of(const QWidget* number);
+
+    CodeKind Kind() const { return kind_; }
+    QString Master() const { return master_ ? master_() : QString(); }
+    QWidget* NumberControl() const { return Field(); }
+    QWidget* NameControl() const { return name_; }
+
+    // The code as typed now.
+    double Value() const;
+    // The name shown beside it.
+    QString ShownName() const;
+    // The code last taken (looked up and named, or 0).
+    double TakenCode() const { return taken_; }
+
+    // The window shows a code and name of its own (a record loaded, a pair remembered
+    // from the last time): taken as it stands, nothing looked up or said.
+    void SetPair(double code, const QString& name);
+    // The same, but the master names the code: its name replaces the one given, and a
+    // code the master does not hold is said (and held as not taken).
+    void SetCheckedPair(double code, const QString& name);
+
+    // A field whose typed number is a short form of the code (1 for 101): the master is
+    // asked, and the box names, the code codeOf gives for the number typed.
+    void SetCodeOfTyped(std::function<double(double)> codeOf) { codeOf_ = std::move(codeOf); }
+
+    // Looks up the code typed when it differs from the one last taken. False when the
+    // master does not hold it (nothing said).
+    bool Take();
+
+    // The code typed is taken; false (said once in a box, the user back at the field)
+    // for a code the master does not hold or a name beside it that is not the code's.
+    bool Settle() override;
+    bool Holding() const override;
+
+    // True while the code is taken by Enter in the field: the window's own Enter action
+    // follows, so a window that runs that action on taken leaves it to Enter then.
+    bool TakingOnEnter() const { return onEnter_; }
+
+signals:
+    // A code other than the one last taken was taken by the user: looked up and named
+    // (or 0). Emitted on Enter, on leaving the field, and when a command settles it.
+    void taken(double code);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showName(const QString& name);
+    void sayLater();
+    void sayNow();
+    void backToField();
+    bool nameTyped() const;
+    // The code the master is asked for the number typed.
+    double codeOf(double typed) const { return codeOf_ ? codeOf_(typed) : typed; }
+
+    CodeKind kind_;
+    MasterPath master_;
+    QWidget* name_;
+    std::function<void(const QString&)> showName_;
+    std::function<double(double)> codeOf_;
+    double taken_ = 0;
+    bool unknown_ = false;   // the code typed is one the master does not hold
+    bool pending_ = false;   // left with such a code, the box not yet said
+    bool settling_ = false;  // a box of this field is open
+    bool onEnter_ = false;   // the code is being taken by Enter in the field
+};
+
+// A grid column of codes, the names beside them in another column (0: none).
+class CodeColumn : public kelst::FieldGuard {
+    Q_OBJECT
+public:
+    enum class Mode {
+        // An unknown code or a name that is not the code's holds the grid as the field does.
+        Strict,
+        // A code the user typed that the master does not hold is said when its cell is
+        // left, and the name typed beside it stands: for columns whose names the user may
+        // type where the master lacks them (a partner in another prefecture). A code the
+        // user did not type (a stored pair) is left as it stands with its name. Never
+        // holds.
+        SayOnly,
+    };
+
+    CodeColumn(CodeKind kind, MasterPath master, grid::SpreadGrid* grid, int codeCol, int nameCol,
+               Mode mode = Mode::Strict);
+    // A column whose master depends on the row (a municipality code whose prefecture
+    // is another column of the same row): master(row) gives it.
+    using RowMasterPath = std::function<QString(int row)>;
+    CodeColumn(CodeKind kind, RowMasterPath master, grid::SpreadGrid* grid, int codeCol, int nameCol,
+               Mode mode = Mode::Strict);
+
+    // The code column of a grid; nullptr when it has none at col.
+    static CodeColumn* Of(const grid::SpreadGrid* grid, int col);
+
+    CodeKind Kind() const { return kind_; }
+    // The master of the active row's code.
+    QString Master() const;
+    // The master that names row's code.
+    QString MasterOfRow(int row) const;
+    grid::SpreadGrid* Grid() const;
+    int CodeCol() const { return codeCol_; }
+    int NameCol() const { return nameCol_; }
+    Mode GetMode() const { return mode_; }
+
+    // Only the rows for which held(row) answers true are held against the master when a
+    // command asks (the rows the window writes, where the others stay as they were
+    // stored); every row when none is given.
+    void SetRowsHeld(std::function<bool(int row)> held) { held_ = std::move(held); }
+
+    // Looks the row's code up and puts its name beside it. False for a code the
+    // master does not hold (nothing said).
+    bool TakeRow(int row);
+
+    // Every row's code agrees with the master and with the name beside it; else the
+    // first that does not is said, the user taken to it, and false.
+    bool Settle() override;
+    bool Holding() const override;
+
+signals:
+    void taken(int row, double code);
+
+private:
+    void leaveCell(int col, int row, int newCol, int newRow, bool& cancel);
+    // The first row holding a code the master does not hold or another name; 0 none.
+    int firstBadRow(QString* message) const;
+
+    CodeKind kind_;
+    RowMasterPath master_;
+    int codeCol_;
+    int nameCol_;
+    Mode mode_;
+    std::function<bool(int row)> held_;
+    QSet<int> edited_;  // rows whose code the user typed and that were not taken since
+    bool filling_ = false;
+    bool pending_ = false;
+};
+
+}  // namespace kl_mst

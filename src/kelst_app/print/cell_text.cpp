@@ -1,0 +1,276 @@
+#include "print/cell_text.h"
+
+#include "platform/report/render.h"
+#include "print/MduPrint_V7.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace MduPrint_V7 {
+
+namespace {
+
+const QChar kEllipsis(0x2026);
+
+report::Lettering lettering(int width, int height)
+{
+    report::Lettering l;
+    l.name = QStringLiteral("ＭＳ ゴシック");
+    l.width = width;
+    l.height = height;
+    return l;
+}
+
+// The heights a text is tried at, largest first: as designed, then 5 % smaller at a
+// time, then the floor, as the engine tries them.
+std::vector<int> heightsFrom(int height)
+{
+    std::vector<int> out{height};
+    for (int pct = 95; height * pct / 100 > report::kFloorHeight; pct -= 5) out.push_back(height * pct / 100);
+    if (height > report::kFloorHeight) out.push_back(report::kFloorHeight);
+    return out;
+}
+
+// The distance between the lines of a stacked cell: a little over the lettering's
+// height, so that more lines go into a row than the engine's wider spacing allows
+// while each still stands clear of the next.
+int stackPitch(int height) { return height + std::max(12, height * 8 / 100); }
+
+int linesRoom(int boxHeight, int height, int pitch)
+{
+    if (boxHeight <= 0 || boxHeight < height) return 1;
+    return 1 + (boxHeight - height) / std::max(1, pitch);
+}
+
+QString withoutBreaks(const QString& s)
+{
+    QString t = s;
+    t.remove(u'\r');
+    t.replace(u'\n', u' ');
+    return t;
+}
+
+void drawLine(report::Form& form, const report::Lettering& f, int x, int y, int width, const QString& line)
+{
+    form.setFont(f.width, f.height, f.name);
+    PrintFittedText(form, x, y, width, line);
+}
+
+}  // namespace
+
+bool HoldsOnOneLine(const QString& text, const report::Lettering& font, int width)
+{
+    return static_cast<long long>(report::lineWidth(text, font)) * report::kFloorWidthPercent <= 100LL * width;
+}
+
+report::Lettering LetteringAtHeight(const report::Lettering& font, int height)
+{
+    if (font.height <= 0 || height == font.height) return font;
+    auto s = [&](int v) { return v > 0 ? std::max(1, v * height / font.height) : 0; };
+    report::Lettering l = font;
+    l.width = s(font.width);
+    l.height = s(font.height);
+    l.halfWidth = s(font.halfWidth);
+    l.pitch = s(font.pitch);
+    l.halfPitch = s(font.halfPitch);
+    l.linePitch = s(font.linePitch);
+    l.fitWidth = s(font.fitWidth);
+    return l;
+}
+
+QStringList BreakCellText(const CellText& cell, const report::Lettering& font, int width, int maxLines)
+{
+    const CellText t{withoutBreaks(cell.text), withoutBreaks(cell.end), cell.endOnOwnLine && !cell.end.isEmpty()};
+    maxLines = std::max(1, maxLines);
+    auto holds = [&](const QString& s) { return HoldsOnOneLine(s, font, width); };
+    const QString whole = t.whole();
+    if (width <= 0) return {whole};
+    if (!t.endOnOwnLine && holds(whole)) return {whole};
+    if (t.endOnOwnLine && maxLines >= 2 && holds(t.text)) return {t.text, t.end};
+    // A line whose narrowest setting holds the width is at most this wide as designed.
+    const int wrapWidth = static_cast<int>(100LL * width / report::kFloorWidthPercent);
+    QStringList lines;
+    if (!t.text.isEmpty()) lines = report::wrapLine(t.text, font, wrapWidth);
+    if (!t.end.isEmpty()) {
+        if (!t.endOnOwnLine && !lines.isEmpty() && holds(lines.back() + t.end)) lines.back() += t.end;
+        else lines << t.end;
+    }
+    if (lines.size() <= maxLines) return lines;
+
+    // Too few lines: those before the last as broken, the last with what it holds of the
+    // rest of the text before "…" and the end (an end of its own line after it).
+    if (t.endOnOwnLine && maxLines >= 2) {
+        // The text alone needs more lines than are left above the end: it is cut.
+        QStringList out = BreakCellText(CellText{t.text, QString()}, font, width, maxLines - 1);
+        out << t.end;
+        return out;
+    }
+    QStringList out = lines.mid(0, maxLines - 1);
+    const qsizetype used = std::accumulate(out.begin(), out.end(), qsizetype(0),
+                                           [](qsizetype n, const QString& l) { return n + l.size(); });
+    const QString rest = t.text.mid(used);
+    const QString tail = QString(kEllipsis) + t.end;
+    qsizetype lo = 0, hi = rest.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (holds(rest.left(mid) + tail)) lo = mid;
+        else hi = mid - 1;
+    }
+    if (lo > 0 && rest[lo - 1].isHighSurrogate()) --lo;
+    QString start = rest.left(lo);
+    while (!start.isEmpty() && start.back().isSpace()) start.chop(1);
+    out << start + tail;
+    return out;
+}
+
+void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vector<StackedText>& given, OneLine rule)
+{
+    // An empty text takes no line.
+    std::vector<StackedText> texts;
+    texts.reserve(given.size());
+    for (const StackedText& s : given)
+        if (!s.text.whole().isEmpty()) texts.push_back(s);
+    if (texts.empty()) return;
+    const report::Lettering saved = form.font();
+    auto own = [](const StackedText& s) { return lettering(s.letterWidth, s.letterHeight); };
+    // A drawn text on its own line starts at its own x where it has one.
+    auto ownX = [&](const StackedText& s) { return s.x > cell.x ? s.x : cell.x; };
+    auto ownWidth = [&](const StackedText& s) { return cell.x + cell.width - ownX(s); };
+
+    // Each on its own line where that holds it: an item by its own box, a drawn text by
+    // the cell, whose height its line keeps to.
+    const bool ownLines = std::all_of(texts.begin(), texts.end(), [&](const StackedText& s) {
+        if (s.item.isEmpty() && cell.height > 0 && (s.y < cell.top || s.y + s.letterHeight > cell.top + cell.height))
+            return false;
+        if (!s.item.isEmpty()) {
+            const report::Item* it = form.item(s.item);
+            if (it) return HoldsOnOneLine(s.text.whole(), it->box.font, it->box.w);
+        }
+        report::Lettering l = own(s);
+        if (rule == OneLine::Smaller && l.height > report::kFloorHeight) l = LetteringAtHeight(l, report::kFloorHeight);
+        return HoldsOnOneLine(s.text.whole(), l, ownWidth(s));
+    });
+    auto setItem = [&](const StackedText& s, const QString& value) {
+        if (report::Item* it = form.item(s.item)) {
+            it->box.wrap = false;
+            it->setValue(value);
+        }
+    };
+    if (ownLines) {
+        for (const StackedText& s : texts) {
+            if (!s.item.isEmpty()) setItem(s, s.text.whole());
+            else drawLine(form, own(s), ownX(s), s.y, ownWidth(s), s.text.whole());
+        }
+        form.setFont(saved.width, saved.height, saved.name);
+        return;
+    }
+
+    // Stacked in one lettering: the smallest the texts were given, as large as it goes.
+    const StackedText& smallest =
+        *std::min_element(texts.begin(), texts.end(),
+                          [](const StackedText& a, const StackedText& b) { return a.letterHeight < b.letterHeight; });
+    const report::Lettering base = own(smallest);
+    const int n = static_cast<int>(texts.size());
+    std::vector<QStringList> lines(texts.size());
+    report::Lettering f = base;
+    bool placed = false;
+    for (int h : heightsFrom(base.height)) {
+        f = LetteringAtHeight(base, h);
+        const int room = linesRoom(cell.height, h, stackPitch(h));
+        int total = 0;
+        for (int i = 0; i < n; ++i) {
+            lines[size_t(i)] = BreakCellText(texts[size_t(i)].text, f, cell.width);
+            total += static_cast<int>(lines[size_t(i)].size());
+        }
+        if (total <= room) {
+            placed = true;
+            break;
+        }
+    }
+    if (!placed) {
+        const int room = linesRoom(cell.height, f.height, stackPitch(f.height));
+        if (n > room) {
+            // Not even a line each: every text keeps its own line, shortened to it.
+            for (const StackedText& s : texts) {
+                const QString line =
+                    BreakCellText(s.text, LetteringAtHeight(own(s), report::kFloorHeight), ownWidth(s), 1).front();
+                if (!s.item.isEmpty()) setItem(s, line);
+                else drawLine(form, own(s), ownX(s), s.y, ownWidth(s), line);
+            }
+            form.setFont(saved.width, saved.height, saved.name);
+            return;
+        }
+        // A line each, the rest to the texts in order.
+        int spare = room - n;
+        for (int i = 0; i < n; ++i) {
+            const int need = static_cast<int>(lines[size_t(i)].size());
+            const int given = 1 + std::min(need - 1, spare);
+            spare -= given - 1;
+            lines[size_t(i)] = BreakCellText(texts[size_t(i)].text, f, cell.width, given);
+        }
+    }
+    int total = 0;
+    for (const QStringList& l : lines) total += static_cast<int>(l.size());
+    const int pitch = stackPitch(f.height);
+    int y = cell.top + (cell.height - (f.height + pitch * (total - 1))) / 2;
+    for (int i = 0; i < n; ++i) {
+        if (!texts[size_t(i)].item.isEmpty()) setItem(texts[size_t(i)], QString());
+        for (const QString& line : lines[size_t(i)]) {
+            drawLine(form, f, cell.x, y, cell.width, line);
+            y += pitch;
+        }
+    }
+    form.setFont(saved.width, saved.height, saved.name);
+}
+
+void PrintCellText(report::Form& form, const CellBox& cell, int y, const CellText& text, OneLine rule)
+{
+    const report::Lettering f = form.font();
+    PrintStackedTexts(form, cell, {StackedText{text, y, f.width, f.height, {}}}, rule);
+}
+
+void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellText& text)
+{
+    report::Item* it = form.item(itemName);
+    if (!it) return;
+    const report::TextBox& box = it->box;
+    const QString whole = text.whole();
+    if (HoldsOnOneLine(whole, box.font, box.w)) {
+        it->box.wrap = false;
+        it->setValue(whole);
+        return;
+    }
+    QStringList lines;
+    report::Lettering f = box.font;
+    for (int h : heightsFrom(box.font.height)) {
+        f = LetteringAtHeight(box.font, h);
+        const QStringList l = BreakCellText(text, f, box.w);
+        if (l.size() <= linesRoom(box.h, h, f.effLinePitch())) {
+            lines = l;
+            break;
+        }
+    }
+    if (lines.isEmpty()) lines = BreakCellText(text, f, box.w, linesRoom(box.h, f.height, f.effLinePitch()));
+    // The lines are broken here, where the end is known: the engine only fits them.
+    it->box.wrap = false;
+    it->box.fit = true;
+    it->setValue(lines.join(QStringLiteral("\r\n")));
+}
+
+void SetNameItemInRow(report::Form& form, const QString& itemName, const QString& text, int top, int height, int width)
+{
+    report::Item* it = form.item(itemName);
+    if (!it) return;
+    if (HoldsOnOneLine(text, it->box.font, it->box.w)) {
+        it->box.wrap = false;
+        it->setValue(text);
+        return;
+    }
+    it->box.y = top;
+    it->box.h = height;
+    if (width > 0) it->box.w = width;
+    it->box.wrap = true;
+    it->setValue(text);
+}
+
+}  // namespace MduPrint_V7

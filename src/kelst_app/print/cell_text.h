@@ -1,0 +1,95 @@
+#pragma once
+// Texts of a report cell that must not lose what a reader needs when the cell is short
+// of room: a site's number stays whole after its text, and a name or place takes the
+// further lines its cell has before any of it is cut. The rule every report shares:
+// a text is set narrower while one line holds it; otherwise it breaks onto more lines,
+// as many as its cell holds down to the smallest lettering; only when even those are
+// too few does its text give way, ending in "…" before the part kept whole.
+
+#include "platform/report/form.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <climits>
+#include <vector>
+
+namespace MduPrint_V7 {
+
+// A text and the part after it that is printed whole whatever the room (a site's
+// number after the site's text); empty for a name.
+struct CellText {
+    QString text;
+    QString end;
+    bool endOnOwnLine = false;  // the end stands under the text whatever the room
+    QString whole() const { return text + end; }
+};
+
+// True when the text holds one line of the width in the narrowest lettering a fitted
+// line is set in (the lettering's own height kept).
+bool HoldsOnOneLine(const QString& text, const report::Lettering& font, int width);
+
+// The lettering at another height, every measure in proportion, as the engine makes
+// it smaller.
+report::Lettering LetteringAtHeight(const report::Lettering& font, int height);
+
+// The lines of a cell text at the width in the lettering, each held by its narrowest
+// setting: one line while that holds the whole; otherwise the text broken as Japanese
+// is set, the end joined to its last line where that holds it and on a line of its own
+// where not (always, for an end on its own line). Where more than maxLines lines are needed, the last line given holds what
+// it can of the rest of the text, "…" and the end: the end is never broken nor cut.
+QStringList BreakCellText(const CellText& text, const report::Lettering& font, int width, int maxLines = INT_MAX);
+
+// The part of a row a cell's texts may use: its column from x, width wide, and the
+// row's height from top.
+struct CellBox {
+    int x = 0;
+    int width = 0;
+    int top = 0;
+    int height = 0;
+};
+
+// One text of a cell with the line and lettering it takes while every text of the cell
+// holds its own line; item names the form's item that shows it there (empty: drawn),
+// x where a drawn one starts there when not at the cell's left edge.
+struct StackedText {
+    CellText text;
+    int y = 0;
+    int letterWidth = 250;
+    int letterHeight = 300;
+    QString item;
+    int x = 0;
+};
+
+// What may happen to a text before it takes a second line: set narrower only (names,
+// which read best at the row's size), or narrower and smaller down to the floor.
+enum class OneLine { Narrower, Smaller };
+
+// Prints the texts that share a cell, in order top to bottom. While each one holds its
+// own line (by the rule given) it stands there as given. Otherwise they are stacked in
+// the cell in one lettering, the largest that gives every text the lines it needs,
+// down to the floor; at the floor each text has one line at least and the others go to
+// the texts in order, a text left short ending in "…" before its end. Texts more than
+// the cell has lines for keep their own lines, each shortened to it.
+void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vector<StackedText>& texts,
+                       OneLine rule = OneLine::Narrower);
+
+// One text alone in its cell, in the form's current lettering, on the line y while
+// that holds it.
+void PrintCellText(report::Form& form, const CellBox& cell, int y, const CellText& text,
+                   OneLine rule = OneLine::Narrower);
+
+// Sets the item to a text whose end stays whole: as it is where one line of the item
+// holds it; otherwise in the lines its box has room for, as large as they go, down to
+// the floor, the text giving way to the end. An item the form lacks is left alone.
+void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellText& text);
+
+// Sets the item to a name or place by the names rule, using the row beside the item:
+// one line, set narrower where needed, while that holds it; otherwise the item's box
+// grows to the part of the row from top, height high, and the text breaks onto its
+// lines (smaller as needed) before any of it is cut; width, where given, is how wide
+// the row leaves it there.
+void SetNameItemInRow(report::Form& form, const QString& itemName, const QString& text, int top, int height,
+                      int width = 0);
+
+}  // namespace MduPrint_V7

@@ -1,0 +1,165 @@
+// Every code field of the program, found by the test itself. Each window the program
+// opens by name (the window registry) is opened over one data set, and so is each
+// dialog those windows show; in each, every code field (kl_mst::CodeField) and grid
+// code column (kl_mst::CodeColumn) is driven as the user drives it: a known code, a
+// code its master does not hold and a name that is not the code's, left by Tab, by
+// Enter, by a click elsewhere and followed by a command. The name shown, the box said
+// and the files (unchanged byte for byte where nothing may be written) are checked.
+//
+// Fields are also looked for without asking the code field: a number control whose
+// label speaks of a code, a municipality, a prefecture, an appraiser, an era or a block,
+// a number beside the name its master gives it, and a grid column headed so. Each such
+// control that is not a code field (or in the list of fields left out of the rule, with
+// the reason) fails: a window that takes a code some other way fails here.
+//
+// The table of every window and field found is written beside the test program
+// (code_fields.md) and printed.
+
+#include "code_fields_data.h"
+#include "code_fields_drive.h"
+
+#include "key_events.h"
+
+#include "common/runtime_state.h"
+#include "kit/work_windows.h"
+#include "map/FrmMapDisp.h"
+#include "memoprice/kl_03.h"
+#include "memoprice/review_rows.h"
+#include "platform/ui/message.h"
+#include "platform/ui/modal.h"
+#include "program_windows.h"
+#include "shell/MduFtpVer.h"
+
+#include "../map/recording_page.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <set>
+
+namespace code_fields_test {
+
+namespace {
+
+using codefields::Explorer;
+
+// Windows whose Open takes arguments a default does not make sensible: the sample a
+// caller passes. Every other window opens with its arguments' defaults.
+const std::map<QString, std::function<void()>>& SampleOpens()
+{
+    static const std::map<QString, std::function<void()>> opens = {
+        {QStringLiteral("kl_02_IK"),
+         [] { app::OpenWorkWindow(QStringLiteral("kl_02_IK"), 203.0, QStringLiteral("久留米市")); }},
+        {QStringLiteral("kl_02_Hyo"),
+         [] { app::OpenWorkWindow(QStringLiteral("kl_02_Hyo"), 203.0, QStringLiteral("久留米市")); }},
+        {QStringLiteral("kl_prn_02"),
+         [] {
+             app::OpenWorkWindow(QStringLiteral("kl_prn_02"), 203.0, QStringLiteral("久留米市"), QStringLiteral("1"),
+                                 1.0, 0.0);
+         }},
+        {QStringLiteral("kl_03_san"),
+         [] {
+             memoprice::ReviewSite site;
+             site.municipalityNumber = 203;
+             site.municipality = QStringLiteral("久留米市");
+             site.siteNumber = QStringLiteral("1");
+             site.siteNumber1 = 1;
+             app::OpenWorkWindow(QStringLiteral("kl_03_san"), site);
+         }},
+        {QStringLiteral("kl_mst1"), [] { app::OpenWorkWindow(QStringLiteral("kl_mst1"), 1); }},
+        // The memo-price print dialog of the memo-price window: opened over that window.
+        {QStringLiteral("kl_prn_03_2"),
+         [] {
+             const QWidgetList before = QApplication::topLevelWidgets();
+             app::OpenWorkWindow(QStringLiteral("kl_03"), QString(), 0, 0);
+             QPointer<kl_03> memo;
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (auto* k = qobject_cast<kl_03*>(w); k && !before.contains(w)) memo = k;
+             app::OpenWorkWindow(QStringLiteral("kl_prn_03_2"), memo);
+         }},
+    };
+    return opens;
+}
+
+// The launchers of pages in the browser: registered as windows, they show none of
+// their own.
+bool ShowsNoWindow(const QString& name)
+{
+    return name == QStringLiteral("MduZkValos") || name == QStringLiteral("mduPointMap");
+}
+
+// Fields that take a number a master does not name on purpose, or that look like code
+// fields and are not: each with why.
+std::vector<codefields::LeftOut> LeftOutFields() { return {}; }
+
+// Dialogs only another window shows, reached through the owner's command.
+std::vector<codefields::NestedDialog> NestedDialogs() { return {}; }
+
+class CodeFieldsTest : public testsupport::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        trash_.emplace(appFolder());
+        ui::modal::reset();
+        MduFtpVer::ResetForTests();
+        // The map window over a page that only records (no web engine in this program).
+        FrmMapDisp::SetPageFactory([](QWidget*) { return std::make_unique<RecordingPage>(); });
+        QDir().mkpath(QFileInfo(FrmMapDisp::PagePath()).absolutePath());
+        testsupport::writeBytes(FrmMapDisp::PagePath(), "<html></html>");
+        app::RegisterProgramWindows();
+        codefieldsdata::Make(appFolder());
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        FrmMapDisp::SetPageFactory(nullptr);
+        MduFtpVer::ResetForTests();
+        ui::modal::reset();
+        trash_.reset();
+        AppTest::TearDown();
+    }
+
+    std::optional<testsupport::OwnTrash> trash_;
+};
+
+TEST_F(CodeFieldsTest, EveryCodeFieldOfEveryWindowTakesOnlyCodesItsMasterHolds)
+{
+    if (HasFatalFailure()) return;
+    Explorer explorer(appFolder(), LeftOutFields(), NestedDialogs());
+    const QStringList names = app::RegisteredWorkWindows();
+    ASSERT_GE(names.size(), 40);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const auto sample = SampleOpens().find(name);
+        explorer.Open(
+            name,
+            [&] {
+                if (sample != SampleOpens().end()) {
+                    sample->second();
+                    return true;
+                }
+                return app::OpenWorkWindowWithDefaults(name);
+            },
+            ShowsNoWindow(name));
+    }
+    explorer.CheckNestedDialogs();
+
+    const QString table = explorer.Table();
+    QFile out(QCoreApplication::applicationDirPath() + QStringLiteral("/code_fields.md"));
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(table.toUtf8());
+    std::cout << table.toStdString() << std::flush;
+    for (const QString& fault : explorer.Faults()) ADD_FAILURE() << fault.toStdString();
+}
+
+}  // namespace
+
+}  // namespace code_fields_test

@@ -1,0 +1,470 @@
+// The one code field: a code typed and left (Tab, Enter, a click elsewhere) is named
+// by the master; a code the master does not hold is said once, the user goes back to
+// it, and no command, button or save of the window acts on it; a name beside the code
+// that is not the code's is refused before a command runs; 0 empties the name. The
+// same for a grid's code column, and a column that only says an unknown code.
+
+#include "masters/code_field.h"
+
+#include "key_events.h"
+#include "master_fixtures.h"
+#include "masters_fixture.h"
+
+#include "common/grid_text.h"
+#include "kit/command_bars.h"
+#include "kit/hosted_window.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/ui/message.h"
+#include "platform/vb/variant.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace code_field_test {
+
+namespace {
+
+const QString kUnknown999 = QStringLiteral("市区町村コード「999」は市区町村マスタに登録されていません。");
+
+class CodeFieldTest : public masters_test::MastersTest {
+protected:
+    void SetUp() override
+    {
+        MastersTest::SetUp();
+        kelst::State().CurrentPrefectureCode = 30;
+        masterfixtures::MakeCodeMaster(
+            kl_mst::CodeMasterOf(kl_mst::CodeKind::Municipality), 3,
+            {{1, 216, QStringLiteral("小郡市")}, {2, 383, QStringLiteral("東牟婁郡那智勝浦町")}});
+        window = new QWidget;
+        auto* v = new QVBoxLayout(window);
+        kelst::AddCommandBars(window, {{u"ファイル", {{u"保存", u"ID_保存"}, {u"戻る", u"ID_戻る"}}}}, {},
+                              [this](const QString& id) { ran.push_back(id); });
+        number = new QSpinBox(window);
+        number->setRange(0, 99999);
+        name = new QLineEdit(window);
+        other = new QLineEdit(window);
+        run = new QPushButton(QStringLiteral("実行"), window);
+        closeButton = new QPushButton(QStringLiteral("閉じる"), window);
+        for (QWidget* w : {static_cast<QWidget*>(number), static_cast<QWidget*>(name), static_cast<QWidget*>(other),
+                           static_cast<QWidget*>(run), static_cast<QWidget*>(closeButton)})
+            v->addWidget(w);
+        QObject::connect(run, &QPushButton::clicked, [this] { ran.push_back(QStringLiteral("実行")); });
+        QObject::connect(closeButton, &QPushButton::clicked, [this] { ran.push_back(QStringLiteral("閉じる")); });
+        field = new kl_mst::CodeField(
+            kl_mst::CodeKind::Municipality, [] { return kl_mst::CodeMasterOf(kl_mst::CodeKind::Municipality); }, number,
+            name);
+        field->SetPair(383, QStringLiteral("東牟婁郡那智勝浦町"));
+        QObject::connect(field, &kl_mst::CodeField::taken, [this](double code) { takenCodes.push_back(code); });
+        window->resize(400, 300);
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QCoreApplication::processEvents();
+        ui::script::reset();
+    }
+    void TearDown() override
+    {
+        delete window;
+        MastersTest::TearDown();
+    }
+
+    void typeCode(int code)
+    {
+        number->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        number->clear();
+        QWidget* keys = QApplication::focusWidget();
+        for (QChar d : QString::number(code)) testsupport::key(keys, Qt::Key_0 + d.digitValue(), QString(d));
+    }
+    void leave(const std::string& how)
+    {
+        QWidget* keys = QApplication::focusWidget();
+        if (how == "Tab") testsupport::key(keys, Qt::Key_Tab);
+        else if (how == "Enter") testsupport::key(keys, Qt::Key_Return, QStringLiteral("\r"));
+        else testsupport::click(other);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    bool focusAtNumber() const
+    {
+        QWidget* f = QApplication::focusWidget();
+        return f == number || number->isAncestorOf(f);
+    }
+    QAction* action(const QString& id) const { return window->findChild<QAction*>(id); }
+    int boxes(const QString& text) const
+    {
+        int n = 0;
+        for (const QString& p : ui::script::prompts()) n += p == text;
+        return n;
+    }
+
+    QWidget* window = nullptr;
+    QSpinBox* number = nullptr;
+    QLineEdit* name = nullptr;
+    QLineEdit* other = nullptr;
+    QPushButton* run = nullptr;
+    QPushButton* closeButton = nullptr;
+    kl_mst::CodeField* field = nullptr;
+    QStringList ran;
+    std::vector<double> takenCodes;
+};
+
+const char* const kLeaves[] = {"Tab", "Enter", "click"};
+
+TEST_F(CodeFieldTest, AKnownCodeLeftAnyWayIsNamedAndTaken)
+{
+    for (const char* how : kLeaves) {
+        SCOPED_TRACE(how);
+        field->SetPair(383, QStringLiteral("東牟婁郡那智勝浦町"));
+        takenCodes.clear();
+        typeCode(216);
+        leave(how);
+        EXPECT_EQ(name->text(), QStringLiteral("小郡市"));
+        EXPECT_TRUE(ui::script::prompts().empty());
+        EXPECT_EQ(takenCodes, std::vector<double>{216});
+        EXPECT_FALSE(field->Holding());
+    }
+}
+
+TEST_F(CodeFieldTest, AnUnknownCodeLeftAnyWayIsSaidOnceAndTheUserIsBackAtIt)
+{
+    for (const char* how : kLeaves) {
+        SCOPED_TRACE(how);
+        field->SetPair(383, QStringLiteral("東牟婁郡那智勝浦町"));
+        ui::script::reset();
+        takenCodes.clear();
+        typeCode(999);
+        leave(how);
+        EXPECT_EQ(boxes(kUnknown999), 1);
+        // The old name goes: no name stands beside a number it is not the name of.
+        EXPECT_EQ(name->text(), QString());
+        EXPECT_TRUE(focusAtNumber());
+        EXPECT_TRUE(takenCodes.empty());
+        EXPECT_TRUE(field->Holding());
+    }
+}
+
+TEST_F(CodeFieldTest, NoCommandOrButtonActsOnAnUnknownCodeAndEachSaysItOnce)
+{
+    // Typed and not left: the toolbar and menu take no focus.
+    typeCode(999);
+    action(QStringLiteral("ID_保存"))->trigger();
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_EQ(boxes(kUnknown999), 1);
+    EXPECT_TRUE(focusAtNumber());
+
+    // A button clicked right after: the click leaves the field and is swallowed; said once.
+    ui::script::reset();
+    testsupport::click(run);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_EQ(boxes(kUnknown999), 1);
+
+    // Leaving commands and buttons go on.
+    action(QStringLiteral("ID_戻る"))->trigger();
+    testsupport::click(closeButton);
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("ID_戻る"), QStringLiteral("閉じる")}));
+
+    // The save before leaving is refused as well.
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    bool saved = false;
+    EXPECT_FALSE(app::AskToSaveBeforeLeaving(window, QStringLiteral("保存しますか？"), [&saved] {
+        saved = true;
+        return true;
+    }));
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(boxes(kUnknown999), 1);
+
+    // Put right, the command runs.
+    typeCode(216);
+    action(QStringLiteral("ID_保存"))->trigger();
+    EXPECT_EQ(ran.back(), QStringLiteral("ID_保存"));
+    EXPECT_EQ(name->text(), QStringLiteral("小郡市"));
+}
+
+TEST_F(CodeFieldTest, ANameBesideTheCodeThatIsNotItsNameIsRefused)
+{
+    name->setText(QStringLiteral("小郡市"));
+    action(QStringLiteral("ID_保存"))->trigger();
+    EXPECT_TRUE(ran.isEmpty());
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_EQ(
+        ui::script::prompts().front(),
+        QStringLiteral("市区町村コード「383」と名称「小郡市」が市区町村マスタと一致しません（市区町村マスタの名称は"
+                       "「東牟婁郡那智勝浦町」）。"));
+}
+
+// A window runs its own Enter action on Enter; on the other leaves it runs it on taken:
+// the field tells which one takes the code.
+TEST_F(CodeFieldTest, TheFieldTellsWhetherEnterTakesTheCode)
+{
+    std::vector<bool> onEnter;
+    QObject::connect(field, &kl_mst::CodeField::taken,
+                     [this, &onEnter](double) { onEnter.push_back(field->TakingOnEnter()); });
+    for (const char* how : kLeaves) {
+        SCOPED_TRACE(how);
+        field->SetPair(383, QStringLiteral("東牟婁郡那智勝浦町"));
+        onEnter.clear();
+        typeCode(216);
+        leave(how);
+        EXPECT_EQ(onEnter, std::vector<bool>{std::string(how) == "Enter"});
+        EXPECT_FALSE(field->TakingOnEnter());
+    }
+}
+
+TEST_F(CodeFieldTest, ACodeClearedToZeroEmptiesItsName)
+{
+    typeCode(0);
+    number->clear();
+    number->setValue(0);
+    leave("Tab");
+    EXPECT_EQ(name->text(), QString());
+    action(QStringLiteral("ID_保存"))->trigger();
+    EXPECT_EQ(ran, QStringList{QStringLiteral("ID_保存")});
+}
+
+TEST_F(CodeFieldTest, AStoredCodeTheMasterDoesNotHoldIsSaidWhenPutBackAndHolds)
+{
+    field->SetCheckedPair(999, QStringLiteral("旧市"));
+    EXPECT_EQ(boxes(kUnknown999), 1);
+    EXPECT_EQ(name->text(), QString());
+    EXPECT_TRUE(field->Holding());
+    action(QStringLiteral("ID_保存"))->trigger();
+    EXPECT_TRUE(ran.isEmpty());
+}
+
+TEST_F(CodeFieldTest, AShortFormTypedIsLookedUpAndSaidAsTheCodeItStandsFor)
+{
+    // A field whose numbers below 100 stand for the municipality 200 above.
+    field->SetCodeOfTyped([](double typed) { return typed != 0 && typed < 100 ? typed + 200 : typed; });
+    typeCode(16);
+    leave("Tab");
+    EXPECT_EQ(name->text(), QStringLiteral("小郡市"));
+    EXPECT_FALSE(field->Holding());
+    EXPECT_TRUE(ui::script::prompts().empty());
+    typeCode(99);
+    leave("Tab");
+    EXPECT_EQ(boxes(QStringLiteral("市区町村コード「299」は市区町村マスタに登録されていません。")), 1);
+    EXPECT_TRUE(field->Holding());
+    ui::script::reset();
+    field->SetCheckedPair(16, QStringLiteral("旧名"));
+    EXPECT_EQ(name->text(), QStringLiteral("小郡市"));
+    EXPECT_TRUE(ui::script::prompts().empty());
+    action(QStringLiteral("ID_保存"))->trigger();
+    EXPECT_EQ(ran, QStringList{QStringLiteral("ID_保存")});
+}
+
+class CodeColumnTest : public CodeFieldTest {
+protected:
+    void SetUp() override
+    {
+        CodeFieldTest::SetUp();
+        delete field;
+        field = nullptr;
+        grid = new grid::SpreadGrid(window);
+        window->layout()->addWidget(grid);
+        grid->SetMaxCols(3);
+        grid->SetMaxRows(3);
+        grid->SetText(1, 1, vb::Variant(383.0));
+        grid->SetText(2, 1, vb::Variant(QStringLiteral("東牟婁郡那智勝浦町")));
+        QCoreApplication::processEvents();
+    }
+    void make(kl_mst::CodeColumn::Mode mode)
+    {
+        column = new kl_mst::CodeColumn(
+            kl_mst::CodeKind::Municipality, [] { return kl_mst::CodeMasterOf(kl_mst::CodeKind::Municipality); }, grid,
+            1, 2, mode);
+    }
+    void typeInCell(int row, const QString& code, const QString& typedName = QString())
+    {
+        grid->setFocus();
+        grid->userMoveTo(1, row);
+        grid->userEdit(code);
+        if (!typedName.isEmpty()) grid->SetText(2, row, vb::Variant(typedName));
+        grid->userMoveTo(3, row);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    QString cell(int col, int row) const { return kelst::CellText(*grid, col, row); }
+
+    grid::SpreadGrid* grid = nullptr;
+    kl_mst::CodeColumn* column = nullptr;
+};
+
+TEST_F(CodeColumnTest, AStrictColumnNamesKnownCodesAndHoldsUnknownOnes)
+{
+    make(kl_mst::CodeColumn::Mode::Strict);
+    typeInCell(2, QStringLiteral("216"));
+    EXPECT_EQ(cell(2, 2), QStringLiteral("小郡市"));
+    EXPECT_TRUE(ui::script::prompts().empty());
+
+    typeInCell(3, QStringLiteral("999"));
+    EXPECT_EQ(boxes(kUnknown999), 1);
+    EXPECT_EQ(grid->ActiveCol(), 1);
+    EXPECT_EQ(grid->ActiveRow(), 3);
+    ui::script::reset();
+    action(QStringLiteral("ID_保存"))->trigger();
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_EQ(boxes(kUnknown999), 1);
+
+    // A name beside a code that is not its name holds the grid as well.
+    grid->SetText(1, 3, vb::Variant(216.0));
+    grid->SetText(2, 3, vb::Variant(QStringLiteral("久留米市")));
+    ui::script::reset();
+    action(QStringLiteral("ID_保存"))->trigger();
+    EXPECT_TRUE(ran.isEmpty());
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_TRUE(ui::script::prompts().front().contains(QStringLiteral("一致しません")));
+}
+
+// Only a code the user typed is taken when its cell is left: passing through a cell
+// with no code beside a name typed by hand, or a stored code, keeps what it holds.
+TEST_F(CodeColumnTest, ACellPassedThroughKeepsWhatItHolds)
+{
+    make(kl_mst::CodeColumn::Mode::Strict);
+    grid->SetText(2, 2, vb::Variant(QStringLiteral("手書きの名前")));
+    grid->SetText(1, 3, vb::Variant(216.0));
+    grid->SetText(2, 3, vb::Variant(QStringLiteral("旧名")));
+    grid->setFocus();
+    for (int row : {2, 3}) {
+        SCOPED_TRACE(row);
+        grid->userMoveTo(1, row);
+        grid->userMoveTo(3, row);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(cell(2, 2), QStringLiteral("手書きの名前"));
+    EXPECT_EQ(cell(2, 3), QStringLiteral("旧名"));
+    EXPECT_TRUE(ui::script::prompts().empty());
+    // Typed, a code is taken and named.
+    typeInCell(3, QStringLiteral("383"));
+    EXPECT_EQ(cell(2, 3), QStringLiteral("東牟婁郡那智勝浦町"));
+}
+
+// A window that writes only some rows (those the user changed) holds only those to
+// the master: a stored row it does not write keeps no command from running.
+TEST_F(CodeColumnTest, OnlyTheRowsTheWindowWritesAreHeld)
+{
+    make(kl_mst::CodeColumn::Mode::Strict);
+    grid->SetText(1, 2, vb::Variant(999.0));
+    grid->SetText(2, 2, vb::Variant(QStringLiteral("旧市")));
+    grid->SetText(1, 3, vb::Variant(216.0));
+    grid->SetText(2, 3, vb::Variant(QStringLiteral("久留米市")));
+    struct Case {
+        std::vector<int> written;
+        bool runs;
+    };
+    const Case cases[] = {{{}, true}, {{1}, true}, {{2}, false}, {{3}, false}, {{1, 3}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.written));
+        ran.clear();
+        ui::script::reset();
+        column->SetRowsHeld(
+            [&c](int row) { return std::find(c.written.begin(), c.written.end(), row) != c.written.end(); });
+        EXPECT_EQ(column->Holding(), !c.runs);
+        action(QStringLiteral("ID_保存"))->trigger();
+        EXPECT_EQ(ran.isEmpty(), !c.runs);
+        EXPECT_EQ(ui::script::prompts().size(), c.runs ? 0u : 1u);
+    }
+}
+
+TEST_F(CodeColumnTest, ASayOnlyColumnSaysAnUnknownCodeAndKeepsTheTypedName)
+{
+    make(kl_mst::CodeColumn::Mode::SayOnly);
+    typeInCell(2, QStringLiteral("999"), QStringLiteral("佐賀市"));
+    EXPECT_EQ(boxes(kUnknown999), 1);
+    EXPECT_EQ(cell(2, 2), QStringLiteral("佐賀市"));
+    action(QStringLiteral("ID_保存"))->trigger();
+    EXPECT_EQ(ran, QStringList{QStringLiteral("ID_保存")});
+}
+
+// Stored pairs a SayOnly column's window shows (a partner across the border with the
+// name the user gave it, a name of the partner's own master): passed by, they are
+// neither said nor named again; only a code the user types is.
+TEST_F(CodeColumnTest, ASayOnlyColumnLeavesTheStoredPairsItPassesByAsTheyAre)
+{
+    grid->SetText(1, 2, vb::Variant(999.0));
+    grid->SetText(2, 2, vb::Variant(QStringLiteral("佐賀市")));
+    grid->SetText(1, 3, vb::Variant(216.0));
+    grid->SetText(2, 3, vb::Variant(QStringLiteral("小郡")));
+    make(kl_mst::CodeColumn::Mode::SayOnly);
+    grid->setFocus();
+    for (int row : {2, 3}) {
+        grid->userMoveTo(1, row);
+        grid->userMoveTo(3, row);
+    }
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(cell(2, 2), QStringLiteral("佐賀市"));
+    EXPECT_EQ(cell(2, 3), QStringLiteral("小郡"));
+    action(QStringLiteral("ID_保存"))->trigger();
+    EXPECT_EQ(ran, QStringList{QStringLiteral("ID_保存")});
+    EXPECT_TRUE(ui::script::prompts().empty());
+    // Typed, the code is named.
+    typeInCell(3, QStringLiteral("216"));
+    EXPECT_EQ(cell(2, 3), QStringLiteral("小郡市"));
+}
+
+// A list whose window writes only some rows (the marked ones) holds only those.
+TEST_F(CodeColumnTest, AStrictColumnHoldsOnlyTheRowsItsWindowWrites)
+{
+    grid->SetText(1, 2, vb::Variant(999.0));
+    make(kl_mst::CodeColumn::Mode::Strict);
+    bool rowTwoWritten = false;
+    column->SetWrittenRows([&rowTwoWritten](int row) { return row != 2 || rowTwoWritten; });
+    action(QStringLiteral("ID_保存"))->trigger();
+    EXPECT_EQ(ran, QStringList{QStringLiteral("ID_保存")});
+    EXPECT_TRUE(ui::script::prompts().empty());
+    rowTwoWritten = true;
+    action(QStringLiteral("ID_保存"))->trigger();
+    EXPECT_EQ(ran, QStringList{QStringLiteral("ID_保存")});
+    EXPECT_EQ(boxes(kUnknown999), 1);
+}
+
+// Codes read from stored rows and about to be written on: each with its stored name is
+// the master's pair, or a box names the first that is not.
+TEST_F(CodeFieldTest, StoredPairsAgreeOnlyWithTheMastersNames)
+{
+    delete field;
+    field = nullptr;
+    const QString master = kl_mst::CodeMasterOf(kl_mst::CodeKind::Municipality);
+    const QString stop = QStringLiteral("\r\n処理を中止しました。");
+    const struct Case {
+        const char* what;
+        std::vector<std::pair<double, QString>> pairs;
+        QString said;
+    } cases[] = {
+        {"the master's pairs",
+         {{216, QStringLiteral("小郡市")}, {0, QString()}, {383, QStringLiteral("東牟婁郡那智勝浦町 ")}},
+         QString()},
+        {"a code the master lacks",
+         {{216, QStringLiteral("小郡市")}, {999, QStringLiteral("佐賀市")}},
+         kUnknown999 + stop},
+        {"another name",
+         {{216, QStringLiteral("久留米市")}},
+         QStringLiteral(
+             "市区町村コード「216」と名称「久留米市」が市区町村マスタと一致しません（市区町村マスタの名称は「小郡市」）。") +
+             stop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::script::reset();
+        EXPECT_EQ(kl_mst::StoredPairsAgree(kl_mst::CodeKind::Municipality, master, c.pairs), c.said.isEmpty());
+        EXPECT_EQ(ui::script::prompts(), c.said.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.said});
+    }
+    // Without the master there is nothing to hold them against.
+    EXPECT_TRUE(kl_mst::StoredPairsAgree(kl_mst::CodeKind::Municipality, master + QStringLiteral(".gone"),
+                                         {{999, QStringLiteral("佐賀市")}}));
+}
+
+}  // namespace
+
+}  // namespace code_field_test
