@@ -150,7 +150,8 @@ TEST_F(FrmCsvImpTest, TheTitlesPrefectureIsNamedByTheMasterInBothWindows)
          "沖縄県",
          "",
          {QStringLiteral("県コード「47」は県マスタに登録されていません。")},
-         "県コード「47」は県マスタに登録されていません。\r\n処理を中止しました。"},
+         // The field holds the unknown code: the command says it and runs nothing.
+         "県コード「47」は県マスタに登録されていません。"},
     };
     for (const Case& c : cases) {
         for (const bool import : {true, false}) {

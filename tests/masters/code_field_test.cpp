@@ -419,7 +419,7 @@ TEST_F(CodeColumnTest, AStrictColumnHoldsOnlyTheRowsItsWindowWrites)
     grid->SetText(1, 2, vb::Variant(999.0));
     make(kl_mst::CodeColumn::Mode::Strict);
     bool rowTwoWritten = false;
-    column->SetWrittenRows([&rowTwoWritten](int row) { return row != 2 || rowTwoWritten; });
+    column->SetRowsHeld([&rowTwoWritten](int row) { return row != 2 || rowTwoWritten; });
     action(QStringLiteral("ID_保存"))->trigger();
     EXPECT_EQ(ran, QStringList{QStringLiteral("ID_保存")});
     EXPECT_TRUE(ui::script::prompts().empty());

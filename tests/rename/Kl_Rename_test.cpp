@@ -4,6 +4,8 @@
 
 #include "rename_fixture.h"
 
+#include "key_events.h"
+
 #include "common/settings_files.h"
 #include "data/schema_version.h"
 #include "platform/controls/number_field.h"
@@ -228,11 +230,11 @@ TEST_F(RenameWindowTest, APickTakesTheEntrysOwnCodeAndRowNumber)
     // Enter after typing a code looks its name up; unchanged, nothing is looked up.
     w->ImNumber1_GotFocus(0);
     w->ImNumber1[0]->SetValue(101);
-    w->ImNumber1_Enter(0);
+    testsupport::key(w->ImNumber1[0], Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(w->ImText1[0]->Text(), QStringLiteral("中央区"));
     w->ImText1[0]->SetText(QStringLiteral("手入力"));
     w->ImNumber1_GotFocus(0);
-    w->ImNumber1_Enter(0);
+    testsupport::key(w->ImNumber1[0], Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(w->ImText1[0]->Text(), QStringLiteral("手入力"));
 
     // The site numbers of the municipality, each once, in order.

@@ -286,6 +286,9 @@ void kl_02_rest::vaSpread1_MouseUp(int shift)
 
 bool kl_02_rest::eventFilter(QObject* watched, QEvent* event)
 {
+    // Events reach the filter while the window is still being built (the number field
+    // first): nothing of it applies before the grid is there.
+    if (!vaSpread1) return QDialog::eventFilter(watched, event);
     if (watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto mods =
             static_cast<QMouseEvent*>(event)->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

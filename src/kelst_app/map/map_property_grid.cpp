@@ -236,7 +236,7 @@ bool MapPropertyGrid::ShowPointProperties(const MapPointList& list, int row, con
             if (calls.activateMarker && !calls.activateMarker(chosen ? layer : rowLayer, rowKey, chosen)) return false;
         }
         if (calls.layerRedraw)
-            for (const QString& l : map_layers::kPointLayers)
+            for (const QString l : map_layers::kPointLayers)
                 if (!calls.layerRedraw(l)) return false;
         return true;
     } catch (const std::exception&) {

@@ -18,6 +18,7 @@
 #include "platform/vb/conversion.h"
 #include "platform/vb/variant.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -225,7 +226,10 @@ void CodeField::sayNow()
 {
     pending_ = false;
     settling_ = true;
-    SayUnknownCode(kind_, codeOf(Value()));
+    said_ = Value();
+    saidOnce_ = true;
+    inputSinceSaid_ = false;
+    SayUnknownCode(kind_, codeOf(said_));
     settling_ = false;
     backToField();
 }
@@ -288,6 +292,15 @@ bool CodeField::Settle()
 bool CodeField::eventFilter(QObject* watched, QEvent* event)
 {
     if (settling_) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::InputMethod:
+        inputSinceSaid_ = true;
+        break;
+    default:
+        break;
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -301,7 +314,12 @@ bool CodeField::eventFilter(QObject* watched, QEvent* event)
             }
         }
     } else if (event->type() == QEvent::FocusOut && ui::FocusEntry::left(event)) {
-        if (!Take()) sayLater();
+        // The focus taken by the window itself (not by Tab, a click or a shortcut)
+        // right after the box, with nothing typed since: the user has heard of this
+        // number; it stays held, and a command says it again.
+        const bool movedByWindow = static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason;
+        const bool heard = saidOnce_ && !inputSinceSaid_ && Value() == said_ && movedByWindow;
+        if (!Take() && !heard) sayLater();
     }
     return QObject::eventFilter(watched, event);
 }

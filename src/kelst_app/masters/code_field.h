@@ -135,6 +135,12 @@ private:
     bool pending_ = false;   // left with such a code, the box not yet said
     bool settling_ = false;  // a box of this field is open
     bool onEnter_ = false;   // the code is being taken by Enter in the field
+    // The number last said unknown, and whether the user typed or clicked in the field
+    // since: a window that moves the focus on its own after the box (a list it opens on
+    // entry) must not bring the same box back.
+    double said_ = 0;
+    bool saidOnce_ = false;
+    bool inputSinceSaid_ = false;
 };
 
 // A grid column of codes, the names beside them in another column (0: none).

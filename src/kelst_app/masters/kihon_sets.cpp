@@ -126,7 +126,7 @@ QString Build(const QString& tsvFolder, const QString& outputFolder, int* built)
     int count = 0;
     const QDir source(tsvFolder);
     const QDir target(outputFolder);
-    for (const QString& set : {app::kSentenceSetName, app::kCodeSetName, app::kNumberSetName}) {
+    for (const QString set : {app::kSentenceSetName, app::kCodeSetName, app::kNumberSetName}) {
         const QDir from(source.filePath(set));
         if (!QDir().mkpath(target.filePath(set))) return target.filePath(set) + QStringLiteral(": cannot be made");
         for (const QString& file : from.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {

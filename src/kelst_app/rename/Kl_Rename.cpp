@@ -425,7 +425,7 @@ void Kl_Rename::WireFields()
     for (const auto& [col, field] : kCodeColumns) {
         auto* column = new kl_mst::CodeColumn(
             codeKindOf(field), [field] { return masterOf(field); }, vaSpread1[1], col, col + 1);
-        column->SetWrittenRows([this](int row) { return RowMarked(row); });
+        column->SetRowsHeld([this](int row) { return RowMarked(row); });
         // The name the master gives a code typed is a new value of the row as well.
         connect(column, &kl_mst::CodeColumn::taken, this,
                 [this, name = col + 1](int row, double) { vaSpread1_Change(1, name, row); });

@@ -116,7 +116,7 @@ int KAN_SETFOLDER::Disp()
 
 QString KAN_SETFOLDER::GetDefaultFolderName(int row)
 {
-    static const QString* const names[] = {nullptr,
+    static const kelst::StoredName* const names[] = {nullptr,
                                            &kelst::kDefaultDataFolderName,
                                            &kelst::kDefaultMasterFolderName,
                                            &kelst::kDefaultSentenceMasterFolderName,

@@ -11,7 +11,7 @@ namespace {
 
 struct FolderKey {
     const char16_t* key;
-    const QString* subfolder;  // nullptr: the application folder itself
+    const kelst::StoredName* subfolder;  // nullptr: the application folder itself
     QString kelst::RuntimeState::*member;
 };
 
@@ -32,7 +32,7 @@ QString settingsPath() { return kelst::FolderSettingsFilePath(app::Folder()); }
 QString defaultFolder(const FolderKey& f)
 {
     if (!f.subfolder) return app::Folder();
-    return ZkGlobal::AddTrailingBackslash(app::Folder()) + *f.subfolder;
+    return ZkGlobal::AddTrailingBackslash(app::Folder()) + QString(*f.subfolder);
 }
 
 }  // namespace

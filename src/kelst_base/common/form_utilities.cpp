@@ -108,11 +108,14 @@ QString GetComboText(const QListWidget* box)
 
 void FocusFormControl(QWidget* form, QWidget* control)
 {
-    if (form) {
-        form->activateWindow();
-        form->setFocus();
+    if (form) form->activateWindow();
+    // Straight to the control: a pass through the form would take the focus from the
+    // control that has it, and a field left that way acts as if the user had left it.
+    if (control && control->isVisible() && control->isEnabled()) {
+        control->setFocus();
+        return;
     }
-    SafeSetFocus(control);
+    if (form) form->setFocus();
 }
 
 void SafeSetFocus(QWidget* control)
