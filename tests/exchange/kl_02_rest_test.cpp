@@ -4,13 +4,13 @@
 
 #include "exchange/kl_02_rest.h"
 #include "code_master.h"
+#include "common/settings_files.h"
 #include "data/database_creators.h"
+#include "exchange/exchange_archives.h"
 #include "exchange_fixture.h"
 #include "grid_cells.h"
 #include "key_events.h"
 #include "kit/msg1.h"
-#include "common/settings_files.h"
-#include "exchange/exchange_archives.h"
 #include "masters/code_pair.h"
 #include "pick_list_checks.h"
 #include "platform/grid/spread_grid.h"
@@ -286,7 +286,8 @@ TEST_F(Kl02RestTest, ANumberTheMasterDoesNotHoldIsNotRemembered)
                                  {{1, 361, QStringLiteral("東牟婁郡那智勝浦町")}, {2, 362, QStringLiteral("串本町")}});
     const QString ini = kelst::SettingsFilePath(exchange::DataFileFolder());
     ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QStringLiteral("361"));
-    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, QStringLiteral("東牟婁郡那智勝浦町"));
+    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini,
+                             QStringLiteral("東牟婁郡那智勝浦町"));
     struct Case {
         int typed;
         const char* remembered;

@@ -415,8 +415,7 @@ TEST_F(FrmMapExpTest, CodePickListAndNames)
     ui::script::reset();
     testsupport::key(window->ImNumber1[1], Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(window->ImText1[1]->text(), QString());
-    EXPECT_EQ(ui::script::prompts(),
-              std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Appraiser, 999)});
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Appraiser, 999)});
     // The era code's master.
     window->ImNumber1_GotFocus(2);
     ASSERT_EQ(window->List1->count(), 2);

@@ -35,7 +35,8 @@ void sites(const QString& folder, double number, const QString& name, const std:
     }
 }
 
-void memo(const QString& folder, double number, const QString& name, const std::vector<std::pair<QString, double>>& rows)
+void memo(const QString& folder, double number, const QString& name,
+          const std::vector<std::pair<QString, double>>& rows)
 {
     const QString f = folder + QStringLiteral("/kl_%1_m.MDB").arg(int(number), 3, 10, QLatin1Char('0'));
     jet::DatabasePtr slot;
@@ -61,10 +62,9 @@ TEST(WalkData, Write)
     const QString data = qEnvironmentVariable("WALK_DATA");
     const QString code = qEnvironmentVariable("WALK_CODE");
     if (data.isEmpty() || code.isEmpty()) GTEST_SKIP();
-    masterfixtures::MakeCodeMaster(code + QStringLiteral("/code_313.MDB"), 3,
-                                   {{1, 101, QStringLiteral("千代田区")},
-                                    {2, 102, QStringLiteral("中央区")},
-                                    {3, 103, QStringLiteral("港区")}});
+    masterfixtures::MakeCodeMaster(
+        code + QStringLiteral("/code_313.MDB"), 3,
+        {{1, 101, QStringLiteral("千代田区")}, {2, 102, QStringLiteral("中央区")}, {3, 103, QStringLiteral("港区")}});
     const QString folder = data + QStringLiteral("/0001");
     QDir().mkpath(folder);
     {
@@ -98,7 +98,8 @@ TEST(WalkData, Write)
     sites(folder, 101, QStringLiteral("千代田区"), {QStringLiteral("千代田1"), QStringLiteral("千代田2")});
     sites(folder, 102, QStringLiteral("中央区"), {QStringLiteral("中央1")});
     sites(folder, 103, QStringLiteral("港区"), {QStringLiteral("港1"), QStringLiteral("港2"), QStringLiteral("港3")});
-    memo(folder, 101, QStringLiteral("千代田区"), {{QStringLiteral("千代田1"), 1000000}, {QStringLiteral("千代田2"), 900000}});
+    memo(folder, 101, QStringLiteral("千代田区"),
+         {{QStringLiteral("千代田1"), 1000000}, {QStringLiteral("千代田2"), 900000}});
     memo(folder, 103, QStringLiteral("港区"),
          {{QStringLiteral("港1"), 800000}, {QStringLiteral("港2"), 700000}, {QStringLiteral("港3"), 600000}});
 }

@@ -419,7 +419,12 @@ TEST_F(Kl_opt1Test, PartnersTheMasterLacksAreSavedWithTheNamesTypedAndTheWindowC
         std::vector<QString> entering;  // when the code's cell is entered
         std::vector<QString> said;      // when the code is typed and left
     } cases[] = {
-        {"across the border", true, "201", "佐賀市", {}, {kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 201)}},
+        {"across the border",
+         true,
+         "201",
+         "佐賀市",
+         {},
+         {kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 201)}},
         // Without its master the partner list warns as the cell is entered, as ever.
         {"no partner master", false, "216", "小郡市", {noMaster}, {noMaster}},
     };

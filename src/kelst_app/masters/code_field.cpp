@@ -295,11 +295,8 @@ bool CodeField::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
-    case QEvent::InputMethod:
-        inputSinceSaid_ = true;
-        break;
-    default:
-        break;
+    case QEvent::InputMethod: inputSinceSaid_ = true; break;
+    default: break;
     }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

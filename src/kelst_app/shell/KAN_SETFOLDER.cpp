@@ -117,11 +117,11 @@ int KAN_SETFOLDER::Disp()
 QString KAN_SETFOLDER::GetDefaultFolderName(int row)
 {
     static const kelst::StoredName* const names[] = {nullptr,
-                                           &kelst::kDefaultDataFolderName,
-                                           &kelst::kDefaultMasterFolderName,
-                                           &kelst::kDefaultSentenceMasterFolderName,
-                                           &kelst::kDefaultCodeFolderName,
-                                           &kelst::kDefaultCaseMasterFolderName};
+                                                     &kelst::kDefaultDataFolderName,
+                                                     &kelst::kDefaultMasterFolderName,
+                                                     &kelst::kDefaultSentenceMasterFolderName,
+                                                     &kelst::kDefaultCodeFolderName,
+                                                     &kelst::kDefaultCaseMasterFolderName};
     if (row < 1 || row >= kRows) return QString();
     return *names[row];
 }
