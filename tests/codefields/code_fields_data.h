@@ -106,9 +106,15 @@ inline void Make(const QString& app)
     kelst::RuntimeState& st = kelst::State();
     ASSERT_FALSE(st.CodeFolder.isEmpty());
 
-    masterfixtures::MakeCodeMaster(kelst::CodeMasterFilePath(st.CodeFolder, 3, kPrefecture), 3, Rows(kMunicipalities));
-    masterfixtures::MakeCodeMaster(kelst::CodeMasterFilePath(st.CodeFolder, 4, kPrefecture), 4, Rows(kAppraisers));
-    masterfixtures::MakeCodeMaster(kelst::CodeMasterFilePath(st.CodeFolder, 5, kPrefecture), 5, Rows(kBlocks));
+    // The same masters for the prefectures a window's own prefecture field is driven
+    // through (a code of the shipped set, the first two) and for none chosen yet (0):
+    // the fields that hang on it are driven over masters with codes in them as well.
+    for (const int prefecture : {kPrefecture, 0, 1, 2}) {
+        masterfixtures::MakeCodeMaster(kelst::CodeMasterFilePath(st.CodeFolder, 3, prefecture), 3,
+                                       Rows(kMunicipalities));
+        masterfixtures::MakeCodeMaster(kelst::CodeMasterFilePath(st.CodeFolder, 4, prefecture), 4, Rows(kAppraisers));
+        masterfixtures::MakeCodeMaster(kelst::CodeMasterFilePath(st.CodeFolder, 5, prefecture), 5, Rows(kBlocks));
+    }
 
     // Data file 1, open, of prefecture 40.
     st.CurrentDataFileNumber = 1;

@@ -727,7 +727,7 @@ private:
         void Run() const
         {
             if (action) action->trigger();
-            else if (button) testsupport::click(button);
+            else if (button) testsupport::userClick(button);
         }
     };
 
@@ -952,7 +952,7 @@ private:
             case Leave::Tab: testsupport::key(keys, Qt::Key_Tab); break;
             case Leave::Enter: testsupport::key(keys, Qt::Key_Return, QStringLiteral("\r")); break;
             case Leave::Click:
-                if (otherAlive) testsupport::click(otherAlive);
+                if (otherAlive) testsupport::userClick(otherAlive);
                 break;
             case Leave::Command: command.Run(); break;
             }

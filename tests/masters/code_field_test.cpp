@@ -91,7 +91,7 @@ protected:
         QWidget* keys = QApplication::focusWidget();
         if (how == "Tab") testsupport::key(keys, Qt::Key_Tab);
         else if (how == "Enter") testsupport::key(keys, Qt::Key_Return, QStringLiteral("\r"));
-        else testsupport::click(other);
+        else testsupport::userClick(other);
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
     bool focusAtNumber() const
@@ -164,14 +164,14 @@ TEST_F(CodeFieldTest, NoCommandOrButtonActsOnAnUnknownCodeAndEachSaysItOnce)
 
     // A button clicked right after: the click leaves the field and is swallowed; said once.
     ui::script::reset();
-    testsupport::click(run);
+    testsupport::userClick(run);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_EQ(boxes(kUnknown999), 1);
 
     // Leaving commands and buttons go on.
     action(QStringLiteral("ID_戻る"))->trigger();
-    testsupport::click(closeButton);
+    testsupport::userClick(closeButton);
     EXPECT_EQ(ran, (QStringList{QStringLiteral("ID_戻る"), QStringLiteral("閉じる")}));
 
     // The save before leaving is refused as well.
@@ -316,9 +316,10 @@ TEST_F(CodeColumnTest, AStrictColumnNamesKnownCodesAndHoldsUnknownOnes)
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_EQ(boxes(kUnknown999), 1);
 
-    // A name beside a code that is not its name holds the grid as well.
-    grid->SetText(1, 3, vb::Variant(216.0));
-    grid->SetText(2, 3, vb::Variant(QStringLiteral("久留米市")));
+    // A name beside a code that is not its name holds the grid as well (the unknown
+    // code put away first).
+    grid->SetText(1, 3, vb::Variant(QString()));
+    grid->SetText(2, 2, vb::Variant(QStringLiteral("久留米市")));
     ui::script::reset();
     action(QStringLiteral("ID_保存"))->trigger();
     EXPECT_TRUE(ran.isEmpty());
@@ -409,8 +410,8 @@ TEST_F(CodeColumnTest, ASayOnlyColumnLeavesTheStoredPairsItPassesByAsTheyAre)
     EXPECT_EQ(ran, QStringList{QStringLiteral("ID_保存")});
     EXPECT_TRUE(ui::script::prompts().empty());
     // Typed, the code is named.
-    typeInCell(3, QStringLiteral("216"));
-    EXPECT_EQ(cell(2, 3), QStringLiteral("小郡市"));
+    typeInCell(3, QStringLiteral("383"));
+    EXPECT_EQ(cell(2, 3), QStringLiteral("東牟婁郡那智勝浦町"));
 }
 
 // A list whose window writes only some rows (the marked ones) holds only those.

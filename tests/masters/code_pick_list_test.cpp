@@ -122,9 +122,13 @@ TEST_F(CodePickListTest, EnteringTheFieldShowsTheListAndPageKeysMoveByTwentyFive
         key(c.key);
         EXPECT_EQ(list->currentRow(), c.to) << c.from << " " << c.key;
     }
+    // Enter runs the window's action for a code the master holds (one it lacks is said
+    // by the field and runs nothing).
+    number->setValue(107);
     key(Qt::Key_Return);
     key(Qt::Key_Enter);
     EXPECT_EQ(enters, 2);
+    EXPECT_TRUE(ui::script::prompts().empty());
     // The name field hides the list.
     focusIn(name);
     EXPECT_TRUE(list->isHidden());
@@ -273,8 +277,9 @@ TEST_F(CodePickListTest, LeavingTheFieldTakesTheTypedNumberAndSaysAnUnknownOneOn
     // Nothing is read for it: the check before a read refuses the pair.
     ui::script::reset();
     EXPECT_FALSE(picker->CheckShownPair());
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 150) +
-                                                          QStringLiteral("\r\n処理を中止しました。")});
+    // Said as the field says it wherever it is asked: one box, the same words.
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 150)});
     // A name typed over the master's is refused; the master's pair passes.
     number->setValue(101);
     EXPECT_TRUE(picker->CheckShownPair());

@@ -2,6 +2,7 @@
 
 #include "common/database_access.h"
 #include "common/master_file_names.h"
+#include "common/paths.h"
 #include "kit/work_windows.h"
 #include "masters/code_lists.h"
 #include "masters/master_list_filler.h"
@@ -466,6 +467,9 @@ void frmListBox::Refill()
         kl_mst::FillCodeList(list_, ListDbName);
         return;
     }
+    // A hidden list over a master that is not there stays as it is (the styling the
+    // master's name gave it): a missing file is said only for a list the user sees.
+    if (!isVisible() && !ZkGlobal::FileExists(ListDbName)) return;
     DAV_EVI::FillMasterList(*this, ListDbName, ListType, ListByte, QString(), QString(), QString(), 0);
 }
 

@@ -223,8 +223,9 @@ void MemoPrintDialog::addTimePoint(QBoxLayout* into, QWidget* parent)
     time->addWidget(timeLabel);
     ImNumber1[0] = new controls::NumberField(parent);
     ImNumber1[0]->setObjectName(QStringLiteral("ImNumber1_0"));
-    ImNumber1[0]->SetFormat(QStringLiteral("##0"));
-    ImNumber1[0]->SetRange(0, 999);
+    // The era's code in the era master is the year before its first (令和 2018).
+    ImNumber1[0]->SetFormat(QStringLiteral("###0"));
+    ImNumber1[0]->SetRange(0, 9999);
     ImNumber1[0]->setFixedWidth(48);
     time->addWidget(ImNumber1[0]);
     ImText1[0] = new controls::TextField(false, parent);
