@@ -1077,8 +1077,16 @@ private:
         const double b = std::next(names.begin())->first;
         const QString nameB = std::next(names.begin())->second;
         double unknown = 0;
+        // A code the cell takes as typed (a cell of two digits cannot hold 999).
+        const auto& cellStyle = g->model()->style(col, r);
+        auto fits = [&](double u) {
+            const QString text = QString::number(u);
+            if (cellStyle.maxLength > 0 && text.size() > cellStyle.maxLength) return false;
+            if (!cellStyle.numberMax.isEmpty() && u > cellStyle.numberMax.toDouble()) return false;
+            return g->model()->normalized(col, r, text) == text;
+        };
         for (double u : {999.0, 99.0, 9999.0, 98.0, 9.0})
-            if (!names.count(u)) {
+            if (!names.count(u) && fits(u)) {
                 unknown = u;
                 break;
             }
@@ -1110,8 +1118,14 @@ private:
         };
         auto leave = [&](Leave how) {
             switch (how) {
-            case Leave::Tab: testsupport::key(g, Qt::Key_Tab); break;
-            case Leave::Enter: testsupport::key(g, Qt::Key_Return, QStringLiteral("\r")); break;
+            // The keys go where the user's keys go: the cell's editor while one is open.
+            case Leave::Tab:
+                testsupport::key(QApplication::focusWidget() ? QApplication::focusWidget() : g, Qt::Key_Tab);
+                break;
+            case Leave::Enter:
+                testsupport::key(QApplication::focusWidget() ? QApplication::focusWidget() : g, Qt::Key_Return,
+                                 QStringLiteral("\r"));
+                break;
             case Leave::Click:
                 g->SetLeftCol(std::max(1, std::min(col, otherCol)));
                 testsupport::clickCell(*g, otherCol, r);
@@ -1144,6 +1158,11 @@ private:
         files_.Take();
         std::vector<Leave> unknownLeaves = leaves;
         if (command && strict) unknownLeaves.push_back(Leave::Command);
+        // A closed list of the master's items: no code but its items can be chosen.
+        if (cellStyle.type == grid::kTypeCombo && !cellStyle.comboEditable) {
+            rows_.back().how += QStringLiteral(" (a closed list of the master's items: no other code can be chosen)");
+            unknownLeaves.clear();
+        }
         for (Leave how : unknownLeaves) {
             if (!alive) return;
             reset();

@@ -74,6 +74,12 @@ const std::map<QString, std::function<void()>>& SampleOpens()
              app::OpenWorkWindow(QStringLiteral("kl_03_san"), site);
          }},
         {QStringLiteral("kl_mst1"), [] { app::OpenWorkWindow(QStringLiteral("kl_mst1"), 1); }},
+        // The bulk list of the site window: opened over that window.
+        {QStringLiteral("kl_02_0"),
+         [] {
+             app::OpenWorkWindow(QStringLiteral("kl_02"));
+             app::OpenWorkWindow(QStringLiteral("kl_02_0"), 0);
+         }},
         // The memo-price print dialog of the memo-price window: opened over that window.
         {QStringLiteral("kl_prn_03_2"),
          [] {
@@ -97,7 +103,14 @@ bool ShowsNoWindow(const QString& name)
 
 // Fields that take a number a master does not name on purpose, or that look like code
 // fields and are not: each with why.
-std::vector<codefields::LeftOut> LeftOutFields() { return {}; }
+std::vector<codefields::LeftOut> LeftOutFields()
+{
+    return {
+        // The code master's own maintenance: the codes typed there are the master's
+        // codes being made, not codes to look up in it.
+        {"kl_code1", "vaSpread2 列1", "the grid of the code master being edited: its codes are the master's own"},
+    };
+}
 
 // Dialogs only another window shows, reached through the owner's command.
 std::vector<codefields::NestedDialog> NestedDialogs() { return {}; }

@@ -18,6 +18,7 @@
 #include "platform/vb/conversion.h"
 #include "platform/vb/variant.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -337,14 +338,40 @@ CodeColumn::CodeColumn(CodeKind kind, RowMasterPath master, grid::SpreadGrid* gr
     // Only a code the user typed is taken when its cell is left: a cell passed through
     // keeps what it holds (a name typed by hand beside no code among them).
     connect(grid, &grid::SpreadGrid::Change, this, [this](int col, int row) {
-        if (col == codeCol_ && !filling_) edited_.insert(row);
+        if (col == codeCol_ && !filling_) edited_.insert(row, kelst::CellText(*Grid(), codeCol_, row));
     });
     connect(grid, &grid::SpreadGrid::LeaveCell, this, [this](int col, int row, int newCol, int newRow, bool& cancel) {
         leaveCell(col, row, newCol, newRow, cancel);
     });
+    // Tab or a click out of the grid (from the grid or its cell editor to another
+    // control of the same window) leaves the cell as well, though no other cell of the
+    // grid is entered. A box or another window taking the focus leaves nothing.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        grid::SpreadGrid* g = Grid();
+        if (!old || !now || !(old == g || g->isAncestorOf(old))) return;
+        if (now == g || g->isAncestorOf(now) || now->window() != g->window()) return;
+        const int row = g->ActiveRow();
+        if (g->ActiveCol() != codeCol_ || row < 1) return;
+        // The editor going away within its own commit moves the focus too: that commit
+        // is the grid's to finish; the click or key that follows leaves the cell.
+        if (g->isEditing()) return;
+        bool cancel = false;
+        leaveCell(codeCol_, row, 0, 0, cancel);
+    });
 }
 
 grid::SpreadGrid* CodeColumn::Grid() const { return static_cast<grid::SpreadGrid*>(Field()); }
+
+bool CodeColumn::typedAt(int row)
+{
+    const auto typed = edited_.constFind(row);
+    if (typed == edited_.constEnd()) return false;
+    // The program put another code in the cell since (a row reloaded, a code put
+    // back): not what the user typed.
+    if (*typed == kelst::CellText(*Grid(), codeCol_, row)) return true;
+    edited_.remove(row);
+    return false;
+}
 
 QString CodeColumn::Master() const { return MasterOfRow(Grid()->ActiveRow()); }
 
@@ -382,7 +409,7 @@ void CodeColumn::leaveCell(int col, int row, int newCol, int newRow, bool& cance
 {
     Q_UNUSED(newCol);
     Q_UNUSED(newRow);
-    if (filling_ || col != codeCol_ || row < 1 || !edited_.contains(row)) return;
+    if (filling_ || col != codeCol_ || row < 1 || !typedAt(row)) return;
     if (TakeRow(row)) {
         edited_.remove(row);
         return;
@@ -401,6 +428,8 @@ void CodeColumn::leaveCell(int col, int row, int newCol, int newRow, bool& cance
         if (!g->isVisible()) return;
         SayUnknownCode(kind_, code);
         if (row <= g->MaxRows()) g->userMoveTo(codeCol_, row);
+        // Left by Tab or a click out of the grid: back to the code to put it right.
+        if (mode_ == Mode::Strict && !g->hasFocus() && !g->isAncestorOf(QApplication::focusWidget())) g->setFocus();
     });
 }
 
@@ -444,8 +473,7 @@ bool CodeColumn::Settle()
 {
     grid::SpreadGrid* g = Grid();
     if (g->isEditing() && !g->finishEditing()) return false;
-    if (g->ActiveCol() == codeCol_ && g->ActiveRow() >= 1 && edited_.contains(g->ActiveRow()) &&
-        TakeRow(g->ActiveRow()))
+    if (g->ActiveCol() == codeCol_ && g->ActiveRow() >= 1 && typedAt(g->ActiveRow()) && TakeRow(g->ActiveRow()))
         edited_.remove(g->ActiveRow());
     QString message;
     const int row = firstBadRow(&message);

@@ -23,7 +23,7 @@
 #include "kit/field_guard.h"
 #include "masters/code_pair.h"
 
-#include <QSet>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -207,7 +207,9 @@ private:
     int nameCol_;
     Mode mode_;
     std::function<bool(int row)> held_;
-    QSet<int> edited_;  // rows whose code the user typed and that were not taken since
+    // Rows whose code the user typed and that were not taken since, with the code typed.
+    QHash<int, QString> edited_;
+    bool typedAt(int row);
     bool filling_ = false;
     bool pending_ = false;
 };
