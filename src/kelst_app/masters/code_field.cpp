@@ -347,7 +347,9 @@ CodeColumn::CodeColumn(CodeKind kind, RowMasterPath master, grid::SpreadGrid* gr
     // control of the same window) leaves the cell as well, though no other cell of the
     // grid is entered. A box or another window taking the focus leaves nothing.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        grid::SpreadGrid* g = Grid();
+        // Nothing while the grid goes away (its own focus passing on as it is destroyed).
+        auto* g = qobject_cast<grid::SpreadGrid*>(Field());
+        if (!g) return;
         if (!old || !now || !(old == g || g->isAncestorOf(old))) return;
         if (now == g || g->isAncestorOf(now) || now->window() != g->window()) return;
         const int row = g->ActiveRow();
