@@ -29,4 +29,14 @@ inline void click(QWidget* w, QPoint at = QPoint())
     }
 }
 
+// A click into a control that takes the focus on a click: the focus goes there first,
+// with the reason a click gives, as it does for the windowing system's click (Qt moves
+// the focus only for a click the system sends, never for one a test sends), then the
+// press and release.
+inline void clickInto(QWidget* w, QPoint at = QPoint())
+{
+    if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) w->setFocus(Qt::MouseFocusReason);
+    click(w, at);
+}
+
 }  // namespace testsupport
