@@ -727,7 +727,7 @@ private:
         void Run() const
         {
             if (action) action->trigger();
-            else if (button) testsupport::userClick(button);
+            else if (button) testsupport::clickInto(button);
         }
     };
 
@@ -952,7 +952,7 @@ private:
             case Leave::Tab: testsupport::key(keys, Qt::Key_Tab); break;
             case Leave::Enter: testsupport::key(keys, Qt::Key_Return, QStringLiteral("\r")); break;
             case Leave::Click:
-                if (otherAlive) testsupport::userClick(otherAlive);
+                if (otherAlive) testsupport::clickInto(otherAlive);
                 break;
             case Leave::Command: command.Run(); break;
             }

@@ -287,6 +287,10 @@ TEST_F(KlFd2027Test, AnUnknownCodeOrAPastedNameRunsNothing)
     masterfixtures::MakeCodeMaster(
         kelst::State().CodeFolder + QStringLiteral("/code_413.MDB"), 4,
         {{1, 42, QStringLiteral("山田")}, {2, 2, QStringLiteral("鈴木花子")}, {3, 9, QStringLiteral("佐藤")}});
+    // The appraisers of the prefecture typed: Enter in the prefecture goes on into the
+    // appraiser field, whose master is that prefecture's.
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_414.MDB"), 4,
+                                   {{1, 5, QStringLiteral("横浜一郎")}});
     const QString dest = siteAndMedium();
     struct Code {
         int field;
@@ -317,7 +321,7 @@ TEST_F(KlFd2027Test, AnUnknownCodeOrAPastedNameRunsNothing)
             auto leave = [&] {
                 if (QByteArray(how) == "Tab") testsupport::key(code, Qt::Key_Tab);
                 else if (QByteArray(how) == "Enter") testsupport::key(code, Qt::Key_Return, QStringLiteral("\r"));
-                else testsupport::click(w.FD_Path);
+                else testsupport::clickInto(w.FD_Path);
                 for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
             };
             type(c.known);

@@ -91,7 +91,7 @@ protected:
         QWidget* keys = QApplication::focusWidget();
         if (how == "Tab") testsupport::key(keys, Qt::Key_Tab);
         else if (how == "Enter") testsupport::key(keys, Qt::Key_Return, QStringLiteral("\r"));
-        else testsupport::userClick(other);
+        else testsupport::clickInto(other);
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
     bool focusAtNumber() const
@@ -164,14 +164,14 @@ TEST_F(CodeFieldTest, NoCommandOrButtonActsOnAnUnknownCodeAndEachSaysItOnce)
 
     // A button clicked right after: the click leaves the field and is swallowed; said once.
     ui::script::reset();
-    testsupport::userClick(run);
+    testsupport::clickInto(run);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_EQ(boxes(kUnknown999), 1);
 
     // Leaving commands and buttons go on.
     action(QStringLiteral("ID_戻る"))->trigger();
-    testsupport::userClick(closeButton);
+    testsupport::clickInto(closeButton);
     EXPECT_EQ(ran, (QStringList{QStringLiteral("ID_戻る"), QStringLiteral("閉じる")}));
 
     // The save before leaving is refused as well.

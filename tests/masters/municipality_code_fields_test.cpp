@@ -277,10 +277,10 @@ TEST_F(MunicipalityCodeFieldsTest, AnUnknownCodeIsSaidAtOnceAndNothingIsReadForI
             EXPECT_EQ(t.name->text(), QString());
             // Back in the field, to put the code right.
             EXPECT_TRUE(QApplication::focusWidget() == t.number || t.number->isAncestorOf(QApplication::focusWidget()));
+            // The run right after says the field's own box once more and reads nothing.
             ui::script::reset();
             t.call();
-            EXPECT_EQ(ui::script::prompts(),
-                      std::vector<QString>{unknown + QStringLiteral("\r\n処理を中止しました。")});
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{unknown});
             EXPECT_EQ(t.readName(), QString());
             t.window->close();
         }
@@ -313,7 +313,7 @@ TEST_F(MunicipalityCodeFieldsTest, ANameThatIsNotTheMastersIsRefusedAndARemember
         t.call();
         EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral(
                                              "市区町村コード「203」と名称「八女市」が市区町村マスタと一致しません"
-                                             "（市区町村マスタの名称は「久留米市」）。\r\n処理を中止しました。")});
+                                             "（市区町村マスタの名称は「久留米市」）。")});
         t.window->close();
     }
     // A remembered pair the master does not give: the master's name is shown.

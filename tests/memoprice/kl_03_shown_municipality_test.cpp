@@ -108,10 +108,14 @@ TEST_F(Kl03ShownTest, UnsavedPricesAreAskedForAndCancelPutsTheShownMunicipalityB
                           {"grid", ui::vbCancel, false},
                           {"grid", ui::vbNo, true},
                           {"Tab", ui::vbYes, true}};
+    // Each case types a price of its own: a save of the price the file already holds
+    // would leave its bytes as they were and could not be told from no save.
+    int price = 5000;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.answer));
         enter(101, kChiyoda);
-        type(6, 1, QStringLiteral("5000"));
+        price += 100;
+        type(6, 1, QString::number(price));
         ui::script::reset();
         ui::script::answer(c.answer);
         typeNumber(103);
@@ -122,7 +126,7 @@ TEST_F(Kl03ShownTest, UnsavedPricesAreAskedForAndCancelPutsTheShownMunicipalityB
         } else {
             // Back to the rows shown, their price still unsaved on screen.
             EXPECT_TRUE(shows(101, kChiyoda, QStringLiteral("千代田1")));
-            EXPECT_EQ(cell(6, 1), QStringLiteral("5000"));
+            EXPECT_EQ(cell(6, 1), QString::number(price));
             EXPECT_EQ(window->MemoPriceDirty(), 1);
         }
         // Only はい writes 101's prices.

@@ -7,6 +7,7 @@
 
 #include "common/settings_files.h"
 #include "kit/work_windows.h"
+#include "masters/code_field.h"
 #include "memoprice/kl_03.h"
 #include "pdf_text.h"
 #include "pick_list_checks.h"
@@ -64,8 +65,7 @@ protected:
     // the rows in marked carry the print mark.
     void showInMemoWindow(double number, const QString& name, int n, const std::vector<int>& marked)
     {
-        memo->ImNumber1[0]->setValue(static_cast<int>(number));
-        memo->ImText1[0]->setText(name);
+        enterMunicipality(*memo, number, name);
         grid::SpreadGrid* g = memo->vaSpread1;
         g->SetMaxRows(n);
         for (int r = 1; r <= n; ++r) {
@@ -75,6 +75,17 @@ protected:
             g->SetText(5, r, vb::Variant(QStringLiteral("0")));
         }
         for (int r : marked) g->SetText(1, r, vb::Variant(QStringLiteral("1")));
+    }
+    // The memo-price window calls up the municipality as Enter in its field does: the
+    // dialog prints for the municipality whose rows the window shows, never for a number
+    // merely standing in the field. What the call-up says (a municipality without site
+    // records) is not the print's.
+    static void enterMunicipality(kl_03& window, double number, const QString& name)
+    {
+        kl_mst::CodeField::Of(window.ImNumber1[0])->SetPair(number, name);
+        window.ImNumber1_Enter();
+        ASSERT_EQ(window.EnteredMunicipalityNumber(), number);
+        ui::script::reset();
     }
     QString option(const char* key) const
     {
@@ -598,8 +609,7 @@ TEST_F(MarkedPrintTest, TheMemoPriceWindowsPartialPrintOpensTheDialogOverItself)
         kl_03 window;
         QAction* partial = window.findChild<QAction*>(QStringLiteral("ID_部分印刷"));
         ASSERT_NE(partial, nullptr);
-        window.ImNumber1[0]->setValue(12);
-        window.ImText1[0]->setText(QStringLiteral("中央区"));
+        enterMunicipality(window, 12, QStringLiteral("中央区"));
         window.vaSpread1->SetMaxRows(3);
         for (int r = 1; r <= 3; ++r) {
             window.vaSpread1->SetText(3, r, vb::Variant(QStringLiteral("中央")));

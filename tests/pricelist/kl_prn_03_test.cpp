@@ -525,7 +525,7 @@ TEST_F(Kl03PrintTest, TheEraCodeIsNamedHoweverItIsLeftAndAnUnknownOnePrintsAndKe
             QWidget* keys = QApplication::focusWidget();
             if (how == "Tab") testsupport::key(keys, Qt::Key_Tab);
             else if (how == "Enter") testsupport::key(keys, Qt::Key_Return, QStringLiteral("\r"));
-            else if (how == "click") testsupport::click(d.ImNumber1[1]);
+            else if (how == "click") testsupport::clickInto(d.ImNumber1[1]);
             else d.SSActiveToolBars1->findChild<QAction*>(QStringLiteral("ID_プレビュー"))->trigger();
             for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
         };

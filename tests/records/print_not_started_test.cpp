@@ -42,6 +42,13 @@ using namespace print_not_started_test;
 
 TEST_F(NoPrinterTest, TheDialogStaysOpenAndNeverSaysItPrinted)
 {
+    // The municipality is one the prefecture's master holds: a command of the site
+    // window runs nothing for a municipality code its master does not hold.
+    QFile::remove(kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"));
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"), 3,
+                                   {{1, 201, QStringLiteral("中央区")},
+                                    {2, 202, QStringLiteral("北区")},
+                                    {3, 301, QStringLiteral("東牟婁郡那智勝浦町")}});
     const kelst::SiteKey key = Key(301, QStringLiteral("東牟婁郡那智勝浦町"), QStringLiteral("那智"), 5);
     addSite(key, {{QStringLiteral("所在地番"), vb::Variant(QStringLiteral("大字浜ノ宮５"))}});
     kl_02* w = open();

@@ -691,6 +691,9 @@ TEST_F(TitleRecordTest, ACodeItsMasterDoesNotHoldIsSaidAndTheCloseWritesNothing)
                    {{1, 9, QStringLiteral("栃木県")}, {2, 13, QStringLiteral("東京都")}});
     MakeCodeMaster(kelst::State().CodeFolder + "/code_409.MDB", 4, {{1, 11, QStringLiteral("山田太郎")}});
     MakeCodeMaster(kelst::State().CodeFolder + "/code_309.MDB", 3, {{1, 201, QStringLiteral("宇都宮市")}});
+    // Enter in a grid goes on into the next cell, a block code whose master is there:
+    // entering a cell whose master is missing says so.
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_509.MDB", 5, {{1, 7, QStringLiteral("東部ブロック")}});
     struct Code {
         grid::SpreadGrid* kl_01::*grid;  // nullptr: the number field `index`
         int index;                       // the field, or the grid's code column
@@ -747,7 +750,7 @@ TEST_F(TitleRecordTest, ACodeItsMasterDoesNotHoldIsSaidAndTheCloseWritesNothing)
                 if (QByteArray(how) == "Tab") sendKeyTo(at, Qt::Key_Tab);
                 else if (QByteArray(how) == "Enter") sendKeyTo(at, Qt::Key_Return, QStringLiteral("\r"));
                 else if (g) testsupport::clickCell(g, c.index + 1, row);
-                else testsupport::click(w->ImText1[2]);
+                else testsupport::clickInto(w->ImText1[2]);
                 for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
             };
             auto name = [&] {

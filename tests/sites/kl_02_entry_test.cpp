@@ -461,6 +461,11 @@ protected:
     void SetUp() override
     {
         SiteWindowTest::SetUp();
+        // The site window is opened on its own here: its closing brings no main menu
+        // back (which would take the focus and the keys typed next), whatever the tests
+        // before this one left registered.
+        mainMenuKnown_ = app::IsWorkWindowAvailable(QStringLiteral("kl_main"));
+        app::UnregisterWorkWindow(QStringLiteral("kl_main"));
         masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_513.MDB"), 5,
                                        {{1, 1, QStringLiteral("都心")}, {2, 2, QStringLiteral("郊外")}});
         masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_413.MDB"), 4,
@@ -469,6 +474,12 @@ protected:
                                          {{12, QStringLiteral("公営水道")}});
         addShownSite();
     }
+    void TearDown() override
+    {
+        SiteWindowTest::TearDown();
+        if (mainMenuKnown_) app::RegisterWorkWindow(QStringLiteral("kl_main"), &kl_main::Open);
+    }
+    bool mainMenuKnown_ = false;
     static kelst::SiteKey shown() { return Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 1); }
     // The site shown, with block 1 都心, appraiser 2 鈴木花子 and water 12 公営水道.
     static void addShownSite()

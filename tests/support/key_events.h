@@ -29,12 +29,13 @@ inline void click(QWidget* w, QPoint at = QPoint())
     }
 }
 
-// A click as the window system delivers it: Qt moves the focus on a click only for
-// events that come from the window system, so a click sent by the test gives the
-// focus first, as the click of a user would (to a widget that takes focus by click).
-inline void userClick(QWidget* w, QPoint at = QPoint())
+// A click into a control that takes the focus on a click: the focus goes there first,
+// with the reason a click gives, as it does for the windowing system's click (Qt moves
+// the focus only for a click the system sends, never for one a test sends), then the
+// press and release.
+inline void clickInto(QWidget* w, QPoint at = QPoint())
 {
-    if (w->focusPolicy() & Qt::ClickFocus) w->setFocus(Qt::MouseFocusReason);
+    if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) w->setFocus(Qt::MouseFocusReason);
     click(w, at);
 }
 

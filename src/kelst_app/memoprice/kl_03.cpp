@@ -411,8 +411,9 @@ bool kl_03::askToSaveShown()
 
 void kl_03::municipalityTaken()
 {
-    // The Enter action itself settles the field; a closing window loads nothing.
-    if (entering_ || closing_) return;
+    // The Enter action itself settles the field, and Enter in the field runs it
+    // after its look-up (into the grid, as Enter goes); a closing window loads nothing.
+    if (entering_ || closing_ || pickList_->Field()->TakingOnEnter()) return;
     enterKeyLoaded_ = true;
     // The focus goes where the user moved it, not on into the grid as after Enter.
     const QScopedValueRollback<bool> leaving(leaving_, true);

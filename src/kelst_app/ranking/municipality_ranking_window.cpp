@@ -245,8 +245,9 @@ bool MunicipalityRankingWindow::listEntered()
 
 void MunicipalityRankingWindow::municipalityTaken()
 {
-    // The Enter action itself settles the field; a closing window lists nothing.
-    if (entering_ || closing_) return;
+    // The Enter action itself settles the field, and Enter in the field runs it
+    // after its look-up (into the grid, as Enter goes); a closing window lists nothing.
+    if (entering_ || closing_ || PickList->Field()->TakingOnEnter()) return;
     enterKeyLoaded_ = true;
     // The focus goes where the user moved it, not on into the list as after Enter.
     const QScopedValueRollback<bool> leaving(leaving_, true);

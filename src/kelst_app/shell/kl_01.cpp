@@ -774,7 +774,13 @@ void kl_01::CodeCellChanged(int base, int col, int row)
     // cell is left (Enter, Tab, a click elsewhere), as a pick does; an unknown code
     // empties the name (its column says it when the cell is left, and the close).
     grid::SpreadGrid* g = base == 100 ? vaSpread1 : vaSpread2;
-    if (kl_mst::CodeColumn* column = kl_mst::CodeColumn::Of(g, col); column && row >= 1) column->TakeRow(row);
+    kl_mst::CodeColumn* column = kl_mst::CodeColumn::Of(g, col);
+    if (!column || row < 1 || column->TakeRow(row)) return;
+    // A block code typed that the block master lacks is only said (the grid may hold
+    // municipalities as its blocks), but the name of the code before goes with it: no
+    // name stands beside a code it is not of.
+    if (column->GetMode() == kl_mst::CodeColumn::Mode::SayOnly && column->NameCol() > 0)
+        g->SetText(column->NameCol(), row, vb::Variant(QString()));
 }
 
 void kl_01::ClearGrid(grid::SpreadGrid* g)
@@ -925,6 +931,15 @@ void kl_01::closeEvent(QCloseEvent* event)
     // When the program ends the window cannot stay: what it shows is kept as it is,
     // when every code in it is one its master holds, with the master's name.
     const bool ending = app::ProgramEnding();
+    // The era typed is looked up first (quietly): a base year left without its era, its
+    // era name or its year is said as such, before any name is held against its master.
+    const bool eraTaken = !codeFields_[0] || codeFields_[0]->Take();
+    if (!ending && eraTaken &&
+        (ImText1[0]->text().isEmpty() || ImNumber1[0]->value() == 0 || ImNumber1[1]->value() == 0)) {
+        ui::MsgBox(QStringLiteral("基準年度を正しく入力してください。"), ui::vbInformation | ui::vbOKOnly);
+        event->ignore();
+        return;
+    }
     // A code still being typed (the window closed from the toolbar) is taken as it
     // stands; a code its master does not hold, or a name that is not the code's, is
     // said and keeps the window (nothing is saved).
