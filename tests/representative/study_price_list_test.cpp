@@ -393,8 +393,8 @@ TEST_F(StudyPriceListTest, RealLengthsPrintWhole)
         for (const auto& t : fit.texts) {
             if (!t.lines.join(QString()).contains(QChar(0x2026))) continue;
             ++cut;
-            EXPECT_TRUE(t.box.left() >= 20300 && QString(t.text).remove(QStringLiteral("\r\n")).startsWith(
-                                                     kAddress.left(40)))
+            EXPECT_TRUE(t.box.left() >= 20300 &&
+                        QString(t.text).remove(QStringLiteral("\r\n")).startsWith(kAddress.left(40)))
                 << where << ": " << t.text.toStdString();
         }
         EXPECT_LE(cut, 1) << where;
