@@ -480,7 +480,8 @@ TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
     EXPECT_TRUE(std::any_of(fit.texts.begin(), fit.texts.end(), [&](const auto& t) {
         return t.text.startsWith(longest[0].left(12)) && t.lines.size() == 1 && t.lines[0].endsWith(ellipsis + u'1');
     }));
-    EXPECT_TRUE(testsupport::CutsWithRoomLeft(pages[0].form, fit).isEmpty());
+    const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
+    EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
 }
 
 // A large representative and a member with site texts of real length and six-digit

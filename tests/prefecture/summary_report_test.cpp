@@ -157,7 +157,7 @@ protected:
     std::vector<testsupport::PdfWord> print(int rows)
     {
         for (int r = 1; r <= rows; ++r) {
-            list.cells[{14, r}] = QStringLiteral("区%1").arg(r);
+            if (!list.cells.count({14, r})) list.cells[{14, r}] = QStringLiteral("区%1").arg(r);
             if (!list.cells.count({30, r})) list.cells[{30, r}] = QStringLiteral("所%1").arg(r);
             list.cells[{35, r}] = QString::number(100000 + r);
         }
@@ -268,7 +268,9 @@ TEST_F(SummaryPdfTest, SiteNumbersAndAddressesOfRealLengthPrintWhole)
     for (const auto& t : fit.texts) {
         if (t.lines.join(QString()).contains(QChar(0x2026))) {
             ++cut;
-            EXPECT_TRUE(t.text.startsWith(longest.left(20))) << t.text.toStdString();
+            // The report breaks the cell's lines itself: the text is the lines joined.
+            EXPECT_TRUE(QString(t.text).remove(QStringLiteral("\r\n")).startsWith(longest.left(20)))
+                << t.text.toStdString();
         }
         if (t.text != kAddress) continue;
         ++addresses;

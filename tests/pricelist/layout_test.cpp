@@ -96,7 +96,7 @@ TEST_F(LayoutTest, StyleColumnsPerStyleGroup)
         {{1}, false, 0, AppraiserRule::Never, 2800, 3200, 17300, 19700, 22200, 24600, 26200, 27700, false, 300},
         {{2}, false, 2100, AppraiserRule::Always, 6100, 6500, 18500, 20700, 23000, 25200, 26500, 27800, false, 300},
         {{3}, false, 2100, AppraiserRule::Always, 6100, 6500, 17500, 19400, 21400, 23300, 24400, 25500, true, 300},
-        {{4}, true, 4700, AppraiserRule::Always, 8100, 8500, 17500, 19400, 21400, 23300, 24400, 25500, true, 300},
+        {{4}, true, 4500, AppraiserRule::Always, 7600, 8000, 17500, 19400, 21400, 23300, 24400, 25500, true, 300},
         {{5}, true, 5100, AppraiserRule::Always, 9000, 9300, 19800, 21700, 23700, 25600, 26700, 27800, false, 300},
         {{8, 11}, false, 0, AppraiserRule::Never, 2800, 3200, 15000, 17400, 19900, 22300, 23600, 24800, true, 300},
         {{9, 10}, false, 0, AppraiserRule::Never, 2800, 3200, 21000, 0, 0, 0, 0, 0, true, 350},

@@ -241,7 +241,9 @@ TEST_F(PriceListPagesTest, LongLocationIsSetSmaller)
     EXPECT_EQ(small->box.font.width, 220);
     EXPECT_EQ(small->box.font.height, 220);
     EXPECT_EQ(small->box.font.fitWidth, 210);
-    EXPECT_EQ(small->value(), ninety + u'a');
+    // The report breaks the address into the lines its row holds: joined, they are the
+    // address.
+    EXPECT_EQ(QString(small->value()).remove(QStringLiteral("\r\n")), ninety + u'a');
 }
 
 TEST_F(PriceListPagesTest, StudyLinesUnderTheirSite)

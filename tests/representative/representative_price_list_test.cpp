@@ -356,12 +356,14 @@ TEST_F(RepresentativePriceListTest, RealLengthsPrintWhole)
                 EXPECT_TRUE(testsupport::PrintsWholeText(fit, kAddress)) << where << ": the address";
                 // The review numbers end their lines, whole.
                 int ends = 0;
+                QStringList review;
                 for (const auto& t : fit.texts)
-                    for (const QString& line : t.lines)
-                        if (t.box.left() == 100 &&
-                            (line.endsWith(QStringLiteral("(県)5－999999")) || line.endsWith(u"12")))
-                            ++ends;
-                EXPECT_EQ(ends, 2) << where;
+                    for (const QString& line : t.lines) {
+                        if (t.box.left() != 100) continue;
+                        review << line;
+                        if (line.endsWith(QStringLiteral("(都)5－999999")) || line.endsWith(u"12")) ++ends;
+                    }
+                EXPECT_EQ(ends, 2) << where << ": " << review.join(u'/').toStdString();
             }
             for (const auto& t : fit.texts)
                 EXPECT_FALSE(t.lines.join(QString()).contains(QChar(0x2026))) << where << ": " << t.text.toStdString();

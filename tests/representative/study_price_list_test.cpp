@@ -354,7 +354,7 @@ TEST_F(StudyPriceListTest, TheLongestValuesStayInTheirColumns)
         return testsupport::HoldsOneOf(text, longest) || text == QStringLiteral("第一種中高層住居専用地域");
     });
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
-    EXPECT_TRUE(std::any_of(fit.texts.begin(), fit.texts.end(), [&](const auto& t) { return t.text == location; }));
+    EXPECT_TRUE(testsupport::PrintsWholeText(fit, location));
 }
 
 // At the lengths real data has (a site text of 10 characters with a six-digit
@@ -386,8 +386,18 @@ TEST_F(StudyPriceListTest, RealLengthsPrintWhole)
         EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral(" － 999999"))) << where;
         EXPECT_TRUE(testsupport::PrintsWholeText(fit, appraiser)) << where << ": the appraiser";
         EXPECT_TRUE(testsupport::PrintsWholeText(fit, kAddress)) << where << ": the address";
-        for (const auto& t : fit.texts)
-            EXPECT_FALSE(t.lines.join(QString()).contains(QChar(0x2026))) << where << ": " << t.text.toStdString();
+        // The review point's address column is 16 mm wide in a row 12 mm high: at the floor
+        // it holds five lines of 14 characters, too few for 80; only there, with the row
+        // full (checked above), does a text give way.
+        int cut = 0;
+        for (const auto& t : fit.texts) {
+            if (!t.lines.join(QString()).contains(QChar(0x2026))) continue;
+            ++cut;
+            EXPECT_TRUE(t.box.left() >= 20300 &&
+                        QString(t.text).remove(QStringLiteral("\r\n")).startsWith(kAddress.left(40)))
+                << where << ": " << t.text.toStdString();
+        }
+        EXPECT_LE(cut, 1) << where;
     }
 }
 

@@ -185,8 +185,9 @@ StudyLineParts StudyLineOf(const StudyRow& row)
     const QString mark = text::midBytes(row.kind, 1, 2);
     double n1 = row.number1, n2 = row.number2;
     const QString site = kl_print::FormatSiteNumber(nullptr, number, n1, n2);
-    // The site's text opens the formatted number where it has one; the rest is the number.
-    const QString siteText = vb::RTrim(number);
+    // The site's text opens the formatted number where it has one; the rest is the number,
+    // with the mark of the prefecture's point that names whose number it is.
+    const QString siteText = vb::RTrim(row.number);
     const qsizetype split = !siteText.isEmpty() && site.startsWith(siteText) ? siteText.size() : 0;
     static const std::array<const char16_t*, 8> named{u"(内)標準宅地", u"(外)標準宅地", u"相続税路線価", u"▲相続税同一",
                                                       u"△相続税状類",  u"主要接点",     u"内近接接点",   u"外近接接点"};

@@ -212,8 +212,9 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
                 item->setMember(report::MemberPitch, 220);
                 item->setMember(report::MemberFitWidth, 210);
             }
-            item->setValue(location);
         }
+        // The address takes the row's height for its lines before any of it is cut.
+        MduPrint_V7::SetItemKeepingEnd(form, rowItem(u"所在", slot), {location, {}}, top + 30, kRowPitch - 60);
 
         if (o.useClass != UseClassColumn::Omit) {
             QString use;

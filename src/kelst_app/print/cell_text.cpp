@@ -229,29 +229,47 @@ void PrintCellText(report::Form& form, const CellBox& cell, int y, const CellTex
     PrintStackedTexts(form, cell, {StackedText{text, y, f.width, f.height, {}}}, rule);
 }
 
-void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellText& text)
+void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellText& text, int rowTop, int rowHeight)
 {
     report::Item* it = form.item(itemName);
     if (!it) return;
-    const report::TextBox& box = it->box;
     const QString whole = text.whole();
-    if (HoldsOnOneLine(whole, box.font, box.w)) {
+    if (!text.endOnOwnLine && HoldsOnOneLine(whole, it->box.font, it->box.w)) {
         it->box.wrap = false;
         it->setValue(whole);
         return;
     }
-    QStringList lines;
-    report::Lettering f = box.font;
-    for (int h : heightsFrom(box.font.height)) {
-        f = LetteringAtHeight(box.font, h);
-        const QStringList l = BreakCellText(text, f, box.w);
-        if (l.size() <= linesRoom(box.h, h, f.effLinePitch())) {
-            lines = l;
-            break;
+    // The lines of the text in the box as large as they go, at the box's own line pitch
+    // or, where that leaves one line too few, at the closer pitch of a stacked cell;
+    // none when even the floor gives too few.
+    const report::Lettering designed = it->box.font;
+    auto fitted = [&text, &designed](const report::TextBox& box, report::Lettering& f) {
+        for (int h : heightsFrom(designed.height)) {
+            f = LetteringAtHeight(designed, h);
+            const QStringList l = BreakCellText(text, f, box.w);
+            if (l.size() <= linesRoom(box.h, h, f.effLinePitch())) return l;
+            if (l.size() <= linesRoom(box.h, h, stackPitch(h))) {
+                f.linePitch = stackPitch(h);
+                return l;
+            }
         }
+        return QStringList();
+    };
+    report::Lettering f = designed;
+    QStringList lines = fitted(it->box, f);
+    if (lines.isEmpty() && rowHeight > it->box.h) {
+        it->box.y = rowTop;
+        it->box.h = rowHeight;
+        lines = fitted(it->box, f);
     }
-    if (lines.isEmpty()) lines = BreakCellText(text, f, box.w, linesRoom(box.h, f.height, f.effLinePitch()));
-    // The lines are broken here, where the end is known: the engine only fits them.
+    const report::TextBox& box = it->box;
+    if (lines.isEmpty()) {
+        f.linePitch = stackPitch(f.height);
+        lines = BreakCellText(text, f, box.w, linesRoom(box.h, f.height, f.linePitch));
+    }
+    // The lines are broken here, where the end is known: the engine only fits them, in
+    // the lettering they were broken for.
+    it->box.font = f;
     it->box.wrap = false;
     it->box.fit = true;
     it->setValue(lines.join(QStringLiteral("\r\n")));

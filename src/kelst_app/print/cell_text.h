@@ -80,9 +80,13 @@ void PrintCellText(report::Form& form, const CellBox& cell, int y, const CellTex
                    OneLine rule = OneLine::Narrower);
 
 // Sets the item to a text whose end stays whole: as it is where one line of the item
-// holds it; otherwise in the lines its box has room for, as large as they go, down to
-// the floor, the text giving way to the end. An item the form lacks is left alone.
-void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellText& text);
+// holds it (an end on its own line under it where both lines do); otherwise in the
+// lines its box has room for, as large as they go, down to the floor, the text giving
+// way to the end. Where the row is given (top, height high) and the box is too short
+// for the lines even at the floor, the box grows to the row first. An item the form
+// lacks is left alone.
+void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellText& text, int rowTop = 0,
+                       int rowHeight = 0);
 
 // Sets the item to a name or place by the names rule, using the row beside the item:
 // one line, set narrower where needed, while that holds it; otherwise the item's box

@@ -32,6 +32,9 @@ namespace representative {
 namespace {
 
 constexpr int kRowsPerPage = 8;
+// The rules of the rows: the first row's top and the distance between them.
+constexpr int kRowAreaTop = 4200;
+constexpr int kRowPitch = 1850;
 
 QString textOf(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
 double numberOf(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
@@ -229,10 +232,13 @@ kl_print::PriceListOutcome PrintTimeCorrectionRateList(const kl_print::PriceList
                                                   vb::Variant(key.SiteNumber), vb::Variant(key.SiteNumber1),
                                                   vb::Variant(key.SiteNumber2)};
             if (siteTable.seek(lookup)) {
-                // The number stays whole under its text: a long text gives way to it.
+                // The number stays whole under its text: a long text takes the row's
+                // height for its lines, and gives way to the number only when even those
+                // are too few.
                 MduPrint_V7::SetItemKeepingEnd(
                     *form, slotItem(QStringLiteral("宅地"), k),
-                    RateListSiteNumberParts(key.SiteNumber, key.SiteNumber1, key.SiteNumber2));
+                    RateListSiteNumberParts(key.SiteNumber, key.SiteNumber1, key.SiteNumber2),
+                    kRowAreaTop + kRowPitch * (k - 1) + 50, kRowPitch - 100);
                 const QString location = textOf(siteTable.value(QStringLiteral("所在地番")));
                 if (report::Item* it = form->item(slotItem(QStringLiteral("所在地番"), k))) {
                     if (text::byteLength(location) > 150) {

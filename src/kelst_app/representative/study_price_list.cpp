@@ -69,6 +69,17 @@ bool sameKey(const kelst::SiteKey& a, const kelst::SiteKey& b)
            a.SiteNumber1 == b.SiteNumber1 && a.SiteNumber2 == b.SiteNumber2;
 }
 
+// The distance between the rows' rules.
+constexpr int kRowPitch = 1200;
+
+// The review point's address: a long one takes the row's height for its lines before
+// any of it is cut.
+void setLocationItem(report::Form& form, int k, double y, const QString& location)
+{
+    MduPrint_V7::SetItemKeepingEnd(form, lineItem(u"対所", k), {location, {}}, static_cast<int>(y) + 30,
+                                   kRowPitch - 60);
+}
+
 // The places of the row printers' texts: road and zoning, three lines each.
 constexpr int kRoadX = 22000;
 constexpr int kZoningX = 23400;
@@ -94,7 +105,9 @@ double printSitePart(report::Form& form, const StudyListRequest& request, const 
     MduPrint_V7::SetNameItemInRow(form, lineItem(u"鑑定士", k), text("担当鑑定士"), static_cast<int>(y) + 50, 1100,
                                   1950);
     kl_print::PrintSiteNumberCell(form, 4200, y, key.SiteNumber, key.SiteNumber1, key.SiteNumber2);
-    setItem(form, lineItem(u"所在", k), text("所在地番"));
+    // A long address takes the row's height for its lines before any of it is cut.
+    MduPrint_V7::SetItemKeepingEnd(form, lineItem(u"所在", k), {text("所在地番"), {}}, static_cast<int>(y) + 30,
+                                   kRowPitch - 60);
     if (request.useClass == pricelist::UseClassColumn::TaxClass)
         setItem(form, lineItem(u"用途区分", k), text("予備文字"));
     else if (request.useClass == pricelist::UseClassColumn::Print)
@@ -193,8 +206,7 @@ void PrintPublishedPriceRow(report::Form& form, double year, const QString& kind
         auto value = [&rs](const char* f) { return rs->Value(QString::fromUtf8(f)); };
         QString font;
         MduPrint_V7::SetFont(form, 250, 300, font);
-        setItem(form, lineItem(u"対所", k),
-                vb::RTrim(textOf(value("所在地番1"))) + vb::RTrim(textOf(value("所在地番2"))));
+        setLocationItem(form, k, y, vb::RTrim(textOf(value("所在地番1"))) + vb::RTrim(textOf(value("所在地番2"))));
         QString road;
         const vb::Variant direction = value("道路状況向1");
         if (!direction.isNull() && !vb::RTrim(textOf(direction)).isEmpty()) road = textOf(direction) + u' ';
@@ -243,7 +255,7 @@ void PrintNeighbourSiteRow(report::Form& form, double prefectureCode, double mun
     std::int16_t flag = 1;
     double pref = prefectureCode, muni = municipalityNumber;
     QString location = text("所在地番");
-    setItem(form, lineItem(u"対所", k), vb::CStr(kl_print::LookupCodeName(flag, pref, muni, location)));
+    setLocationItem(form, k, y, vb::CStr(kl_print::LookupCodeName(flag, pref, muni, location)));
     drawLeft(form, kRoadX, y + 150, pricelist::RoadLine(text("道路方位"), value("道路幅員")));
     drawLeft(form, kRoadX, y + 500, text("道路種別"));
     drawLeft(form, kRoadX, y + 850, pricelist::SideRoadLine(text("側道方位"), text("側道状況")));
@@ -391,7 +403,7 @@ kl_print::PriceListOutcome PrintStudyPriceList(const kl_print::PriceListCaller& 
         for (int k = 1; k <= 10; ++k) {
             const int r = k + 10 * (p - 1);
             if (r > n) break;
-            const double y = 5400 + 1200 * (k - 1);
+            const double y = 5400 + kRowPitch * (k - 1);
             const StudyEntry& e = list[size_t(r - 1)];
             // Every page repeats the site part of its first line.
             const bool newSite = k == 1 || !previous || !sameKey(*previous, e.key);
