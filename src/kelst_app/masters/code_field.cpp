@@ -172,6 +172,7 @@ void CodeField::SetPair(double code, const QString& name)
         text->SetText(code == 0 ? QString() : CodeText(code));
     else if (auto* edit = qobject_cast<QLineEdit*>(number)) edit->setText(code == 0 ? QString() : CodeText(code));
     showName(name);
+    takenName_ = vb::Trim(ShownName());
 }
 
 void CodeField::SetCheckedPair(double code, const QString& name)
@@ -181,6 +182,7 @@ void CodeField::SetCheckedPair(double code, const QString& name)
     const std::optional<QString> found = MasterNameOf(Master(), codeOf(code));
     if (!found) return;
     showName(*found);
+    takenName_ = vb::Trim(ShownName());
     if (!found->isEmpty()) return;
     unknown_ = true;
     SayUnknownCode(kind_, codeOf(code));
@@ -189,10 +191,14 @@ void CodeField::SetCheckedPair(double code, const QString& name)
 bool CodeField::Take()
 {
     const double code = Value();
-    if (code == taken_ && !unknown_) return true;
+    // A name only shown beside the code that is not the master's name of it (the
+    // program showed another pair in between): looked up again.
+    const bool nameStale = code != 0 && name_ && !nameTyped() && vb::Trim(ShownName()) != takenName_;
+    if (code == taken_ && !unknown_ && !nameStale) return true;
     if (code == taken_ && unknown_) return false;
     if (code == 0) {
         showName(QString());
+        takenName_.clear();
         taken_ = 0;
         unknown_ = false;
         emit taken(0);
@@ -208,9 +214,11 @@ bool CodeField::Take()
         return false;
     }
     if (found) showName(*found);
+    const bool again = code == taken_;
     taken_ = code;
+    takenName_ = vb::Trim(ShownName());
     unknown_ = false;
-    emit taken(code);
+    if (!again) emit taken(code);
     return true;
 }
 

@@ -131,6 +131,7 @@ private:
     std::function<void(const QString&)> showName_;
     std::function<double(double)> codeOf_;
     double taken_ = 0;
+    QString takenName_;      // the name shown when the code was taken
     bool unknown_ = false;   // the code typed is one the master does not hold
     bool pending_ = false;   // left with such a code, the box not yet said
     bool settling_ = false;  // a box of this field is open
