@@ -175,6 +175,19 @@ void CodeField::SetPair(double code, const QString& name)
     takenName_ = vb::Trim(ShownName());
 }
 
+void CodeField::ShowChoice(double code, const QString& name)
+{
+    const double taken = taken_;
+    const QString takenName = takenName_;
+    const bool unknown = unknown_;
+    SetPair(code, name);
+    // Still the code last taken: the choice is taken as a typed code is.
+    taken_ = taken;
+    takenName_ = takenName;
+    unknown_ = unknown;
+    choiceShown_ = true;
+}
+
 void CodeField::SetCheckedPair(double code, const QString& name)
 {
     SetPair(code, name);
@@ -193,7 +206,8 @@ bool CodeField::Take()
     const double code = Value();
     // A name only shown beside the code that is not the master's name of it (the
     // program showed another pair in between): looked up again.
-    const bool nameStale = code != 0 && name_ && !nameTyped() && vb::Trim(ShownName()) != takenName_;
+    const bool nameStale = code != 0 && name_ && (!nameTyped() || choiceShown_) && vb::Trim(ShownName()) != takenName_;
+    choiceShown_ = false;
     if (code == taken_ && !unknown_ && !nameStale) return true;
     if (code == taken_ && unknown_) return false;
     if (code == 0) {

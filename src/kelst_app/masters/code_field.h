@@ -91,6 +91,9 @@ public:
     // code the master does not hold is said (and held as not taken).
     void SetCheckedPair(double code, const QString& name);
 
+    // A pair chosen from a list shows as a typed one does: not taken until Enter or
+    // the field is left, and its name is the program's, looked up again at the take.
+    void ShowChoice(double code, const QString& name);
     // A field whose typed number is a short form of the code (1 for 101): the master is
     // asked, and the box names, the code codeOf gives for the number typed.
     void SetCodeOfTyped(std::function<double(double)> codeOf) { codeOf_ = std::move(codeOf); }
@@ -131,11 +134,12 @@ private:
     std::function<void(const QString&)> showName_;
     std::function<double(double)> codeOf_;
     double taken_ = 0;
-    QString takenName_;      // the name shown when the code was taken
-    bool unknown_ = false;   // the code typed is one the master does not hold
-    bool pending_ = false;   // left with such a code, the box not yet said
-    bool settling_ = false;  // a box of this field is open
-    bool onEnter_ = false;   // the code is being taken by Enter in the field
+    QString takenName_;         // the name shown when the code was taken
+    bool choiceShown_ = false;  // the name shown is one a list choice put there
+    bool unknown_ = false;      // the code typed is one the master does not hold
+    bool pending_ = false;      // left with such a code, the box not yet said
+    bool settling_ = false;     // a box of this field is open
+    bool onEnter_ = false;      // the code is being taken by Enter in the field
     // The number last said unknown, and whether the user typed or clicked in the field
     // since: a window that moves the focus on its own after the box (a list it opens on
     // entry) must not bring the same box back.

@@ -120,8 +120,7 @@ void CodePickList::Choose()
     const QString found = LookupCodeName(masterPath_, code, QStringLiteral("IDX2"));
     // The chosen pair stands in the fields as a typed one does: Enter, or leaving the
     // field, takes it (and runs what the window does for a municipality entered).
-    number_->setValue(static_cast<int>(code));
-    name_->setText(found.isEmpty() ? lineName : found);
+    field_->ShowChoice(code, found.isEmpty() ? lineName : found);
     enteredNumber_ = number_->value();
     emit chosen();
 }
