@@ -8,6 +8,7 @@
 #include "sites/site_record_io.h"
 
 #include <QAction>
+#include <QFile>
 #include <QPushButton>
 
 namespace commands_test {
@@ -107,6 +108,13 @@ TEST_F(SiteCommandsTest, StepsThroughTheFileWithTheEndMessages)
 
 TEST_F(SiteCommandsTest, AnApostropheInTheKeyIsFoundAndAnEmptyOrMissingFileSaysSo)
 {
+    // The municipality names are the master's: a code shown beside another name is
+    // refused before any step, so the master holds the apostrophe name.
+    const QString master = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
+    QFile::remove(master);
+    masterfixtures::MakeCodeMaster(
+        master, 3,
+        {{1, 202, QStringLiteral("O'Hara")}, {2, 203, QStringLiteral("北区")}, {3, 204, QStringLiteral("西区")}});
     const kelst::SiteKey first = Key(202, QStringLiteral("O'Hara"), QStringLiteral("1'2"), 3);
     const kelst::SiteKey second = Key(202, QStringLiteral("O'Hara"), QStringLiteral("1'2"), 4);
     addSite(first, order(vb::Variant(1.0)));

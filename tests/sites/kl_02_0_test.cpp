@@ -454,13 +454,13 @@ TEST_F(SiteListWindowTest, DeleteActsOnTheListedRowsEvenAfterTheFilterChanged)
 {
     addSites();
     // Another municipality holding a site with the same site number as row B.
-    addSite(Key(305, QStringLiteral("中央区"), QStringLiteral("中央"), 2),
+    addSite(Key(202, QStringLiteral("北区"), QStringLiteral("中央"), 2),
             {{QStringLiteral("略称"), vb::Variant(QStringLiteral("Z"))}});
     kl_02* w = recordWindow(site(QStringLiteral("中央"), 1));
     withList(w, [&](kl_02_0& l) {
         setMarks(l, {1, 2});  // B and C
-        l.ImNumber1[0]->SetValue(305);
-        l.ImText1[0]->SetText(QStringLiteral("別区"));
+        l.ImNumber1[0]->SetValue(202);
+        l.ImText1[0]->SetText(QStringLiteral("北区"));
         ui::script::answer(ui::vbYes);
         l.HandleToolbarCommand(QStringLiteral("ID_ﾃﾞｰﾀ削除"));
         // The list shows what it listed before, less the two.
@@ -472,7 +472,7 @@ TEST_F(SiteListWindowTest, DeleteActsOnTheListedRowsEvenAfterTheFilterChanged)
     EXPECT_EQ(rowCount(201), 5);
     EXPECT_EQ(rowCount(201, QStringLiteral("サブテーブル")), 5);
     EXPECT_TRUE(stored(site(QStringLiteral("中央"), 2), QStringLiteral("略称")).isEmpty());
-    EXPECT_EQ(rowCount(305), 1);
+    EXPECT_EQ(rowCount(202), 1);
     EXPECT_EQ(ui::script::prompts().front(),
               QStringLiteral("印欄にチェックの入っているデータを削除しても良いですか？"));
 }
@@ -493,12 +493,12 @@ TEST_F(SiteListWindowTest, DeleteRefusedAtTheQuestionChangesNothing)
 TEST_F(SiteListWindowTest, OrderNumberClearingOfTheListedRows)
 {
     addSites();
-    addSite(Key(305, QStringLiteral("中央区"), QStringLiteral("中央"), 1),
+    addSite(Key(202, QStringLiteral("北区"), QStringLiteral("中央"), 1),
             {{QStringLiteral("整理番号"), vb::Variant(9.0)}});
     kl_02* w = recordWindow(site(QStringLiteral("中央"), 1));
     withList(w, [&](kl_02_0& l) {
         setMarks(l, {1, 3});  // B and A
-        l.ImNumber1[0]->SetValue(305);
+        l.ImNumber1[0]->SetValue(202);
         ui::script::answer(ui::vbYes);
         l.HandleToolbarCommand(QStringLiteral("ID_整理番号クリア"));
         EXPECT_EQ(l.MarkedCount(), 0);
@@ -510,7 +510,7 @@ TEST_F(SiteListWindowTest, OrderNumberClearingOfTheListedRows)
     EXPECT_EQ(stored(site(QStringLiteral("中央"), 2), QStringLiteral("整理番号")).numberValue(), 0);
     EXPECT_EQ(stored(site(QStringLiteral("中央"), 5), QStringLiteral("整理番号")).numberValue(), 2);
     EXPECT_EQ(
-        stored(Key(305, QStringLiteral("中央区"), QStringLiteral("中央"), 1), QStringLiteral("整理番号")).numberValue(),
+        stored(Key(202, QStringLiteral("北区"), QStringLiteral("中央"), 1), QStringLiteral("整理番号")).numberValue(),
         9);
 }
 

@@ -359,7 +359,8 @@ TEST_F(RegistrationTest, NothingIsRegisteredWhileACellHoldsACodeItsMasterDoesNot
          kl_mst::UnknownCodeText(kl_mst::CodeKind::Appraiser, 8)},
         {"block beside another name", kl_02_IK::kBlock, u"   10：西部",
          QStringLiteral(
-             "ブロックコード「10」と名称「西部」がブロックマスタと一致しません（ブロックマスタの名称は「東部」）。")},
+             "ブロックコード「10」と名称「西部」がブロックマスタと一致しません（ブロックマスタの名称は「東部」）。\r\n"
+             "処理を中止しました。")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

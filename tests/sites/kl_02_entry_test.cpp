@@ -4,6 +4,7 @@
 
 #include "key_events.h"
 #include "kl_02_window_fixture.h"
+#include "masters/code_field.h"
 #include "masters/code_pair.h"
 
 namespace kl_02_entry_test {
@@ -184,7 +185,7 @@ TEST_F(SiteWindowTest, ATypedCodeIsLookedUpInItsMaster)
         {31, 12, 26, u"公営水道"},   // 上水道№, number master 017
         {31, 13, 26, u""},           // a code the master does not hold empties the name
         {6, 7, 4, u"東部ブロック"},  // 分科会№, the block code master by code
-        {31, 0, 26, u"前の名前"},    // no code: the name stays as typed
+        {31, 0, 26, u""},            // a code cleared to 0 empties its name
         {19, 3, 19, u"前の名前"},    // 最寄駅№: mst1_011 is missing, nothing to take
     };
     for (const Case& c : cases) {
@@ -200,8 +201,7 @@ TEST_F(SiteWindowTest, ATypedCodeIsLookedUpInItsMaster)
     }
     // The list gone while the field keeps the focus (back from another window, a
     // click into the record list): a changed code still brings its name.
-    w->ImText1[4]->SetText(QStringLiteral("前の名前"));
-    w->ImNumber1[6]->SetValue(0);
+    kl_mst::CodeField::Of(w->ImNumber1[6])->SetPair(0, QStringLiteral("前の名前"));
     ZkGlobal::FocusFormControl(w, w->ImNumber1[6]);
     QCoreApplication::processEvents();
     w->HidePickList();
@@ -444,11 +444,16 @@ TEST_F(SiteWindowTest, ACodeLeftWithoutEnterBringsItsName)
     }
     // A code typed and the 保存 button (which takes no focus) pressed at once: the
     // record is saved with the code's name.
+    // The unknown block code of the cases above is still held, and a held code
+    // refuses the key entry: it is put away first.
+    kl_mst::CodeField::Of(w->ImNumber1[6])->SetPair(0, QString());
     enterKey(w, Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 1));
     ZkGlobal::FocusFormControl(w, w->ImNumber1[6]);
     QCoreApplication::processEvents();
+    ui::script::reset();
     typeDigits(w->ImNumber1[6], QStringLiteral("7"));
     w->CSCmdBtn1[3]->click();
+    EXPECT_EQ(prompts(), std::vector<QString>{});
     EXPECT_EQ(w->FieldText(4), QStringLiteral("東部ブロック"));
     EXPECT_EQ(stored(Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 1), QStringLiteral("分科会")).toText(),
               QStringLiteral("東部ブロック"));

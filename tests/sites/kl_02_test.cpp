@@ -67,7 +67,7 @@ TEST_F(SiteWindowTest, OpeningTakesTheMunicipalityLastShownAndClosingStoresItAnd
     enterKey(w, chuo());
     EXPECT_EQ(w->FieldText(2), QStringLiteral("旧"));
     w->ImText1[2]->SetText(QStringLiteral("新"));
-    w->ImNumber1[0]->SetValue(305);
+    w->ImNumber1[0]->SetValue(202);
     w->ImText1[0]->SetText(QStringLiteral("北区"));
     w->DispList = 1;
     QPointer<kl_02> alive(w);
@@ -75,7 +75,7 @@ TEST_F(SiteWindowTest, OpeningTakesTheMunicipalityLastShownAndClosingStoresItAnd
     flush();
     EXPECT_TRUE(alive.isNull());
     EXPECT_EQ(kl_02::Loaded(), nullptr);
-    EXPECT_EQ(ini("SikuNo", "Path", settingsFile()), QStringLiteral("305"));
+    EXPECT_EQ(ini("SikuNo", "Path", settingsFile()), QStringLiteral("202"));
     EXPECT_EQ(ini("SikuMei", "Path", settingsFile()), QStringLiteral("北区"));
     EXPECT_EQ(ini("kl_02", "DispList", settingsFile()), QStringLiteral("1"));
     const QString windowPos = appFolder() + QStringLiteral("/WindowPos.ini");
@@ -252,20 +252,20 @@ TEST_F(SiteWindowTest, FirstLoadInAMunicipalityCreatesItsFileAndAKeyWithoutSiteN
 {
     kl_02* w = open();
     // No site number: nothing is loaded or created, the incomplete key is kept.
-    enterKey(w, Key(305, QStringLiteral("北区"), QString()));
-    EXPECT_FALSE(QFile::exists(siteFile(305)));
+    enterKey(w, Key(202, QStringLiteral("北区"), QString()));
+    EXPECT_FALSE(QFile::exists(siteFile(202)));
     EXPECT_TRUE(prompts().empty());
-    EXPECT_EQ(kelst::State().CurrentSiteKey, Key(305, QStringLiteral("北区"), QString()));
+    EXPECT_EQ(kelst::State().CurrentSiteKey, Key(202, QStringLiteral("北区"), QString()));
 
     ui::script::answer(ui::vbNo);
-    enterKey(w, Key(305, QStringLiteral("北区"), QStringLiteral("A")));
-    ASSERT_TRUE(QFile::exists(siteFile(305)));
-    EXPECT_EQ(rowCount(305), 0);
-    EXPECT_EQ(rowCount(305, QStringLiteral("サブテーブル")), 0);
+    enterKey(w, Key(202, QStringLiteral("北区"), QStringLiteral("A")));
+    ASSERT_TRUE(QFile::exists(siteFile(202)));
+    EXPECT_EQ(rowCount(202), 0);
+    EXPECT_EQ(rowCount(202, QStringLiteral("サブテーブル")), 0);
     ASSERT_EQ(prompts().size(), 1u);
-    EXPECT_TRUE(prompts()[0].startsWith(QStringLiteral("305北区A－")));
+    EXPECT_TRUE(prompts()[0].startsWith(QStringLiteral("202北区A－")));
     // The file is stamped in the data file's settings.
-    EXPECT_FALSE(ini("kl_305_h.MDB", "Ver", settingsFile()).isEmpty());
+    EXPECT_FALSE(ini("kl_202_h.MDB", "Ver", settingsFile()).isEmpty());
 }
 
 TEST_F(SiteWindowTest, EnterOnTheLastKeyFieldWithoutAMunicipalityWarns)
@@ -296,7 +296,7 @@ TEST_F(SiteWindowTest, SaveTable)
     // A new key: the file and both rows; the key comes from CurrentSiteKey, never
     // from what stands in the key fields.
     kelst::State().CurrentSiteKey = Key(201, QStringLiteral("中央区"), QStringLiteral("A"), 1, 2);
-    w->SetKeyFields(Key(999, QStringLiteral("別"), QStringLiteral("Z")));
+    w->SetKeyFields(Key(202, QStringLiteral("北区"), QStringLiteral("Z")));
     w->ImNumber1[1]->SetValue(6);
     w->ImText1[2]->SetText(QStringLiteral("略"));
     w->ImText1[52]->SetText(QStringLiteral("対象地の文"));
@@ -314,7 +314,7 @@ TEST_F(SiteWindowTest, SaveTable)
     EXPECT_EQ(stored(key, QStringLiteral("幹線道路直線印刷")).numberValue(), 1);
     EXPECT_EQ(stored(key, QStringLiteral("緯度")).numberValue(), 35.6812345678);
     EXPECT_EQ(stored(key, QStringLiteral("入力済")).numberValue(), 0);
-    EXPECT_FALSE(QFile::exists(siteFile(999)));
+    EXPECT_FALSE(QFile::exists(siteFile(202)));
 
     // Greyed counts as not ticked.
     w->SSCheck_T01_3->setCheckState(Qt::PartiallyChecked);

@@ -8,6 +8,7 @@
 
 #include "common/form_utilities.h"
 #include "kit/work_windows.h"
+#include "masters/code_field.h"
 #include "masters/frmListBox.h"
 #include "masters/kl_mst.h"
 #include "platform/controls/number_field.h"
@@ -224,6 +225,9 @@ TEST_F(SitePickListTest, KeypadPlusRegistersTheTypedNumberWhenTheNameFieldIsLeft
         EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("この項目は逆登録できません！")});
         EXPECT_EQ(w->PendingItemFieldIndex, -1);
         EXPECT_TRUE(hasFocus(w->ImNumber1[field]));
+        // A code its master does not hold would be said when the field is left: put away.
+        if (kl_mst::CodeField* code = kl_mst::CodeField::Of(w->ImNumber1[field])) code->SetPair(0, QString());
+        else w->ImNumber1[field]->SetValue(0);
     }
     EXPECT_EQ(kl_mst::LookupNumberMasterItem(kelst::State().MasterFolder + QStringLiteral("/mst1_002.MDB"), 9),
               QString());
