@@ -471,12 +471,17 @@ TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
         if (t.text == u"長谷川　健一郎") EXPECT_EQ(t.lines.size(), 1);
     }
     EXPECT_EQ(names, 1);
-    // The longest number, location and name, each at the floor of its line, and the
-    // number in the page's title; the site's number and the page number stay whole after
-    // the text that gives way to them.
-    EXPECT_EQ(cut, 4);
+    // The longest number, location and name, each at the floor of its line; the site's
+    // number stays whole after the text that gives way to it. The page's title takes the
+    // lines between the heading's double rule and the column heads and prints whole.
+    EXPECT_EQ(cut, 3);
     const QString ellipsis(QChar(0x2026));
-    EXPECT_TRUE(testsupport::PrintsWhole(fit, ellipsis + QStringLiteral("1－1")));
+    EXPECT_TRUE(testsupport::PrintsWholeText(fit, QStringLiteral("頁 №：") + longest[0] + QStringLiteral("1－1")));
+    for (const auto& t : fit.texts)
+        if (!t.lineRects.empty() && t.box.left() == 8600) {
+            EXPECT_GE(t.lineRects.front().top(), 1960) << "title under the double rule";
+            EXPECT_LE(t.lineRects.back().bottom(), 3000) << "title above the column heads";
+        }
     EXPECT_TRUE(std::any_of(fit.texts.begin(), fit.texts.end(), [&](const auto& t) {
         return t.text.startsWith(longest[0].left(12)) && t.lines.size() == 1 && t.lines[0].endsWith(ellipsis + u'1');
     }));

@@ -176,11 +176,18 @@ QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit)
             top = std::min(top, r.top());
             bottom = std::max(bottom, r.bottom());
         }
-        // The column the text stands in: its box, and the middle of it for the rules.
-        const double left = t.box.left(), right = t.box.right(), middle = (left + right) / 2;
+        // The column the text stands in: its box; a rule bounds it where it runs over the
+        // text's ink (a rule ending before the middle of a wide box still stands over the
+        // lines that reach under it).
+        const double left = t.box.left(), right = t.box.right();
+        double inkLeft = t.lineRects.front().left(), inkRight = t.lineRects.front().right();
+        for (const QRectF& r : t.lineRects) {
+            inkLeft = std::min(inkLeft, r.left());
+            inkRight = std::max(inkRight, r.right());
+        }
         double above = -1e9, below = 1e9;
         for (const Rule& r : rules) {
-            if (r.left > middle || r.right < middle) continue;
+            if (r.left >= inkRight - 10 || r.right <= inkLeft + 10) continue;
             if (r.y <= top + 10) above = std::max(above, r.y);
             else if (r.y >= bottom - 10) below = std::min(below, r.y);
         }

@@ -36,6 +36,10 @@ constexpr int kRowAreaBottom = 27300;
 // above the column heads of the form (y 3000).
 constexpr int kTitleY = 2200;
 constexpr int kLegendY = 2550;
+// A title of more than one line keeps under the heading's double rule (1960) and above
+// the column heads (3000).
+constexpr int kTitleTop = 2000;
+constexpr int kHeadsTop = 3000;
 
 // Box columns by group class (index 1–4): left, right and the connector column.
 constexpr std::array<int, 5> kLeft{0, 1500, 2500, 8500, 14500};
@@ -314,12 +318,33 @@ SheetOutcome PrintSiteGroupSheet(const GroupSheetCaller& caller, double municipa
         // right under the heads, and from page 2 on its box may be in the right column.
         // The title keeps right of the municipality (its item ends at 8500); a site
         // text too long for that place gives up its end, never its number nor the page.
+        // Where one line does not hold it, the title takes the lines between the heading's
+        // double rule and the column heads (above the legend where there is one), smaller
+        // as needed down to the floor, before its site text gives way.
         constexpr int titleLeft = 8600, titleRight = 19000;
-        const QString line =
-            MduPrint_V7::BreakCellText({QStringLiteral("頁 №：") + headNumber.text, headNumber.end + pageText},
-                                       form->font(), titleRight - titleLeft, 1)
-                .front();
-        MduPrint_V7::PrintAlignedText(*form, titleLeft, kTitleY, titleRight - titleLeft, 0, 2, line);
+        const MduPrint_V7::CellText title{QStringLiteral("頁 №：") + headNumber.text, headNumber.end + pageText};
+        if (MduPrint_V7::HoldsOnOneLine(title.whole(), form->font(), titleRight - titleLeft)) {
+            MduPrint_V7::PrintAlignedText(*form, titleLeft, kTitleY, titleRight - titleLeft, 0, 2, title.whole());
+        } else {
+            const int top = kTitleTop, bottom = ratioFlag == 1 ? kLegendY - 40 : kHeadsTop - 40;
+            const report::Lettering designed = form->font();
+            report::Lettering f = designed;
+            QStringList lines;
+            for (int h = designed.height; h >= report::kFloorHeight; h = std::max(h - 20, report::kFloorHeight)) {
+                f = MduPrint_V7::LetteringAtHeight(designed, h);
+                const int room = std::max(1, 1 + (bottom - top - h) / f.effLinePitch());
+                lines = MduPrint_V7::BreakCellText(title, f, titleRight - titleLeft, room);
+                if (lines.join(QString()) == title.whole() || h == report::kFloorHeight) break;
+            }
+            form->setFont(f.width, f.height, f.name);
+            int y = top;
+            for (const QString& l : lines) {
+                form->setAlignment(report::Align::Right);
+                form->drawFittedText(titleLeft, y, titleRight - titleLeft, 0, l);
+                y += f.effLinePitch();
+            }
+            form->setFont(designed.width, designed.height, designed.name);
+        }
         if (ratioFlag == 1)
             MduPrint_V7::PrintAlignedText(*form, 0, kLegendY, 19000, 0, 2, QStringLiteral("[大代表との比率]"));
         if (report::Item* item = form->item(QStringLiteral("市区町村"))) item->setValue(municipalityName);

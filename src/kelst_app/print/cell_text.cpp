@@ -58,9 +58,24 @@ void drawLine(report::Form& form, const report::Lettering& f, int x, int y, int 
 
 }  // namespace
 
+namespace {
+
+// The narrowest characters the page sets a line of the lettering in: their share of the
+// width rounded up to whole units, as the page rounds them, not the bare share.
+report::Lettering narrowestOf(const report::Lettering& font)
+{
+    report::Lettering narrowest = font;
+    narrowest.width = narrowest.pitch = std::max(2, (font.width * report::kFloorWidthPercent + 99) / 100);
+    narrowest.halfWidth = narrowest.halfPitch = narrowest.width / 2;
+    narrowest.fitWidth = 0;
+    return narrowest;
+}
+
+}  // namespace
+
 bool HoldsOnOneLine(const QString& text, const report::Lettering& font, int width)
 {
-    return static_cast<long long>(report::lineWidth(text, font)) * report::kFloorWidthPercent <= 100LL * width;
+    return report::lineWidth(text, font) <= width || report::lineWidth(text, narrowestOf(font)) <= width;
 }
 
 report::Lettering LetteringAtHeight(const report::Lettering& font, int height)
@@ -87,10 +102,9 @@ QStringList BreakCellText(const CellText& cell, const report::Lettering& font, i
     if (width <= 0) return {whole};
     if (!t.endOnOwnLine && holds(whole)) return {whole};
     if (t.endOnOwnLine && maxLines >= 2 && holds(t.text)) return {t.text, t.end};
-    // A line whose narrowest setting holds the width is at most this wide as designed.
-    const int wrapWidth = static_cast<int>(100LL * width / report::kFloorWidthPercent);
+    // Lines broken where their narrowest setting fills the width.
     QStringList lines;
-    if (!t.text.isEmpty()) lines = report::wrapLine(t.text, font, wrapWidth);
+    if (!t.text.isEmpty()) lines = report::wrapLine(t.text, narrowestOf(font), width);
     if (!t.end.isEmpty()) {
         if (!t.endOnOwnLine && !lines.isEmpty() && holds(lines.back() + t.end)) lines.back() += t.end;
         else lines << t.end;

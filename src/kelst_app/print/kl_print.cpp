@@ -11,12 +11,15 @@
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/report/form.h"
+#include "platform/report/render.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 #include "print/MduPrint_V7.h"
 #include "print/PRINT_V7.h"
+#include "print/cell_text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kl_print {
@@ -47,11 +50,14 @@ struct CellLayout {
     int secondEdge;   // " － " and the second number right-aligned to x + this
     int secondAlone;  // second number alone, row
     int wideBox;      // box of a two-line text
+    int textTop;      // where a text over the numbers may start a second line; -1: one line only
 };
 
-constexpr CellLayout kCell{250, 250, 500, 650, 1000, 2300, 500, 3500};
-constexpr CellLayout kRank{150, 250, 250, 500, 1200, 2600, 300, 3700};
-constexpr CellLayout kBlock{150, 300, 300, 500, 1200, 2600, 300, 3700};
+// A site cell of a list row has the height over its numbers for a second line of text
+// at the floor; the rank and block cells have one line there.
+constexpr CellLayout kCell{250, 250, 500, 650, 1000, 2300, 500, 3500, 40};
+constexpr CellLayout kRank{150, 250, 250, 500, 1200, 2600, 300, 3700, -1};
+constexpr CellLayout kBlock{150, 300, 300, 500, 1200, 2600, 300, 3700, -1};
 
 void drawCell(report::Form& form, const CellLayout& c, double x, double y, const QString& rawText, double first,
               double second, bool centre)
@@ -68,8 +74,33 @@ void drawCell(report::Form& form, const CellLayout& c, double x, double y, const
             PrintAlignedText(form, ix + c.firstEdge, iy + c.line2, c.secondEdge - c.firstEdge, 0, 2,
                              QStringLiteral(" － ") + sixDigits(second));
     };
+    // The text over the numbers: on its line while one line holds it; otherwise, where
+    // the cell has the height, on the lines above the numbers before any of it is cut.
+    auto overNumbers = [&](int width) {
+        if (c.textTop >= 0 && !MduPrint_V7::HoldsOnOneLine(text, form.font(), width)) {
+            // The lines are broken at the width the page leaves the cell between its rules,
+            // the narrowest of it from the first line to the last.
+            const report::PageCells cells(form);
+            int left = ix, right = ix + width;
+            for (const int lineY : {c.textTop, c.line1, c.line2 - 20 - report::kFloorHeight}) {
+                report::TextBox line;
+                line.x = ix;
+                line.y = iy + lineY;
+                line.w = width;
+                line.font = form.font();
+                const report::TextBox column = cells.boxFor(line);
+                left = std::max(left, column.x);
+                right = std::min(right, column.x + column.w);
+            }
+            const MduPrint_V7::CellBox cell{left, right - left, iy + c.textTop, c.line2 - 20 - c.textTop};
+            MduPrint_V7::PrintCellText(form, cell, iy + c.line1, MduPrint_V7::CellText{text, {}},
+                                       MduPrint_V7::OneLine::Smaller);
+        } else {
+            PrintAlignedText(form, ix, iy + c.line1, width, 0, 1, text);
+        }
+    };
     if (!text.isEmpty() && first != 0 && second != 0) {
-        PrintAlignedText(form, ix, iy + c.line1, 3500, 0, 1, text);
+        overNumbers(3500);
         numbers();
         return;
     }
@@ -78,8 +109,8 @@ void drawCell(report::Form& form, const CellLayout& c, double x, double y, const
         return;
     }
     if (text::byteLength(text) > 20 && (first != 0 || second != 0)) {
-        // The numbers take the second line: a long text keeps to the first, narrower.
-        PrintAlignedText(form, ix, iy + c.line1, c.wideBox, 0, 1, text);
+        // The numbers take the second line: a long text keeps over them, narrower.
+        overNumbers(c.wideBox);
     } else if (text::byteLength(text) > 20) {
         // Split at the last whole character within 20 bytes: a full-width character
         // that straddles the boundary goes to the second line, not out of both.
