@@ -731,6 +731,19 @@ private:
         }
     };
 
+    // A command run right after an unknown code is held: it says the code's box, once,
+    // and nothing else.
+    template <typename Fault>
+    void CommandSaysOnce(const Command& command, const QString& unknownBox, const QString& what, Fault& fault)
+    {
+        if (!command) return;
+        ui::script::reset();
+        command.Run();
+        Settle();
+        if (Count(unknownBox) != 1 || ui::script::prompts().size() != 1)
+            fault(what + QStringLiteral("then the command said ") + Prompts());
+    }
+
     static int Rank(const QString& caption)
     {
         static const char16_t* words[] = {u"保存", u"登録", u"印刷", u"PDF",  u"作成", u"実行", u"出力", u"書込",
@@ -1009,13 +1022,7 @@ private:
                 fault(what + QStringLiteral("the focus is on %1, not back at the field")
                                  .arg(focus ? focus->objectName() : QStringLiteral("nothing")));
             if (!f->Holding()) fault(what + QStringLiteral("not held"));
-            if (how != Leave::Command && command) {
-                ui::script::reset();
-                command.Run();
-                Settle();
-                if (Count(unknownBox) != 1 || ui::script::prompts().size() != 1)
-                    fault(what + QStringLiteral("then the command said ") + Prompts());
-            }
+            if (how != Leave::Command) CommandSaysOnce(command, unknownBox, what, fault);
             for (const QString& w : NothingRan(alive, watch.modal, watch.windows)) fault(what + w);
             files_.Restore();
         }
@@ -1180,13 +1187,7 @@ private:
                 if (nameCol > 0 && !kelst::CellText(*g, nameCol, r).trimmed().isEmpty())
                     fault(what + QStringLiteral("name 「%1」 still shown").arg(kelst::CellText(*g, nameCol, r)));
                 if (!c->Holding()) fault(what + QStringLiteral("not held"));
-                if (how != Leave::Command && command) {
-                    ui::script::reset();
-                    command.Run();
-                    Settle();
-                    if (Count(unknownBox) != 1 || ui::script::prompts().size() != 1)
-                        fault(what + QStringLiteral("then the command said ") + Prompts());
-                }
+                if (how != Leave::Command) CommandSaysOnce(command, unknownBox, what, fault);
                 for (const QString& w : NothingRan(alive, watch.modal, watch.windows)) fault(what + w);
             }
             files_.Restore();
