@@ -25,9 +25,9 @@ fi
 # program then holds the whole program: the debug information is line tables only
 # (-g1, enough for the sanitizers' reports), which keeps the fifty-odd links short
 # and their files small.
-# The build includes the Windows compile of every file of the program, syntax only
-# (cmake/WindowsSyntaxCheck.cmake; about ten minutes of CPU when cold, spread over
-# the build's jobs, and only the changed files afterwards).
+# The build includes the Windows compile of the platform, syntax only
+# (cmake/WindowsSyntaxCheck.cmake; a few minutes of CPU when cold, spread over the
+# build's jobs, and only the changed files afterwards).
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELST_SANITIZE=ON -DKELST_SHARED_LIBS=OFF \
   -DKELST_WINDOWS_SYNTAX_CHECK=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"

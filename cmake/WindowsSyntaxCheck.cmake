@@ -1,9 +1,8 @@
-# A Windows compile of what must build there, syntax only (-fsyntax-only, no object is
-# made): every source of the platform library and every file of the program (src/,
-# app/) that speaks of a system, by MinGW-w64 against the system's Qt headers. It
-# catches a system call outside a Windows branch, a Unix header, a name that only one
-# system defines. It runs without the precompiled header, so it also finds a file that
-# uses what it does not include.
+# A Windows compile of the platform library, syntax only (-fsyntax-only, no object is
+# made), by MinGW-w64 against the system's Qt headers. It catches a system call
+# outside a Windows branch, a Unix header, a name that only one system defines. It
+# runs without the precompiled header, so it also finds a platform file that uses
+# what it does not include.
 #
 # Each file is one build step with its own stamp and dependency file: the build runs
 # them in parallel and checks again only what changed.
@@ -56,22 +55,11 @@ foreach(d KELST_VERSION_MAJOR=2025 KELST_VERSION_MINOR=11 KELST_VERSION_REVISION
   list(APPEND win_flags -D${d})
 endforeach()
 
-# The files: the platform's, and those of the program that speak of a system (a
-# Windows branch, a Unix header, a call or a name only one system has). Every file of
-# the program would cost about half an hour of CPU cold, more than the test build can
-# spend on two cores.
+# The files: the platform's. No other file speaks to a system: the include-rule check
+# (scripts/module-index.sh, the module_index test) fails on a system header, a system
+# macro, a POSIX or Windows call or errno outside the platform, so what the rest of
+# the program compiles against is Qt and the platform on both systems.
 file(GLOB_RECURSE win_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/kelst_platform/*.cpp)
-file(GLOB_RECURSE program_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/app/*.cpp)
-foreach(f IN LISTS program_sources)
-  if(f MATCHES "/src/kelst_platform/")
-    continue()
-  endif()
-  file(STRINGS ${f} system_lines REGEX
-       "_WIN32|Q_OS_WIN|Q_OS_UNIX|#include <(unistd|dlfcn|signal|fcntl|pwd|dirent|errno|windows)\\.h>|#include <sys/|::(kill|getpid|getuid|geteuid|fsync|flock|fcntl|mkstemp|realpath|symlink|readlink|stat|lstat|open|close|read|write|unlink|rename|dlopen|sysconf)\\(|errno|\\bE[A-Z]{4,}\\b|S_IS[A-Z]+|O_(RDONLY|WRONLY|RDWR|CREAT|EXCL)")
-  if(system_lines)
-    list(APPEND win_sources ${f})
-  endif()
-endforeach()
 
 set(stamps)
 foreach(f IN LISTS win_sources)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache clang-format
+  build-essential cmake ninja-build pkg-config ccache clang-format lld
   g++-mingw-w64-x86-64-posix
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6sql6-sqlite
   qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev

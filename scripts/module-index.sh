@@ -384,6 +384,26 @@ floors() {
     faults=1
   done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"shell/' src/kelst_app || true)
   folder_uses || faults=1
+  system_calls || faults=1
+  return $faults
+}
+
+# Only the platform speaks to an operating system: outside src/kelst_platform no file
+# includes a system's header, asks which system it is built for, calls a POSIX or
+# Windows function or reads errno. The Windows compile of the build then needs to
+# check only the platform, and a system call elsewhere fails here on every machine.
+# Prints each fault; fails when there is one.
+system_calls() {
+  local faults=0 line
+  local headers='^[[:space:]]*#[[:space:]]*include[[:space:]]*<((unistd|dlfcn|signal|fcntl|pwd|grp|dirent|errno|windows|winsock2|ws2tcpip|io|direct|process|shlobj|shellapi|poll|termios|spawn|syslog|sys/[^>]+|netinet/[^>]+|arpa/[^>]+)\.h|cerrno|csignal)>'
+  local systems='\b(_WIN32|_WIN64|__linux__|__unix__|__APPLE__|Q_OS_[A-Z0-9]+|WIN32)\b'
+  local calls='(^|[^A-Za-z0-9_.>:])(::)?(kill|getpid|getppid|getuid|geteuid|fsync|fdatasync|flock|fcntl|mkstemp|realpath|symlink|readlink|lstat|dlopen|dlsym|dlclose|sysconf|fork|execv|execvp|waitpid|dup2|chmod|chown|umask|mmap|munmap|ioctl|_wfopen|_wrename|_wunlink)[[:space:]]*\(|(^|[^A-Za-z0-9_>:])::(open|close|read|write|stat|rename|remove|unlink|access|mkdir|rmdir|pipe)[[:space:]]*\('
+  local errors='\berrno\b|\bE(NOENT|ACCES|EXIST|DQUOT|NOSPC|PERM|ROFS|BUSY|AGAIN|INTR|XDEV|NOTEMPTY|ISDIR|NOTDIR|MFILE|NFILE|IO|BADF|INVAL|SRCH|CHILD|PIPE|WOULDBLOCK|NAMETOOLONG|LOOP)\b|\b(HANDLE|DWORD|HWND|HMODULE|GetLastError|MoveFileExW|LoadLibraryW|GetProcAddress|ShellExecuteW|SHGetFolderPathW|WSAStartup)\b'
+  while IFS= read -r line; do
+    echo "$line: only the platform (src/kelst_platform) speaks to the operating system; call it there" >&2
+    faults=1
+  done < <(grep -rnE --include='*.h' --include='*.cpp' "$headers|$systems|$calls|$errors" \
+             src/kelst_base src/kelst_kit src/kelst_app src/kelst_mapweb app | grep -vE '^[^:]+:[0-9]+:[[:space:]]*//' || true)
   return $faults
 }
 
