@@ -460,21 +460,6 @@ void printSiteRow(report::Form& form, const RowContext& c, const ListSite& site,
     }
 }
 
-void fillSiteHeader(report::Form& form, const PriceListOptions& o, int page)
-{
-    setItem(form, QStringLiteral("頁"), QString::number(page));
-    const int s = o.style;
-    if (s == 1 || (s >= 8 && s <= 12) || s == 15) setItem(form, QStringLiteral("市区町村"), o.municipalityName);
-    if (s == 12 || s == 13)
-        setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（メモ価格用）（２）"));
-    if (s == 14 || s == 15)
-        setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（最終価格用）（２）"));
-    if (o.typedTitle) {
-        if (report::Item* it = form.item(QStringLiteral("タイトル"))) it->visible = false;
-        setItem(form, QStringLiteral("入力タイトル"), o.typedTitle2);
-    }
-}
-
 // The year texts of the column heads from the title record of the data file, read once
 // a run: the defaults that the dialog's title time point may replace.
 struct TitleRecordYear {
@@ -575,6 +560,42 @@ void setHeadName(report::Form& form, const QString& itemName, const QString& tex
     it->box = box;
 }
 
+// The names of a page's head, each set in its part of the head; the parts are taken
+// from the form as designed, before any name has grown into its part.
+class HeadNames {
+public:
+    explicit HeadNames(report::Form& form) : form_(form)
+    {
+        for (const char16_t* n : kHeadNames)
+            if (const report::Item* it = form.item(QString::fromUtf16(n)))
+                rooms_.emplace_back(it->name, headRoomOf(form, *it));
+    }
+    void set(const char16_t* name, const QString& text)
+    {
+        for (const auto& [itemName, room] : rooms_)
+            if (itemName == QString::fromUtf16(name)) setHeadName(form_, itemName, text, room);
+    }
+
+private:
+    report::Form& form_;
+    std::vector<std::pair<QString, HeadRoom>> rooms_;
+};
+
+void fillSiteHeader(report::Form& form, const PriceListOptions& o, int page)
+{
+    setItem(form, QStringLiteral("頁"), QString::number(page));
+    const int s = o.style;
+    if (s == 1 || (s >= 8 && s <= 12) || s == 15) HeadNames(form).set(u"市区町村", o.municipalityName);
+    if (s == 12 || s == 13)
+        setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（メモ価格用）（２）"));
+    if (s == 14 || s == 15)
+        setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（最終価格用）（２）"));
+    if (o.typedTitle) {
+        if (report::Item* it = form.item(QStringLiteral("タイトル"))) it->visible = false;
+        setItem(form, QStringLiteral("入力タイトル"), o.typedTitle2);
+    }
+}
+
 void fillHeader(report::Form& form, const PriceListOptions& o, int page, const TitleRecordYear& titleRecord)
 {
     setItem(form, QStringLiteral("頁"), QString::number(page));
@@ -584,21 +605,12 @@ void fillHeader(report::Form& form, const PriceListOptions& o, int page, const T
     const bool municipality = s == 1 || s == 8 || s == 9 || s == 10 || s == 11 || (s >= 12 && s <= 15);
     const bool subcommittee = s == 2 || s == 3 || s == 8 || s == 11 || s == 12 || s == 15;
     const bool appraiser = municipality;
-    // Each name's part of the head is taken from the form as designed, before any name
-    // has grown into its part.
-    std::vector<std::pair<QString, HeadRoom>> rooms;
-    for (const char16_t* n : kHeadNames)
-        if (const report::Item* it = form.item(QString::fromUtf16(n)))
-            rooms.emplace_back(it->name, headRoomOf(form, *it));
-    auto setName = [&](const char16_t* name, const QString& text) {
-        for (const auto& [itemName, room] : rooms)
-            if (itemName == QString::fromUtf16(name)) setHeadName(form, itemName, text, room);
-    };
-    if (municipality) setName(u"市区町村", o.municipalityName);
-    if (subcommittee) setName(u"分科会名", o.subcommitteeName);
-    if ((s == 13 || s == 14) && !o.organisation.isEmpty()) setName(u"分科会名", vb::Trim(o.organisation));
-    if (appraiser) setName(u"担当不動産鑑定士", o.appraiserText);
-    if (s == 3) setName(u"代表鑑定士", o.representativeText);
+    HeadNames names(form);
+    if (municipality) names.set(u"市区町村", o.municipalityName);
+    if (subcommittee) names.set(u"分科会名", o.subcommitteeName);
+    if ((s == 13 || s == 14) && !o.organisation.isEmpty()) names.set(u"分科会名", vb::Trim(o.organisation));
+    if (appraiser) names.set(u"担当不動産鑑定士", o.appraiserText);
+    if (s == 3) names.set(u"代表鑑定士", o.representativeText);
     if (s == 12 || s == 13)
         setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（メモ価格用）（１）"));
     if (s == 14 || s == 15)
