@@ -486,7 +486,7 @@ void setYearItems(report::Form& form, std::initializer_list<const char16_t*> nam
     for (const char16_t* n : names) setItem(form, QString::fromUtf16(n), text);
 }
 
-// The names of a list page's head: the municipality, the subcommittee, the appraisers
+// The names of a page's head: the municipality, the subcommittee, the appraisers
 // and the representative.
 const char16_t* const kHeadNames[] = {u"市区町村", u"分科会名", u"担当不動産鑑定士", u"代表鑑定士"};
 
