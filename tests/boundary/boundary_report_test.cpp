@@ -458,4 +458,62 @@ TEST_F(ReportTest, RealLengthsPrintWholeInBothLayouts)
     }
 }
 
+// B's municipality at every length from 9 characters to 23, a pair each, over two pages
+// of each layout: each prints whole, on its line or on the further lines of its column
+// in the row, and none ends in "…" while its row has room; every site's number prints
+// whole.
+TEST_F(ReportTest, EveryLengthOfBsMunicipalityPrintsWhole)
+{
+    using namespace testsupport::real;
+    const Values site{{QStringLiteral("今回標準価格A"), 123456789.0}, {QStringLiteral("所在地番"), kAddress}};
+    addSite(101, kMunicipality, kSiteText, kSiteFirst, kSiteSecond, site);
+    QStringList names;
+    std::vector<boundary::PairRecord> rows;
+    for (int n = kMunicipality.size(); n <= kLongMunicipality.size(); ++n) {
+        const QString name = kLongMunicipality.left(n);
+        const double number = 200 + n;
+        names << name;
+        addSite(number, name, kSiteText, n, kSiteSecond, site);
+        boundary::PairRecord p;
+        p.municipalityA = 101;
+        p.municipalityNameA = kMunicipality;
+        p.siteA = kSiteText;
+        p.site1A = kSiteFirst;
+        p.site2A = kSiteSecond;
+        p.municipalityB = vb::Variant(number);
+        p.municipalityNameB = vb::Variant(name);
+        p.siteB = vb::Variant(kSiteText);
+        p.site1B = vb::Variant(double(n));
+        p.site2B = vb::Variant(kSiteSecond);
+        rows.push_back(p);
+    }
+    {
+        auto db = jet::OpenDatabase(pairFile());
+        boundary::SavePairs(*db, 13, QStringLiteral("東京都"), 101, rows);
+    }
+    std::vector<report::RecordedPage> pages;
+    report::Control::setRecorder(&pages);
+    print(job({{true, 101, kMunicipality}}));
+    report::Control::setRecorder(nullptr);
+    ASSERT_EQ(pages.size(), 4U);  // two pages of each layout
+    QStringList seen;
+    for (size_t n = 0; n < pages.size(); ++n) {
+        const testsupport::PageFit fit = testsupport::CheckPage(pages[n].form, pages[n].settings);
+        EXPECT_TRUE(fit.faults.isEmpty()) << "page " << n + 1 << ":\n" << fit.faults.join(u'\n').toStdString();
+        const QStringList room = testsupport::CutsWithRoomLeft(pages[n].form, fit);
+        EXPECT_TRUE(room.isEmpty()) << "page " << n + 1 << ":\n" << room.join(u'\n').toStdString();
+        for (const auto& t : fit.texts) {
+            EXPECT_FALSE(t.lines.join(QString()).contains(QChar(0x2026))) << t.text.toStdString();
+            if (names.contains(t.text)) {
+                seen << t.text;
+                EXPECT_EQ(t.lines.join(QString()), t.text) << t.lines.join(u'/').toStdString();
+            }
+        }
+    }
+    for (int n = kMunicipality.size(); n <= kLongMunicipality.size(); ++n) {
+        // The layout with B's municipality names it once.
+        EXPECT_GE(seen.count(kLongMunicipality.left(n)), 1) << n << " characters";
+    }
+}
+
 }  // namespace boundary_report_test

@@ -246,14 +246,20 @@ TEST_F(PriceListFitTest, EveryStyleHoldsTheLongestValues)
                 EXPECT_TRUE(fit.faults.isEmpty())
                     << (atLongest ? "longest" : "ordinary") << " style " << style << " page " << n + 1 << ":\n"
                     << fit.faults.join(u'\n').toStdString();
-                // A cut only where the row has no room for another line: checked for
-                // ordinary values here, for the lengths real data has in
-                // RealLengthsPrintWholeAndCutOnlyAFullCell. (At the stored widths the page
-                // heads' names still end in "…" on one line.)
-                if (!atLongest) {
-                    const QStringList room = testsupport::CutsWithRoomLeft(pages[n].form, fit);
-                    EXPECT_TRUE(room.isEmpty()) << "ordinary style " << style << " page " << n + 1 << ":\n"
-                                                << room.join(u'\n').toStdString();
+                // A cut only where the row has no room for another line: the names of
+                // the page's head take the head's lines, a site's text the row's.
+                const QStringList room = testsupport::CutsWithRoomLeft(pages[n].form, fit);
+                EXPECT_TRUE(room.isEmpty())
+                    << (atLongest ? "longest" : "ordinary") << " style " << style << " page " << n + 1 << ":\n"
+                    << room.join(u'\n').toStdString();
+                // On a site page each of the two sites' numbers prints whole, the longest
+                // site text giving way to its number.
+                if (n % 2 == 1) {
+                    int numbers = 0;
+                    for (const auto& t : fit.texts)
+                        for (const QString& line : t.lines) numbers += line.contains(QStringLiteral("999999"));
+                    EXPECT_EQ(numbers, 2)
+                        << (atLongest ? "longest" : "ordinary") << " style " << style << " page " << n + 1;
                 }
                 for (const auto& t : fit.texts) {
                     smallest = std::min(smallest, t.minHeight);

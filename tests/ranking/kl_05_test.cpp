@@ -556,6 +556,41 @@ TEST_F(Kl05PrintTest, ALongMunicipalityTakesTheRowsSecondLine)
     EXPECT_EQ(whole, 1);
 }
 
+// Municipalities of every length from 9 characters to 23: each prints whole, on one
+// line or on the row's second, and none ends in "…" while its row has room.
+TEST_F(Kl05PrintTest, EveryLengthOfAMunicipalityPrintsWhole)
+{
+    using namespace testsupport::real;
+    QStringList names;
+    for (int n = kMunicipality.size(); n <= kLongMunicipality.size(); ++n) names << kLongMunicipality.left(n);
+    grid::SpreadGrid* g = window->vaSpread1;
+    g->SetMaxRows(kl_05::kFirstMunicipalityRow - 1 + int(names.size()));
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        const int r = kl_05::kFirstMunicipalityRow + int(k);
+        g->SetText(kl_05::kColMark, r, vb::Variant(QStringLiteral("1")));
+        g->SetText(kl_05::kColName, r, vb::Variant(names[k]));
+        g->SetText(kl_05::kColFirstClass, r, vb::Variant(QStringLiteral("101.5")));
+    }
+    window->vaSpread2->SetText(2, 3, vb::Variant(QStringLiteral("1区分")));
+    for (QCheckBox* box : window->Check1) box->setChecked(true);
+    std::vector<report::RecordedPage> pages;
+    report::Control::setRecorder(&pages);
+    window->kl_05_prn(0, QString(), MduPrint_V7::kPdf);
+    report::Control::setRecorder(nullptr);
+    ASSERT_EQ(pages.size(), 1u);
+    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
+    EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
+    QStringList seen;
+    for (const auto& t : fit.texts)
+        if (names.contains(t.text)) {
+            seen << t.text;
+            EXPECT_EQ(t.lines.join(QString()), t.text) << t.lines.join(u'/').toStdString();
+        }
+    for (const QString& name : names) EXPECT_EQ(seen.count(name), 1) << name.toStdString();
+}
+
 }  // namespace
 
 }  // namespace kl_05_test

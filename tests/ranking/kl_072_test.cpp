@@ -441,6 +441,48 @@ TEST_F(Kl072PrintTest, LongNamesTakeTheRowsSecondLine)
         EXPECT_FALSE(t.lines.join(QString()).contains(QChar(0x2026))) << t.text.toStdString();
 }
 
+// Appraisers of an office and its appraiser at every length from the one a line still
+// holds to the longest real data has, with full- and half-width blanks: each name prints
+// whole, on one line or on the row's second, and none is cut while its row has room.
+TEST_F(Kl072PrintTest, EveryLengthOfAnOfficesAppraiserPrintsWhole)
+{
+    using namespace testsupport::real;
+    QStringList names;
+    for (int n = 12; n <= kName30.size(); ++n) {
+        const QString name = (n <= kName25.size() ? kName25 : kName30).left(n).trimmed();
+        names << name << QString(name).replace(QChar(0x3000), u' ');
+    }
+    names.removeDuplicates();
+    fill(int(names.size()));
+    grid::SpreadGrid* g = window->vaSpread3;
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        g->SetText(kl_072::kColBunkakai, int(2 * k + 2), vb::Variant(names[k]));
+        g->SetText(kl_072::kColAppraiser, int(2 * k + 2), vb::Variant(names[k]));
+    }
+    window->Check1[0]->setChecked(true);
+    trendfixture::PageRecording rec;
+    QString bname;
+    window->kl_072_prn(1, bname, MduPrint_V7::kPdf);
+    ASSERT_GE(rec.pages.size(), 1u);
+    QStringList seen;
+    for (size_t n = 0; n < rec.pages.size(); ++n) {
+        const report::Form& form = rec.pages[n].page->form;
+        const testsupport::PageFit fit = testsupport::CheckPage(form, rec.pages[n].page->settings);
+        EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+        const QStringList room = testsupport::CutsWithRoomLeft(form, fit);
+        EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
+        for (const auto& t : fit.texts)
+            if (names.contains(t.text)) {
+                seen << t.text;
+                EXPECT_FALSE(t.cut) << t.text.toStdString() << ": " << t.lines.join(u'/').toStdString();
+                EXPECT_EQ(t.lines.join(QString()).remove(u' ').remove(QChar(0x3000)),
+                          QString(t.text).remove(u' ').remove(QChar(0x3000)))
+                    << t.text.toStdString();
+            }
+    }
+    for (const QString& name : names) EXPECT_EQ(seen.count(name), 2) << name.toStdString();  // block and appraiser
+}
+
 TEST_F(Kl072PrintTest, ThePrefectureListHasNoBlockLabelAndNamesItsUseClasses)
 {
     fill(1);

@@ -204,7 +204,10 @@ QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit)
                 }
             }
         }
-        if (above < -1e8 || below > 1e8) continue;  // not in a row the page closes
+        // Nothing under it: not in a row the page closes. Nothing over it (a name of the
+        // page's head): its further lines go down from its own first line.
+        if (below > 1e8) continue;
+        if (above < -1e8) above = top - 10;
         const int lines = static_cast<int>(t.lineRects.size());
         // The room less a hair clear of the rules, against one more line at the floor.
         const double needed = floor + floorPitch * lines + 40;

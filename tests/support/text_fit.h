@@ -41,8 +41,9 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
 
 // The texts of a checked page that end in "…" (cut by the engine or shortened by their
 // report) although their cell had room for another line: between the rules above and
-// below the text, clear of every other text of its column, there is height for one
-// more line of the smallest lettering (6 pt, lines 1.08 of it apart). One line each.
+// below the text (its own first line where nothing stands above it), clear of every
+// other text of its column, there is height for one more line of the smallest lettering
+// (6 pt, lines 1.08 of it apart). One line each.
 QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit);
 
 // True when one drawn line of the page holds the part whole (a site's or a lot's

@@ -21,6 +21,7 @@
 #include "representative/representative_price_list.h"
 
 #include <algorithm>
+#include <climits>
 #include <initializer_list>
 
 namespace pricelist {
@@ -359,10 +360,22 @@ void setHeightDifference(report::Form& form, int style, const char16_t* base, in
 // The named items of the styles whose forms carry one item a value and row.
 void setNamedItems(report::Form& form, int style, const ListSite& site, const Record& r, int slot)
 {
+    // The site's number stays whole under its text, which gives way to it: a long text
+    // takes the row's height for its lines before any of it is cut.
     const QString number = NamedSiteNumberText(site.key.SiteNumber, site.key.SiteNumber1, site.key.SiteNumber2);
+    const QString& text = site.key.SiteNumber;
+    const bool ownLine = site.key.SiteNumber1 != 0;
     if (report::Item* it = form.item(rowItem(u"標準宅地番号", slot))) {
-        if (text::byteLength(number) > 30) it->setMember(report::MemberFitWidth, 200);
-        it->setValue(number);
+        if (text::byteLength(number) <= 30) {
+            it->setValue(number);
+        } else {
+            it->setMember(report::MemberFitWidth, 200);
+            if (!text.isEmpty() && number.startsWith(text))
+                MduPrint_V7::SetItemKeepingEnd(form, it->name,
+                                               {text, number.mid(text.size() + (ownLine ? 2 : 0)), ownLine},
+                                               SiteRowTop(slot) + 30, kRowPitch - 60);
+            else it->setValue(number);
+        }
     }
     setRowItem(form, u"幅員", slot, RoadWidthText(r.number("道路幅員")));
     setRowItem(form, u"舗装の有無", slot, r.text("道路舗装"));
@@ -447,21 +460,6 @@ void printSiteRow(report::Form& form, const RowContext& c, const ListSite& site,
     }
 }
 
-void fillSiteHeader(report::Form& form, const PriceListOptions& o, int page)
-{
-    setItem(form, QStringLiteral("頁"), QString::number(page));
-    const int s = o.style;
-    if (s == 1 || (s >= 8 && s <= 12) || s == 15) setItem(form, QStringLiteral("市区町村"), o.municipalityName);
-    if (s == 12 || s == 13)
-        setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（メモ価格用）（２）"));
-    if (s == 14 || s == 15)
-        setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（最終価格用）（２）"));
-    if (o.typedTitle) {
-        if (report::Item* it = form.item(QStringLiteral("タイトル"))) it->visible = false;
-        setItem(form, QStringLiteral("入力タイトル"), o.typedTitle2);
-    }
-}
-
 // The year texts of the column heads from the title record of the data file, read once
 // a run: the defaults that the dialog's title time point may replace.
 struct TitleRecordYear {
@@ -488,6 +486,116 @@ void setYearItems(report::Form& form, std::initializer_list<const char16_t*> nam
     for (const char16_t* n : names) setItem(form, QString::fromUtf16(n), text);
 }
 
+// The names of a page's head: the municipality, the subcommittee, the appraisers
+// and the representative.
+const char16_t* const kHeadNames[] = {u"市区町村", u"分科会名", u"担当不動産鑑定士", u"代表鑑定士"};
+
+bool isHeadName(const QString& name)
+{
+    return std::any_of(std::begin(kHeadNames), std::end(kHeadNames),
+                       [&name](const char16_t* n) { return name == QString::fromUtf16(n); });
+}
+
+// The part of the head a name may take where one line does not hold it: its column,
+// from under whatever stands above it (the title, its rule) to over whatever stands
+// below (another name, the table). Under another name it starts at its own line, the
+// one above taking the room between them.
+struct HeadRoom {
+    int top = 0, bottom = 0;
+};
+
+HeadRoom headRoomOf(const report::Form& form, const report::Item& item)
+{
+    constexpr int kClear = 50;
+    const report::TextBox& b = item.box;
+    const int left = b.x, right = b.x + b.w;
+    int above = INT_MIN, below = INT_MAX;
+    bool nameAbove = false;
+    auto take = [&](int x1, int x2, int top, int bottom, bool name) {
+        if (x2 <= left || x1 >= right) return;
+        if (bottom <= b.y) {
+            if (bottom > above || (bottom == above && name)) {
+                above = bottom;
+                nameAbove = name;
+            }
+        } else if (top >= b.y + b.h) {
+            below = std::min(below, top);
+        }
+    };
+    for (const report::Item& other : form.items())
+        if (&other != &item)
+            take(other.box.x, other.box.x + other.box.w, other.box.y, other.box.y + other.box.h,
+                 isHeadName(other.name));
+    for (const report::TextBox& t : form.fixedTexts()) take(t.x, t.x + t.w, t.y, t.y + t.h, false);
+    for (const report::Line& l : form.lines())
+        if (l.y1 == l.y2) take(std::min(l.x1, l.x2), std::max(l.x1, l.x2), l.y1, l.y1, false);
+    for (const report::Box& x : form.boxes()) take(x.x, x.x + x.w, x.y, x.y, false);
+    HeadRoom room{b.y, b.y + b.h};
+    if (above != INT_MIN && !nameAbove) room.top = std::min(room.top, above + kClear);
+    if (below != INT_MAX) room.bottom = std::max(room.bottom, below - kClear);
+    return room;
+}
+
+// Sets a name of the head by the names rule: one line, set narrower where needed, while
+// that holds it; otherwise it breaks onto the lines of its part of the head, from its
+// own line down while they hold it, from the top of its part where not, set smaller as
+// needed before any of it is cut.
+void setHeadName(report::Form& form, const QString& itemName, const QString& text, const HeadRoom& room)
+{
+    report::Item* it = form.item(itemName);
+    if (!it) return;
+    if (MduPrint_V7::HoldsOnOneLine(text, it->box.font, it->box.w)) {
+        MduPrint_V7::SetNameItem(form, itemName, text);
+        return;
+    }
+    report::TextBox box = it->box;
+    box.text = text;
+    box.wrap = true;
+    box.fit = true;
+    box.h = room.bottom - box.y;
+    if (report::layoutText(box).cut) {
+        box.y = room.top;
+        box.h = room.bottom - room.top;
+    }
+    it->box = box;
+}
+
+// The names of a page's head, each set in its part of the head; the parts are taken
+// from the form as designed, before any name has grown into its part.
+class HeadNames {
+public:
+    explicit HeadNames(report::Form& form) : form_(form)
+    {
+        for (const char16_t* n : kHeadNames)
+            if (const report::Item* it = form.item(QString::fromUtf16(n)))
+                rooms_.emplace_back(it->name, headRoomOf(form, *it));
+    }
+    void set(const char16_t* name, const QString& text)
+    {
+        for (const auto& [itemName, room] : rooms_)
+            if (itemName == QString::fromUtf16(name)) setHeadName(form_, itemName, text, room);
+    }
+
+private:
+    report::Form& form_;
+    std::vector<std::pair<QString, HeadRoom>> rooms_;
+};
+
+void fillSiteHeader(report::Form& form, const PriceListOptions& o, int page)
+{
+    setItem(form, QStringLiteral("頁"), QString::number(page));
+    const int s = o.style;
+    if (s == 1 || (s >= 8 && s <= 12) || s == 15) HeadNames(form).set(u"市区町村", o.municipalityName);
+    if (s == 12 || s == 13)
+        setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（メモ価格用）（２）"));
+    if (s == 14 || s == 15)
+        setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（最終価格用）（２）"));
+    if (o.typedTitle) {
+        if (report::Item* it = form.item(QStringLiteral("タイトル"))) it->visible = false;
+        setItem(form, QStringLiteral("入力タイトル"), o.typedTitle2);
+    }
+}
+
 void fillHeader(report::Form& form, const PriceListOptions& o, int page, const TitleRecordYear& titleRecord)
 {
     setItem(form, QStringLiteral("頁"), QString::number(page));
@@ -497,12 +605,12 @@ void fillHeader(report::Form& form, const PriceListOptions& o, int page, const T
     const bool municipality = s == 1 || s == 8 || s == 9 || s == 10 || s == 11 || (s >= 12 && s <= 15);
     const bool subcommittee = s == 2 || s == 3 || s == 8 || s == 11 || s == 12 || s == 15;
     const bool appraiser = municipality;
-    if (municipality) setItem(form, QStringLiteral("市区町村"), o.municipalityName);
-    if (subcommittee) setItem(form, QStringLiteral("分科会名"), o.subcommitteeName);
-    if ((s == 13 || s == 14) && !o.organisation.isEmpty())
-        setItem(form, QStringLiteral("分科会名"), vb::Trim(o.organisation));
-    if (appraiser) setItem(form, QStringLiteral("担当不動産鑑定士"), o.appraiserText);
-    if (s == 3) setItem(form, QStringLiteral("代表鑑定士"), o.representativeText);
+    HeadNames names(form);
+    if (municipality) names.set(u"市区町村", o.municipalityName);
+    if (subcommittee) names.set(u"分科会名", o.subcommitteeName);
+    if ((s == 13 || s == 14) && !o.organisation.isEmpty()) names.set(u"分科会名", vb::Trim(o.organisation));
+    if (appraiser) names.set(u"担当不動産鑑定士", o.appraiserText);
+    if (s == 3) names.set(u"代表鑑定士", o.representativeText);
     if (s == 12 || s == 13)
         setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（メモ価格用）（１）"));
     if (s == 14 || s == 15)

@@ -603,6 +603,33 @@ TEST_F(ReportPdf, RecorderKeepsEveryPageBesideTheOutput)
     EXPECT_TRUE(pages[1].form.drawnLines().empty());
 }
 
+// A recorded page written out on its own (to look at it) is painted from where the
+// recorder keeps it: writing it adds nothing to the recorder, so the page stays where
+// it is while it is painted, and the PDF holds it.
+TEST_F(ReportPdf, ARecordedPageWrittenOnItsOwnIsNotRecordedAgain)
+{
+    std::vector<report::RecordedPage> pages;
+    report::Control::setRecorder(&pages);
+    {
+        report::Control c;
+        c.setOutputDevice(1);
+        c.openPdf(path(QStringLiteral("job.pdf")));
+        auto form = c.loadForm(sampleForm());
+        form->drawText(1000, 2000, 3000, 0, QStringLiteral("記録頁"));
+        c.putPage(*form);
+        c.closePdf();
+    }
+    pages.shrink_to_fit();  // no spare room: one more page would move the vector
+    ASSERT_EQ(pages.size(), 1u);
+    const QString pdf = path(QStringLiteral("kept.pdf"));
+    report::renderPdf(pages[0].form, pdf);
+    report::Control::setRecorder(nullptr);
+
+    EXPECT_EQ(pages.size(), 1u);
+    EXPECT_EQ(testsupport::pdfPageCount(pdf), 1);
+    EXPECT_NE(findWord(pdfWords(pdf), QStringLiteral("記録頁")), nullptr);
+}
+
 }  // namespace
 
 // A text a report draws in a box wider than its column keeps to the column it stands

@@ -176,7 +176,7 @@ void paintOnDevice(QPainter& painter, double dotsPerInch, const Form& form, int 
 
 void Control::putPage(const Form& form)
 {
-    if (recorder()) recorder()->push_back(RecordedPage{form, settings_});
+    if (recorded_ && recorder()) recorder()->push_back(RecordedPage{form, settings_});
     if (previewTarget_) {
         PreviewPage& page = *previewTarget_;
         // The preview page keeps the paper its preview control gave it.

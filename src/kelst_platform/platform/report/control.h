@@ -94,10 +94,16 @@ public:
     static void setInstalledPrinters(std::optional<QStringList> names);
 
     // Every page any control puts out from now on is also appended here, whatever
-    // its output (nullptr: nothing is recorded). Reports are checked through it.
+    // its output (nullptr: nothing is recorded). Reports are checked through it. A page
+    // written on its own by renderPdf is no page of a report and is not recorded.
     static void setRecorder(std::vector<RecordedPage>* pages);
 
 private:
+    // renderPdf may be handed a page the recorder holds: appending to the recorder
+    // there would move the very page being painted.
+    friend void renderPdf(const Form& form, const QString& path);
+    bool recorded_ = true;
+
     struct Output;
     void endOutput(bool finish);
 

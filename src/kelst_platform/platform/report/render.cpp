@@ -645,6 +645,7 @@ QImage renderImage(const Form& form, double pixelsPerMm)
 void renderPdf(const Form& form, const QString& path)
 {
     Control c;
+    c.recorded_ = false;
     c.setOutputDevice(1);
     c.openPdf(path);
     c.setPaper(form.paper());
