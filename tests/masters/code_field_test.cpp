@@ -327,6 +327,43 @@ TEST_F(CodeColumnTest, AStrictColumnNamesKnownCodesAndHoldsUnknownOnes)
     EXPECT_TRUE(ui::script::prompts().front().contains(QStringLiteral("一致しません")));
 }
 
+// A code typed into the cell's open editor and left by a click on another control of
+// the window: taken then, as a click on another cell takes it (the click's control
+// keeps the focus), or said at once with the user back at the cell.
+TEST_F(CodeColumnTest, ACodeInTheOpenEditorLeftByAClickOutOfTheGridIsTakenOrSaid)
+{
+    make(kl_mst::CodeColumn::Mode::Strict);
+    struct Case {
+        const char* code;
+        const char* name;
+        int boxes;
+    };
+    const Case cases[] = {{"216", "小郡市", 0}, {"999", "", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        grid->SetText(1, 2, vb::Variant(383.0));
+        grid->SetText(2, 2, vb::Variant(QStringLiteral("東牟婁郡那智勝浦町")));
+        ui::script::reset();
+        grid->setFocus(Qt::MouseFocusReason);
+        grid->userMoveTo(1, 2);
+        for (const char d : std::string(c.code))
+            testsupport::key(QApplication::focusWidget(), Qt::Key_0 + (d - '0'), QString(QChar(d)));
+        ASSERT_TRUE(grid->isEditing());
+        testsupport::clickInto(other);
+        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(cell(1, 2), QString::fromUtf8(c.code));
+        EXPECT_EQ(cell(2, 2), QString::fromUtf8(c.name));
+        EXPECT_EQ(boxes(kUnknown999), c.boxes);
+        EXPECT_EQ(ui::script::prompts().size(), static_cast<size_t>(c.boxes));
+        EXPECT_EQ(column->Holding(), c.boxes == 1);
+        QWidget* focus = QApplication::focusWidget();
+        if (c.boxes == 0) EXPECT_EQ(focus, other);
+        else EXPECT_TRUE(focus == grid || grid->isAncestorOf(focus));
+        EXPECT_EQ(grid->ActiveCol(), 1);
+        EXPECT_EQ(grid->ActiveRow(), 2);
+    }
+}
+
 // Only a code the user typed is taken when its cell is left: passing through a cell
 // with no code beside a name typed by hand, or a stored code, keeps what it holds.
 TEST_F(CodeColumnTest, ACellPassedThroughKeepsWhatItHolds)
