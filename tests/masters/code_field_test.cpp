@@ -13,6 +13,7 @@
 #include "common/grid_text.h"
 #include "kit/command_bars.h"
 #include "kit/hosted_window.h"
+#include "platform/controls/number_field.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/variant.h"
@@ -190,6 +191,44 @@ TEST_F(CodeFieldTest, NoCommandOrButtonActsOnAnUnknownCodeAndEachSaysItOnce)
     action(QStringLiteral("ID_保存"))->trigger();
     EXPECT_EQ(ran.back(), QStringLiteral("ID_保存"));
     EXPECT_EQ(name->text(), QStringLiteral("小郡市"));
+}
+
+// The work windows' number field: a number typed over a held unknown one (the box
+// leaves it selected) and a button clicked at once, one that takes no focus and one that
+// does: the box names the number typed, not the one held before.
+TEST_F(CodeFieldTest, ANumberTypedOverAHeldOneIsTheOneSaidByTheButtonRightAfter)
+{
+    auto* typed = new controls::NumberField(window);
+    typed->SetRange(0, 999);
+    window->layout()->addWidget(typed);
+    new kl_mst::CodeField(
+        kl_mst::CodeKind::Municipality, [] { return kl_mst::CodeMasterOf(kl_mst::CodeKind::Municipality); }, typed,
+        nullptr);
+    auto* noFocus = new QPushButton(QStringLiteral("保存"), window);
+    noFocus->setFocusPolicy(Qt::NoFocus);
+    window->layout()->addWidget(noFocus);
+    QObject::connect(noFocus, &QPushButton::clicked, [this] { ran.push_back(QStringLiteral("保存")); });
+    QCoreApplication::processEvents();
+    typed->setFocus(Qt::TabFocusReason);
+    for (QChar d : QStringLiteral("999")) testsupport::key(typed, Qt::Key_0 + d.digitValue(), QString(d));
+    testsupport::clickInto(noFocus);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(boxes(kUnknown999), 1);
+    ASSERT_EQ(typed->selectedText(), QStringLiteral("999"));
+    for (QPushButton* button : {noFocus, run}) {
+        SCOPED_TRACE(button->text().toStdString());
+        const QString next = button == noFocus ? QStringLiteral("998") : QStringLiteral("997");
+        typed->setFocus(Qt::OtherFocusReason);
+        typed->selectAll();
+        ui::script::reset();
+        for (QChar d : next) testsupport::key(typed, Qt::Key_0 + d.digitValue(), QString(d));
+        testsupport::clickInto(button);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{
+                      QStringLiteral("市区町村コード「%1」は市区町村マスタに登録されていません。").arg(next)});
+        EXPECT_TRUE(ran.isEmpty());
+    }
 }
 
 TEST_F(CodeFieldTest, ANameBesideTheCodeThatIsNotItsNameIsRefused)
