@@ -860,7 +860,9 @@ private:
         }
     }
 
-    enum class Leave { Tab, Enter, Click, Command };
+    // ClickOut: a grid's code typed into its cell's open editor, then a click on a
+    // control outside the grid.
+    enum class Leave { Tab, Enter, Click, Command, ClickOut };
     static QString LeaveName(Leave l)
     {
         switch (l) {
@@ -868,6 +870,7 @@ private:
         case Leave::Enter: return QStringLiteral("Enter");
         case Leave::Click: return QStringLiteral("a click elsewhere");
         case Leave::Command: return QStringLiteral("the command");
+        case Leave::ClickOut: return QStringLiteral("a click out of the grid from the open editor");
         }
         return QString();
     }
@@ -968,6 +971,7 @@ private:
                 if (otherAlive) testsupport::clickInto(otherAlive);
                 break;
             case Leave::Command: command.Run(); break;
+            case Leave::ClickOut: break;
             }
         };
         std::vector<Leave> leaves = {Leave::Tab, Leave::Enter};
@@ -1108,6 +1112,8 @@ private:
         for (int i = 1; i <= g->MaxCols() && otherCol == 0; ++i)
             if (i != col && i != nameCol && !g->model()->colHidden(i) && g->takesInput(i, r)) otherCol = i;
         if (otherCol == 0 && nameCol > 0) otherCol = nameCol;
+        // A control outside the grid to click.
+        QPointer<QWidget> outside = OtherControl(window, CodeControls(window));
 
         auto reset = [&] {
             driving_ = true;
@@ -1122,6 +1128,18 @@ private:
             g->setFocus(Qt::MouseFocusReason);
             g->userMoveTo(col, r);
             g->userEdit(QString::number(code));
+        };
+        // The digits typed as keys: the cell's editor opens on the first and stays open.
+        auto typeKeys = [&](double code) {
+            g->setFocus(Qt::MouseFocusReason);
+            g->userMoveTo(col, r);
+            for (QChar d : QString::number(code, 'f', 0))
+                testsupport::key(QApplication::focusWidget() ? QApplication::focusWidget() : g,
+                                 Qt::Key_0 + d.digitValue(), QString(d));
+        };
+        auto typeFor = [&](Leave how, double code) {
+            if (how == Leave::ClickOut) typeKeys(code);
+            else type(code);
         };
         auto leave = [&](Leave how) {
             switch (how) {
@@ -1138,19 +1156,30 @@ private:
                 testsupport::clickCell(*g, otherCol, r);
                 break;
             case Leave::Command: command.Run(); break;
+            case Leave::ClickOut:
+                if (outside) testsupport::clickInto(outside);
+                break;
             }
         };
         std::vector<Leave> leaves = {Leave::Tab, Leave::Enter};
         if (otherCol > 0) leaves.push_back(Leave::Click);
+        // A cell whose typing opens an editor (not a closed list) can be left from it.
+        if (outside && cellStyle.type != grid::kTypeCombo) leaves.push_back(Leave::ClickOut);
 
         for (Leave how : leaves) {
             if (!alive) return;
             reset();
-            type(b);
+            typeFor(how, b);
+            const bool editing = g->isEditing();
             leave(how);
             Settle();
             if (!alive) return fault(QStringLiteral("known code left by %1: the window closed").arg(LeaveName(how)));
             const QString what = QStringLiteral("known code %1 left by %2: ").arg(b).arg(LeaveName(how));
+            if (how == Leave::ClickOut && !editing) fault(what + QStringLiteral("typing opened no editor"));
+            if (how == Leave::ClickOut && outside && QApplication::focusWidget() != outside)
+                fault(what + QStringLiteral("the focus is on %1, not on the control clicked")
+                                 .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                                  : QStringLiteral("nothing")));
             if (nameCol > 0 && kelst::CellText(*g, nameCol, r).trimmed() != nameB)
                 fault(what +
                       QStringLiteral("name shown 「%1」, not 「%2」").arg(kelst::CellText(*g, nameCol, r), nameB));
@@ -1174,7 +1203,7 @@ private:
             if (!alive) return;
             reset();
             const Watch watch{ui::modal::shownCount(), NewWindows().size()};
-            type(unknown);
+            typeFor(how, unknown);
             leave(how);
             Settle();
             if (!alive) return fault(QStringLiteral("unknown code left by %1: the window closed").arg(LeaveName(how)));
@@ -1184,6 +1213,10 @@ private:
                       QStringLiteral("」"));
             if (strict) {
                 if (g->ActiveCol() != col || g->ActiveRow() != r) fault(what + QStringLiteral("the cell was left"));
+                QWidget* focus = QApplication::focusWidget();
+                if (how == Leave::ClickOut && focus != g && !g->isAncestorOf(focus))
+                    fault(what + QStringLiteral("the focus is on %1, not back at the grid")
+                                     .arg(focus ? focus->objectName() : QStringLiteral("nothing")));
                 if (nameCol > 0 && !kelst::CellText(*g, nameCol, r).trimmed().isEmpty())
                     fault(what + QStringLiteral("name 「%1」 still shown").arg(kelst::CellText(*g, nameCol, r)));
                 if (!c->Holding()) fault(what + QStringLiteral("not held"));

@@ -3,7 +3,8 @@
 // dialog those windows show; in each, every code field (kl_mst::CodeField) and grid
 // code column (kl_mst::CodeColumn) is driven as the user drives it: a known code, a
 // code its master does not hold and a name that is not the code's, left by Tab, by
-// Enter, by a click elsewhere and followed by a command. The name shown, the box said
+// Enter, by a click elsewhere (for a grid, also from the cell's open editor to a control
+// outside it) and followed by a command. The name shown, the box said
 // and the files (unchanged byte for byte where nothing may be written) are checked.
 //
 // Fields are also looked for without asking the code field: a number control whose

@@ -13,6 +13,7 @@
 #include "common/grid_text.h"
 #include "kit/command_bars.h"
 #include "kit/hosted_window.h"
+#include "platform/controls/number_field.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/variant.h"
@@ -192,6 +193,44 @@ TEST_F(CodeFieldTest, NoCommandOrButtonActsOnAnUnknownCodeAndEachSaysItOnce)
     EXPECT_EQ(name->text(), QStringLiteral("小郡市"));
 }
 
+// The work windows' number field: a number typed over a held unknown one (the box
+// leaves it selected) and a button clicked at once, one that takes no focus and one that
+// does: the box names the number typed, not the one held before.
+TEST_F(CodeFieldTest, ANumberTypedOverAHeldOneIsTheOneSaidByTheButtonRightAfter)
+{
+    auto* typed = new controls::NumberField(window);
+    typed->SetRange(0, 999);
+    window->layout()->addWidget(typed);
+    new kl_mst::CodeField(
+        kl_mst::CodeKind::Municipality, [] { return kl_mst::CodeMasterOf(kl_mst::CodeKind::Municipality); }, typed,
+        nullptr);
+    auto* noFocus = new QPushButton(QStringLiteral("保存"), window);
+    noFocus->setFocusPolicy(Qt::NoFocus);
+    window->layout()->addWidget(noFocus);
+    QObject::connect(noFocus, &QPushButton::clicked, [this] { ran.push_back(QStringLiteral("保存")); });
+    QCoreApplication::processEvents();
+    typed->setFocus(Qt::TabFocusReason);
+    for (QChar d : QStringLiteral("999")) testsupport::key(typed, Qt::Key_0 + d.digitValue(), QString(d));
+    testsupport::clickInto(noFocus);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(boxes(kUnknown999), 1);
+    ASSERT_EQ(typed->selectedText(), QStringLiteral("999"));
+    for (QPushButton* button : {noFocus, run}) {
+        SCOPED_TRACE(button->text().toStdString());
+        const QString next = button == noFocus ? QStringLiteral("998") : QStringLiteral("997");
+        typed->setFocus(Qt::OtherFocusReason);
+        typed->selectAll();
+        ui::script::reset();
+        for (QChar d : next) testsupport::key(typed, Qt::Key_0 + d.digitValue(), QString(d));
+        testsupport::clickInto(button);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{
+                      QStringLiteral("市区町村コード「%1」は市区町村マスタに登録されていません。").arg(next)});
+        EXPECT_TRUE(ran.isEmpty());
+    }
+}
+
 TEST_F(CodeFieldTest, ANameBesideTheCodeThatIsNotItsNameIsRefused)
 {
     name->setText(QStringLiteral("小郡市"));
@@ -325,6 +364,43 @@ TEST_F(CodeColumnTest, AStrictColumnNamesKnownCodesAndHoldsUnknownOnes)
     EXPECT_TRUE(ran.isEmpty());
     ASSERT_EQ(ui::script::prompts().size(), 1u);
     EXPECT_TRUE(ui::script::prompts().front().contains(QStringLiteral("一致しません")));
+}
+
+// A code typed into the cell's open editor and left by a click on another control of
+// the window: taken then, as a click on another cell takes it (the click's control
+// keeps the focus), or said at once with the user back at the cell.
+TEST_F(CodeColumnTest, ACodeInTheOpenEditorLeftByAClickOutOfTheGridIsTakenOrSaid)
+{
+    make(kl_mst::CodeColumn::Mode::Strict);
+    struct Case {
+        const char* code;
+        const char* name;
+        int boxes;
+    };
+    const Case cases[] = {{"216", "小郡市", 0}, {"999", "", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        grid->SetText(1, 2, vb::Variant(383.0));
+        grid->SetText(2, 2, vb::Variant(QStringLiteral("東牟婁郡那智勝浦町")));
+        ui::script::reset();
+        grid->setFocus(Qt::MouseFocusReason);
+        grid->userMoveTo(1, 2);
+        for (const char d : std::string(c.code))
+            testsupport::key(QApplication::focusWidget(), Qt::Key_0 + (d - '0'), QString(QChar(d)));
+        ASSERT_TRUE(grid->isEditing());
+        testsupport::clickInto(other);
+        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(cell(1, 2), QString::fromUtf8(c.code));
+        EXPECT_EQ(cell(2, 2), QString::fromUtf8(c.name));
+        EXPECT_EQ(boxes(kUnknown999), c.boxes);
+        EXPECT_EQ(ui::script::prompts().size(), static_cast<size_t>(c.boxes));
+        EXPECT_EQ(column->Holding(), c.boxes == 1);
+        QWidget* focus = QApplication::focusWidget();
+        if (c.boxes == 0) EXPECT_EQ(focus, other);
+        else EXPECT_TRUE(focus == grid || grid->isAncestorOf(focus));
+        EXPECT_EQ(grid->ActiveCol(), 1);
+        EXPECT_EQ(grid->ActiveRow(), 2);
+    }
 }
 
 // Only a code the user typed is taken when its cell is left: passing through a cell

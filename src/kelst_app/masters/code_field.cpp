@@ -376,9 +376,10 @@ CodeColumn::CodeColumn(CodeKind kind, RowMasterPath master, grid::SpreadGrid* gr
         if (now == g || g->isAncestorOf(now) || now->window() != g->window()) return;
         const int row = g->ActiveRow();
         if (g->ActiveCol() != codeCol_ || row < 1) return;
-        // The editor going away within its own commit moves the focus too: that commit
-        // is the grid's to finish; the click or key that follows leaves the cell.
-        if (g->isEditing()) return;
+        // The editor going away within its own commit (hidden) moves the focus too: that
+        // commit is the grid's to finish. The user clicking away from the open editor
+        // leaves the cell with what was typed in it: the typing is put in the cell first.
+        if (g->isEditing() && (old == g || !old->isVisible() || !g->finishEditing())) return;
         bool cancel = false;
         leaveCell(codeCol_, row, 0, 0, cancel);
     });

@@ -177,6 +177,11 @@ bool SpreadGrid::commitEditor()
     qApp->removeEventFilter(this);
     const int col = editCol_, row = editRow_;
     const CellStyle s = model_->style(col, row);
+    // The user gone on to another control of the window (a click, the commit then
+    // following the editor's focus out): the focus stays there. Otherwise (Enter, a
+    // command, a box over the window) it comes back to the grid from the editor.
+    QWidget* const focused = QApplication::focusWidget();
+    const bool userWentOn = focused && focused != this && !isAncestorOf(focused) && focused->window() == window();
     QString text;
     if (lineEditor_) {
         text = lineEditor_->text();
@@ -192,7 +197,7 @@ bool SpreadGrid::commitEditor()
         comboEditor_->deleteLater();
         comboEditor_ = nullptr;
     }
-    setFocus();
+    if (!userWentOn) setFocus();
     if (s.type == kTypeEdit) {
         if (s.charCase == 0) text = text.toLower();
         else if (s.charCase == 2) text = text.toUpper();
