@@ -241,6 +241,43 @@ TEST_F(WindowTest, SaveAndLoadRoundTrip)
     EXPECT_TRUE(stored[1].startsWith(QStringLiteral("13|101|2||"))) << stored[1].toStdString();
 }
 
+// 呼出 declined leaves the municipality shown on show, with its rows as stored, and the
+// fields name it again: the screen never goes blank under a number typed and not called.
+TEST_F(WindowTest, ACallDeclinedKeepsTheShownMunicipalityAndItsStoredRows)
+{
+    load(QStringLiteral("101"));
+    enterTwoPairs();
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+    const QStringList stored = storedPairs();
+    const QString shown = w->LblShi->text();
+    struct Case {
+        const char* what;
+        bool edited;
+    } cases[] = {{"saved rows", false}, {"an edit thrown away", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.edited) type(7, 3, QStringLiteral("C"));
+        w->ImNumber1_0->setText(QStringLiteral("102"));
+        ui::script::reset();
+        if (c.edited) ui::script::answer(ui::vbNo);  // the edit is not saved
+        ui::script::answer(ui::vbNo);                // nor 中央区 called
+        w->CSCmdBtn1_Click();
+        EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("中央区のﾃﾞｰﾀを呼び出しても良いですか？"));
+        EXPECT_EQ(w->ImNumber1_0->text(), QStringLiteral("101"));
+        EXPECT_EQ(w->ImText1_0->text(), QStringLiteral("千代田区"));
+        EXPECT_EQ(w->ShownMunicipalityNumber, 101);
+        EXPECT_EQ(w->LblShi->text(), shown);
+        EXPECT_FALSE(w->PanelMsg->isVisible());
+        ASSERT_EQ(w->vaSpread1->MaxRows(), 3);
+        EXPECT_EQ(cell(7, 1), QStringLiteral("A"));
+        EXPECT_EQ(cell(17, 1), QStringLiteral("102"));
+        EXPECT_EQ(cell(7, 2), QStringLiteral("A'1"));
+        EXPECT_EQ(cell(7, 3), QString());
+        EXPECT_EQ(w->BoundaryDirty, 0);
+        EXPECT_EQ(storedPairs(), stored);
+    }
+}
+
 TEST_F(WindowTest, AFailedSaveKeepsTheStoredPairsAndTheChange)
 {
     load(QStringLiteral("101"));

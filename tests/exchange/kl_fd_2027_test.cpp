@@ -4,6 +4,7 @@
 #include "exchange/kl_fd_2027.h"
 #include "grid_cells.h"
 #include "key_events.h"
+#include "kit/field_guard.h"
 #include "kit/work_windows.h"
 #include "masters/code_field.h"
 #include "program_windows.h"
@@ -288,9 +289,10 @@ TEST_F(KlFd2027Test, AnUnknownCodeOrAPastedNameRunsNothing)
         kelst::State().CodeFolder + QStringLiteral("/code_413.MDB"), 4,
         {{1, 42, QStringLiteral("山田")}, {2, 2, QStringLiteral("鈴木花子")}, {3, 9, QStringLiteral("佐藤")}});
     // The appraisers of the prefecture typed: Enter in the prefecture goes on into the
-    // appraiser field, whose master is that prefecture's.
+    // appraiser field, whose master is that prefecture's; it holds the appraiser shown,
+    // so only the prefecture's own code is said here.
     masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_414.MDB"), 4,
-                                   {{1, 5, QStringLiteral("横浜一郎")}});
+                                   {{1, 5, QStringLiteral("横浜一郎")}, {2, 42, QStringLiteral("山田")}});
     const QString dest = siteAndMedium();
     struct Code {
         int field;
@@ -357,6 +359,70 @@ TEST_F(KlFd2027Test, AnUnknownCodeOrAPastedNameRunsNothing)
                                          "鑑定評価員コード「9」と名称「鈴木花子」が鑑定評価員マスタと一致しません"
                                          "（鑑定評価員マスタの名称は「佐藤」）。")});
     EXPECT_TRUE(QDir(dest).entryList(QDir::Files).isEmpty());
+}
+
+// The appraiser field's master is the prefecture's: another prefecture taken, however
+// its code is left, looks the appraiser shown up again. A code the new master does not
+// hold is said at once (its name does not just go), the user is taken to it, and 作成
+// says it again and writes nothing.
+TEST_F(KlFd2027Test, AnAppraiserTheNewPrefectureDoesNotHoldIsSaidAtOnce)
+{
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_002.MDB"), 2,
+                                   {{1, 13, QStringLiteral("東京都")}, {2, 14, QStringLiteral("神奈川県")}});
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_413.MDB"), 4,
+                                   {{1, 42, QStringLiteral("山田")}});
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_414.MDB"), 4,
+                                   {{1, 5, QStringLiteral("横浜一郎")}});
+    const QString dest = siteAndMedium();
+    const std::vector<QString> said{QStringLiteral("鑑定評価員コード「42」は鑑定評価員マスタに登録されていません。")};
+    for (const char* how : {"Tab", "Enter", "click"}) {
+        SCOPED_TRACE(how);
+        kl_fd_2027 w;
+        w.Disp();
+        chooseExport(w, dest);
+        w.Option1_Click(1);
+        w.show();
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.ImNumber1[1]->value(), 42);
+        ASSERT_EQ(w.ImText1[1]->text(), QStringLiteral("山田"));
+        QSpinBox* prefecture = w.ImNumber1[0];
+        auto typeAndLeave = [&](const char* digits) {
+            prefecture->setFocus(Qt::MouseFocusReason);
+            QCoreApplication::processEvents();
+            prefecture->clear();
+            for (QChar d : QString::fromUtf8(digits))
+                testsupport::key(prefecture, Qt::Key_0 + d.digitValue(), QString(d));
+            if (QByteArray(how) == "Tab") testsupport::key(prefecture, Qt::Key_Tab);
+            else if (QByteArray(how) == "Enter") testsupport::key(prefecture, Qt::Key_Return, QStringLiteral("\r"));
+            else testsupport::clickInto(w.FD_Path);
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        };
+        ui::script::reset();
+        typeAndLeave("14");
+        EXPECT_EQ(w.ImText1[0]->text(), QStringLiteral("神奈川県"));
+        EXPECT_EQ(ui::script::prompts(), said);
+        EXPECT_EQ(w.ImText1[1]->text(), QString());
+        EXPECT_EQ(QApplication::focusWidget(), w.ImNumber1[1]);
+
+        ui::script::reset();
+        testsupport::click(w.CSCmdBtn1[0]);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(ui::script::prompts(), said);
+        EXPECT_TRUE(QDir(dest).entryList(QDir::Files).isEmpty());
+
+        // One of the new prefecture's appraisers is taken as any code is.
+        ui::script::reset();
+        QSpinBox* appraiser = w.ImNumber1[1];
+        appraiser->clear();
+        testsupport::key(appraiser, Qt::Key_5, QStringLiteral("5"));
+        testsupport::key(appraiser, Qt::Key_Tab);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(ui::script::prompts().empty());
+        EXPECT_EQ(w.ImText1[1]->text(), QStringLiteral("横浜一郎"));
+        EXPECT_TRUE(kelst::SettleFields(&w));
+    }
 }
 
 }  // namespace

@@ -282,6 +282,41 @@ TEST_F(CodeFieldTest, AStoredCodeTheMasterDoesNotHoldIsSaidWhenPutBackAndHolds)
     EXPECT_TRUE(ran.isEmpty());
 }
 
+// The master under the code changed (another prefecture taken for the field beside it):
+// a code the new master holds takes its name there, one it does not hold is said once
+// the focus has settled, the user is taken to it, and it holds as a typed one does.
+TEST_F(CodeFieldTest, ACodeIsLookedUpAgainInTheMasterTakenUnderIt)
+{
+    kelst::State().CurrentPrefectureCode = 31;
+    masterfixtures::MakeCodeMaster(kl_mst::CodeMasterOf(kl_mst::CodeKind::Municipality), 3,
+                                   {{1, 383, QStringLiteral("日野郡日南町")}});
+    other->setFocus();
+    field->MasterChanged();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(name->text(), QStringLiteral("日野郡日南町"));
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_FALSE(field->Holding());
+    EXPECT_TRUE(kelst::SettleFields(window));
+
+    kelst::State().CurrentPrefectureCode = 30;
+    field->SetPair(216, QStringLiteral("小郡市"));
+    kelst::State().CurrentPrefectureCode = 31;
+    field->MasterChanged();
+    // Nothing is said in the middle of the change; once it has settled, once.
+    EXPECT_TRUE(ui::script::prompts().empty());
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const QString said = QStringLiteral("市区町村コード「216」は市区町村マスタに登録されていません。");
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{said});
+    EXPECT_EQ(name->text(), QString());
+    EXPECT_TRUE(focusAtNumber());
+    EXPECT_TRUE(field->Holding());
+    ui::script::reset();
+    action(QStringLiteral("ID_保存"))->trigger();
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{said});
+    EXPECT_TRUE(takenCodes.empty());
+}
+
 TEST_F(CodeFieldTest, AShortFormTypedIsLookedUpAndSaidAsTheCodeItStandsFor)
 {
     // A field whose numbers below 100 stand for the municipality 200 above.

@@ -386,7 +386,10 @@ TEST_F(Kl04Test, ANumberLeftAnyWayLoadsItsTableAndClearsTheStatisticsOfTheOneBef
             {{QStringLiteral("1"), 100000, 103000},
              {QStringLiteral("2"), 200000, 206000},
              {QStringLiteral("3"), 300000, 309000}});
-    addSites(217, QStringLiteral("筑紫野市"), numberedSites(2));
+    std::vector<Site> chikushino = numberedSites(2);
+    chikushino[0].address = QStringLiteral("筑紫野市二日市中央六丁目１２３４番５");
+    chikushino[0].bunkakai = QStringLiteral("郊外");
+    addSites(217, QStringLiteral("筑紫野市"), chikushino);
     addMemo(217, QStringLiteral("筑紫野市"),
             {{QStringLiteral("1"), 50000, 51000}, {QStringLiteral("2"), 60000, 61000}});
     window->resize(1366, 700);
@@ -402,6 +405,8 @@ TEST_F(Kl04Test, ANumberLeftAnyWayLoadsItsTableAndClearsTheStatisticsOfTheOneBef
         window->CSCmdBtn1_Click(0);  // 呼出: 216 with its statistics
         ASSERT_EQ(window->vaSpread1->MaxRows(), 3);
         ASSERT_EQ(stat(2, 1), QStringLiteral("300000"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->Text1[0]->text(), QStringLiteral("中央町1番"));
         window->CSCmdBtn1_Click(1);
         const QByteArray ogori = testsupport::readBytes(file(216, QStringLiteral("d")));
         ui::script::reset();
@@ -422,9 +427,11 @@ TEST_F(Kl04Test, ANumberLeftAnyWayLoadsItsTableAndClearsTheStatisticsOfTheOneBef
         EXPECT_EQ(window->CorrectionRateKey.number, 217);
         EXPECT_EQ(window->vaSpread1->MaxRows(), 2);
         EXPECT_EQ(cell(kl_04::kColPriceA, 2), QStringLiteral("60000"));
-        // No figure of 216's rows stands under 217's.
+        // No figure of 216's rows stands under 217's, nor the facts of 216's row beside them.
         for (int c = 2; c <= 11; ++c)
             for (int r = 1; r <= 3; ++r) EXPECT_EQ(stat(c, r), QString()) << c << "," << r;
+        EXPECT_EQ(window->Text1[0]->text(), QStringLiteral("筑紫野市二日市中央六丁目１２３４番５"));
+        EXPECT_EQ(window->Text1[2]->text(), QStringLiteral("郊外"));
         if (way != "保存") window->CSCmdBtn1_Click(1);
         EXPECT_TRUE(asked(QStringLiteral("筑紫野市を保存しました！")));
         EXPECT_FALSE(asked(QStringLiteral("小郡市を保存しました！")));

@@ -26,6 +26,7 @@
 #include "kit/hosted_window.h"
 #include "kit/kelst_shell_utilities.h"
 #include "kit/work_windows.h"
+#include "masters/code_field.h"
 #include "masters/code_lists.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
@@ -62,6 +63,15 @@ void kl_Ken_03::CSCmdBtn1_Click()
 
 void kl_Ken_03::LoadBoundaryPairs(bool ask)
 {
+    // With a municipality on show, the call is asked before anything goes: declined, the
+    // municipality shown stays, with its rows as stored (its edits were saved or thrown
+    // away by the question before), and the fields name it again.
+    if (ask && ShownMunicipalityNumber != 0 && !ImText1_0->text().isEmpty()) {
+        if (ui::MsgBox(ImText1_0->text() + QStringLiteral("のﾃﾞｰﾀを呼び出しても良いですか？"),
+                       ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
+            municipalityField_->SetPair(ShownMunicipalityNumber, ShownMunicipalityName);
+        ask = false;
+    }
     vaSpread1->SetMaxRows(0);
     bool confirmed = true;
     if (ImText1_0->text().isEmpty()) {

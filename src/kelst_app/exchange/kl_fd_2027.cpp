@@ -511,12 +511,9 @@ void kl_fd_2027::ImNumber1_KeyDown(int index, int keyCode)
 void kl_fd_2027::prefectureTaken()
 {
     // The appraiser shown is one of the new prefecture's appraisers: its name comes from
-    // that prefecture's master (emptied when it does not hold the code, which a run says).
-    kl_mst::CodeField* appraiser = codeFields_[1];
-    const double code = appraiser->Value();
-    if (code == 0) return;
-    if (const std::optional<QString> found = kl_mst::MasterNameOf(appraiser->Master(), code))
-        appraiser->SetPair(code, *found);
+    // that prefecture's master, and a code that master does not hold is said now, not
+    // first by a run.
+    codeFields_[1]->MasterChanged();
 }
 
 void kl_fd_2027::List1_Click(int row)

@@ -201,6 +201,21 @@ void CodeField::SetCheckedPair(double code, const QString& name)
     SayUnknownCode(kind_, codeOf(code));
 }
 
+void CodeField::MasterChanged()
+{
+    const double code = Value();
+    if (code == 0) return;
+    const std::optional<QString> found = MasterNameOf(Master(), codeOf(code));
+    // Without the master the name shown stands.
+    if (!found) return;
+    taken_ = code;
+    choiceShown_ = false;
+    showName(*found);
+    takenName_ = vb::Trim(ShownName());
+    unknown_ = found->isEmpty();
+    if (unknown_) sayLater();
+}
+
 bool CodeField::Take()
 {
     const double code = Value();

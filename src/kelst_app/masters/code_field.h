@@ -91,6 +91,11 @@ public:
     // code the master does not hold is said (and held as not taken).
     void SetCheckedPair(double code, const QString& name);
 
+    // The master that names the code changed under it (another prefecture taken for an
+    // appraiser field): the code shown is looked up again. Its name follows the new
+    // master; a code that master does not hold loses its name, is held as not taken and
+    // is said once the focus has settled, with the user taken back to it.
+    void MasterChanged();
     // A pair chosen from a list shows as a typed one does: not taken until Enter or
     // the field is left, and its name is the program's, looked up again at the take.
     void ShowChoice(double code, const QString& name);

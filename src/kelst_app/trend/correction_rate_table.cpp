@@ -34,6 +34,8 @@ void LoadCorrectionRateTable(kl_04& w)
     w.vaSpread1->SetMaxRows(0);
     // The figures of the rows replaced go with them; 呼出 and edits compute them anew.
     w.ClearStatistics();
+    // So do the facts of the row the cursor stood on.
+    for (QLineEdit* fact : w.Text1) fact->clear();
     trend::TrendTable table;
     const auto outcome = trend::LoadTrendTable(CurrentDataFileFolder(), key.number, key.name, table);
     if (outcome == trend::LoadOutcome::NoSiteRecords) {
@@ -42,6 +44,9 @@ void LoadCorrectionRateTable(kl_04& w)
     }
     if (outcome == trend::LoadOutcome::Failed) return;
     w.FillRows(table);
+    // The cursor starts on the first row: its facts are shown, whether the focus goes
+    // into the grid (Enter, 呼出) or stays where the user moved it (Tab, a click).
+    w.line_color(1, 1);
     w.Jitenkeisan->setText(table.method);
     w.Hasuu->setText(table.rounding);
 }
