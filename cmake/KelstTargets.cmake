@@ -31,6 +31,44 @@ set(KELST_PCH_HEADERS
 set(KELST_BUILD_PATHS_DIR ${CMAKE_BINARY_DIR}/build-paths)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kelst_build_paths.h.in ${KELST_BUILD_PATHS_DIR}/kelst_build_paths.h @ONLY)
 
+set(KELST_UNITY_BATCH 8 CACHE STRING "Library sources compiled to one unit (1: each file alone)")
+# Files whose own helpers (in an anonymous namespace) carry the names of a neighbour's
+# in the same unit: they compile alone. A file that meets a neighbour's name fails to
+# compile in its unit, and goes here or renames its helper.
+set(KELST_ALONE
+  kelst_app/csvio/csv_import.cpp
+  kelst_app/exchange/exchange_runs.cpp
+  kelst_app/exchange/old_layout_exports.cpp
+  kelst_app/exchange/old_site_import.cpp
+  kelst_app/exchange/site_exchange.cpp
+  kelst_app/map/kml_layer.cpp
+  kelst_app/masters/code_pair.cpp
+  kelst_app/memoprice/kl_03_san.cpp
+  kelst_app/memoprice/review_rows.cpp
+  kelst_app/neighbour/kl_opt3.cpp
+  kelst_app/pricelist/kl_prn_03.cpp
+  kelst_app/pricelist/kl_prn_03_2.cpp
+  kelst_app/pricelist/price_list_pages.cpp
+  kelst_app/print/PRINT_V7.cpp
+  kelst_app/print/kl_Preview.cpp
+  kelst_app/ranking/kl_072.cpp
+  kelst_app/ranking/kl_10.cpp
+  kelst_app/ranking/ranking_print.cpp
+  kelst_app/ranking/ranking_sites.cpp
+  kelst_app/rename/Kl_Rename.cpp
+  kelst_app/representative/representative_price_list.cpp
+  kelst_app/representative/representative_sites.cpp
+  kelst_app/representative/study_price_list.cpp
+  kelst_app/shell/KAN_SETFOLDER.cpp
+  kelst_app/shell/kl_file.cpp
+  kelst_app/shell/kl_main.cpp
+  kelst_app/sites/kl_02_0.cpp
+  kelst_app/sites/kl_02_Hyo.cpp
+  kelst_app/sites/kl_02_IK.cpp
+  kelst_app/webmap/Kl_Upload.cpp
+  kelst_platform/platform/controls/text_field.cpp
+)
+
 # A library made of every source file under its folder (src/<name>), which is also
 # its include directory: the folder holds only the library's own code, so a library
 # sees its own folders and those of the libraries it links, nothing above them. New
@@ -47,6 +85,20 @@ function(kelst_library name folder)
     add_library(${name} STATIC ${sources})
   endif()
   kelst_automoc_follows_sources(${name} ${sources})
+  # Eight files compile as one unit: most of a file's compile is the headers and the
+  # inline code of Qt they bring, instrumented again in every unit under the
+  # sanitizers; a unit of eight costs about what three files cost alone. Each file
+  # keeps its own helpers in a namespace of its own or under names no neighbour uses.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KELST_UNITY_BATCH})
+  # The stand-ins for a C library's functions and the files that include a C library's
+  # own header compile alone: the library's names (libarchive's struct archive beside
+  # the platform's namespace archive) must not meet the system's.
+  foreach(src IN LISTS sources)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${src})
+    if(src MATCHES "_on_demand\\.cpp$|/libarchive_io\\.cpp$" OR rel IN_LIST KELST_ALONE)
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/${folder})
   target_precompile_headers(${name} PRIVATE ${KELST_PCH_HEADERS})
   target_compile_definitions(${name} PUBLIC
