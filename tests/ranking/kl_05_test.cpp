@@ -270,6 +270,26 @@ protected:
         g->SetText(kl_05::kColFirstClass, 1, vb::Variant(102.1));
         g->SetText(kl_05::kColFirstClass + 14, 3, vb::Variant(99.5));
     }
+    // The marked municipalities named, each with class 1 = 101.5, every column printed:
+    // the one page the print makes, recorded.
+    std::vector<report::RecordedPage> printNamed(const QStringList& names)
+    {
+        grid::SpreadGrid* g = window->vaSpread1;
+        g->SetMaxRows(kl_05::kFirstMunicipalityRow - 1 + int(names.size()));
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            const int r = kl_05::kFirstMunicipalityRow + int(k);
+            g->SetText(kl_05::kColMark, r, vb::Variant(QStringLiteral("1")));
+            g->SetText(kl_05::kColName, r, vb::Variant(names[k]));
+            g->SetText(kl_05::kColFirstClass, r, vb::Variant(QStringLiteral("101.5")));
+        }
+        window->vaSpread2->SetText(2, 3, vb::Variant(QStringLiteral("1区分")));
+        for (QCheckBox* box : window->Check1) box->setChecked(true);
+        std::vector<report::RecordedPage> pages;
+        report::Control::setRecorder(&pages);
+        window->kl_05_prn(0, QString(), MduPrint_V7::kPdf);
+        report::Control::setRecorder(nullptr);
+        return pages;
+    }
     void print() { window->HandleToolbarCommand(QStringLiteral("ID_市区町村別用途別変動率PDF出力")); }
 };
 
@@ -528,20 +548,7 @@ TEST_F(Kl05PrintTest, TheLongestValuesStayInTheirColumns)
 TEST_F(Kl05PrintTest, ALongMunicipalityTakesTheRowsSecondLine)
 {
     using namespace testsupport::real;
-    grid::SpreadGrid* g = window->vaSpread1;
-    g->SetMaxRows(kl_05::kFirstMunicipalityRow - 1 + 3);
-    for (int k = 0; k < 3; ++k) {
-        const int r = kl_05::kFirstMunicipalityRow + k;
-        g->SetText(kl_05::kColMark, r, vb::Variant(QStringLiteral("1")));
-        g->SetText(kl_05::kColName, r, vb::Variant(k == 1 ? kLongMunicipality : kMunicipality));
-        g->SetText(kl_05::kColFirstClass, r, vb::Variant(QStringLiteral("101.5")));
-    }
-    window->vaSpread2->SetText(2, 3, vb::Variant(QStringLiteral("1区分")));
-    for (QCheckBox* box : window->Check1) box->setChecked(true);
-    std::vector<report::RecordedPage> pages;
-    report::Control::setRecorder(&pages);
-    window->kl_05_prn(0, QString(), MduPrint_V7::kPdf);
-    report::Control::setRecorder(nullptr);
+    const std::vector<report::RecordedPage> pages = printNamed({kMunicipality, kLongMunicipality, kMunicipality});
     ASSERT_EQ(pages.size(), 1u);
     const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
@@ -563,20 +570,7 @@ TEST_F(Kl05PrintTest, EveryLengthOfAMunicipalityPrintsWhole)
     using namespace testsupport::real;
     QStringList names;
     for (int n = kMunicipality.size(); n <= kLongMunicipality.size(); ++n) names << kLongMunicipality.left(n);
-    grid::SpreadGrid* g = window->vaSpread1;
-    g->SetMaxRows(kl_05::kFirstMunicipalityRow - 1 + int(names.size()));
-    for (qsizetype k = 0; k < names.size(); ++k) {
-        const int r = kl_05::kFirstMunicipalityRow + int(k);
-        g->SetText(kl_05::kColMark, r, vb::Variant(QStringLiteral("1")));
-        g->SetText(kl_05::kColName, r, vb::Variant(names[k]));
-        g->SetText(kl_05::kColFirstClass, r, vb::Variant(QStringLiteral("101.5")));
-    }
-    window->vaSpread2->SetText(2, 3, vb::Variant(QStringLiteral("1区分")));
-    for (QCheckBox* box : window->Check1) box->setChecked(true);
-    std::vector<report::RecordedPage> pages;
-    report::Control::setRecorder(&pages);
-    window->kl_05_prn(0, QString(), MduPrint_V7::kPdf);
-    report::Control::setRecorder(nullptr);
+    const std::vector<report::RecordedPage> pages = printNamed(names);
     ASSERT_EQ(pages.size(), 1u);
     const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
