@@ -36,6 +36,24 @@ TEST(BoundaryPages, GroupsOfEightInBothLayouts)
     EXPECT_EQ(plan(0, Layout::Both), QString());
 }
 
+// A pair of the real-length site of 101 with site kSiteText–site1B of municipality B.
+boundary::PairRecord realLengthPair(double numberB, const QString& nameB, double site1B)
+{
+    using namespace testsupport::real;
+    boundary::PairRecord p;
+    p.municipalityA = 101;
+    p.municipalityNameA = kMunicipality;
+    p.siteA = kSiteText;
+    p.site1A = kSiteFirst;
+    p.site2A = kSiteSecond;
+    p.municipalityB = vb::Variant(numberB);
+    p.municipalityNameB = vb::Variant(nameB);
+    p.siteB = vb::Variant(kSiteText);
+    p.site1B = vb::Variant(site1B);
+    p.site2B = vb::Variant(kSiteSecond);
+    return p;
+}
+
 class ReportTest : public BoundaryTest {
 protected:
     void SetUp() override
@@ -415,17 +433,7 @@ TEST_F(ReportTest, RealLengthsPrintWholeInBothLayouts)
                       {QStringLiteral("所在地番"), kAddress}};
     addSite(101, kMunicipality, kSiteText, kSiteFirst, kSiteSecond, site);
     addSite(102, kLongMunicipality, kSiteText, 34, kSiteSecond, site);
-    boundary::PairRecord p;
-    p.municipalityA = 101;
-    p.municipalityNameA = kMunicipality;
-    p.siteA = kSiteText;
-    p.site1A = kSiteFirst;
-    p.site2A = kSiteSecond;
-    p.municipalityB = vb::Variant(102.0);
-    p.municipalityNameB = vb::Variant(kLongMunicipality);
-    p.siteB = vb::Variant(kSiteText);
-    p.site1B = vb::Variant(34.0);
-    p.site2B = vb::Variant(kSiteSecond);
+    const boundary::PairRecord p = realLengthPair(102, kLongMunicipality, 34);
     {
         auto db = jet::OpenDatabase(pairFile());
         boundary::SavePairs(*db, 13, QStringLiteral("東京都"), 101, {p});
@@ -474,18 +482,7 @@ TEST_F(ReportTest, EveryLengthOfBsMunicipalityPrintsWhole)
         const double number = 200 + n;
         names << name;
         addSite(number, name, kSiteText, n, kSiteSecond, site);
-        boundary::PairRecord p;
-        p.municipalityA = 101;
-        p.municipalityNameA = kMunicipality;
-        p.siteA = kSiteText;
-        p.site1A = kSiteFirst;
-        p.site2A = kSiteSecond;
-        p.municipalityB = vb::Variant(number);
-        p.municipalityNameB = vb::Variant(name);
-        p.siteB = vb::Variant(kSiteText);
-        p.site1B = vb::Variant(double(n));
-        p.site2B = vb::Variant(kSiteSecond);
-        rows.push_back(p);
+        rows.push_back(realLengthPair(number, name, n));
     }
     {
         auto db = jet::OpenDatabase(pairFile());
