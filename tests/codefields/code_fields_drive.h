@@ -460,9 +460,20 @@ private:
         driving_ = false;
         ui::modal::reset();
         for (int round = 0; round < 3; ++round) {
-            std::vector<QPointer<QWidget>> left;
+            // Only windows no other new window owns: an owned one (a dialog's child
+            // dialog, a tool bar's overflow menu) goes with its owner, and deleting it
+            // first leaves the owner holding a dangling pointer to it.
+            std::set<QWidget*> opened;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (!before_.count(w)) left.emplace_back(w);
+                if (!before_.count(w)) opened.insert(w);
+            const auto ownedByAnotherOpened = [&opened](QWidget* w) {
+                for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+                    if (opened.count(p->window())) return true;
+                return false;
+            };
+            std::vector<QPointer<QWidget>> left;
+            for (QWidget* w : opened)
+                if (!ownedByAnotherOpened(w)) left.emplace_back(w);
             for (const QPointer<QWidget>& w : left)
                 if (w) delete w.data();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
