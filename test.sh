@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# Installs what is missing, builds the program with its tests in two forms (with the
+# sanitizers, and optimised as ./run.sh builds it) and runs every test in each.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,22 +19,51 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 fi
 
-# The system's libraries are linked statically, as ./run.sh builds the program: the
-# tests run in the start-up order users get, and the sanitizer sees the whole program
-# as one, so its initialisation-order check (below) covers every file. Each test
-# program then holds the whole program: the debug information is line tables only
-# (-g1, enough for the sanitizers' reports), which keeps the fifty-odd links short
-# and their files small.
-# The build includes the Windows compile of the platform, syntax only
-# (cmake/WindowsSyntaxCheck.cmake; a few minutes of CPU when cold, spread over the
-# build's jobs, and only the changed files afterwards).
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELST_SANITIZE=ON -DKELST_SHARED_LIBS=OFF \
-  -DKELST_WINDOWS_SYNTAX_CHECK=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS"
+# Both forms of the build run every test, one after the other:
+#  - sanitize: AddressSanitizer and UndefinedBehaviorSanitizer, into $BUILD_DIR. The
+#    system's libraries are linked statically, as ./run.sh links them: the tests run
+#    in the start-up order users get, and the sanitizer sees the whole program as one,
+#    so its initialisation-order check (below) covers every file. The debug
+#    information is line tables only (-g1, enough for the sanitizers' reports), which
+#    keeps the fifty-odd links short. This build also compiles the platform for
+#    Windows (cmake/WindowsSyntaxCheck.cmake; syntax only, a few minutes of CPU when
+#    cold, only the changed files afterwards).
+#  - release: the program as ./run.sh builds it (RelWithDebInfo: -O2, NDEBUG, static,
+#    no sanitizer), into $RELEASE_BUILD_DIR, with the benchmarks, which measure
+#    nothing under a sanitizer. Faults that the sanitizer's allocator hides (memory
+#    reused at once, optimised code) show here. Its debug information is line tables
+#    only too; the level of debug information does not change the code.
+# TEST_FORMS names the forms to run ("sanitize release" unless set); the arguments go
+# to ctest in each.
+RELEASE_BUILD_DIR=${RELEASE_BUILD_DIR:-build-test-release}
+TEST_FORMS=${TEST_FORMS:-sanitize release}
 
 export QT_QPA_PLATFORM=offscreen
 # A namespace-scope object whose initializer reads another file's object that is made
-# at run time fails the run, whatever order the link gave the two files.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}:check_initialization_order=1:strict_init_order=1
+# at run time fails the run, whatever order the link gave the two files. Freed memory
+# is overwritten: Qt's own code is not instrumented, and a read of a deleted object
+# there must fail here, not only in the optimised build where the memory is reused.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}:check_initialization_order=1:strict_init_order=1:max_free_fill_size=4096:free_fill_byte=190
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"
+
+for form in $TEST_FORMS; do
+  case "$form" in
+    sanitize)
+      cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELST_SANITIZE=ON \
+        -DKELST_SHARED_LIBS=OFF -DKELST_BUILD_BENCH=OFF -DKELST_WINDOWS_SYNTAX_CHECK=ON \
+        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+      dir=$BUILD_DIR ;;
+    release)
+      cmake -S . -B "$RELEASE_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKELST_SANITIZE=OFF -DKELST_SHARED_LIBS=OFF -DKELST_BUILD_BENCH=ON \
+        -DKELST_WINDOWS_SYNTAX_CHECK=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+      dir=$RELEASE_BUILD_DIR ;;
+    *)
+      echo "test.sh: unknown form '$form' in TEST_FORMS (sanitize, release)" >&2
+      exit 2 ;;
+  esac
+  echo "== $form: building in $dir"
+  cmake --build "$dir" -j "$JOBS"
+  echo "== $form: testing"
+  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@"
+done
