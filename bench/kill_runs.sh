@@ -7,7 +7,7 @@
 #   bench/kill_runs.sh [build folder] [rows]
 # Prints one line per run and the counts at the end; exits 1 when data was lost.
 set -uo pipefail
-build=${1:-build-test}
+build=${1:-build-test-release}
 rows=${2:-2000}
 tool="$build/bench/kill_runs"
 fixture="$(dirname "$0")/../tests/fixtures/jet/DateTestDatabase.mdb"
