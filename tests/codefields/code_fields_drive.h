@@ -467,9 +467,7 @@ private:
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (!before_.count(w)) opened.insert(w);
             const auto ownedByAnotherOpened = [&opened](QWidget* w) {
-                for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-                    if (opened.count(p->window())) return true;
-                return false;
+                return w->parentWidget() && opened.count(w->parentWidget()->window()) > 0;
             };
             std::vector<QPointer<QWidget>> left;
             for (QWidget* w : opened)

@@ -276,6 +276,20 @@ TEST_F(KlFd2027Test, MainMenuCommandOpensTheWindowByName)
 
 namespace {
 
+// A code typed into a field of the shown window and the field left as `how` says:
+// "Tab", "Enter" or "click" (into the path field).
+void typeAndLeave(kl_fd_2027& w, QSpinBox* field, const char* digits, const char* how)
+{
+    field->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    field->clear();
+    testsupport::typeDigits(field, QString::fromUtf8(digits));
+    if (QByteArray(how) == "Tab") testsupport::key(field, Qt::Key_Tab);
+    else if (QByteArray(how) == "Enter") testsupport::key(field, Qt::Key_Return, QStringLiteral("\r"));
+    else testsupport::clickInto(w.FD_Path);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
 // The prefecture and appraiser codes, however they are left (Tab, Enter, a click
 // elsewhere): a code the master holds brings its name; one it does not hold is said
 // once, the user is kept at it and its name goes, and 作成 clicked right after says it
@@ -313,26 +327,11 @@ TEST_F(KlFd2027Test, AnUnknownCodeOrAPastedNameRunsNothing)
             QCoreApplication::processEvents();
             ui::script::reset();
             QSpinBox* code = w.ImNumber1[c.field];
-            auto type = [&](const char* digits) {
-                code->setFocus(Qt::MouseFocusReason);
-                QCoreApplication::processEvents();
-                code->clear();
-                for (QChar d : QString::fromUtf8(digits))
-                    testsupport::key(code, Qt::Key_0 + d.digitValue(), QString(d));
-            };
-            auto leave = [&] {
-                if (QByteArray(how) == "Tab") testsupport::key(code, Qt::Key_Tab);
-                else if (QByteArray(how) == "Enter") testsupport::key(code, Qt::Key_Return, QStringLiteral("\r"));
-                else testsupport::clickInto(w.FD_Path);
-                for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-            };
-            type(c.known);
-            leave();
+            typeAndLeave(w, code, c.known, how);
             EXPECT_EQ(w.ImText1[c.field]->text(), QString::fromUtf16(c.name));
             EXPECT_TRUE(ui::script::prompts().empty());
 
-            type("99");
-            leave();
+            typeAndLeave(w, code, "99", how);
             EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QString::fromUtf16(c.said)});
             EXPECT_EQ(w.ImText1[c.field]->text(), QString());
             EXPECT_TRUE(QApplication::focusWidget() == code || code->isAncestorOf(QApplication::focusWidget()));
@@ -387,20 +386,8 @@ TEST_F(KlFd2027Test, AnAppraiserTheNewPrefectureDoesNotHoldIsSaidAtOnce)
         QCoreApplication::processEvents();
         ASSERT_EQ(w.ImNumber1[1]->value(), 42);
         ASSERT_EQ(w.ImText1[1]->text(), QStringLiteral("山田"));
-        QSpinBox* prefecture = w.ImNumber1[0];
-        auto typeAndLeave = [&](const char* digits) {
-            prefecture->setFocus(Qt::MouseFocusReason);
-            QCoreApplication::processEvents();
-            prefecture->clear();
-            for (QChar d : QString::fromUtf8(digits))
-                testsupport::key(prefecture, Qt::Key_0 + d.digitValue(), QString(d));
-            if (QByteArray(how) == "Tab") testsupport::key(prefecture, Qt::Key_Tab);
-            else if (QByteArray(how) == "Enter") testsupport::key(prefecture, Qt::Key_Return, QStringLiteral("\r"));
-            else testsupport::clickInto(w.FD_Path);
-            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-        };
         ui::script::reset();
-        typeAndLeave("14");
+        typeAndLeave(w, w.ImNumber1[0], "14", how);
         EXPECT_EQ(w.ImText1[0]->text(), QStringLiteral("神奈川県"));
         EXPECT_EQ(ui::script::prompts(), said);
         EXPECT_EQ(w.ImText1[1]->text(), QString());

@@ -19,6 +19,12 @@ inline void sendKeyTo(QWidget* to, int key, const QString& text = QString())
 
 inline void key(QWidget* w, int k, const QString& text = QString()) { sendKeyTo(w, k, text); }
 
+// Digits typed one key at a time, as the user types a code.
+inline void typeDigits(QWidget* w, const QString& digits)
+{
+    for (QChar d : digits) key(w, Qt::Key_0 + d.digitValue(), QString(d));
+}
+
 inline void click(QWidget* w, QPoint at = QPoint())
 {
     if (at.isNull()) at = w->rect().center();
