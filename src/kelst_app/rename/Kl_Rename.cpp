@@ -422,7 +422,9 @@ void Kl_Rename::WireFields()
     // appraiser, each with its name beside it. A conversion writes the marked rows; the
     // other rows stand as stored.
     static constexpr std::pair<int, int> kCodeColumns[] = {{2, 0}, {12, 5}, {14, 6}};
-    for (const auto& [col, field] : kCodeColumns) {
+    for (const auto& [codeCol, codeField] : kCodeColumns) {
+        // Plain copies for the lambda: clang 14 cannot capture a structured binding.
+        const int col = codeCol, field = codeField;
         auto* column = new kl_mst::CodeColumn(
             codeKindOf(field), [field] { return masterOf(field); }, vaSpread1[1], col, col + 1);
         column->SetRowsHeld([this](int row) { return RowMarked(row); });
