@@ -364,8 +364,9 @@ TEST_F(MunicipalityMergeTest, IntoItselfIsRefusedAndMissingFieldsAreNamed)
 TEST_F(MunicipalityMergeTest, IntoANewNumberTheFilesMoveWithTheirStampsAndTheOldOnesGoToTheTrash)
 {
     merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
-    EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("中央区のデータを【東区】に変換を開始しても良いですか？"),
-                                               QStringLiteral("【東区】に変換が終了しました。\r\n\r\n")}));
+    EXPECT_EQ(prompts(),
+              (std::vector<QString>{QStringLiteral("中央区のデータを【東区】に変換を開始しても良いですか？"),
+                                    QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件")}));
     EXPECT_EQ(mainRows(102, Kind::SiteRecords),
               (QStringList{QStringLiteral("102|東区|A|1|0"), QStringLiteral("102|東区|B|2|0"),
                            QStringLiteral("102|東区|C|3|0")}));
@@ -394,8 +395,9 @@ TEST_F(MunicipalityMergeTest, WithoutATrashTheOldFilesGoOnlyWhenTheUserAgrees)
     ui::script::answer(ui::vbOK);
     ui::script::answer(ui::vbNo);
     merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
-    EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("中央区のデータを【東区】に変換を開始しても良いですか？"),
-                                               permanent, QStringLiteral("【東区】に変換が終了しました。\r\n\r\n")}));
+    EXPECT_EQ(prompts(),
+              (std::vector<QString>{QStringLiteral("中央区のデータを【東区】に変換を開始しても良いですか？"), permanent,
+                                    QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件")}));
     EXPECT_EQ(mainRows(102, Kind::MemoPrices), QStringList{QStringLiteral("102|東区|A|1|0")});
     EXPECT_TRUE(QFileInfo::exists(file(101, Kind::SiteRecords)));
     EXPECT_TRUE(QFileInfo::exists(file(101, Kind::MemoPrices)));
@@ -406,30 +408,30 @@ TEST_F(MunicipalityMergeTest, AnExistingTargetIsReplacedOnlyForTheKindsTheSource
 {
     addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
     addRow(102, Kind::CorrectionRates, kMain, Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
-    // A row of 中央区 written with another name, and a row whose new key opt3 holds.
+    // A row of 中央区 stored under another name (taken by its number all the same), and
+    // a row whose new key opt3 holds.
     addSite(Key(101, QStringLiteral("ﾁｭｳｵｳｸ"), QStringLiteral("F"), 0, 0));
     addRowTo(side("kl_opt3.MDB"), kMain, Key(102, QStringLiteral("東区"), QStringLiteral("A"), 1, 0));
     ui::script::answer(ui::vbOK);
     ui::script::answer(ui::vbOK);
-    ui::script::answer(ui::vbNo);  // keep 中央区's files
+    ui::script::answer(ui::vbYes);
     merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
     const std::vector<QString> p = prompts();
     ASSERT_EQ(p.size(), 4u);
     EXPECT_EQ(p[1], QStringLiteral("【東区】のデータは既に存在します。\r\n既存の【東区】データを全て削除して、\r\n"
                                    "【中央区】のデータを変換しても良ろしいですか？\r\n"));
-    EXPECT_TRUE(p[2].contains(QStringLiteral("同じキーが既にあるため変換できなかった行：1件"))) << p[2].toStdString();
-    EXPECT_TRUE(p[2].contains(QStringLiteral("市区町村名が異なるため変換しなかった行：2件"))) << p[2].toStdString();
+    EXPECT_TRUE(p[2].contains(QStringLiteral("変換する行：9件"))) << p[2].toStdString();
+    EXPECT_TRUE(p[2].contains(QStringLiteral("同じキーが既にあるため変換できない行：1件"))) << p[2].toStdString();
+    EXPECT_TRUE(p[3].contains(QStringLiteral("変換した行：9件"))) << p[3].toStdString();
     // The site records were replaced by 中央区's; the correction rates 中央区 lacks stay 東区's.
     EXPECT_EQ(mainRows(102, Kind::SiteRecords),
-              (QStringList{QStringLiteral("101|ﾁｭｳｵｳｸ|F|0|0"), QStringLiteral("102|東区|A|1|0"),
-                           QStringLiteral("102|東区|B|2|0"), QStringLiteral("102|東区|C|3|0")}));
+              (QStringList{QStringLiteral("102|東区|A|1|0"), QStringLiteral("102|東区|B|2|0"),
+                           QStringLiteral("102|東区|C|3|0"), QStringLiteral("102|東区|F|0|0")}));
     EXPECT_EQ(mainRows(102, Kind::CorrectionRates), QStringList{QStringLiteral("102|東区|X|0|0")});
     EXPECT_EQ(rows(side("kl_opt3.MDB"), kMain),
               (QStringList{QStringLiteral("101|中央区|A|1|0"), QStringLiteral("102|東区|A|1|0")}));
-    // Answered No: 中央区's files and the safety copy stay.
-    EXPECT_TRUE(QFileInfo::exists(file(101, Kind::SiteRecords)));
-    EXPECT_TRUE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
-    EXPECT_TRUE(trashed().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(file(101, Kind::SiteRecords)));
+    EXPECT_FALSE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
 }
 
 // A double click on a cell of the 変更後 list starts editing it, as F2 does.

@@ -91,13 +91,12 @@ TEST_F(CodeFieldsTest, AnUnknownCodeIsSaidTheMomentItIsLeftAndTheUserIsTakenBack
         int known;
         QString knownName;
     } cases[] = {
-        {0, 16, 12, Leave::Tab, 999, municipality, 421, QStringLiteral("東牟婁郡那智勝浦町")},
-        {0, 16, 12, Leave::Enter, 999, municipality, 421, QStringLiteral("東牟婁郡那智勝浦町")},
+        // (The list's municipality and municipality ① are read from the data file, whatever
+        // the master holds: stale_municipality_test.)
         {1, 0, 0, Leave::Click, 999, municipality, 421, QStringLiteral("東牟婁郡那智勝浦町")},
         {1, 7, 6, Leave::Enter, 999, municipality, 421, QStringLiteral("東牟婁郡那智勝浦町")},
         {1, 5, 4, Leave::Tab, 99, kl_mst::UnknownCodeText(CodeKind::Block, 99), 2, QStringLiteral("東ブロック")},
         {1, 13, 11, Leave::Click, 99, kl_mst::UnknownCodeText(CodeKind::Appraiser, 99), 7, QStringLiteral("鑑定太郎")},
-        {2, 17, 13, Leave::Click, 999, municipality, 421, QStringLiteral("東牟婁郡那智勝浦町")},
         {2, 18, 14, Leave::Tab, 999, municipality, 421, QStringLiteral("東牟婁郡那智勝浦町")},
         // The number masters' fields say theirs as the code fields do.
         {1, 1, 1, Leave::Tab, 9, QStringLiteral("標準宅地番号№「9」は標準宅地番号マスタに登録されていません。"), 1,
@@ -152,7 +151,6 @@ TEST_F(CodeFieldsTest, AButtonClickedAfterAnUnknownCodeSaysItOnceAndRunsNothing)
         int button;
     } cases[] = {
         {2, 18, 999, kl_mst::UnknownCodeText(CodeKind::Municipality, 999), 5},    // ③変換開始
-        {0, 16, 999, kl_mst::UnknownCodeText(CodeKind::Municipality, 999), 2},    // 表示
         {1, 11, 9, kl_mst::UnknownNumberText(QStringLiteral("用途区分"), 9), 1},  // 一覧表へ代入
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include "data/table_names.h"
 #include "rename/list_columns.h"
 #include "rename/number_item_field.h"
+#include "rename/source_municipality_field.h"
 
 #include "common/app_folder.h"
 #include "common/data_file_folder.h"
@@ -411,7 +412,13 @@ void Kl_Rename::WireFields()
     // acts on it. Made after the fields' names, so that each guard finds its field.
     for (int i = 0; i < int(ImNumber1.size()); ++i) {
         controls::TextField* name = ImText1[KL_ListInNo(i)];
-        if (isCodeField(i))
+        if (i == 16 || i == 17)
+            // The list's municipality and municipality ① are read from the data file,
+            // whatever the master now says of their number.
+            guards_[i] = new renaming::SourceMunicipalityField(
+                [](double n) { return renaming::StoredMunicipalityName(renaming::CurrentDataFile(), n); },
+                [i] { return masterOf(i); }, ImNumber1[i], name);
+        else if (isCodeField(i))
             guards_[i] = new kl_mst::CodeField(
                 codeKindOf(i), [i] { return masterOf(i); }, ImNumber1[i], name);
         else if (isNumberMasterField(i))
@@ -593,6 +600,8 @@ bool Kl_Rename::FieldPairAgrees(int index)
 void Kl_Rename::setPair(int index, double number, const QString& name)
 {
     if (auto* code = qobject_cast<kl_mst::CodeField*>(GuardOf(index))) code->SetPair(number, name);
+    else if (auto* source = qobject_cast<renaming::SourceMunicipalityField*>(GuardOf(index)))
+        source->SetPair(number, name);
     else if (auto* item = qobject_cast<renaming::NumberItemField*>(GuardOf(index))) item->SetPair(number, name);
 }
 

@@ -151,7 +151,8 @@ void Kl_Rename::DATA_CNV2()
         Kl_Rename* w;
         ~AtEnd() { w->ResetProgress(); }
     } atEnd{this};
-    // A number the master does not hold is said as such, not as a name missing.
+    // ① is read from the data file whatever the master says of it now (its guard takes
+    // the number typed and never refuses); ② is a number the master holds, with its name.
     if (!FieldPairAgrees(17) || !FieldPairAgrees(18)) return;
     if (CheckMunicipalityInput() != -1) return;
     OldSiteKey = {};
@@ -172,6 +173,37 @@ void Kl_Rename::DATA_CNV2()
                        QStringLiteral("】のデータを変換しても良ろしいですか？\r\n"),
                    ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
         return;
+
+    // Counted before anything is touched: each file the run would convert, as it stands
+    // now, converted and undone. ①'s rows are taken by their number, whatever name they
+    // were stored under.
+    const QStringList sources = renaming::MunicipalityConversionSources(data, c1, c2);
+    renaming::MunicipalityCounts expected;
+    for (const QString& path : sources) {
+        renaming::MunicipalityCounts counts;
+        if (!DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+                counts = renaming::ConvertMunicipalityInDatabase(db, c1, c2, m2, /*trial=*/true);
+            }))
+            return;
+        expected.converted += counts.converted;
+        expected.refused += counts.refused;
+    }
+    const QString source =
+        QStringLiteral("【") + m1 + QStringLiteral("】（市区町村№") + DAV_EVI::NumberText(c1) + QStringLiteral("）");
+    if (expected.converted == 0) {
+        ui::MsgBox(source + QStringLiteral("のデータがありません。変換は行いませんでした。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    if (expected.refused > 0 &&
+        ui::MsgBox(source + QStringLiteral("のデータに、変換できない行があります。\r\n\r\n") +
+                       QStringLiteral("変換する行：%1件\r\n").arg(expected.converted) +
+                       QStringLiteral("同じキーが既にあるため変換できない行：%1件\r\n\r\n").arg(expected.refused) +
+                       QStringLiteral("変換できない行は元の市区町村№のまま残り、") + source +
+                       QStringLiteral("のファイルはごみ箱へ移動します。\r\n変換を開始しても良いですか？"),
+                   ui::vbQuestion | ui::vbYesNo) != ui::vbYes)
+        return;
+
     if (!renaming::CopyMunicipalityFiles(data, c1, c2)) {
         ui::MsgBox(QStringLiteral("【") + m1 + QStringLiteral("】のファイルを複写できませんでした。処理を中止します。"),
                    ui::vbExclamation | ui::vbOKOnly);
@@ -189,10 +221,6 @@ void Kl_Rename::DATA_CNV2()
     const QStringList files = renaming::DatabaseFiles(data.folder);
     ResetProgress();
     CSMeter1->setMaximum(std::max<int>(1, files.size()));
-    if (files.isEmpty()) {
-        ui::MsgBox(QStringLiteral("変換するファイルがありません!"), ui::vbExclamation | ui::vbOKOnly);
-        return;
-    }
     renaming::MunicipalityCounts total;
     for (int j = 0; j < files.size(); ++j) {
         CSMeter1->setValue(j + 1);
@@ -202,26 +230,19 @@ void Kl_Rename::DATA_CNV2()
         renaming::MunicipalityCounts counts;
         // A file that cannot be converted stops the run: ①'s files stay complete.
         if (!DAV_EVI::WithDatabase(
-                path, [&](jet::Database& db) { counts = renaming::ConvertMunicipalityInDatabase(db, c1, m1, c2, m2); }))
+                path, [&](jet::Database& db) { counts = renaming::ConvertMunicipalityInDatabase(db, c1, c2, m2); }))
             return;
         total.converted += counts.converted;
         total.refused += counts.refused;
-        total.nameDiffers += counts.nameDiffers;
     }
-    bool removeOld = true;
-    if (total.refused + total.nameDiffers > 0) {
-        removeOld =
-            ui::MsgBox(
-                QStringLiteral("【") + m1 + QStringLiteral("】のままの行が残っています。\r\n\r\n") +
-                    QStringLiteral("同じキーが既にあるため変換できなかった行：%1件\r\n").arg(total.refused) +
-                    QStringLiteral("市区町村名が異なるため変換しなかった行：%1件\r\n\r\n").arg(total.nameDiffers) +
-                    QStringLiteral("【") + m1 + QStringLiteral("】のファイルをごみ箱へ移動しても良いですか？"),
-                ui::vbQuestion | ui::vbYesNo) == ui::vbYes;
+    if (total.converted == 0) {
+        // Nothing took ②'s number after all: ①'s files stay where they are.
+        ui::MsgBox(source + QStringLiteral("のデータを変換できませんでした。"), ui::vbExclamation | ui::vbOKOnly);
+        return;
     }
     // The files were promised to the trash: where none can take them they go for good
     // only when the user agrees, and otherwise stay.
-    if (removeOld) removeOld = kelst::maintenance::MayDeleteWithoutTrash(data.folder);
-    if (removeOld) {
+    if (kelst::maintenance::MayDeleteWithoutTrash(data.folder)) {
         for (renaming::Kind kind : renaming::kMunicipalityOrder) {
             const QString old = renaming::FilePath(data, c1, kind);
             if (ZkGlobal::FileExists(old))
@@ -231,6 +252,10 @@ void Kl_Rename::DATA_CNV2()
             if (ZkGlobal::FileExists(copy))
                 kelst::maintenance::TrashFiles(copy, kelst::maintenance::WithoutTrash::Agreed);
     }
-    ui::MsgBox(QStringLiteral("【") + ImText1[14]->Text() + QStringLiteral("】に変換が終了しました。\r\n\r\n"),
-               ui::vbExclamation | ui::vbOKOnly);
+    QString done = QStringLiteral("【") + ImText1[14]->Text() + QStringLiteral("】に変換が終了しました。\r\n\r\n") +
+                   QStringLiteral("変換した行：%1件").arg(total.converted);
+    if (total.refused > 0)
+        done += QStringLiteral("\r\n同じキーが既にあるため変換できなかった行：%1件（元の市区町村№のまま）")
+                    .arg(total.refused);
+    ui::MsgBox(done, ui::vbExclamation | ui::vbOKOnly);
 }

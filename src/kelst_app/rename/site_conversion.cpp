@@ -371,32 +371,71 @@ SiteResult ConvertSite(const DataFile& data, const kelst::SiteKey& oldKey, const
     return result;
 }
 
-MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromNo, const QString& fromName, double toNo,
-                                                 const QString& toName)
+MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromNo, double toNo, const QString& toName,
+                                                 bool trial)
 {
     MunicipalityCounts counts;
     const QStringList tables = tablesWith(db, QStringLiteral("市区町村№"));
     if (tables.isEmpty()) return counts;
-    const std::vector<vb::Variant> from = {vb::Variant(fromNo), vb::Variant(fromName)};
+    const QString where = QStringLiteral(" WHERE 市区町村№ = ?");
     dbscope::Transaction t(db);
     for (const QString& table : tables) {
+        if (!hasField(db.GetTableDef(table), QStringLiteral("市区町村"))) continue;
         const QString name = identifier(table);
-        const bool named = hasField(db.GetTableDef(table), QStringLiteral("市区町村"));
-        if (!named) continue;
-        const QString where = QStringLiteral(" WHERE 市区町村№ = ? AND 市区町村 = ?");
-        const long matching = countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + name + where, from);
+        const long matching =
+            countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + name + where, {vb::Variant(fromNo)});
+        if (matching == 0) continue;
+        // Without fail-on-error: a row whose new key the file already holds keeps its
+        // old number and name (counted).
         db.Execute(QStringLiteral("UPDATE ") + name + QStringLiteral(" SET 市区町村№ = ?, 市区町村 = ?") + where,
-                   {vb::Variant(toNo), vb::Variant(toName), vb::Variant(fromNo), vb::Variant(fromName)});
+                   {vb::Variant(toNo), vb::Variant(toName), vb::Variant(fromNo)});
         counts.converted += db.RecordsAffected();
-        const long refused = matching - db.RecordsAffected();
-        counts.refused += refused;
-        const long left =
-            countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + name + QStringLiteral(" WHERE 市区町村№ = ?"),
-                      {vb::Variant(fromNo)});
-        counts.nameDiffers += left - refused;
+        counts.refused += matching - db.RecordsAffected();
     }
-    t.Commit();
+    if (trial) t.Rollback();
+    else t.Commit();
     return counts;
+}
+
+QStringList MunicipalityConversionSources(const DataFile& data, double fromNo, double toNo)
+{
+    QStringList out;
+    for (Kind kind : kMunicipalityOrder) {
+        const QString from = FilePath(data, fromNo, kind);
+        const QString to = FilePath(data, toNo, kind);
+        if (ZkGlobal::FileExists(from)) out << from;
+        else if (ZkGlobal::FileExists(to)) out << to;
+    }
+    for (const auto& [file, copy] : SideFiles(data))
+        if (ZkGlobal::FileExists(file)) out << file;
+    return out;
+}
+
+QString StoredMunicipalityName(const DataFile& data, double municipalityNo)
+{
+    if (municipalityNo == 0) return QString();
+    for (Kind kind : kMunicipalityOrder) {
+        const QString path = FilePath(data, municipalityNo, kind);
+        if (!ZkGlobal::FileExists(path)) continue;
+        QString best;
+        long most = 0;
+        const bool read = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+            if (!db.HasTable(kMain)) return;
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村, COUNT(*) FROM ") + identifier(kMain) +
+                                           QStringLiteral(" WHERE 市区町村№ = ? GROUP BY 市区町村"),
+                                       jet::dbOpenSnapshot, {vb::Variant(municipalityNo)});
+            for (; !rs->IsEOF(); rs->MoveNext()) {
+                const long n = static_cast<long>(vb::Val(rs->Value(1).toText()));
+                const QString name = DAV_EVI::NullToEmpty(rs->Value(0)).toText().trimmed();
+                if (!name.isEmpty() && n > most) {
+                    most = n;
+                    best = name;
+                }
+            }
+        });
+        if (read && !best.isEmpty()) return best;
+    }
+    return QString();
 }
 
 std::vector<std::pair<QString, QString>> SideFiles(const DataFile& data)

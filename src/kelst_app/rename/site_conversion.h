@@ -102,14 +102,24 @@ SiteResult ConvertSite(const DataFile& data, const kelst::SiteKey& oldKey, const
                        const SiteAttributes& attributes, const std::function<void()>& betweenSaveAndDelete = {});
 
 struct MunicipalityCounts {
-    long converted = 0;    // rows that took the new number and name
-    long refused = 0;      // rows the file refused (their key is taken)
-    long nameDiffers = 0;  // rows of the old number under another name
+    long converted = 0;  // rows that took the new number and name
+    long refused = 0;    // rows the file refused (their new key is taken): they keep the old number
 };
-// In every table of the open file with a field 市区町村№: the rows of the old number
-// and name take the new number and name; one transaction.
-MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromNo, const QString& fromName, double toNo,
-                                                 const QString& toName);
+// In every table of the open file with the fields 市区町村№ and 市区町村: the rows of
+// the old number, whatever name they were stored under, take the new number and name;
+// one transaction. A trial counts the same rows and undoes every change.
+MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromNo, double toNo, const QString& toName,
+                                                 bool trial = false);
+
+// The files a municipality conversion from one number to another converts once the
+// old number's files are copied onto the new number's, as they stand before the copy:
+// for each kind the old number's file (its copy is converted) or else the new
+// number's, then the side files; only those that exist.
+QStringList MunicipalityConversionSources(const DataFile& data, double fromNo, double toNo);
+
+// The name the data file stores for a municipality number: the one most of the rows
+// of its site records (else of its other files) carry; "" when none holds the number.
+QString StoredMunicipalityName(const DataFile& data, double municipalityNo);
 
 // The side files whose safety copies a municipality conversion keeps while it
 // runs: (file, its safety copy), in order.

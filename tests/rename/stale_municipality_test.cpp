@@ -1,0 +1,267 @@
+// The municipality conversion over a master that changed under the stored data: a
+// municipality renamed in the master, or merged away and dropped from it, is still a
+// source; its rows are taken by their stored number whatever name they carry; the run
+// counts before it touches a file, asks before it would leave rows behind, and a No
+// leaves every file as it was.
+
+#include "rename_fixture.h"
+
+#include "../masters/master_fixtures.h"
+#include "key_events.h"
+#include "platform/controls/number_field.h"
+#include "platform/controls/text_field.h"
+#include "platform/grid/spread_grid.h"
+#include "rename/Kl_Rename.h"
+#include "shell/kl_main.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <map>
+#include <memory>
+
+namespace stale_municipality_test {
+
+using namespace renamefixture;
+using renaming::Kind;
+
+const QString kMain = QStringLiteral("主テーブル");
+const QString kPriceA = QStringLiteral("今回標準価格A");
+const QString kKurume = QStringLiteral("久留米市");
+const QString kNakagawa = QStringLiteral("那珂川市");
+
+class StaleMunicipalityTest : public RenameTest {
+protected:
+    void SetUp() override
+    {
+        RenameTest::SetUp();
+        // 203 久留米市's data: three sites with their memo prices, a neighbour price.
+        const double prices[] = {1200000, 2500000, 2222600};
+        const QString numbers[] = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+        for (int i = 0; i < 3; ++i) {
+            const kelst::SiteKey key = Key(203, kKurume, numbers[i], i + 1, 0);
+            addSite(key, QStringLiteral("略%1").arg(i + 1), i + 1);
+            addRow(203, Kind::MemoPrices, kMain, key, {{kPriceA, vb::Variant(prices[i])}});
+        }
+        jet::DatabasePtr slot;
+        kelst::CreateOpt3Database(1, side("kl_opt3.MDB"), slot, QStringLiteral("kl_opt3.MDB"));
+        slot.reset();
+        addRowTo(side("kl_opt3.MDB"), kMain, Key(203, kKurume, QStringLiteral("A"), 1, 0));
+        stored_ = folderFiles();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        QApplication::processEvents();
+        delete kl_main::Loaded();
+        RenameTest::TearDown();
+    }
+
+    // The window on its municipality panel, as the menu opens it.
+    void open()
+    {
+        w = std::make_unique<Kl_Rename>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1366, 740);
+        w->show();
+        w->activateWindow();
+        QApplication::setActiveWindow(w.get());
+        w->SSCommand1[2]->click();  // 市区町村一括変換
+    }
+    // The data file as SetUp stored it, the trash empty.
+    void restore()
+    {
+        w.reset();
+        for (const QString& f : QDir(folder()).entryList(QDir::Files)) QFile::remove(folder() + u'/' + f);
+        for (const auto& [name, bytes] : stored_) {
+            QFile f(folder() + u'/' + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        QDir(path(QStringLiteral("home/data/Trash"))).removeRecursively();
+    }
+
+    static void master(const std::vector<masterfixtures::CodeRow>& rows)
+    {
+        const QString p = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
+        QFile::remove(p);
+        masterfixtures::MakeCodeMaster(p, 3, rows);
+    }
+    // Types the number into the field and leaves it by Tab for its name.
+    void typeCode(int field, int name, const QString& digits)
+    {
+        controls::NumberField* f = w->ImNumber1[field];
+        f->setFocus(Qt::MouseFocusReason);
+        QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(f, &in);
+        f->selectAll();
+        for (QChar c : digits) testsupport::key(f, Qt::Key_0 + c.digitValue(), QString(c));
+        w->ImText1[name]->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+    void typeName(int name, const QString& text)
+    {
+        auto* edit = w->ImText1[name]->findChild<QLineEdit*>();
+        ASSERT_TRUE(edit);
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        testsupport::key(edit, Qt::Key_unknown, text);
+        ASSERT_EQ(w->ImText1[name]->Text(), text);
+    }
+    void start()
+    {
+        w->CSCmdBtn1[5]->setFocus(Qt::MouseFocusReason);
+        testsupport::click(w->CSCmdBtn1[5]);  // ③変換開始
+        QApplication::processEvents();
+    }
+    // The files of the data file's folder with their bytes.
+    static std::map<QString, QByteArray> folderFiles()
+    {
+        std::map<QString, QByteArray> out;
+        for (const QString& name : QDir(folder()).entryList(QDir::Files | QDir::Hidden)) {
+            QFile f(folder() + u'/' + name);
+            if (f.open(QIODevice::ReadOnly)) out[name] = f.readAll();
+        }
+        return out;
+    }
+    std::vector<QString> prompts() const { return ui::script::prompts(); }
+
+    std::unique_ptr<Kl_Rename> w;
+    std::map<QString, QByteArray> stored_;
+};
+
+}  // namespace stale_municipality_test
+
+using namespace stale_municipality_test;
+
+// 203 renamed 新久留米市 in the master (or merged away and no longer in it), 222 那珂川市
+// added: ① 203, ② 222 carries every stored row of 203 over, prices and all, and 203's
+// files go to the trash.
+TEST_F(StaleMunicipalityTest, ARenamedOrDroppedMunicipalityIsConvertedByItsStoredNumber)
+{
+    const struct Case {
+        const char* what;
+        std::vector<masterfixtures::CodeRow> master;
+        bool typeStoredName;  // the user types the stored name beside 203
+    } cases[] = {
+        {"renamed", {{1, 203, QStringLiteral("新久留米市")}, {2, 222, kNakagawa}}, false},
+        {"renamed, stored name typed", {{1, 203, QStringLiteral("新久留米市")}, {2, 222, kNakagawa}}, true},
+        {"dropped", {{1, 222, kNakagawa}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        master(c.master);
+        open();
+        ui::script::reset();
+        typeCode(17, 13, QStringLiteral("203"));
+        // The name the data file stores for 203 comes beside it, not the master's.
+        EXPECT_EQ(w->ImText1[13]->Text(), kKurume);
+        if (c.typeStoredName) typeName(13, kKurume);
+        typeCode(18, 14, QStringLiteral("222"));
+        EXPECT_EQ(w->ImText1[14]->Text(), kNakagawa);
+        start();
+        // Three site records (main and sub table), three memo prices, one neighbour price.
+        EXPECT_EQ(prompts(),
+                  (std::vector<QString>{QStringLiteral("久留米市のデータを【那珂川市】に変換を開始しても良いですか？"),
+                                        QStringLiteral("【那珂川市】に変換が終了しました。\r\n\r\n変換した行：10件")}));
+        EXPECT_EQ(mainRows(222, Kind::SiteRecords, {QStringLiteral("略称")}),
+                  (QStringList{QStringLiteral("222|那珂川市|A|1|0|略1"), QStringLiteral("222|那珂川市|B|2|0|略2"),
+                               QStringLiteral("222|那珂川市|C|3|0|略3")}));
+        EXPECT_EQ(rows(file(222, Kind::SiteRecords), QStringLiteral("サブテーブル")).size(), 3);
+        EXPECT_EQ(
+            mainRows(222, Kind::MemoPrices, {kPriceA}),
+            (QStringList{QStringLiteral("222|那珂川市|A|1|0|1200000"), QStringLiteral("222|那珂川市|B|2|0|2500000"),
+                         QStringLiteral("222|那珂川市|C|3|0|2222600")}));
+        EXPECT_EQ(rows(side("kl_opt3.MDB"), kMain), QStringList{QStringLiteral("222|那珂川市|A|1|0")});
+        EXPECT_FALSE(QFileInfo::exists(file(203, Kind::SiteRecords)));
+        EXPECT_FALSE(QFileInfo::exists(file(203, Kind::MemoPrices)));
+        EXPECT_FALSE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
+        EXPECT_TRUE(trashed().contains(renaming::FileName(203, Kind::MemoPrices)))
+            << trashed().join(u',').toStdString();
+        restore();
+    }
+}
+
+// 222 already has a neighbour price under the key 203's row would take: the run says
+// so before it copies anything. No leaves every file as it was, byte for byte, with no
+// safety copy; Yes converts the rest and says what stayed.
+TEST_F(StaleMunicipalityTest, RowsThatWouldStayBehindAreAskedBeforeAnyFileIsTouched)
+{
+    master({{1, 203, QStringLiteral("新久留米市")}, {2, 222, kNakagawa}});
+    addRowTo(side("kl_opt3.MDB"), kMain, Key(222, kNakagawa, QStringLiteral("A"), 1, 0));
+    stored_ = folderFiles();
+    const QString asked = QStringLiteral(
+        "【久留米市】（市区町村№203）のデータに、変換できない行があります。\r\n\r\n"
+        "変換する行：9件\r\n同じキーが既にあるため変換できない行：1件\r\n\r\n"
+        "変換できない行は元の市区町村№のまま残り、【久留米市】（市区町村№203）のファイルはごみ箱へ移動します。\r\n"
+        "変換を開始しても良いですか？");
+    const QString begin = QStringLiteral("久留米市のデータを【那珂川市】に変換を開始しても良いですか？");
+    for (int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer);
+        open();
+        ui::script::reset();
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(answer);
+        typeCode(17, 13, QStringLiteral("203"));
+        typeCode(18, 14, QStringLiteral("222"));
+        start();
+        if (answer == ui::vbNo) {
+            EXPECT_EQ(prompts(), (std::vector<QString>{begin, asked}));
+            EXPECT_EQ(folderFiles(), stored_);  // no file written, copied or removed
+            EXPECT_TRUE(trashed().isEmpty());
+            restore();
+            continue;
+        }
+        EXPECT_EQ(prompts(), (std::vector<QString>{begin, asked,
+                                                   QStringLiteral("【那珂川市】に変換が終了しました。\r\n\r\n"
+                                                                  "変換した行：9件\r\n"
+                                                                  "同じキーが既にあるため変換できなかった行：1件（元の"
+                                                                  "市区町村№のまま）")}));
+        EXPECT_EQ(rows(side("kl_opt3.MDB"), kMain),
+                  (QStringList{QStringLiteral("203|久留米市|A|1|0"), QStringLiteral("222|那珂川市|A|1|0")}));
+        EXPECT_EQ(mainRows(222, Kind::MemoPrices).size(), 3);
+        EXPECT_FALSE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
+        EXPECT_FALSE(QFileInfo::exists(file(203, Kind::SiteRecords)));
+    }
+}
+
+// A number neither the data file nor the master knows: nothing to convert, said so,
+// no file made, and no word of an end.
+TEST_F(StaleMunicipalityTest, ANumberWithoutDataConvertsNothingAndSaysSo)
+{
+    master({{1, 222, kNakagawa}});
+    open();
+    ui::script::reset();
+    typeCode(17, 13, QStringLiteral("999"));
+    typeName(13, QStringLiteral("旧町"));
+    typeCode(18, 14, QStringLiteral("222"));
+    start();
+    EXPECT_EQ(prompts(),
+              (std::vector<QString>{
+                  QStringLiteral("旧町のデータを【那珂川市】に変換を開始しても良いですか？"),
+                  QStringLiteral("【旧町】（市区町村№999）のデータがありません。変換は行いませんでした。")}));
+    EXPECT_EQ(folderFiles(), stored_);
+    EXPECT_TRUE(trashed().isEmpty());
+}
+
+// The list's municipality: a number merged away is listed from its file, its stored
+// name beside it, with no word about the master.
+TEST_F(StaleMunicipalityTest, AMunicipalityTheMasterDroppedIsListed)
+{
+    master({{1, 222, kNakagawa}});
+    open();
+    w->SSCommand1[0]->click();
+    ui::script::reset();
+    typeCode(16, 12, QStringLiteral("203"));
+    EXPECT_EQ(w->ImText1[12]->Text(), kKurume);
+    w->CSCmdBtn1[2]->setFocus(Qt::MouseFocusReason);
+    testsupport::click(w->CSCmdBtn1[2]);  // 表示
+    QApplication::processEvents();
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(w->vaSpread1[0]->MaxRows(), 3);
+    EXPECT_EQ(w->Cell(0, 3, 1), kKurume);
+}
