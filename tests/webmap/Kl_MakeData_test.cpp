@@ -222,59 +222,79 @@ TEST_F(MakeDataTest, MissingSiteFileAndMissingPairsAreReportedPerMunicipality)
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/n_1300800003.csv")));
 }
 
-// The pair file carries municipality codes: only codes the prefecture's master holds,
-// each stored beside its own name, are put out; else a box naming the code, and no file
-// of the run is written.
-TEST_F(MakeDataTest, PairFilesCarryOnlyCodesTheMasterPairsWithTheirNames)
+// The site and pair files carry stored pairs. Those the masters no longer give (a code
+// the master does not hold, a name it replaced, an appraiser it lacks) are named once,
+// in one box, before any file is written: はい writes them as stored, いいえ writes
+// nothing.
+TEST_F(MakeDataTest, StoredPairsTheMastersNoLongerGiveAreNamedOnceBeforeAnyFile)
 {
     useCodeFolder();
     testsupport::WriteCodeMaster(3, kl_mst::CodeMasterPath(3, 13),
                                  {{1, 7, QStringLiteral("中央区")}, {2, 8, QStringLiteral("港区")}});
-    const QString stop = QStringLiteral("\r\n処理を中止しました。");
-    const QString sevenBeside = QStringLiteral(
-        "市区町村コード「7」と名称「港区」が市区町村マスタと一致しません"
-        "（市区町村マスタの名称は「中央区」）。");
-    const QString eightBeside = QStringLiteral(
-        "市区町村コード「8」と名称「新宿区」が市区町村マスタと一致しません"
-        "（市区町村マスタの名称は「港区」）。");
+    testsupport::WriteCodeMaster(4, kl_mst::CodeMasterPath(4, 13),
+                                 {{1, 3, QStringLiteral("鑑定一郎")}, {2, 5, QStringLiteral("鑑定五郎")}});
     const struct Case {
         const char* what;
         const char* nameA;
         double codeB;
         const char* nameB;
-        QString said;  // "" when the files are written
+        double appraiser;  // of the site 中央2
+        QString named;     // in the box; "" for none
     } cases[] = {
-        {"the master's pairs", "中央区", 8, "港区", QString()},
-        {"a partner the master does not hold", "中央区", 999, "",
-         kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 999) + stop},
-        {"a partner beside another name", "中央区", 8, "新宿区", eightBeside + stop},
-        {"site A beside another name", "港区", 8, "港区", sevenBeside + stop},
+        {"the master's pairs", "中央区", 8, "港区", 5, QString()},
+        {"a partner the master does not hold", "中央区", 999, "", 5,
+         kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 999)},
+        {"a partner under a replaced name", "中央区", 8, "新宿区", 5,
+         QStringLiteral("市区町村コード「8」の名称「新宿区」（マスタの名称は「港区」）")},
+        {"site A under a replaced name", "港区", 8, "港区", 5,
+         QStringLiteral("市区町村コード「7」の名称「港区」（マスタの名称は「中央区」）")},
+        {"an appraiser the master lacks", "中央区", 8, "港区", 9,
+         QStringLiteral("中央区 中央2－0：") + kl_mst::UnknownCodeText(kl_mst::CodeKind::Appraiser, 9)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QDir(out).removeRecursively();
-        jet::RemoveDatabaseFile(file(QStringLiteral("kl_ken_03.MDB")));
-        writePairs({{13, 7, 1, QStringLiteral("中央"), 1.0, 0.0, c.codeB, QStringLiteral("港"), 4.0, 0.0}});
-        {
-            auto db = jet::OpenDatabase(file(QStringLiteral("kl_ken_03.MDB")));
-            db->Execute(QStringLiteral("UPDATE 主テーブル SET 市町村A = ?, 市町村B = ?"),
-                        {vb::Variant(QString::fromUtf8(c.nameA)), vb::Variant(QString::fromUtf8(c.nameB))});
+        for (int answer : {ui::vbNo, ui::vbYes}) {
+            SCOPED_TRACE(std::string(c.what) + (answer == ui::vbYes ? " yes" : " no"));
+            if (c.named.isEmpty() && answer == ui::vbNo) continue;
+            QDir(out).removeRecursively();
+            jet::RemoveDatabaseFile(file(QStringLiteral("kl_ken_03.MDB")));
+            writePairs({{13, 7, 1, QStringLiteral("中央"), 1.0, 0.0, c.codeB, QStringLiteral("港"), 4.0, 0.0}});
+            {
+                auto db = jet::OpenDatabase(file(QStringLiteral("kl_ken_03.MDB")));
+                db->Execute(QStringLiteral("UPDATE 主テーブル SET 市町村A = ?, 市町村B = ?"),
+                            {vb::Variant(QString::fromUtf8(c.nameA)), vb::Variant(QString::fromUtf8(c.nameB))});
+                auto sites = jet::OpenDatabase(file(QStringLiteral("kl_007_h.MDB")));
+                sites->Execute(
+                    QStringLiteral("UPDATE 主テーブル SET 担当鑑定士№ = ?, 担当鑑定士 = ? WHERE 標準宅地番号１ = 2"),
+                    {vb::Variant(c.appraiser), vb::Variant(QStringLiteral("鑑定五郎"))});
+                sites->Execute(QStringLiteral("UPDATE 主テーブル SET 担当鑑定士 = ? WHERE 標準宅地番号１ = 1"),
+                               {vb::Variant(QStringLiteral("鑑定一郎"))});
+            }
+            const QByteArray pairsBefore = testsupport::readBytes(file(QStringLiteral("kl_ken_03.MDB")));
+            tick(1, 1);
+            tick(6, 1);
+            ui::script::reset();
+            ui::script::answer(ui::vbYes);  // the confirmation
+            if (!c.named.isEmpty()) ui::script::answer(answer);
+            ui::script::answer(ui::vbNo);  // the completion box
+            window.Data_Make();
+            const auto prompts = ui::script::prompts();
+            const bool written = answer == ui::vbYes;
+            if (c.named.isEmpty()) {
+                ASSERT_EQ(prompts.size(), 2u);
+            } else {
+                ASSERT_EQ(prompts.size(), written ? 3u : 2u);
+                EXPECT_TRUE(
+                    prompts[1].startsWith(QStringLiteral("次のデータのコードと名称は、現在のマスタと一致しません。")))
+                    << prompts[1].toStdString();
+                EXPECT_TRUE(prompts[1].contains(c.named)) << prompts[1].toStdString();
+                EXPECT_TRUE(prompts[1].endsWith(
+                    QStringLiteral("登録されているとおりに出力しますか？\r\n（「いいえ」で出力を中止します。）")));
+            }
+            if (written) EXPECT_TRUE(prompts.back().startsWith(QStringLiteral("データ作成が完了しました。")));
+            EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/1300700003.csv")), written);
+            EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/n_1300700003.csv")), written);
+            EXPECT_EQ(testsupport::readBytes(file(QStringLiteral("kl_ken_03.MDB"))), pairsBefore);
         }
-        const QByteArray pairsBefore = testsupport::readBytes(file(QStringLiteral("kl_ken_03.MDB")));
-        tick(1, 1);
-        tick(6, 1);
-        ui::script::reset();
-        ui::script::answer(ui::vbYes);  // the confirmation
-        ui::script::answer(ui::vbNo);   // the completion box
-        window.Data_Make();
-        const auto prompts = ui::script::prompts();
-        ASSERT_GE(prompts.size(), 2u);
-        const bool written = c.said.isEmpty();
-        if (written) EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("データ作成が完了しました。")));
-        else EXPECT_EQ(prompts, (std::vector<QString>{prompts[0], c.said}));
-        EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/1300700003.csv")), written);
-        EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/n_1300700003.csv")), written);
-        EXPECT_EQ(testsupport::readBytes(file(QStringLiteral("kl_ken_03.MDB"))), pairsBefore);
     }
 }
 

@@ -5,11 +5,14 @@
 
 #include "webmap_fixture.h"
 
+#include "code_master.h"
 #include "local_ftp_server.h"
 #include "local_servers.h"
 
 #include "common/app_folder.h"
 #include "common/settings_files.h"
+#include "masters/code_pair.h"
+#include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/secrets/secret_store.h"
 #include "shell/kl_main.h"
@@ -128,6 +131,48 @@ TEST_F(UploadTest, MunicipalityRowsPutTheSiteAndPairFilesAndStampTheUpload)
     EXPECT_EQ(window->lblDate->text(), stamp());
     EXPECT_TRUE(window->lblDate->isVisible());
     EXPECT_TRUE(window->lblUpload4->isVisible());
+}
+
+// A site stored under a name the master has since replaced, and a pair partner the
+// master no longer holds: named once, before anything is sent; いいえ sends nothing,
+// はい sends the records as stored.
+TEST_F(UploadTest, StoredPairsTheMastersNoLongerGiveAreNamedOnceBeforeSending)
+{
+    testsupport::LocalFtpServer server(kUser, kPassword);
+    REQUIRE_SERVER(server);
+    pointAt(server);
+    secrets::write(QStringLiteral("upload/") + kUser + QStringLiteral("@127.0.0.1"), kPassword);
+    useCodeFolder();
+    testsupport::WriteCodeMaster(3, kl_mst::CodeMasterPath(3, 1), {{1, 7, QStringLiteral("新東区")}});
+    addRows(7, QStringLiteral("_h"), {site(7, QStringLiteral("東区"), QStringLiteral("東"), 1, 0)});
+    writePairs({{1, 7, 1, QStringLiteral("東"), 1.0, 0.0, 8.0, QString(), 3.0, 0.0}});
+    for (int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer);
+        open(1, 1, {{7, QStringLiteral("東区")}});
+        tickAll();
+        ui::script::reset();
+        ui::script::answer(answer);
+        window->Upload_Start(0);
+        const auto prompts = ui::script::prompts();
+        ASSERT_EQ(prompts.size(), 1u) << everythingShown().toStdString();
+        EXPECT_TRUE(prompts[0].contains(
+            QStringLiteral("東区 東1－0：市区町村コード「7」の名称「東区」（マスタの名称は「新東区」）")))
+            << prompts[0].toStdString();
+        EXPECT_TRUE(prompts[0].contains(kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 8)))
+            << prompts[0].toStdString();
+        EXPECT_TRUE(prompts[0].endsWith(
+            QStringLiteral("登録されているとおりに送信しますか？\r\n（「いいえ」で送信を中止します。）")));
+        if (answer == ui::vbNo) {
+            EXPECT_TRUE(server.stored().isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("01007.txt"))));
+            EXPECT_TRUE(stamp().isEmpty());
+        } else {
+            EXPECT_EQ(server.stored(),
+                      (QStringList{"/public_html/ZkVmap/data/01007.txt", "/public_html/ZkVmap/n_data/n_01007.txt"}));
+            EXPECT_EQ(readWithIconv(file(QStringLiteral("n_01007.txt"))),
+                      QStringLiteral("\"1\",\"7\",\"東 1\",\"1\",\"8\",\"3\"\r\n"));
+        }
+    }
 }
 
 TEST_F(UploadTest, NothingIsSentWhileTheHostIsNotSet)

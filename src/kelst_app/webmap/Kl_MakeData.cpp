@@ -16,6 +16,7 @@
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
 #include "masters/master_files.h"
+#include "masters/stored_pairs.h"
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
@@ -395,17 +396,38 @@ void Kl_MakeData::Data_Make()
     for (int r = 1; r <= rows; ++r)
         if (text(6, r) == u"1") pairMunicipalities.push_back(number(r));
     const bool anyPair = !pairMunicipalities.empty();
-    // The pair files carry the municipality codes of the stored pairs: every one is the
-    // master's, beside its own name, before any file of the run is written.
-    if (anyPair && ZkGlobal::FileExists(inDataFile(kelst::kBoundaryPairsName))) {
-        bool agree = true;
-        const bool read = DAV_EVI::WithDatabase(inDataFile(kelst::kBoundaryPairsName), [&](jet::Database& db) {
-            agree = webmap::NeighbourPairCodesAgree(db, PrefectureCode, pairMunicipalities);
+    // The site and pair files carry the stored pairs of their records: those the masters
+    // no longer give are named once, before any file of the run is written, and the
+    // user sends them as stored or stops.
+    kl_mst::StoredPairList stale;
+    const bool appraiserOnly = Option1[0]->isChecked() && AppraiserNo != 0;
+    for (int r = 1; r <= rows; ++r) {
+        if (text(1, r) != u"1") continue;
+        const QString sites = kelst::MunicipalityFilePath(dataFileFolder(), number(r), kelst::SiteRecordFile);
+        if (!ZkGlobal::FileExists(sites)) continue;
+        const bool read = DAV_EVI::WithDatabase(sites, [&](jet::Database& db) {
+            webmap::AddSitePairs(stale, db, PrefectureCode, [&](const jet::Recordset& site) {
+                return !appraiserOnly ||
+                       DAV_EVI::NullToNumber(site.Value(QStringLiteral("担当鑑定士№"))).numberValue() == AppraiserNo;
+            });
         });
-        if (!read || !agree) {
+        if (!read) {
             Text1->clear();
             return;
         }
+    }
+    if (anyPair && ZkGlobal::FileExists(inDataFile(kelst::kBoundaryPairsName))) {
+        const bool read = DAV_EVI::WithDatabase(inDataFile(kelst::kBoundaryPairsName), [&](jet::Database& db) {
+            webmap::AddNeighbourPairs(stale, db, PrefectureCode, pairMunicipalities);
+        });
+        if (!read) {
+            Text1->clear();
+            return;
+        }
+    }
+    if (!stale.AskToSend(QStringLiteral("出力"))) {
+        Text1->clear();
+        return;
     }
     for (int r = 1; r <= rows; ++r)
         if (text(1, r) == u"1") Make_Data(number(r), text(3, r), folder);

@@ -15,6 +15,7 @@
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
 #include "masters/master_files.h"
+#include "masters/stored_pairs.h"
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
@@ -329,6 +330,7 @@ void Kl_Upload::Upload_Start(int iKbn)
                    QStringLiteral("ファイルアップロード"));
         return;
     }
+    if (!StoredPairsMaySend()) return;
     running_ = true;
     session_ = std::make_unique<MduFtpVer::UploadSession>(settings);
     CSCmdBtn1[0]->setEnabled(false);
@@ -350,6 +352,35 @@ void Kl_Upload::Upload_Start(int iKbn)
     session_.reset();
     CSCmdBtn1[0]->setEnabled(true);
     running_ = false;
+}
+
+bool Kl_Upload::StoredPairsMaySend()
+{
+    // Every record the run would send, read before anything is sent: those whose stored
+    // pairs the masters no longer give are named once, sent as stored or not at all.
+    kl_mst::StoredPairList stale;
+    const int n = vaSpread1->MaxRows();
+    for (int row = 1; row <= n; ++row) {
+        if (neighbour::CellText(*vaSpread1, 1, row) != u"1") continue;
+        const int municipality = static_cast<int>(vb::Val(neighbour::CellText(*vaSpread1, 2, row)));
+        const double appraiser = vb::Val(neighbour::CellText(*vaSpread1, 4, row));
+        const bool oneAppraiser = UploadRole != 1 && UploadMode == 1;
+        const bool pairs = UploadRole == 1 || neighbour::CellText(*vaSpread1, 7, row) == u"1";
+        if (ZkGlobal::FileExists(sitesPath(municipality)) &&
+            !DAV_EVI::WithDatabase(sitesPath(municipality), [&](jet::Database& db) {
+                webmap::AddSitePairs(stale, db, PrefectureCode, [&](const jet::Recordset& site) {
+                    return !oneAppraiser ||
+                           DAV_EVI::NullToNumber(site.Value(QStringLiteral("担当鑑定士№"))).numberValue() == appraiser;
+                });
+            }))
+            return false;
+        const QString pairFile = inDataFile(kelst::kBoundaryPairsName);
+        if (pairs && ZkGlobal::FileExists(pairFile) && !DAV_EVI::WithDatabase(pairFile, [&](jet::Database& db) {
+                webmap::AddNeighbourPairs(stale, db, PrefectureCode, {municipality});
+            }))
+            return false;
+    }
+    return stale.AskToSend(QStringLiteral("送信"));
 }
 
 bool Kl_Upload::writeAndPut(const QString& name, const QString& content, bool pairFile)
@@ -496,14 +527,11 @@ void Kl_Upload::Make_Neighbor_Data(int intSikuNo, int iKbn)
         return;
     }
     QStringList lines;
-    // Only the master's municipality codes, each beside its own name, are put out.
-    bool agree = true;
     if (!DAV_EVI::WithDatabase(pairs, [&](jet::Database& db) {
-            agree = webmap::NeighbourPairCodesAgree(db, PrefectureCode, {intSikuNo});
-            if (agree) lines = webmap::NeighbourPairLines(db, PrefectureCode, intSikuNo, std::nullopt);
+            lines = webmap::NeighbourPairLines(db, PrefectureCode, intSikuNo, std::nullopt);
         }))
         return;
-    if (!agree || lines.isEmpty()) return;
+    if (lines.isEmpty()) return;
     writeAndPut(name, lines.join(QString()), true);
 }
 
@@ -518,14 +546,11 @@ void Kl_Upload::Make_Neighbor_Data_HyokaCD(int intSikuNo, int intHyokaCd, int iK
         return;
     }
     QStringList lines;
-    // Only the master's municipality codes, each beside its own name, are put out.
-    bool agree = true;
     if (!DAV_EVI::WithDatabase(pairs, [&](jet::Database& db) {
-            agree = webmap::NeighbourPairCodesAgree(db, PrefectureCode, {intSikuNo});
-            if (agree) lines = webmap::NeighbourPairLines(db, PrefectureCode, intSikuNo, QString::number(intHyokaCd));
+            lines = webmap::NeighbourPairLines(db, PrefectureCode, intSikuNo, QString::number(intHyokaCd));
         }))
         return;
-    if (!agree || lines.isEmpty()) return;
+    if (lines.isEmpty()) return;
     writeAndPut(name, lines.join(QString()), true);
 }
 

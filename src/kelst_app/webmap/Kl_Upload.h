@@ -58,6 +58,9 @@ public:
     void Prepare(const Setup& setup);
     void Disp();
     void Upload_Start(int iKbn);
+    // Reads every record the ticked rows would send; those whose stored pairs the
+    // masters no longer give are named once. True to send (as stored), false to stop.
+    bool StoredPairsMaySend();
     void Make_Data(int intSikuNo, int iKbn);
     void Make_Data_HyokaCD(int intSikuNo, int intHyokaCd, int iKbn);
     void Make_Data_All(int intSikuNo, int iKbn);

@@ -6,6 +6,7 @@
 #include "data/table_names.h"
 #include "masters/code_field.h"
 #include "masters/master_files.h"
+#include "masters/stored_pairs.h"
 #include "platform/fs/file_error_text.h"
 #include "platform/jet/jet.h"
 #include "platform/text/cp932.h"
@@ -346,21 +347,56 @@ QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int mun
     return lines;
 }
 
-bool NeighbourPairCodesAgree(jet::Database& pairs, int prefectureCode, const std::vector<int>& municipalities)
+void AddNeighbourPairs(kl_mst::StoredPairList& pairs, jet::Database& db, int prefectureCode,
+                       const std::vector<int>& municipalities)
 {
-    std::vector<std::pair<double, QString>> codes;
-    auto rs = pairs.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
+    const QString master = kl_mst::CodeMasterPath(3, prefectureCode);
+    auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const double prefecture = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("県コード"))).numberValue();
         const double sideA = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市町村№A"))).numberValue();
         if (std::trunc(prefecture) != prefectureCode ||
             std::find(municipalities.begin(), municipalities.end(), std::trunc(sideA)) == municipalities.end())
             continue;
-        codes.emplace_back(sideA, textOf(rs->Value(QStringLiteral("市町村A"))));
-        codes.emplace_back(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市町村№B"))).numberValue(),
-                           textOf(rs->Value(QStringLiteral("市町村B"))));
+        const QString nameA = textOf(rs->Value(QStringLiteral("市町村A")));
+        const double sideB = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市町村№B"))).numberValue();
+        const QString nameB = textOf(rs->Value(QStringLiteral("市町村B")));
+        const QString record =
+            QStringLiteral("隣接地 ") +
+            SiteKeyText(nameA, rs->Value(QStringLiteral("標準宅地番号A")), rs->Value(QStringLiteral("標準宅地番号1A")),
+                        rs->Value(QStringLiteral("標準宅地番号2A"))) +
+            QStringLiteral("／") +
+            SiteKeyText(nameB, rs->Value(QStringLiteral("標準宅地番号B")), rs->Value(QStringLiteral("標準宅地番号1B")),
+                        rs->Value(QStringLiteral("標準宅地番号2B")));
+        pairs.Add(kl_mst::CodeKind::Municipality, master, sideA, nameA, record);
+        pairs.Add(kl_mst::CodeKind::Municipality, master, sideB, nameB, record);
     }
-    return kl_mst::StoredPairsAgree(kl_mst::CodeKind::Municipality, kl_mst::CodeMasterPath(3, prefectureCode), codes);
+}
+
+void AddSitePairs(kl_mst::StoredPairList& pairs, jet::Database& db, int prefectureCode,
+                  const std::function<bool(const jet::Recordset&)>& sent)
+{
+    const QString municipalities = kl_mst::CodeMasterPath(3, prefectureCode);
+    const QString appraisers = kl_mst::CodeMasterPath(4, prefectureCode);
+    auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        if (sent && !sent(*rs)) continue;
+        const QString municipality = textOf(rs->Value(QStringLiteral("市区町村")));
+        const QString record =
+            SiteKeyText(municipality, rs->Value(QStringLiteral("標準宅地番号")),
+                        rs->Value(QStringLiteral("標準宅地番号１")), rs->Value(QStringLiteral("標準宅地番号２")));
+        pairs.Add(kl_mst::CodeKind::Municipality, municipalities,
+                  DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市区町村№"))).numberValue(), municipality, record);
+        pairs.Add(kl_mst::CodeKind::Appraiser, appraisers,
+                  DAV_EVI::NullToNumber(rs->Value(QStringLiteral("担当鑑定士№"))).numberValue(),
+                  textOf(rs->Value(QStringLiteral("担当鑑定士"))), record);
+    }
+}
+
+QString SiteKeyText(const QString& municipality, const vb::Variant& number, const vb::Variant& number1,
+                    const vb::Variant& number2)
+{
+    return municipality + u' ' + textOf(number) + numberText(number1) + QStringLiteral("－") + numberText(number2);
 }
 
 bool HasNeighbourPair(jet::Database& pairs, int prefectureCode, int municipality)

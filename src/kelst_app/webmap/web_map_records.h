@@ -5,6 +5,8 @@
 // the location text of a site number, and the writing of such a file in code page
 // 932 in one piece, so that a file that fails half-way is never left behind.
 
+#include "platform/vb/variant.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,10 @@ namespace jet {
 class Database;
 class Recordset;
 }  // namespace jet
+
+namespace kl_mst {
+class StoredPairList;
+}
 
 namespace webmap {
 
@@ -79,11 +85,20 @@ QString SiteLocationText(const jet::Recordset& site);
 QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int municipality,
                                const std::optional<QString>& closingField);
 
-// The check before the pair lines of the municipalities are written: every municipality
-// code of their rows (side A and side B) with the name stored beside it is the pair the
-// prefecture's municipality master gives. False, with a box naming the first that is
-// not, when any is not; nothing is then to be written.
-bool NeighbourPairCodesAgree(jet::Database& pairs, int prefectureCode, const std::vector<int>& municipalities);
+// The stored pairs the pair lines of the municipalities carry: every municipality code
+// of their rows (side A and side B) with the name stored beside it, held against the
+// prefecture's municipality master.
+void AddNeighbourPairs(kl_mst::StoredPairList& pairs, jet::Database& db, int prefectureCode,
+                       const std::vector<int>& municipalities);
+
+// The stored pairs the site lines of a site-record file carry (municipality and
+// appraiser), for the rows sent passes (all when not given).
+void AddSitePairs(kl_mst::StoredPairList& pairs, jet::Database& db, int prefectureCode,
+                  const std::function<bool(const jet::Recordset&)>& sent = {});
+
+// A site as the user knows it: "中央区 中央1－0".
+QString SiteKeyText(const QString& municipality, const vb::Variant& number, const vb::Variant& number1,
+                    const vb::Variant& number2);
 
 // True when a pair of the prefecture has the municipality as its site A.
 bool HasNeighbourPair(jet::Database& pairs, int prefectureCode, int municipality);
