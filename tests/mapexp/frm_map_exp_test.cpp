@@ -622,10 +622,15 @@ TEST_F(FrmMapExpTest, RunWritesTheFileAndOffersTheUploadPage)
     window->Opt_Hyokain[1]->click();
     testsupport::writeBytes(path(QStringLiteral("ZkSystem.ini")),
                             "[Maker]\r\nWebMapServiceUrl=https://map.example.jp/svc/\r\n");
+    // Appraiser 7 is not in the master: named once before the file, written as stored.
+    ui::script::answer(ui::vbYes);
     ui::script::answer(ui::vbYes);
     window->Cmd[6]->click();
-    ASSERT_EQ(ui::script::shown().size(), 1u);
-    const ui::Shown& done = ui::script::shown()[0];
+    ASSERT_EQ(ui::script::shown().size(), 2u);
+    EXPECT_TRUE(ui::script::shown()[0].prompt.contains(QStringLiteral("取込元データ 2件目：") +
+                                                       kl_mst::UnknownCodeText(kl_mst::CodeKind::Appraiser, 7)))
+        << ui::script::shown()[0].prompt.toStdString();
+    const ui::Shown& done = ui::script::shown()[1];
     EXPECT_EQ(done.title, QStringLiteral("データ作成"));
     EXPECT_EQ(done.buttons, ui::vbQuestion | ui::vbYesNo);
     EXPECT_EQ(
@@ -664,6 +669,36 @@ TEST_F(FrmMapExpTest, RunWritesTheFileAndOffersTheUploadPage)
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(readCp932(output).split(QStringLiteral("\r\n")).size(), 3);
     EXPECT_EQ(QDir(path(QStringLiteral("home/data/Trash/files"))).entryList(QDir::Files).size(), 1);
+}
+
+// Source records whose codes the masters no longer give (a municipality merged away, an
+// appraiser under a name the master replaced) are named once, each record once, before
+// anything is written: いいえ writes nothing, はい writes them as the source holds them.
+TEST_F(FrmMapExpTest, StoredCodesTheMastersNoLongerGiveAreNamedOnceBeforeWriting)
+{
+    makeCodeMaster(3, {{1, 401, QStringLiteral("北九州市")}}, 40);
+    makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子")}, {2, 7, QStringLiteral("評価 太郎")}}, 40);
+    const QString output = prepareRun();
+    const QString named =
+        QStringLiteral("取込元データ 2件目：") + kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 402);
+    for (int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer);
+        ui::script::reset();
+        ui::script::answer(answer);
+        ui::script::answer(ui::vbNo);  // the upload page
+        window->Cmd[6]->click();
+        const auto prompts = ui::script::prompts();
+        ASSERT_EQ(prompts.size(), answer == ui::vbYes ? 2u : 1u);
+        EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("次のデータのコードと名称は、現在のマスタと一致しません。")));
+        EXPECT_TRUE(prompts[0].contains(named)) << prompts[0].toStdString();
+        EXPECT_FALSE(prompts[0].contains(QStringLiteral("1件目"))) << prompts[0].toStdString();
+        EXPECT_EQ(prompts[0].count(QStringLiteral("2件目")), 1);  // the record once
+        EXPECT_EQ(QFileInfo::exists(output), answer == ui::vbYes);
+    }
+    const QStringList lines = readCp932(output).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2,"))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",7,\"評価 次郎\",1"))) << lines[2].toStdString();
 }
 
 TEST_F(FrmMapExpTest, RunWithoutAnAddressOrRecords)

@@ -26,6 +26,7 @@
 #include "masters/code_lists.h"
 #include "masters/code_pair.h"
 #include "masters/pick_list_placement.h"
+#include "masters/stored_pairs.h"
 #include "platform/controls/number_field.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
@@ -893,15 +894,6 @@ void FrmMapExp::RunOutput()
     const QString folder = ZkGlobal::AddTrailingBackslash(imTxt[0]->text());
     if (ZkGlobal::FolderExists(folder) != -1) ZkGlobal::MakeFolder(folder);
     const QString path = folder + lblZeVedName->text();
-    if (ZkGlobal::FileExists(path) == -1) {
-        const QString question =
-            QStringLiteral("CSVファイル[") + path + QStringLiteral("]がすでに存在します。上書きしてもよろしいですか？");
-        if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) return;
-        const int removed =
-            MduFileOperation::DeleteFiles(path, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
-        if (removed != MduFileOperation::ResultOk && removed != MduFileOperation::ResultDeletedPermanently) return;
-    }
-
     mapexp::RunChoices c;
     c.sourcePath = imTxt[1]->text();
     c.outputPath = path;
@@ -918,6 +910,23 @@ void FrmMapExp::RunOutput()
         c.columns[static_cast<std::size_t>(r)] = mapexp::SourceColumnOf(CellText(1, 3, r));
         c.itemNames << CellText(1, 2, r);
     }
+    // The records whose stored codes the masters no longer give are named once, before
+    // anything is written: written as stored, or not at all.
+    {
+        kl_mst::StoredPairList stale;
+        mapexp::MapInfoRun check(c);
+        check.AddStoredPairs(stale);
+        if (!stale.AskToSend(QStringLiteral("出力"))) return;
+    }
+    if (ZkGlobal::FileExists(path) == -1) {
+        const QString question =
+            QStringLiteral("CSVファイル[") + path + QStringLiteral("]がすでに存在します。上書きしてもよろしいですか？");
+        if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) return;
+        const int removed =
+            MduFileOperation::DeleteFiles(path, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
+        if (removed != MduFileOperation::ResultOk && removed != MduFileOperation::ResultDeletedPermanently) return;
+    }
+
     QApplication::setOverrideCursor(Qt::WaitCursor);
     mapexp::MapInfoRun run(c);
     const mapexp::RunResult result = run.Run();

@@ -4,6 +4,7 @@
 #include "common/master_file_names.h"
 #include "common/paths.h"
 #include "masters/code_lists.h"
+#include "masters/stored_pairs.h"
 #include "platform/fs/path.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
@@ -195,6 +196,51 @@ void MapInfoRun::WriteRecordLine()
     WriteNumberField(1, true);                                                          // 63
 }
 
+bool MapInfoRun::NextRecord()
+{
+    while (!source_.EOFText()) {
+        // A source that stops reading half way would give a file that looks whole.
+        if (source_.FileReadExNonObj(false, QStringLiteral(",")) != 0)
+            throw vb::Error(vb::err::InputPastEnd, QStringLiteral("取込元ファイルを最後まで読めませんでした。"));
+        if (source_.ColCnt() < 1) continue;
+        if (choices_.limitToAppraiser) {
+            double code = 0;
+            try {
+                code = vb::Val(Get_Data(61));
+            } catch (const vb::Error&) {
+                code = 0;
+            }
+            if (code != choices_.appraiserCode) continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool MapInfoRun::AddStoredPairs(kl_mst::StoredPairList& pairs)
+{
+    if (!source_.ReadOpenText(choices_.sourcePath)) return true;  // read as one without records
+    const int prefecture = static_cast<int>(vb::roundHalfEven(choices_.prefectureCode));
+    const QString municipalities = kelst::CodeMasterFilePath(choices_.codeFolder, 3, prefecture);
+    bool whole = true;
+    try {
+        source_.FileReadGetLine();  // the source's own header
+        int number = 0;
+        while (NextRecord()) {
+            // The record's number, as item 1 of its line will be.
+            const QString record = QStringLiteral("取込元データ %1件目").arg(++number);
+            pairs.AddCode(kl_mst::CodeKind::Municipality, municipalities, Get_Data9(4), record);
+            if (choices_.appraiserNameFromCode)
+                pairs.AddCode(kl_mst::CodeKind::Appraiser, appraiserMaster_, Get_Data9(61), record);
+            else pairs.Add(kl_mst::CodeKind::Appraiser, appraiserMaster_, Get_Data9(61), Get_Data(62), record);
+        }
+    } catch (const std::exception&) {
+        whole = false;
+    }
+    source_.CloseText();
+    return whole;
+}
+
 RunResult MapInfoRun::Run()
 {
     RunResult result;
@@ -213,23 +259,7 @@ RunResult MapInfoRun::Run()
     if (sourceOpen) {
         try {
             source_.FileReadGetLine();  // the source's own header
-            while (!writeFailed_ && !source_.EOFText()) {
-                // A source that stops reading half way would give a file that looks
-                // whole: the run fails instead.
-                if (source_.FileReadExNonObj(false, QStringLiteral(",")) != 0) {
-                    writeFailed_ = true;
-                    break;
-                }
-                if (source_.ColCnt() < 1) continue;
-                if (choices_.limitToAppraiser) {
-                    double code = 0;
-                    try {
-                        code = vb::Val(Get_Data(61));
-                    } catch (const vb::Error&) {
-                        code = 0;
-                    }
-                    if (code != choices_.appraiserCode) continue;
-                }
+            while (!writeFailed_ && NextRecord()) {
                 ++result.records;
                 WriteNumberField(result.records);
                 WriteRecordLine();

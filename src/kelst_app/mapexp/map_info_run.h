@@ -19,6 +19,10 @@
 
 class QSaveFile;
 
+namespace kl_mst {
+class StoredPairList;
+}
+
 namespace mapexp {
 
 // What a run reads from the window, as it stood when the run started.
@@ -61,6 +65,12 @@ public:
     // The whole run: opens the source, creates the output, writes every line.
     RunResult Run();
 
+    // Reads the source records the run would write and adds their stored codes (the
+    // municipality, the appraiser with its name unless the name comes from the code) to
+    // pairs, each record named by its number in the file. False when the source cannot
+    // be read to its end.
+    bool AddStoredPairs(kl_mst::StoredPairList& pairs);
+
     // The source field mapped onto a destination row, of the current line: as a
     // number (0 for an unmapped row, an empty field or a text that is not a
     // number), and as text ("" for an unmapped row), untrimmed.
@@ -68,6 +78,9 @@ public:
     QString Get_Data(int row) const;
 
 private:
+    // Reads the next source line the run writes (skipping blank lines and those of
+    // other appraisers); false at the end. Raises when the source stops half way.
+    bool NextRecord();
     void WriteTitleLine();
     // Items 2 … 63 of the current source line (item 1 is written just before).
     void WriteRecordLine();

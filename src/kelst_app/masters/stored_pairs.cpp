@@ -15,30 +15,46 @@ constexpr int kShownRecords = 10;
 
 }  // namespace
 
-void StoredPairList::Add(CodeKind kind, const QString& master, double code, const QString& name, const QString& record)
+const std::map<double, QString>* StoredPairList::namesOf(const QString& master)
 {
-    if (code == 0 || master.isEmpty() || records_.count(record)) return;
+    if (master.isEmpty()) return nullptr;
     auto known = masters_.find(master);
     if (known == masters_.end()) {
-        if (!ZkGlobal::FileExists(master)) return;
+        if (!ZkGlobal::FileExists(master)) return nullptr;
         known = masters_.emplace(master, MasterNames(master)).first;
     }
-    const auto found = known->second.find(code);
+    return &known->second;
+}
+
+void StoredPairList::addLine(const QString& record, const QString& why)
+{
+    records_.insert(record);
+    lines_ << record + QStringLiteral("：") + why;
+}
+
+void StoredPairList::Add(CodeKind kind, const QString& master, double code, const QString& name, const QString& record)
+{
+    if (code == 0 || records_.count(record)) return;
+    const std::map<double, QString>* names = namesOf(master);
+    if (!names) return;
+    const auto found = names->find(code);
     const QString stored = vb::Trim(name);
-    QString why;
-    if (found == known->second.end()) {
-        why = UnknownCodeText(kind, code);
+    if (found == names->end()) {
+        addLine(record, UnknownCodeText(kind, code));
     } else if (found->second != stored) {
         // The kind's word as the unknown-code box has it ("市区町村コード").
         const QString unknown = UnknownCodeText(kind, code);
-        why = unknown.left(unknown.indexOf(QStringLiteral("「"))) + QStringLiteral("「") + vb::Variant(code).toText() +
-              QStringLiteral("」の名称「") + stored + QStringLiteral("」（マスタの名称は「") + found->second +
-              QStringLiteral("」）");
-    } else {
-        return;
+        addLine(record, unknown.left(unknown.indexOf(QStringLiteral("「"))) + QStringLiteral("「") +
+                            vb::Variant(code).toText() + QStringLiteral("」の名称「") + stored +
+                            QStringLiteral("」（マスタの名称は「") + found->second + QStringLiteral("」）"));
     }
-    records_.insert(record);
-    lines_ << record + QStringLiteral("：") + why;
+}
+
+void StoredPairList::AddCode(CodeKind kind, const QString& master, double code, const QString& record)
+{
+    if (code == 0 || records_.count(record)) return;
+    const std::map<double, QString>* names = namesOf(master);
+    if (names && !names->count(code)) addLine(record, UnknownCodeText(kind, code));
 }
 
 bool StoredPairList::AskToSend(const QString& verb) const

@@ -26,6 +26,8 @@ public:
     // One stored pair of a record; record names the record for the user (its key).
     // Code 0 and a missing master pass; each master is read once.
     void Add(CodeKind kind, const QString& master, double code, const QString& name, const QString& record);
+    // A stored code whose name the record does not carry: only that the master holds it.
+    void AddCode(CodeKind kind, const QString& master, double code, const QString& record);
 
     // The records whose pairs the masters do not give, each once with its first such
     // pair, in the order met.
@@ -37,6 +39,10 @@ public:
     bool AskToSend(const QString& verb) const;
 
 private:
+    // The master's names, read once; nullptr when the master is missing.
+    const std::map<double, QString>* namesOf(const QString& master);
+    void addLine(const QString& record, const QString& why);
+
     std::map<QString, std::map<double, QString>> masters_;
     std::set<QString> records_;
     QStringList lines_;
