@@ -19,7 +19,9 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -264,4 +266,33 @@ TEST_F(StaleMunicipalityTest, AMunicipalityTheMasterDroppedIsListed)
     EXPECT_TRUE(prompts().empty());
     EXPECT_EQ(w->vaSpread1[0]->MaxRows(), 3);
     EXPECT_EQ(w->Cell(0, 3, 1), kKurume);
+}
+
+// The boxes as the user sees them (written only when KELST_SCREENSHOTS names a folder):
+// the question before rows would stay behind, and the end with what was converted.
+TEST_F(StaleMunicipalityTest, PicturesOfTheBoxes)
+{
+    const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");
+    if (out.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
+    QDir().mkpath(out);
+    master({{1, 203, QStringLiteral("新久留米市")}, {2, 222, kNakagawa}});
+    addRowTo(side("kl_opt3.MDB"), kMain, Key(222, kNakagawa, QStringLiteral("A"), 1, 0));
+    open();
+    typeCode(17, 13, QStringLiteral("203"));
+    typeCode(18, 14, QStringLiteral("222"));
+    ui::script::enable(false);
+    int shot = 0;
+    QTimer timer;
+    // Each box is saved and answered by its default button (はい, OK).
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        box->grab().save(out + QStringLiteral("/Kl_Rename_box_%1.png").arg(++shot));
+        if (QPushButton* yes = box->defaultButton()) yes->click();
+    });
+    timer.start(200);
+    testsupport::click(w->CSCmdBtn1[5]);
+    timer.stop();
+    ui::script::enable(true);
+    EXPECT_EQ(shot, 3);
 }
