@@ -8,6 +8,7 @@
 
 #include "../masters/master_fixtures.h"
 #include "key_events.h"
+#include "memoprice/kl_03.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <map>
@@ -182,6 +184,23 @@ TEST_F(StaleMunicipalityTest, ARenamedOrDroppedMunicipalityIsConvertedByItsStore
         EXPECT_FALSE(QFileInfo::exists(file(203, Kind::SiteRecords)));
         EXPECT_FALSE(QFileInfo::exists(file(203, Kind::MemoPrices)));
         EXPECT_FALSE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
+        // The memo-price window on 222, saved: the converted rows keep their prices.
+        {
+            ui::script::reset();
+            auto* memo = new kl_03;
+            memo->setAttribute(Qt::WA_DeleteOnClose, false);
+            memo->Disp();
+            memo->ImNumber1[0]->setValue(222);
+            memo->ImText1[0]->setText(kNakagawa);
+            memo->ImNumber1_Enter();
+            memo->CSCmdBtn1_Click(1);  // 保存
+            EXPECT_EQ(prompts(), std::vector<QString>{QStringLiteral("那珂川市を保存しました！")});
+            delete memo;
+        }
+        EXPECT_EQ(
+            mainRows(222, Kind::MemoPrices, {kPriceA}),
+            (QStringList{QStringLiteral("222|那珂川市|A|1|0|1200000"), QStringLiteral("222|那珂川市|B|2|0|2500000"),
+                         QStringLiteral("222|那珂川市|C|3|0|2222600")}));
         EXPECT_TRUE(trashed().contains(renaming::FileName(203, Kind::MemoPrices)))
             << trashed().join(u',').toStdString();
         restore();
