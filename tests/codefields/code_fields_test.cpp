@@ -110,6 +110,10 @@ std::vector<codefields::LeftOut> LeftOutFields()
         // The code master's own maintenance: the codes typed there are the master's
         // codes being made, not codes to look up in it.
         {"kl_code1", "vaSpread2 列1", "the grid of the code master being edited: its codes are the master's own"},
+        // The conversion window reads the data of a municipality by the number it was
+        // stored under: one renamed or merged away since is still listed and converted.
+        {"Kl_Rename", "ImNumber1_16", "the list's municipality: read by its stored number, named from the data file"},
+        {"Kl_Rename", "ImNumber1_17", "municipality ①, the conversion's source: read by its stored number"},
     };
 }
 
