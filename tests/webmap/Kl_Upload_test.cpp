@@ -158,8 +158,8 @@ TEST_F(UploadTest, StoredPairsTheMastersNoLongerGiveAreNamedOnceBeforeSending)
         EXPECT_TRUE(prompts[0].contains(
             QStringLiteral("東区 東1－0：市区町村コード「7」の名称「東区」（マスタの名称は「新東区」）")))
             << prompts[0].toStdString();
-        EXPECT_TRUE(prompts[0].contains(kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 8)))
-            << prompts[0].toStdString();
+        // The pair is one record, named once (side A's name first, partner 8 unknown).
+        EXPECT_EQ(prompts[0].count(QStringLiteral("隣接地 ")), 1) << prompts[0].toStdString();
         EXPECT_TRUE(prompts[0].endsWith(
             QStringLiteral("登録されているとおりに送信しますか？\r\n（「いいえ」で送信を中止します。）")));
         if (answer == ui::vbNo) {
