@@ -8,6 +8,7 @@
 
 #include "common/settings_files.h"
 #include "data/schema_version.h"
+#include "kit/field_guard.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
@@ -337,9 +338,13 @@ protected:
     }
     void merge(double from, const QString& fromName, double to, const QString& toName)
     {
+        // Each number taken as leaving it takes it (① brings the name its data carry),
+        // then the names as the user leaves them.
         w->ImNumber1[17]->SetValue(from);
+        w->GuardOf(17)->Settle();
         w->ImText1[13]->SetText(fromName);
         w->ImNumber1[18]->SetValue(to);
+        w->GuardOf(18)->Settle();
         w->ImText1[14]->SetText(toName);
         w->CSCmdBtn1_Click(5);
     }

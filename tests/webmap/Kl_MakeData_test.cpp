@@ -238,18 +238,21 @@ TEST_F(MakeDataTest, StoredPairsTheMastersNoLongerGiveAreNamedOnceBeforeAnyFile)
         const char* nameA;
         double codeB;
         const char* nameB;
-        double appraiser;  // of the site 中央2
-        QString named;     // in the box; "" for none
+        const char* appraiserName;  // of the site 中央1 (appraiser 3, the title's)
+        double appraiser;           // of the site 中央2
+        QString named;              // in the box; "" for none
     } cases[] = {
-        {"the master's pairs", "中央区", 8, "港区", 5, QString()},
-        {"a partner the master does not hold", "中央区", 999, "", 5,
+        {"the master's pairs", "中央区", 8, "港区", "鑑定一郎", 5, QString()},
+        {"a partner the master does not hold", "中央区", 999, "", "鑑定一郎", 5,
          kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 999)},
-        {"a partner under a replaced name", "中央区", 8, "新宿区", 5,
+        {"a partner under a replaced name", "中央区", 8, "新宿区", "鑑定一郎", 5,
          QStringLiteral("市区町村コード「8」の名称「新宿区」（マスタの名称は「港区」）")},
-        {"site A under a replaced name", "港区", 8, "港区", 5,
+        {"site A under a replaced name", "港区", 8, "港区", "鑑定一郎", 5,
          QStringLiteral("市区町村コード「7」の名称「港区」（マスタの名称は「中央区」）")},
-        {"an appraiser the master lacks", "中央区", 8, "港区", 9,
-         QStringLiteral("中央区 中央2－0：") + kl_mst::UnknownCodeText(kl_mst::CodeKind::Appraiser, 9)},
+        {"an appraiser under a replaced name", "中央区", 8, "港区", "鑑定三郎", 5,
+         QStringLiteral("中央区 中央1－0：鑑定評価員コード「3」の名称「鑑定三郎」（マスタの名称は「鑑定一郎」）")},
+        // Only the title's appraiser's sites are written: another's is not named.
+        {"an appraiser the master lacks on a site not written", "中央区", 8, "港区", "鑑定一郎", 9, QString()},
     };
     for (const Case& c : cases) {
         for (int answer : {ui::vbNo, ui::vbYes}) {
@@ -267,7 +270,7 @@ TEST_F(MakeDataTest, StoredPairsTheMastersNoLongerGiveAreNamedOnceBeforeAnyFile)
                     QStringLiteral("UPDATE 主テーブル SET 担当鑑定士№ = ?, 担当鑑定士 = ? WHERE 標準宅地番号１ = 2"),
                     {vb::Variant(c.appraiser), vb::Variant(QStringLiteral("鑑定五郎"))});
                 sites->Execute(QStringLiteral("UPDATE 主テーブル SET 担当鑑定士 = ? WHERE 標準宅地番号１ = 1"),
-                               {vb::Variant(QStringLiteral("鑑定一郎"))});
+                               {vb::Variant(QString::fromUtf8(c.appraiserName))});
             }
             const QByteArray pairsBefore = testsupport::readBytes(file(QStringLiteral("kl_ken_03.MDB")));
             tick(1, 1);
