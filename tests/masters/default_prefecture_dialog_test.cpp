@@ -179,7 +179,9 @@ TEST_F(DefaultPrefectureDialogTest, ACodeThePrefectureMasterDoesNotHoldIsSaidAnd
         SET_001 dialog;
         dialog.Disp();
         EXPECT_TRUE(stayed);
-        if (QByteArray(c.how) == "Tab") EXPECT_TRUE(backAtTheBox);
+        if (QByteArray(c.how) == "Tab") {
+            EXPECT_TRUE(backAtTheBox);
+        }
         int said = 0;
         for (const QString& p : ui::script::prompts()) said += p == unknown;
         EXPECT_EQ(said, c.boxes);

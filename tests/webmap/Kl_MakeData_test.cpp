@@ -270,8 +270,9 @@ TEST_F(MakeDataTest, PairFilesCarryOnlyCodesTheMasterPairsWithTheirNames)
         const auto prompts = ui::script::prompts();
         ASSERT_GE(prompts.size(), 2u);
         const bool written = c.said.isEmpty();
-        if (written) EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("データ作成が完了しました。")));
-        else EXPECT_EQ(prompts, (std::vector<QString>{prompts[0], c.said}));
+        if (written) {
+            EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("データ作成が完了しました。")));
+        } else EXPECT_EQ(prompts, (std::vector<QString>{prompts[0], c.said}));
         EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/1300700003.csv")), written);
         EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/n_1300700003.csv")), written);
         EXPECT_EQ(testsupport::readBytes(file(QStringLiteral("kl_ken_03.MDB"))), pairsBefore);
