@@ -178,8 +178,8 @@ TEST_F(CodeFieldsTest, EveryCodeFieldOfEveryWindowTakesOnlyCodesItsMasterHolds)
     std::cout << table.toStdString() << std::flush;
     for (const QString& fault : explorer.Faults()) ADD_FAILURE() << fault.toStdString();
 
-    // The windows' own buttons were seen, the leaving ones among them (閉じる of the
-    // folder settings, 戻る of a tool bar), and each of those is declared.
+    // The windows' own buttons were seen, the leaving ones among them, and each of those
+    // is declared.
     EXPECT_GE(buttons.Seen().size(), 100u);
     EXPECT_GE(buttons.Leaving().size(), 20u);
     for (const QString& button : buttons.Undeclared())

@@ -504,7 +504,8 @@ struct PageCells::Data {
 PageCells::PageCells(const Form& form) : d_(std::make_shared<Data>())
 {
     auto line = [this](const Line& l) {
-        if (l.x1 == l.x2 && l.y1 != l.y2) d_->rules.push_back(Data::Rule{l.x1, std::min(l.y1, l.y2), std::max(l.y1, l.y2)});
+        if (l.x1 == l.x2 && l.y1 != l.y2)
+            d_->rules.push_back(Data::Rule{l.x1, std::min(l.y1, l.y2), std::max(l.y1, l.y2)});
     };
     auto box = [this](const Box& b) {
         if (b.h == 0) return;
