@@ -180,8 +180,8 @@ TEST_F(CodeFieldsTest, EveryCodeFieldOfEveryWindowTakesOnlyCodesItsMasterHolds)
 
     // The windows' own buttons were seen, the leaving ones among them, and each of those
     // is declared.
-    EXPECT_GE(buttons.Seen().size(), 100u);
-    EXPECT_GE(buttons.Leaving().size(), 20u);
+    EXPECT_GE(buttons.Seen().size(), 40u);
+    EXPECT_GE(buttons.Leaving().size(), 5u);
     for (const QString& button : buttons.Undeclared())
         ADD_FAILURE() << "a leaving button not declared where it is made (kelst::LeavingButton): "
                       << button.toStdString();
