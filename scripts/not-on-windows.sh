@@ -64,9 +64,13 @@ names() {
 check() {
   local list=$1 stamp=$2
   shift 2
-  local found
-  # "<file>[:<member>]: U <symbol>" for each undefined symbol of each object.
-  found=$(nm -A -u "$@" 2>/dev/null | awk -v list="$list" '
+  local found f objects=()
+  # The objects (a target's objects include its precompiled header, which is none).
+  for f in "$@"; do
+    case "$f" in *.o) objects+=("$f") ;; esac
+  done
+  # "<file>: U <symbol>" for each undefined symbol of each object.
+  found=$(nm -A -u "${objects[@]}" | awk -v list="$list" '
     BEGIN { while ((getline n < list) > 0) missing[n] = 1 }
     ($NF in missing) { where = $0; sub(/:[[:space:]]+U[[:space:]].*$/, "", where); print where ": " $NF }')
   if [ -n "$found" ]; then
