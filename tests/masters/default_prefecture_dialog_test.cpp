@@ -4,6 +4,7 @@
 #include "key_events.h"
 #include "master_fixtures.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "test_support.h"
 
