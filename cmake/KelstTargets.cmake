@@ -69,6 +69,43 @@ set(KELST_ALONE
   kelst_platform/platform/controls/text_field.cpp
 )
 
+# Files that make a namespace-scope object at run time (a QString constant, a table
+# filled by code): in the sanitizer build each shares its unit with no other such file.
+# The start-up order check of the test run (check_initialization_order) sees a read of
+# another unit's object only: two such files in one unit would hide a reader of the
+# other's object from it. The build lists the files the compiler made such code for and
+# fails when a unit holds two (scripts/startup-order-units.sh): all but one of those it
+# names go here. A file here keeps its place in the batches, so the units of the others
+# stay as they were.
+set(KELST_RUNTIME_INIT
+  kelst_app/boundary/kl_Ken_03_rows.cpp
+  kelst_app/boundary/kl_prn_Ken_03.cpp
+  kelst_app/grid/FrmSort.cpp
+  kelst_app/groups/kl_08.cpp
+  kelst_app/maintenance/KAN_BAKREST.cpp
+  kelst_app/map/web_maps.cpp
+  kelst_app/mapexp/FrmMapExp.cpp
+  kelst_app/masters/kl_code0.cpp
+  kelst_app/masters/kl_mst.cpp
+  kelst_app/masters/sentence_masters.cpp
+  kelst_app/memoprice/memo_computation.cpp
+  kelst_app/memoprice/memo_files.cpp
+  kelst_app/neighbour/kl_opt1.cpp
+  kelst_app/prefecture/kl_Ken_02.cpp
+  kelst_app/prefecture/kl_prn_Ken_02.cpp
+  kelst_app/pricelist/price_list_export.cpp
+  kelst_app/ranking/grid_cell_store.cpp
+  kelst_app/shell/MduFtpVer.cpp
+  kelst_app/shell/kelst_startup.cpp
+  kelst_app/shell/kl_01.cpp
+  kelst_app/sites/kl_02.cpp
+  kelst_app/sites/site_list.cpp
+  kelst_app/sites/site_record.cpp
+  kelst_app/trend/trend_reports.cpp
+  kelst_app/trend/trend_storage.cpp
+  kelst_base/common/folder_settings.cpp
+)
+
 # A library made of every source file under its folder (src/<name>), which is also
 # its include directory: the folder holds only the library's own code, so a library
 # sees its own folders and those of the libraries it links, nothing above them. New
@@ -89,14 +126,32 @@ function(kelst_library name folder)
   # inline code of Qt they bring, instrumented again in every unit under the
   # sanitizers; a unit of eight costs about what three files cost alone. Each file
   # keeps its own helpers in a namespace of its own or under names no neighbour uses.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KELST_UNITY_BATCH})
-  # The stand-ins for a C library's functions and the files that include a C library's
-  # own header compile alone: the library's names (libarchive's struct archive beside
-  # the platform's namespace archive) must not meet the system's.
+  # The units are the batches of eight in the order of the files, each named by its
+  # number; in the sanitizer build, which runs the start-up order check, a file of
+  # KELST_RUNTIME_INIT makes a unit of its own beside its batch (<number>_<n>).
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(batch 0)
+  set(in_batch 0)
+  set(runtime_init 0)
   foreach(src IN LISTS sources)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${src})
-    if(src MATCHES "_on_demand\\.cpp$|/libarchive_io\\.cpp$" OR rel IN_LIST KELST_ALONE)
-      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    # The stand-ins for a C library's functions and the files that include a C library's
+    # own header compile alone: the library's names (libarchive's struct archive beside
+    # the platform's namespace archive) must not meet the system's.
+    if(NOT src MATCHES "\\.cpp$" OR src MATCHES "_on_demand\\.cpp$|/libarchive_io\\.cpp$" OR rel IN_LIST KELST_ALONE)
+      continue()
+    endif()
+    set(group ${batch})
+    if(KELST_SANITIZE AND rel IN_LIST KELST_RUNTIME_INIT)
+      math(EXPR runtime_init "${runtime_init} + 1")
+      set(group ${batch}_${runtime_init})
+    endif()
+    set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${group})
+    math(EXPR in_batch "${in_batch} + 1")
+    if(in_batch EQUAL KELST_UNITY_BATCH)
+      math(EXPR batch "${batch} + 1")
+      set(in_batch 0)
+      set(runtime_init 0)
     endif()
   endforeach()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/${folder})

@@ -75,4 +75,30 @@ foreach(f IN LISTS win_sources)
     VERBATIM)
   list(APPEND stamps ${stamp})
 endforeach()
+
+# The rest of the program is not compiled for Windows: the include rule keeps system
+# headers and calls out of it, and what needs no header of its own (setenv, usleep,
+# localtime_r come with the C library behind <cstdlib>, <ctime> and Qt on Linux) is
+# found here. The MinGW compiler gives the list of functions it does not declare
+# behind the headers such a file may include (once per build folder), and the compiled
+# code of every library and program outside the platform may call none of them.
+set(win_names ${win_dir}/not-on-windows.txt)
+add_custom_command(OUTPUT ${win_names}
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/not-on-windows.sh names ${win_names} ${CMAKE_CXX_COMPILER} ${KELST_MINGW_CXX}
+    ${qt_dirs}
+  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/not-on-windows.sh
+  COMMENT "Functions the Windows compiler does not declare"
+  VERBATIM)
+set(win_calls_stamp ${win_dir}/calls.ok)
+set(win_calls_files)
+foreach(target kelst_base kelst_kit kelst_app kelst_windows kelst_mapweb kelst)
+  list(APPEND win_calls_files $<TARGET_OBJECTS:${target}>)
+endforeach()
+add_custom_command(OUTPUT ${win_calls_stamp}
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/not-on-windows.sh check ${win_names} ${win_calls_stamp} ${win_calls_files}
+  DEPENDS ${win_names} ${win_calls_files}
+  COMMENT "Calls outside the platform that Windows does not have"
+  VERBATIM COMMAND_EXPAND_LISTS)
+list(APPEND stamps ${win_calls_stamp})
+
 add_custom_target(windows_syntax ALL DEPENDS ${stamps})

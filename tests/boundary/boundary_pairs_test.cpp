@@ -39,7 +39,9 @@ TEST(BoundaryValues, ChangeRatesAndRatios)
     for (const Ratio& r : ratios) {
         const vb::Variant q = boundary::Ratio(r.a, r.b);
         EXPECT_EQ(q.isEmpty(), r.expected.isEmpty()) << r.a << "/" << r.b;
-        if (!q.isEmpty()) EXPECT_DOUBLE_EQ(vb::CDbl(q), vb::CDbl(r.expected)) << r.a << "/" << r.b;
+        if (!q.isEmpty()) {
+            EXPECT_DOUBLE_EQ(vb::CDbl(q), vb::CDbl(r.expected)) << r.a << "/" << r.b;
+        }
     }
     EXPECT_EQ(boundary::WholePrice(100.5), 100);  // halves go to the even number
     EXPECT_EQ(boundary::WholePrice(101.5), 102);

@@ -15,9 +15,13 @@
 //
 // The table of every window and field found is written beside the test program
 // (code_fields.md) and printed.
+//
+// Every button shown on the way is looked at too (leaving_buttons.h): one that says it
+// leaves its window must be declared as leaving where it is made.
 
 #include "code_fields_data.h"
 #include "code_fields_drive.h"
+#include "leaving_buttons.h"
 
 #include "key_events.h"
 
@@ -153,6 +157,7 @@ TEST_F(CodeFieldsTest, EveryCodeFieldOfEveryWindowTakesOnlyCodesItsMasterHolds)
 {
     if (HasFatalFailure()) return;
     Explorer explorer(appFolder(), LeftOutFields(), NestedDialogs());
+    const leavingbuttons::Watch buttons;
     const QStringList names = app::RegisteredWorkWindows();
     ASSERT_GE(names.size(), 40);
     for (const QString& name : names) {
@@ -176,6 +181,14 @@ TEST_F(CodeFieldsTest, EveryCodeFieldOfEveryWindowTakesOnlyCodesItsMasterHolds)
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(table.toUtf8());
     std::cout << table.toStdString() << std::flush;
     for (const QString& fault : explorer.Faults()) ADD_FAILURE() << fault.toStdString();
+
+    // The windows' own buttons were seen, the leaving ones among them, and each of those
+    // is declared.
+    EXPECT_GE(buttons.Seen().size(), 40u);
+    EXPECT_GE(buttons.Leaving().size(), 5u);
+    for (const QString& button : buttons.Undeclared())
+        ADD_FAILURE() << "a leaving button not declared where it is made (kelst::LeavingButton): "
+                      << button.toStdString();
 }
 
 }  // namespace

@@ -115,8 +115,9 @@ TEST_F(TPost, ClearAndChangeNotification)
     EXPECT_EQ(changed.first(), QStringLiteral("F_CODE"));
     for (int i = 1; i <= 16; ++i) {
         const vb::Variant v = row.COLDATA(std::int32_t(i));
-        if (i >= 3 && i <= 10) EXPECT_EQ(v, vb::Variant(QString())) << i;
-        else EXPECT_TRUE(v.isNumber() && v.numberValue() == 0) << i;
+        if (i >= 3 && i <= 10) {
+            EXPECT_EQ(v, vb::Variant(QString())) << i;
+        } else EXPECT_TRUE(v.isNumber() && v.numberValue() == 0) << i;
     }
 
     changed.clear();

@@ -257,7 +257,9 @@ TEST_F(FileOperations, CopyFileWithPromptAnswers)
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("t/folder"))));
     for (const auto& c : cases) {
         QFile::remove(path(QStringLiteral("t/out.txt")));
-        if (c.targetExists) ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("t/out.txt")), "old"));
+        if (c.targetExists) {
+            ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("t/out.txt")), "old"));
+        }
         ui::script::reset();
         for (int a : c.answers) ui::script::answer(a);
         EXPECT_EQ(
@@ -268,8 +270,9 @@ TEST_F(FileOperations, CopyFileWithPromptAnswers)
         std::vector<QString> titles;
         for (const auto& s : ui::script::shown()) titles.push_back(s.title);
         EXPECT_EQ(titles, c.titles) << c.name;
-        if (!c.targetAfter.isEmpty())
+        if (!c.targetAfter.isEmpty()) {
             EXPECT_EQ(testsupport::readBytes(path(QString::fromUtf8(c.target))), c.targetAfter) << c.name;
+        }
     }
     // Question boxes ask Yes/No; the closing boxes carry the stop icon.
     ui::script::reset();

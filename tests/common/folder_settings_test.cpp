@@ -64,7 +64,9 @@ TEST_F(FolderSettings, LoadTakesStoredValuesAndDefaults)
     for (const auto& c : cases) {
         QFile::remove(file);
         kelst::ResetState();
-        if (c.file) ASSERT_TRUE(testsupport::writeBytes(file, text::toCp932(QString::fromUtf8(c.file))));
+        if (c.file) {
+            ASSERT_TRUE(testsupport::writeBytes(file, text::toCp932(QString::fromUtf8(c.file))));
+        }
         EXPECT_EQ(DAV_EVI::LoadFolderSettings(), c.result) << c.name;
         expectFolders(c.expected, c.name);
         EXPECT_EQ(QFileInfo::exists(file), c.file != nullptr) << c.name;

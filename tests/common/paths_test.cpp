@@ -140,7 +140,9 @@ TEST_F(Paths, FolderTreeWalkingDown)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ZkGlobal::CreateFolderTree(c.path), c.result) << c.path.toStdString();
-        if (!c.mustExist.isEmpty()) EXPECT_TRUE(QFileInfo(c.mustExist).isDir()) << c.mustExist.toStdString();
+        if (!c.mustExist.isEmpty()) {
+            EXPECT_TRUE(QFileInfo(c.mustExist).isDir()) << c.mustExist.toStdString();
+        }
     }
     EXPECT_EQ(QDir(path(QStringLiteral("a"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("b"), QStringLiteral("e")}));  // no second spelling of b

@@ -100,7 +100,9 @@ TEST_F(SettingsFiles, LastDriveRoundTrips)
     };
     for (const auto& c : cases) {
         QFile::remove(path(QStringLiteral("Drive.txt")));
-        if (!c.missing) ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("Drive.txt")), c.file));
+        if (!c.missing) {
+            ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("Drive.txt")), c.file));
+        }
         QString loaded = QStringLiteral("stale");
         DAV_EVI::LoadLastDrive(loaded);
         EXPECT_EQ(loaded, c.expected) << c.name;

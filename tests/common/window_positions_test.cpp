@@ -94,8 +94,9 @@ TEST_F(WindowPositionTest, RestoreTable)
                 QCoreApplication::processEvents();
             }
             const QMargins frame = MduWnd::FrameMargins(&form);
-            if (shown) ASSERT_GT(frame.top(), 0) << "the platform draws no frame";
-            else ASSERT_TRUE(frame.isNull());
+            if (shown) {
+                ASSERT_GT(frame.top(), 0) << "the platform draws no frame";
+            } else ASSERT_TRUE(frame.isNull());
             const QSize designed = QSize(W, H).grownBy(frame);
             MduWnd::RestoreFormPosition(&form);
             QCoreApplication::processEvents();

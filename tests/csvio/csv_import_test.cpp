@@ -203,10 +203,12 @@ TEST_F(CsvImportTest, LevelDifferenceRule)
             const QByteArray p(prefix);
             EXPECT_EQ(text(r, p + "高低差区分"), QString::fromUtf8(c.kind)) << prefix;
             EXPECT_EQ(text(r, p + "高低差"), QString::fromUtf8(c.difference)) << prefix;
-            if (c.low >= 0) EXPECT_EQ(number(r, p + "高低差１"), c.low) << prefix;
-            else EXPECT_TRUE(isNull(r, p + "高低差１")) << prefix;
-            if (c.high >= 0) EXPECT_EQ(number(r, p + "高低差２"), c.high) << prefix;
-            else EXPECT_TRUE(isNull(r, p + "高低差２")) << prefix;
+            if (c.low >= 0) {
+                EXPECT_EQ(number(r, p + "高低差１"), c.low) << prefix;
+            } else EXPECT_TRUE(isNull(r, p + "高低差１")) << prefix;
+            if (c.high >= 0) {
+                EXPECT_EQ(number(r, p + "高低差２"), c.high) << prefix;
+            } else EXPECT_TRUE(isNull(r, p + "高低差２")) << prefix;
         }
     }
 }

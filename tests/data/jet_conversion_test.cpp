@@ -149,8 +149,9 @@ TEST_F(JetConversionTest, SiteRecordFileOfTheEarlierLayoutArrivesFieldByField)
     const schema::FieldDef* spare = layout.tables[0].field(QStringLiteral("予備数字"));
     ASSERT_NE(spare, nullptr);
     const vb::Variant fresh = rs->Value(QStringLiteral("予備数字"));
-    if (spare->defaultValue.isEmpty()) EXPECT_TRUE(fresh.isNull());
-    else EXPECT_DOUBLE_EQ(fresh.numberValue(), spare->defaultValue.toDouble());
+    if (spare->defaultValue.isEmpty()) {
+        EXPECT_TRUE(fresh.isNull());
+    } else EXPECT_DOUBLE_EQ(fresh.numberValue(), spare->defaultValue.toDouble());
     rs->MoveLast();
     EXPECT_EQ(rs->RecordCount(), 2);
     db->Close();

@@ -316,11 +316,12 @@ TEST_F(ExchangeRunsTest, ACutFileSaysEachProblemOnceAndTheRunEnds)
         // The records before the cut stay, and the closing note counts them.
         const long kept = rowCount(siteDb(12), QStringLiteral("主テーブル"));
         EXPECT_GE(kept, c.length == whole.size() / 2 ? 1 : 0);
-        if (asked == 1)
+        if (asked == 1) {
             EXPECT_TRUE(std::any_of(prompts.begin(), prompts.end(), [&](const QString& p) {
                 return p.contains(
                     QStringLiteral("1 件の記録を読み飛ばしました（読み込んだ記録は %1 件です）。").arg(kept));
             }));
+        }
     }
 }
 

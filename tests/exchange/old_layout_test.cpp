@@ -196,7 +196,9 @@ TEST_F(OldLayoutTest, SiteRecordRoundTripsInEveryEdition)
             for (int i = 0; i < 6; ++i) EXPECT_EQ(v[139 + i], v[i]) << i + 140;
             EXPECT_EQ(v[145], QStringLiteral("-12.75"));
         }
-        if (c.width == 163) EXPECT_EQ(v[161], QStringLiteral("139.767125"));
+        if (c.width == 163) {
+            EXPECT_EQ(v[161], QStringLiteral("139.767125"));
+        }
         EXPECT_THROW(r.Next(), vb::Error);
     }
 }

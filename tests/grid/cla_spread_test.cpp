@@ -294,7 +294,9 @@ TEST_F(ClaSpreadTest, ColumnMovesCopiesInsertsAndDeletes)
             for (int r = 1; r <= 3; ++r) {
                 EXPECT_EQ(w.CellValue(c, r).toText(), id ? QStringLiteral("c%1").arg(id) : QString())
                     << mc.what << " col " << c;
-                if (id) EXPECT_EQ(w.CellBackColor(c, r), 0x010000u * id) << mc.what << " col " << c;
+                if (id) {
+                    EXPECT_EQ(w.CellBackColor(c, r), 0x010000u * id) << mc.what << " col " << c;
+                }
             }
         }
     }

@@ -298,8 +298,9 @@ TEST_F(QueryFillTest, ColumnsAreTypedFromTheQueryFields)
     for (int c = 1; c <= 8; ++c) {
         const grid::CellStyle& s = g.model()->style(c, 1);
         EXPECT_EQ(s.type, want[c - 1].type) << c;
-        if (want[c - 1].places >= 0) EXPECT_EQ(s.decimalPlaces, want[c - 1].places) << c;
-        else EXPECT_EQ(s.maxLength, 9999) << c;
+        if (want[c - 1].places >= 0) {
+            EXPECT_EQ(s.decimalPlaces, want[c - 1].places) << c;
+        } else EXPECT_EQ(s.maxLength, 9999) << c;
     }
     EXPECT_EQ(g.model()->raw(1, 1), "1234.57");
     EXPECT_EQ(g.model()->raw(2, 1), "東");

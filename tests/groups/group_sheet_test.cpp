@@ -468,7 +468,9 @@ TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
             EXPECT_EQ(t.lines.size(), 2);
             EXPECT_EQ(t.lines.join(QString()), office);
         }
-        if (t.text == u"長谷川　健一郎") EXPECT_EQ(t.lines.size(), 1);
+        if (t.text == u"長谷川　健一郎") {
+            EXPECT_EQ(t.lines.size(), 1);
+        }
     }
     EXPECT_EQ(names, 1);
     // The longest number, location and name, each at the floor of its line; the site's

@@ -802,8 +802,9 @@ TEST_F(RestoreTest, ARestoreEndedAnywhereIsSettledToWhatIsTrue)
         ui::script::reset();
         kelst::maintenance::SettleCutOffReplacements();
         const std::vector<QString> said = ui::script::prompts();
-        if (c.said.isEmpty()) EXPECT_TRUE(said.empty()) << said.front().toStdString();
-        else EXPECT_EQ(said, std::vector<QString>{c.said});
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(said.empty()) << said.front().toStdString();
+        } else EXPECT_EQ(said, std::vector<QString>{c.said});
         EXPECT_EQ(contentsOf(folderOf(5)), c.restored ? setFile : before);
         EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                   (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));

@@ -87,7 +87,9 @@ TEST(BackupRoom, PieceSizeIsNineTenthsOfTheFreeSpaceAndMustExceedTheArchive)
     for (const Case& c : cases) {
         const Room r = RoomFor(c.archive, c.free);
         EXPECT_EQ(r.fits, c.fits) << c.archive << " " << c.free;
-        if (!c.fits) EXPECT_EQ(r.neededMB, c.neededMB) << c.archive;
+        if (!c.fits) {
+            EXPECT_EQ(r.neededMB, c.neededMB) << c.archive;
+        }
     }
     EXPECT_EQ(RoomFor(1048576 * 2 + 524288, 0).neededMB, 3);  // 2.5 → 2 (half to even) + 1
     EXPECT_EQ(RoomFor(1048576 * 3 + 524288, 0).neededMB, 5);  // 3.5 → 4 + 1

@@ -606,7 +606,9 @@ TEST_F(FrmMapExpTest, RunRefusals)
         c.change(*window);
         window->Cmd[6]->click();
         EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QString::fromUtf8(c.message)}) << c.what;
-        if (!ui::script::shown().empty()) EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbExclamation) << c.what;
+        if (!ui::script::shown().empty()) {
+            EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbExclamation) << c.what;
+        }
         EXPECT_FALSE(QFileInfo::exists(output)) << c.what;
         window->close();
         delete window;

@@ -126,8 +126,9 @@ TEST_F(CdReaderTest, ArchivesOfBothFormats)
         pack(folder, c.lha ? "SIKUCHOU.LZH" : "SIKUCHOU.ZIP", c.members, c.archivePassword, c.lha);
         readFromWindow(w, folder, c.typedPassword, c.lha);
         const auto prompts = ui::script::prompts();
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(std::find(prompts.begin(), prompts.end(), QString::fromUtf8(c.message)) != prompts.end());
+        }
         const grid::SpreadGrid& g = *w.vaSpread2;
         if (c.filled) {
             EXPECT_EQ(g.model()->raw(1, 1), QStringLiteral("201"));

@@ -431,8 +431,9 @@ TEST_F(CodeColumnTest, ACodeInTheOpenEditorLeftByAClickOutOfTheGridIsTakenOrSaid
         EXPECT_EQ(ui::script::prompts().size(), static_cast<size_t>(c.boxes));
         EXPECT_EQ(column->Holding(), c.boxes == 1);
         QWidget* focus = QApplication::focusWidget();
-        if (c.boxes == 0) EXPECT_EQ(focus, other);
-        else EXPECT_TRUE(focus == grid || grid->isAncestorOf(focus));
+        if (c.boxes == 0) {
+            EXPECT_EQ(focus, other);
+        } else EXPECT_TRUE(focus == grid || grid->isAncestorOf(focus));
         EXPECT_EQ(grid->ActiveCol(), 1);
         EXPECT_EQ(grid->ActiveRow(), 2);
     }

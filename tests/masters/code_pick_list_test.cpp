@@ -403,9 +403,12 @@ TEST(PickListBesideTest, ANearFreePlaceWhereTheAskedOneCoversAControl)
         EXPECT_TRUE(area.rect().contains(place));
         EXPECT_GE(place.height(), c.least.height());
         EXPECT_FALSE(place.intersects(QRect(10, 10, 140, 20))) << "its own field and name";
-        if (button->isVisible()) EXPECT_FALSE(place.intersects(button->geometry()));
-        if (grid->isVisible())
+        if (button->isVisible()) {
+            EXPECT_FALSE(place.intersects(button->geometry()));
+        }
+        if (grid->isVisible()) {
             EXPECT_FALSE(place.intersects(grid->cellsArea().translated(grid->viewport()->mapTo(&area, QPoint(0, 0)))));
+        }
     }
     // Nothing in the way: the place asked for.
     button->hide();

@@ -4,6 +4,7 @@
 #include "key_events.h"
 #include "master_fixtures.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "test_support.h"
 
@@ -179,7 +180,9 @@ TEST_F(DefaultPrefectureDialogTest, ACodeThePrefectureMasterDoesNotHoldIsSaidAnd
         SET_001 dialog;
         dialog.Disp();
         EXPECT_TRUE(stayed);
-        if (QByteArray(c.how) == "Tab") EXPECT_TRUE(backAtTheBox);
+        if (QByteArray(c.how) == "Tab") {
+            EXPECT_TRUE(backAtTheBox);
+        }
         int said = 0;
         for (const QString& p : ui::script::prompts()) said += p == unknown;
         EXPECT_EQ(said, c.boxes);

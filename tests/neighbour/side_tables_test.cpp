@@ -151,7 +151,9 @@ TEST_F(SideTablesTest, RatioAndClassTable)
     for (const Case& c : cases) {
         const auto r = neighbour::PairRatio(c.a, c.b);
         ASSERT_EQ(r.has_value(), c.ratio.has_value()) << c.a << "/" << c.b;
-        if (r) EXPECT_DOUBLE_EQ(*r, *c.ratio) << c.a << "/" << c.b;
+        if (r) {
+            EXPECT_DOUBLE_EQ(*r, *c.ratio) << c.a << "/" << c.b;
+        }
     }
     EXPECT_EQ(neighbour::InnerOuterClass(QStringLiteral("東部  "), QStringLiteral("東部"), QString()),
               QStringLiteral("内"));

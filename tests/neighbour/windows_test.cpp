@@ -552,7 +552,9 @@ TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
                 ++long80;
                 EXPECT_TRUE(whole(t)) << l.label << ": " << t.lines.join(u'/').toStdString();
                 // The 7 mm landscape row holds it on two lines; the portrait one has three.
-                if (l.orientation == 0) EXPECT_EQ(t.lines.size(), 2) << l.label;
+                if (l.orientation == 0) {
+                    EXPECT_EQ(t.lines.size(), 2) << l.label;
+                }
             }
             if (t.text == appraiser) {
                 ++names;

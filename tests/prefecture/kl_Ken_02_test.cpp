@@ -436,7 +436,9 @@ TEST_F(ListTest, ThePrintFromItsDialogHoldsTheLongestValues)
         int seen = 0;
         for (const auto& t : fit.texts) {
             if (t.text == address || t.text == u"課税併用住宅（店舗付き）" || t.text == u"那智勝浦町天満－１２") ++seen;
-            if (t.text == title || t.text == heading) EXPECT_TRUE(t.lines.join(QString()).endsWith(u'…'));
+            if (t.text == title || t.text == heading) {
+                EXPECT_TRUE(t.lines.join(QString()).endsWith(u'…'));
+            }
         }
         EXPECT_EQ(seen, 5);  // two addresses, two tax use classes, the 20-byte site number
     }

@@ -52,8 +52,12 @@ TEST_F(PriceListPdfTest, EveryValueOnItsRowAndColumn)
         const double top = toPoints(pricelist::ListRowTop(row) + offset);
         EXPECT_GE(w->yMin, top);
         EXPECT_LE(w->yMax, top + toPoints(pricelist::kRowPitch));
-        if (rightEdge >= 0) EXPECT_NEAR(w->xMax, toPoints(rightEdge + offset), 2.0);
-        if (leftEdge >= 0) EXPECT_NEAR(w->xMin, toPoints(leftEdge + offset), 2.0);
+        if (rightEdge >= 0) {
+            EXPECT_NEAR(w->xMax, toPoints(rightEdge + offset), 2.0);
+        }
+        if (leftEdge >= 0) {
+            EXPECT_NEAR(w->xMin, toPoints(leftEdge + offset), 2.0);
+        }
     };
     const char* a[] = {"111,000", "222,000", "333,000"};
     const char* b[] = {"101,000", "202,000", "303,000"};

@@ -374,12 +374,15 @@ TEST_F(SitePageTest, PdfReadBackPerStyle)
         };
         const pricelist::SiteColumns col = pricelist::SiteColumnsFor(style);
         if (!col.namedItems) {
-            if (const auto* w = inRow(QStringLiteral("165.50"), 1))
+            if (const auto* w = inRow(QStringLiteral("165.50"), 1)) {
                 EXPECT_NEAR(w->xMax, toPoints(col.areaRight + offset), 2.0);
-            if (const auto* w = inRow(QStringLiteral("水道，下水"), 1))
+            }
+            if (const auto* w = inRow(QStringLiteral("水道，下水"), 1)) {
                 EXPECT_NEAR(w->xMin, toPoints(col.services + offset), 2.0);
-            if (const auto* w = inRow(QStringLiteral("準防"), 1))
+            }
+            if (const auto* w = inRow(QStringLiteral("準防"), 1)) {
                 EXPECT_NEAR(w->xMin, toPoints(col.planning + offset), 2.0);
+            }
             inRow(QStringLiteral("防火"), 2);
             inRow(QStringLiteral("住宅"), 1);
         } else {
@@ -452,8 +455,9 @@ TEST_F(MarkedSitesTest, PagesOfTheMarkedRowsInGridOrder)
         EXPECT_NE(drawn(pages[1], QStringLiteral("3")), nullptr);
         const int lastSlot = (c.marked - 1) % 10 + 1;
         EXPECT_EQ(itemValue(pages[c.pages - 2], QStringLiteral("所在%1").arg(lastSlot)), QStringLiteral("本町中央"));
-        if (lastSlot < 10)
+        if (lastSlot < 10) {
             EXPECT_EQ(itemValue(pages[c.pages - 2], QStringLiteral("所在%1").arg(lastSlot + 1)), QString());
+        }
     }
 }
 

@@ -29,8 +29,9 @@ TEST_F(PreviewZoomTest, TheModeListNamesTheWayThePageIsShown)
     ui::modal::drive([&](QWidget&) {
         // As opened: the list names the control's mode.
         EXPECT_EQ(w.cmbZoomMode->currentIndex(), w.VsP->zoomMode()) << w.cmbZoomMode->currentText().toStdString();
-        if (w.VsP->zoomMode() == report::PreviewView::ZoomPercent)
+        if (w.VsP->zoomMode() == report::PreviewView::ZoomPercent) {
             EXPECT_EQ(w.cmbZoomMode->currentText(), QStringLiteral("表示倍率"));
+        }
 
         // The whole page chosen from the list, then a zoom chosen by number.
         w.cmbZoomMode->setFocus();

@@ -545,7 +545,9 @@ TEST_F(Kl06PrintTest, TheLongestValuesStayInTheirColumns)
             EXPECT_EQ(t.lines.join(QString()), name);
         }
         // A name one line holds stays on one line.
-        if (t.text == u"長谷川　健一郎") EXPECT_EQ(t.lines.size(), 1);
+        if (t.text == u"長谷川　健一郎") {
+            EXPECT_EQ(t.lines.size(), 1);
+        }
         if (t.text.contains(QStringLiteral("123456－789012"))) {
             ++numbers;
             EXPECT_TRUE(t.text == u"123456－789012" || t.text == u"中央-3123456－789012") << t.text.toStdString();

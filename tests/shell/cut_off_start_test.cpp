@@ -161,9 +161,9 @@ TEST_F(CutOffStartTest, EveryKindCutOffBetweenItsRenamesGetsItsEarlierCopyBack)
     for (size_t i = 0; i < std::size(layouts); ++i) {
         const Layout& l = layouts[i];
         SCOPED_TRACE(l.what);
-        if (QFileInfo(l.target).fileName() == QStringLiteral("kl_FILE.MDB"))
+        if (QFileInfo(l.target).fileName() == QStringLiteral("kl_FILE.MDB")) {
             EXPECT_EQ(testsupport::readBytes(l.target), list);
-        else EXPECT_EQ(held(l.target, l.file), QByteArray("earlier ") + l.what);
+        } else EXPECT_EQ(held(l.target, l.file), QByteArray("earlier ") + l.what);
         EXPECT_FALSE(QFileInfo::exists(records[i].aside));
         EXPECT_FALSE(QFileInfo::exists(records[i].work));
         EXPECT_EQ(held(appFolder() + QStringLiteral("/home/data/Trash/files/") + QFileInfo(records[i].work).fileName() +

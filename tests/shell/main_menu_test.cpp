@@ -237,8 +237,9 @@ TEST_F(MainMenuTest, WebMapDataNeedsYearAndAppraiser)
         ui::script::reset();
         menu->SSCommand1_Click(15);
         EXPECT_EQ(opened, QStringList{QString::fromUtf8(c.window)});
-        if (c.message) EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QString::fromUtf8(c.message)});
-        else EXPECT_TRUE(ui::script::prompts().empty());
+        if (c.message) {
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QString::fromUtf8(c.message)});
+        } else EXPECT_TRUE(ui::script::prompts().empty());
         EXPECT_EQ(kelst::State().TitleYear, c.titleYear);
         EXPECT_EQ(kelst::State().LastMenuIndex, 15);
         closeAll();

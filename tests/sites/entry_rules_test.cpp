@@ -163,8 +163,9 @@ TEST(DepthCheckTest, ClassAndDepthChooseTheCellAndThePanel)
     EXPECT_EQ(sites::depth::RestingColor(8, 29), sites::depth::kBandColor);
     for (int c = 2; c <= 8; ++c)
         for (int r = 1; r <= 29; ++r)
-            if (sites::depth::RestingColor(c, r) == sites::depth::kBandColor)
+            if (sites::depth::RestingColor(c, r) == sites::depth::kBandColor) {
                 EXPECT_EQ(sites::depth::Rate(c, r), 1.0) << c << "," << r;
+            }
 }
 
 }  // namespace

@@ -82,7 +82,9 @@ TEST_F(FieldMapTest, RoundTripOverBothTablesThroughFullWidthNames)
         sites::SiteRecordValues read;
         ASSERT_TRUE(sites::ReadSiteRecord(*db, key, read));
         for (int i = 0; i < sites::kNumberSlots; ++i)
-            if (sites::NumberEntry(i)) EXPECT_EQ(read.numbers[i], written.numbers[i]) << "ImNumber1 " << i;
+            if (sites::NumberEntry(i)) {
+                EXPECT_EQ(read.numbers[i], written.numbers[i]) << "ImNumber1 " << i;
+            }
         EXPECT_EQ(read.texts, written.texts);
         EXPECT_EQ(read.checks, written.checks);
         EXPECT_EQ(read.confirmed, 1);
@@ -123,8 +125,12 @@ TEST_F(FieldMapTest, NullsReadAsZeroAndEmptyAndTheUnshownFieldsAreNeverWritten)
     ASSERT_TRUE(sites::ReadSiteRecord(*db, key, read));
     for (const sites::FieldEntry& e : sites::FieldMap()) {
         if (e.key) continue;
-        if (e.control == sites::Control::Number) EXPECT_EQ(read.numbers[e.index], 0) << e.field.toStdString();
-        if (e.control == sites::Control::Text) EXPECT_EQ(read.texts[e.index], QString()) << e.field.toStdString();
+        if (e.control == sites::Control::Number) {
+            EXPECT_EQ(read.numbers[e.index], 0) << e.field.toStdString();
+        }
+        if (e.control == sites::Control::Text) {
+            EXPECT_EQ(read.texts[e.index], QString()) << e.field.toStdString();
+        }
     }
     EXPECT_EQ(read.confirmed, 0);
     // No サブテーブル row: the seven long texts are empty whatever the values held.

@@ -293,7 +293,9 @@ TEST_F(MakeDataTest, StoredPairsTheMastersNoLongerGiveAreNamedOnceBeforeAnyFile)
                 EXPECT_TRUE(prompts[1].endsWith(
                     QStringLiteral("登録されているとおりに出力しますか？\r\n（「いいえ」で出力を中止します。）")));
             }
-            if (written) EXPECT_TRUE(prompts.back().startsWith(QStringLiteral("データ作成が完了しました。")));
+            if (written) {
+                EXPECT_TRUE(prompts.back().startsWith(QStringLiteral("データ作成が完了しました。")));
+            }
             EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/1300700003.csv")), written);
             EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/n_1300700003.csv")), written);
             EXPECT_EQ(testsupport::readBytes(file(QStringLiteral("kl_ken_03.MDB"))), pairsBefore);

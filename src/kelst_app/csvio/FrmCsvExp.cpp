@@ -43,7 +43,7 @@ FrmCsvExp::FrmCsvExp(QWidget* parent)
     MakeButton(4, QStringLiteral("全て削除"));
     MakeButton(5, QStringLiteral("選択行削除"));
     MakeButton(6, QStringLiteral("⑥出力開始"));
-    MakeButton(7, QStringLiteral("閉じる"))->hide();
+    kelst::LeavingButton(MakeButton(7, QStringLiteral("閉じる")))->hide();
     QFont bold = Cmd[6]->font();
     bold.setBold(true);
     ConnectButtons();

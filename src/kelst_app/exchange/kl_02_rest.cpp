@@ -169,7 +169,7 @@ void kl_02_rest::BuildBottomRow(QVBoxLayout* layout)
     CSMeter1->setValue(0);
     bottom->addWidget(CSMeter1, 1);
     bottom->addWidget(makeButton(1, QStringLiteral("読込開始")));
-    bottom->addWidget(makeButton(4, QStringLiteral("閉じる")));
+    bottom->addWidget(kelst::LeavingButton(makeButton(4, QStringLiteral("閉じる"))));
     layout->addLayout(bottom);
 }
 

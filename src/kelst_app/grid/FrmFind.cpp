@@ -3,6 +3,7 @@
 #include "common/dialog_kit.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "kit/field_guard.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
@@ -97,7 +98,7 @@ FrmFind::FrmFind(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKi
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("閉じる(&Q)"), this);
+    cmdCancel = kelst::LeavingButton(new QPushButton(QStringLiteral("閉じる(&Q)"), this));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
     auto* buttons = new QVBoxLayout;

@@ -1,6 +1,7 @@
 #include "grid/FrmRow.h"
 
 #include "common/dialog_kit.h"
+#include "kit/field_guard.h"
 #include "platform/ui/modal.h"
 
 #include <QCloseEvent>
@@ -39,7 +40,7 @@ FrmRow::FrmRow(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKit:
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setGeometry(px(900), px(1905) + px(135), px(1215), px(375));
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("閉じる(&Q)"), this);
+    cmdCancel = kelst::LeavingButton(new QPushButton(QStringLiteral("閉じる(&Q)"), this));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(px(2205), px(1905) + px(135), px(1215), px(375));
     connect(cmdOK, &QPushButton::clicked, this, [this] { kit_.Finish(1); });

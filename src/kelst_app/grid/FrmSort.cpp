@@ -2,6 +2,7 @@
 
 #include "common/dialog_kit.h"
 #include "common/settings_files.h"
+#include "kit/field_guard.h"
 #include "platform/ui/modal.h"
 
 #include <QCloseEvent>
@@ -66,7 +67,7 @@ FrmSort::FrmSort(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKi
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setAutoDefault(false);
     cmdOK->setGeometry(px(3510), height() - px(600) + px(90), px(1215), px(375));
-    cmdCancel = new QPushButton(QStringLiteral("閉じる(&Q)"), this);
+    cmdCancel = kelst::LeavingButton(new QPushButton(QStringLiteral("閉じる(&Q)"), this));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
     cmdCancel->setGeometry(px(4950), height() - px(600) + px(90), px(1215), px(375));

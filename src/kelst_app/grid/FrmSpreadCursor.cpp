@@ -2,6 +2,7 @@
 
 #include "common/dialog_kit.h"
 #include "grid/dialog_font.h"
+#include "kit/field_guard.h"
 #include "platform/ui/modal.h"
 
 #include <QCloseEvent>
@@ -32,7 +33,7 @@ FrmSpreadCursor::FrmSpreadCursor(QWidget* parent) : QDialog(parent), kit_(this, 
     cross->addWidget(OptCur[3], 2, 1);
 
     CmdOK = new QPushButton(QStringLiteral("OK(&O)"), this);
-    CmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ(&C)"), this);
+    CmdCancel = kelst::LeavingButton(new QPushButton(QStringLiteral("ｷｬﾝｾﾙ(&C)"), this));
     CmdOK->setObjectName(QStringLiteral("CmdOK"));
     CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
     auto* buttons = new QVBoxLayout;

@@ -10,6 +10,7 @@
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
+#include "kit/field_guard.h"
 #include "maintenance/backup_set.h"
 #include "maintenance/maintenance_files.h"
 #include "masters/sentence_masters.h"
@@ -88,6 +89,7 @@ KAN_BAKREST::KAN_BAKREST(QWidget* parent) : QDialog(parent)
                                              u"キャンセル",       u"参照",       u"参照",
                                              u"移行開始",         u"キャンセル", u"参照"};
         Command1[static_cast<size_t>(i)] = new QPushButton(QString::fromUtf16(captions[i]), this);
+        if (i == 1 || i == 3 || i == 7) kelst::SetLeavingButton(Command1[static_cast<size_t>(i)]);
         connect(Command1[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     }
     for (int i = 0; i < 3; ++i) lblRow[static_cast<size_t>(i)] = label(QStringLiteral("0"), this);

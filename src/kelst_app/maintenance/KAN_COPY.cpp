@@ -10,6 +10,7 @@
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
 #include "data/table_names.h"
+#include "kit/field_guard.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
@@ -73,7 +74,7 @@ KAN_COPY::KAN_COPY(QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     Command1[0] = new QPushButton(QStringLiteral("複写開始"), this);
-    Command1[1] = new QPushButton(QStringLiteral("キャンセル"), this);
+    Command1[1] = kelst::LeavingButton(new QPushButton(QStringLiteral("キャンセル"), this));
     buttons->addWidget(Command1[0]);
     buttons->addWidget(Command1[1]);
     outer->addLayout(buttons);

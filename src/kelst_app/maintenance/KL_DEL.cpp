@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/window_positions.h"
+#include "kit/field_guard.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/fs/files.h"
 #include "platform/grid/spread_grid.h"
@@ -72,7 +73,7 @@ KL_DEL::KL_DEL(QWidget* parent) : QDialog(parent)
     Command2[0] = new QPushButton(QStringLiteral("全ON"), this);
     Command2[1] = new QPushButton(QStringLiteral("全OFF"), this);
     cmdGetAll = new QPushButton(QStringLiteral("削除開始(&G)"), this);
-    cmdCancel = new QPushButton(QStringLiteral("閉じる(&C)"), this);
+    cmdCancel = kelst::LeavingButton(new QPushButton(QStringLiteral("閉じる(&C)"), this));
     buttons->addWidget(Command2[0]);
     buttons->addWidget(Command2[1]);
     buttons->addStretch();

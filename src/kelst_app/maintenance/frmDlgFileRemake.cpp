@@ -15,6 +15,7 @@
 #include "data/table_names.h"
 #include "data/upgrade.h"
 #include "data/upgrade_routing.h"
+#include "kit/field_guard.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
@@ -192,7 +193,7 @@ frmDlgFileRemake::frmDlgFileRemake(QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     Cmd[0] = new QPushButton(QStringLiteral("開始"), this);
-    Cmd[1] = new QPushButton(QStringLiteral("キャンセル"), this);
+    Cmd[1] = kelst::LeavingButton(new QPushButton(QStringLiteral("キャンセル"), this));
     buttons->addWidget(Cmd[0]);
     buttons->addWidget(Cmd[1]);
     outer->addLayout(buttons);

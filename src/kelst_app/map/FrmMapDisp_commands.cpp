@@ -13,6 +13,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "kit/field_guard.h"
 #include "kit/kelst_shell_utilities.h"
 #include "map/MduMap.h"
 #include "map/frmMapSetting.h"
@@ -108,7 +109,11 @@ QAction* FrmMapDisp::AddTool(QToolBar* bar, const QString& id, const QString& ca
         connect(a, &QAction::triggered, this, [this, id] { OnToolClick(id); });
         tools_[id] = a;
     }
-    if (bar) bar->addAction(a);
+    if (bar) {
+        bar->addAction(a);
+        // The button of a command that leaves or helps is a leaving button.
+        if (kelst::IsLeavingCommand(id)) kelst::SetLeavingButton(bar->widgetForAction(a));
+    }
     return a;
 }
 

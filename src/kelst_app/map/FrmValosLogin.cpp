@@ -3,6 +3,7 @@
 #include "common/app_folder.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "kit/field_guard.h"
 #include "map/web_maps.h"
 #include "platform/secrets/secret_store.h"
 #include "platform/ui/message.h"
@@ -40,6 +41,7 @@ FrmValosLogin::FrmValosLogin(QWidget* parent) : QDialog(parent), kit_(this, 2)
                                        QStringLiteral("ログイン確認")};
     for (int i = 0; i < 3; ++i) {
         Cmd[i] = new QPushButton(texts[i], this);
+        if (i == 1) kelst::SetLeavingButton(Cmd[i]);
         Cmd[i]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
         Cmd[i]->setAutoDefault(false);
         connect(Cmd[i], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });

@@ -8,6 +8,7 @@
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
 #include "kit/command_bars.h"
+#include "kit/field_guard.h"
 #include "platform/controls/number_field.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
@@ -342,7 +343,7 @@ void frmMapSetting::build()
     buttonRow->addStretch();
     cmdOK = new QPushButton(QStringLiteral("OK(&O)"), buttons);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ(&Q)"), buttons);
+    cmdCancel = kelst::LeavingButton(new QPushButton(QStringLiteral("ｷｬﾝｾﾙ(&Q)"), buttons));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     for (QPushButton* b : {cmdOK, cmdCancel}) {
         b->setMinimumSize(110, 32);

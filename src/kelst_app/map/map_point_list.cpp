@@ -128,38 +128,40 @@ const char16_t* const kMemoFields[] = {
     u"今回標準価格A", u"前回標準価格B", u"今回鑑定価格C", u"前回鑑定価格D", u"率1", u"率2", u"代表不動産鑑定士意見",
 };
 
-// A table of a fill's file, opened once on its primary index for every site the fill
-// looks up: each seek reads only the listed fields of the record it finds.
-class KeyedRows {
-public:
-    template <size_t N>
-    KeyedRows(jet::Database& db, const char16_t* const (&names)[N])
-        : rows_(db.OpenRecordset(kMainTable, jet::dbOpenTable))
-    {
-        QStringList list;
-        for (const char16_t* name : names) list << QString::fromUtf16(name);
-        rows_->SetIndex(kPrimary);
-        rows_->SetSeekFields(list);
-        for (const QString& name : list) fields_.push_back(rows_->FieldIndex(name));
-    }
-    // Whether the table holds the keys; its fields are then read with value().
-    bool Find(const std::vector<vb::Variant>& key)
-    {
-        rows_->Seek(QStringLiteral("="), key);
-        return !rows_->NoMatch();
-    }
-    vb::Variant value(int field) const { return rows_->Value(fields_[size_t(field)]); }
-
-private:
-    jet::RecordsetPtr rows_;
-    std::vector<int> fields_;
-};
-
 }  // namespace
 
 // What one fill keeps open: the prefecture name of the title record and the site and
 // memo-price files of the municipalities met so far, each opened once.
 struct MapPointList::FillContext {
+    // A table of a fill's file, opened once on its primary index for every site the fill
+    // looks up: each seek reads only the listed fields of the record it finds.
+    // (A member class: the context is known to other files by its header, and a part of
+    // it from the file's anonymous namespace would not be.)
+    class KeyedRows {
+    public:
+        template <size_t N>
+        KeyedRows(jet::Database& db, const char16_t* const (&names)[N])
+            : rows_(db.OpenRecordset(kMainTable, jet::dbOpenTable))
+        {
+            QStringList list;
+            for (const char16_t* name : names) list << QString::fromUtf16(name);
+            rows_->SetIndex(kPrimary);
+            rows_->SetSeekFields(list);
+            for (const QString& name : list) fields_.push_back(rows_->FieldIndex(name));
+        }
+        // Whether the table holds the keys; its fields are then read with value().
+        bool Find(const std::vector<vb::Variant>& key)
+        {
+            rows_->Seek(QStringLiteral("="), key);
+            return !rows_->NoMatch();
+        }
+        vb::Variant value(int field) const { return rows_->Value(fields_[size_t(field)]); }
+
+    private:
+        jet::RecordsetPtr rows_;
+        std::vector<int> fields_;
+    };
+
     bool titleRead = false;
     QString prefecture;
     struct Files {
@@ -429,8 +431,8 @@ bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row
         const std::vector<vb::Variant> key = {vb::Variant(municipalityNo), vb::Variant(site.municipality),
                                               vb::Variant(site.siteNumber), vb::Variant(number(site.subNumber1)),
                                               vb::Variant(number(site.subNumber2))};
-        if (!files.siteRows) files.siteRows = std::make_unique<KeyedRows>(*files.sites, kSiteFields);
-        KeyedRows& r = *files.siteRows;
+        if (!files.siteRows) files.siteRows = std::make_unique<FillContext::KeyedRows>(*files.sites, kSiteFields);
+        FillContext::KeyedRows& r = *files.siteRows;
         if (r.Find(key)) {
             p[kColNumber1] = fieldText(r.value(kNumber));
             p[kColNumber2] = text(NonZeroOrEmpty(r.value(kSub1)));
@@ -474,8 +476,8 @@ bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row
             if (ZkGlobal::FileExists(path) == -1 && DAV_EVI::OpenDatabase(files.memos, path) != -1) return false;
         }
         if (files.memos) {
-            if (!files.memoRows) files.memoRows = std::make_unique<KeyedRows>(*files.memos, kMemoFields);
-            KeyedRows& m = *files.memoRows;
+            if (!files.memoRows) files.memoRows = std::make_unique<FillContext::KeyedRows>(*files.memos, kMemoFields);
+            FillContext::KeyedRows& m = *files.memoRows;
             if (m.Find(key)) {
                 for (int i = 0; i < 4; ++i)
                     p[kColMemoA + i] = fStringCurrencyFormat(DAV_EVI::NullToEmpty(m.value(kPriceA + i)));

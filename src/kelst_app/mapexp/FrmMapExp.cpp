@@ -302,7 +302,7 @@ void FrmMapExp::BuildLayout()
     note->setObjectName(QStringLiteral("Label_note"));
     note->hide();
     button(5, QStringLiteral("選択行削除"))->hide();
-    button(7, QStringLiteral("閉じる"))->hide();
+    kelst::LeavingButton(button(7, QStringLiteral("閉じる")))->hide();
 
     // The mapping: items on the left, the source's columns on the right.
     static const char16_t* csCaptions[4] = {u"⑥　←    選択", u"上へ", u"下へ", u"⑥　→   解除"};

@@ -9,6 +9,7 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
+#include "kit/field_guard.h"
 #include "kit/work_windows.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
@@ -145,6 +146,7 @@ void kl_bun::BuildButtons(QVBoxLayout* outer)
     const std::pair<int, const char16_t*> commands[] = {{2, u"閉じる"}, {3, u"文章登録"}, {4, u"文章削除"}};
     for (const auto& [index, text] : commands) {
         CSCmdBtn1[index] = button(QString::fromUtf16(text), QStringLiteral("CSCmdBtn1_%1").arg(index), bottom_);
+        if (index == 2) kelst::SetLeavingButton(CSCmdBtn1[index]);
         CSCmdBtn1[index]->setMinimumWidth(90);
         connect(CSCmdBtn1[index], &QPushButton::clicked, this, [this, i = index] { CSCmdBtn1_Click(i); });
     }

@@ -11,6 +11,7 @@
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
+#include "kit/field_guard.h"
 #include "masters/code_master_grid.h"
 #include "masters/ministry_cd_lists.h"
 #include "platform/archive/archive.h"
@@ -178,6 +179,7 @@ void kl_code0::BuildButtons(QVBoxLayout* outer)
     const char16_t* captions[] = {u"読込開始", u"キャンセル", u"全国一括取込"};
     for (int i = 0; i < 3; ++i) {
         CSCmdBtn1[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
+        if (i == 1) kelst::SetLeavingButton(CSCmdBtn1[i]);
         CSCmdBtn1[i]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(i));
         connect(CSCmdBtn1[i], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
     }

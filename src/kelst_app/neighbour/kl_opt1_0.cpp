@@ -3,6 +3,7 @@
 #include "common/data_file_folder.h"
 #include "common/dialog_kit.h"
 #include "common/runtime_state.h"
+#include "kit/field_guard.h"
 #include "masters/code_field.h"
 #include "neighbour/kl_opt1.h"
 #include "neighbour/list_grids.h"
@@ -36,6 +37,7 @@ kl_opt1_0::kl_opt1_0(kl_opt1* owner) : QDialog(owner), owner_(owner)
     const char16_t* captions[] = {u"全ON", u"全OFF", u"取り込み", u"閉じる"};
     for (int i = 0; i < 4; ++i) {
         CSCmdBtn1[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
+        if (i == 3) kelst::SetLeavingButton(CSCmdBtn1[i]);
         CSCmdBtn1[i]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(i));
         connect(CSCmdBtn1[i], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
         buttons->addWidget(CSCmdBtn1[i]);

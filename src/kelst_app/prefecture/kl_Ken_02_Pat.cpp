@@ -6,6 +6,7 @@
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "kit/command_bars.h"
+#include "kit/field_guard.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -88,6 +89,7 @@ kl_Ken_02_Pat::kl_Ken_02_Pat(kl_Ken_02_Select& conditions, QWidget* parent)
     const std::pair<int, const char16_t*> buttonDefs[] = {{2, u"保存"}, {0, u"呼出"}, {1, u"閉じる"}};
     for (const auto& [index, caption] : buttonDefs) {
         Command1[index] = new QPushButton(QString::fromUtf16(caption), this);
+        if (index == 1) kelst::SetLeavingButton(Command1[index]);
         Command1[index]->setObjectName(QStringLiteral("Command1_%1").arg(index));
         Command1[index]->setAutoDefault(false);
         connect(Command1[index], &QPushButton::clicked, this, [this, i = index] { Command1_Click(i); });

@@ -7,6 +7,7 @@
 #include "data/table_names.h"
 #include "grid/ClaSpread.h"
 #include "kit/command_bars.h"
+#include "kit/field_guard.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -55,6 +56,7 @@ kl_Ken_02_Select::kl_Ken_02_Select(kl_Ken_02& list, QWidget* parent)
     const char16_t* captions[] = {u"抽出開始", u"閉じる"};
     for (int i = 0; i < 2; ++i) {
         Command1[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
+        if (i == 1) kelst::SetLeavingButton(Command1[i]);
         Command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
         Command1[i]->setMinimumWidth(120);
         connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });

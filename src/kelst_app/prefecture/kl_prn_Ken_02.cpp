@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "kit/field_guard.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/kl_Ken_02.h"
@@ -75,6 +76,7 @@ kl_prn_Ken_02::kl_prn_Ken_02(kl_Ken_02& list, QWidget* parent)
         {0, u"印刷開始"}, {1, u"プレビュー"}, {3, u"PDF出力"}, {2, u"閉じる"}};
     for (const auto& [index, caption] : buttonDefs) {
         CSCmdBtn1[index] = new QPushButton(QString::fromUtf16(caption), this);
+        if (index == 2) kelst::SetLeavingButton(CSCmdBtn1[index]);
         CSCmdBtn1[index]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(index));
         CSCmdBtn1[index]->setAutoDefault(false);
         connect(CSCmdBtn1[index], &QPushButton::clicked, this, [this, i = index] { CSCmdBtn1_Click(i); });

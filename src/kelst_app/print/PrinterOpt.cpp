@@ -1,6 +1,7 @@
 #include "print/PrinterOpt.h"
 
 #include "common/paper_settings.h"
+#include "kit/field_guard.h"
 #include "platform/ui/modal.h"
 
 #include <QCloseEvent>
@@ -58,7 +59,7 @@ PrinterOpt::PrinterOpt(QWidget* parent) : QDialog(parent)
 
     auto* buttons = new QHBoxLayout;
     Command1_0 = new QPushButton(QStringLiteral("OK"), this);
-    Command1_1 = new QPushButton(QStringLiteral("キャンセル"), this);
+    Command1_1 = kelst::LeavingButton(new QPushButton(QStringLiteral("キャンセル"), this));
     buttons->addStretch();
     buttons->addWidget(Command1_0);
     buttons->addWidget(Command1_1);

@@ -1,5 +1,6 @@
 #include "print/kl_Preview.h"
 
+#include "kit/field_guard.h"
 #include "platform/report/preview_view.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
@@ -100,7 +101,7 @@ void kl_Preview::BuildTopBar(QVBoxLayout* root)
     cmbZoom->setEditable(true);
     cmdPageSetup = new QPushButton(QStringLiteral("ﾍﾟｰｼﾞ設定"), picTitle0);
     cmdPageSetup->setVisible(false);
-    cmdClose = new QPushButton(QStringLiteral("閉じる(&C)"), picTitle0);
+    cmdClose = kelst::LeavingButton(new QPushButton(QStringLiteral("閉じる(&C)"), picTitle0));
     top->addWidget(CsCmdPrintAll);
     top->addWidget(CsCmdPrintSingle);
     top->addWidget(cmbZoomMode);

@@ -6,6 +6,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "kit/command_bars.h"
+#include "kit/field_guard.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
@@ -111,6 +112,7 @@ void kl_prn_02::BuildButtons(QVBoxLayout* body)
         {0, u"印刷開始"}, {1, u"プレビュー"}, {3, u"PDF出力"}, {2, u"キャンセル"}};
     for (const auto& [index, caption] : order) {
         auto* b = new QPushButton(QString::fromUtf16(caption), this);
+        if (index == 2) kelst::SetLeavingButton(b);
         b->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(index));
         b->setMinimumHeight(32);
         CSCmdBtn1[index] = b;

@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "kit/field_guard.h"
 #include "kit/kelst_shell_utilities.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -61,6 +62,7 @@ FrmVerCheck::FrmVerCheck(int mode, QWidget* parent)
                              app::TwipsRect(3000, 3120, 2865, 585)};
     for (int i = 0; i < 3; ++i) {
         Cmd_[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
+        if (i == 1) kelst::SetLeavingButton(Cmd_[i]);
         Cmd_[i]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
         Cmd_[i]->setGeometry(places[i]);
         Cmd_[i]->setAutoDefault(false);

@@ -5,6 +5,7 @@
 #include "common/folder_settings.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "kit/field_guard.h"
 #include "platform/ui/message.h"
 #include "shell/kelst_startup.h"
 
@@ -84,7 +85,7 @@ KAN_SETFOLDER::KAN_SETFOLDER(QWidget* parent) : QDialog(parent), kit_(this, -1)
     auto* reset = new QPushButton(QStringLiteral("規定値に戻す"), this);
     reset->setObjectName(QStringLiteral("Command2_0"));
     reset->setAutoDefault(false);
-    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+    auto* close = kelst::LeavingButton(new QPushButton(QStringLiteral("閉じる"), this));
     close->setObjectName(QStringLiteral("Command2_3"));
     close->setAutoDefault(false);
     connect(reset, &QPushButton::clicked, this, [this] { Command2_Click(0); });

@@ -3,6 +3,7 @@
 #include "common/app_folder.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "kit/field_guard.h"
 #include "kit/kelst_shell_utilities.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
@@ -88,7 +89,7 @@ kl_Ver::kl_Ver(QWidget* parent) : QDialog(parent)
     Command2_ = new QPushButton(QStringLiteral("最新バージョンチェック"), this);
     Command2_->setObjectName(QStringLiteral("Command2"));
     Command2_->setAutoDefault(false);
-    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+    auto* close = kelst::LeavingButton(new QPushButton(QStringLiteral("閉じる"), this));
     close->setObjectName(QStringLiteral("Command1"));
     connect(Command2_, &QPushButton::clicked, this, &kl_Ver::Command2_Click);
     connect(close, &QPushButton::clicked, this, &kl_Ver::Command1_Click);

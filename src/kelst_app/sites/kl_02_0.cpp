@@ -280,6 +280,7 @@ void kl_02_0::BuildFilterPage()
     const char16_t* captions[2] = {u"抽出開始", u"閉じる"};
     for (int i = 0; i < 2; ++i) {
         CSCmdBtn1[i] = new QPushButton(QString::fromUtf16(captions[i]), page);
+        if (i == 1) kelst::SetLeavingButton(CSCmdBtn1[i]);
         CSCmdBtn1[i]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(i));
         CSCmdBtn1[i]->setAutoDefault(false);
         CSCmdBtn1[i]->setMinimumWidth(120);

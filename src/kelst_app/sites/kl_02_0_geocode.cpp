@@ -2,6 +2,7 @@
 
 #include "common/settings_files.h"
 #include "data/table_names.h"
+#include "kit/field_guard.h"
 #include "sites/kl_02_0.h"
 
 #include "common/database_access.h"
@@ -49,7 +50,7 @@ void kl_02_0::BuildProgressPanel()
     CSMeter1 = new QProgressBar(SSMsg);
     CSMeter1->setObjectName(QStringLiteral("CSMeter1"));
     CSMeter1->setTextVisible(false);
-    cmdBreak = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), SSMsg);
+    cmdBreak = kelst::LeavingButton(new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), SSMsg));
     cmdBreak->setObjectName(QStringLiteral("cmdBreak"));
     cmdBreak->setAutoDefault(false);
     connect(cmdBreak, &QPushButton::clicked, this, [this] { cmdBreak_Click(); });

@@ -60,8 +60,14 @@ public:
         tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
         if (ownsActions) owner_ = tools;
         for (const Command& c : commands) {
-            if (c.caption) tools->addAction(of(c));
-            else tools->addSeparator();
+            if (!c.caption) {
+                tools->addSeparator();
+                continue;
+            }
+            QAction* action = of(c);
+            tools->addAction(action);
+            // The button of a command that leaves or helps is a leaving button.
+            if (IsLeavingCommand(action->objectName())) SetLeavingButton(tools->widgetForAction(action));
         }
         // A tool the window hides takes its separator along: a separator stands only
         // between two shown tools, so no two meet and none opens or ends the bar.

@@ -38,19 +38,6 @@ QWidget* WindowOf(QWidget* control)
     return w;
 }
 
-bool LeavesByCaption(const QString& caption)
-{
-    static const QString words[] = {QStringLiteral("戻る"), QStringLiteral("閉じる"), QStringLiteral("キャンセル"),
-                                    QStringLiteral("終了"), QStringLiteral("中止")};
-    return std::any_of(std::begin(words), std::end(words),
-                       [&caption](const QString& w) { return caption.contains(w); });
-}
-
-bool IsLeavingButton(const QAbstractButton* button)
-{
-    return button->property(kLeavingProperty).toBool() || LeavesByCaption(button->text());
-}
-
 // Before a button of a window with guarded fields acts on a user's click or key, the
 // window's fields are settled; a field holding what the window must not act on keeps
 // the button from acting. A click on a button that takes the focus is a leave of the
@@ -156,6 +143,11 @@ bool IsLeavingCommand(const QString& toolId)
     return std::find(std::begin(ids), std::end(ids), toolId) != std::end(ids);
 }
 
-void SetLeavingButton(QWidget* button) { button->setProperty(kLeavingProperty, true); }
+void SetLeavingButton(QWidget* button)
+{
+    if (button) button->setProperty(kLeavingProperty, true);
+}
+
+bool IsLeavingButton(const QWidget* button) { return button && button->property(kLeavingProperty).toBool(); }
 
 }  // namespace kelst

@@ -5,8 +5,8 @@
 //
 // - every command of the window's bars (kit/command_bars.h) but those that only leave
 //   the window or help the user (IsLeavingCommand);
-// - every button of the window clicked or pressed by the user, but the buttons that
-//   leave (戻る, 閉じる, キャンセル, 終了) and those marked SetLeavingButton;
+// - every button of the window clicked or pressed by the user, but the buttons
+//   declared as leaving where they are made (LeavingButton);
 // - the save of the question before leaving unsaved changes (AskToSaveBeforeLeaving
 //   with the window);
 // - whatever the window itself runs on Enter, reading the guard first.
@@ -64,8 +64,20 @@ QList<FieldGuard*> FieldGuards(const QWidget* window);
 // Commands that leave a window or only help the user, run whatever its fields hold.
 bool IsLeavingCommand(const QString& toolId);
 
-// A button that leaves its window (or only helps) runs whatever the fields hold;
-// buttons captioned 戻る, 閉じる, キャンセル or 終了 are such buttons by their caption.
+// A button that leaves its window (戻る, 閉じる, キャンセル, 終了, 中止) or only helps runs
+// whatever the fields hold. It is declared so where it is made, not known by its
+// caption: LeavingButton(new QPushButton(…)) or SetLeavingButton on a button made
+// elsewhere (a tool button of a leaving command).
 void SetLeavingButton(QWidget* button);
+
+template <class Button>
+Button* LeavingButton(Button* button)
+{
+    SetLeavingButton(button);
+    return button;
+}
+
+// Whether the button was declared as leaving.
+bool IsLeavingButton(const QWidget* button);
 
 }  // namespace kelst

@@ -1,5 +1,7 @@
 #include "kit/msg1.h"
 
+#include "kit/field_guard.h"
+
 #include "platform/ui/modal.h"
 
 #include <QApplication>
@@ -48,6 +50,7 @@ msg1::msg1(QWidget* parent) : QDialog(parent ? parent : QApplication::activeWind
     const char16_t* captions[4] = {u"上書き", u"無視", u"すべて上書き", u"ｷｬﾝｾﾙ"};
     for (int i = 0; i < 4; ++i) {
         auto* b = new QPushButton(QString::fromUtf16(captions[i]), this);
+        if (i == 3) kelst::SetLeavingButton(b);
         b->setObjectName(QStringLiteral("Command1_%1").arg(i));
         b->setAutoDefault(i == 0);
         connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });

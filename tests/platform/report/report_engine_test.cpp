@@ -261,7 +261,9 @@ TEST(ReportRender, EveryTextStaysInItsBoxAboveTheFloor)
             EXPECT_LE(l.lineLefts[size_t(i)] + l.lineWidths[size_t(i)], box.x + box.w) << c.label;
         }
         EXPECT_EQ(l.lines.last().endsWith(QChar(0x2026)), c.cut) << c.label;
-        if (!c.cut) EXPECT_EQ(l.lines.join(QString()), c.text) << c.label;
+        if (!c.cut) {
+            EXPECT_EQ(l.lines.join(QString()), c.text) << c.label;
+        }
     }
 }
 

@@ -490,17 +490,13 @@ void paintText(QPainter& painter, const TextBox& text)
     painter.setTransform(base);
 }
 
-namespace {
-
-// A vertical rule of the page: a line or a box's side.
-struct Rule {
-    int x, top, bottom;
-};
-
-}  // namespace
-
 // The rules that part a page into columns, and the paper, as a text's box meets them.
 struct PageCells::Data {
+    // A vertical rule of the page: a line or a box's side. A member type, not one of the
+    // file's anonymous namespace: this class is known to other files by its header.
+    struct Rule {
+        int x, top, bottom;
+    };
     std::vector<Rule> rules;
     double left = 0, right = 0;  // the paper's printable width in the form's coordinates
 };
@@ -508,13 +504,14 @@ struct PageCells::Data {
 PageCells::PageCells(const Form& form) : d_(std::make_shared<Data>())
 {
     auto line = [this](const Line& l) {
-        if (l.x1 == l.x2 && l.y1 != l.y2) d_->rules.push_back(Rule{l.x1, std::min(l.y1, l.y2), std::max(l.y1, l.y2)});
+        if (l.x1 == l.x2 && l.y1 != l.y2)
+            d_->rules.push_back(Data::Rule{l.x1, std::min(l.y1, l.y2), std::max(l.y1, l.y2)});
     };
     auto box = [this](const Box& b) {
         if (b.h == 0) return;
         const int top = std::min(b.y, b.y + b.h), bottom = std::max(b.y, b.y + b.h);
-        d_->rules.push_back(Rule{b.x, top, bottom});
-        d_->rules.push_back(Rule{b.x + b.w, top, bottom});
+        d_->rules.push_back(Data::Rule{b.x, top, bottom});
+        d_->rules.push_back(Data::Rule{b.x + b.w, top, bottom});
     };
     for (const Line& l : form.lines()) line(l);
     for (const Line& l : form.drawnLines()) line(l);
@@ -538,7 +535,7 @@ TextBox PageCells::boxFor(const TextBox& text) const
                                                     : text.x + text.w / 2;
     const int middle = text.y + (text.h > 0 ? std::min(text.h, text.font.height) : text.font.height) / 2;
     double left = d_->left, right = d_->right;
-    for (const Rule& r : d_->rules) {
+    for (const Data::Rule& r : d_->rules) {
         if (r.top >= middle || r.bottom <= middle) continue;
         if (r.x <= anchor) left = std::max(left, double(r.x + kRuleClearance));
         else right = std::min(right, double(r.x - kRuleClearance));
