@@ -32,6 +32,17 @@ const QString kOpinion = QStringLiteral(
     "勘案して標準価格を査定した。なお、第一種中高層住居専用地域（６０，２００）の指定があり、"
     "今後も需要は堅調に推移するものと予測される。以上により価格を判定した。規模は１６５㎡。");
 
+// An opinion of the length real ones have (123 characters), its figures at its end.
+const QString kRealOpinion = QStringLiteral(
+    "当該地域は県道沿いに店舗兼住宅が建ち並ぶ既成の住宅地域であり、最寄駅まで約８５０ｍ、標準的な画地の規模は"
+    "１８０㎡程度である。人口減少により需要は弱含みで、取引も少ない状況にあり、前年の価格１３１，２３４，５６７円に"
+    "対し▲５．９％の下落と判定した。");
+
+bool isOpinion(const QString& text)
+{
+    return text.startsWith(kOpinion.left(10)) || text.startsWith(kRealOpinion.left(10));
+}
+
 Site longSite(const QString& number, double n1, const QString& location, const QString& appraiser)
 {
     auto q = [](const char16_t* s) { return QString::fromUtf16(s); };
@@ -98,9 +109,34 @@ Values realValues(bool longer)
     v.number = kSiteText;
     v.location = kAddress;
     v.appraiser = longer ? kName30 : kName25;
+    v.opinion = kRealOpinion;
     v.studyMunicipality = v.municipality;
     v.studyPoint = kSiteText;
     return v;
+}
+
+// One print of a check: the style, and whether the appraiser is printed under the
+// opinion. Only styles 13 and 14 print it there, so only they are printed both ways.
+struct Pass {
+    int style;
+    bool appraiserInOpinion;
+};
+std::vector<Pass> everyStyleBothWays()
+{
+    std::vector<Pass> out;
+    for (int style = 1; style <= 15; ++style) {
+        if (style == 6 || style == 7) continue;  // the study-object lists print elsewhere
+        out.push_back({style, true});
+        if (style == 13 || style == 14) out.push_back({style, false});
+    }
+    return out;
+}
+
+std::string describe(const Pass& p)
+{
+    return "style " + std::to_string(p.style) +
+           (p.style == 13 || p.style == 14 ? (p.appraiserInOpinion ? " with" : " without") + std::string(" appraiser")
+                                           : std::string());
 }
 
 class PriceListFitTest : public PriceListTest {
@@ -128,7 +164,8 @@ protected:
                    12}});
     }
 
-    void print(const Values& v, int style)
+    // The appraiser under the opinion (styles 13, 14) when appraiserInOpinion.
+    void print(const Values& v, int style, bool appraiserInOpinion)
     {
         pages.clear();
         pricelist::PriceListOptions o;
@@ -139,7 +176,7 @@ protected:
         o.appraiserText = v.appraisers;
         o.subcommitteeName = v.subcommittee;
         o.representativeText = v.representative;
-        o.appraiserInOpinion = true;
+        o.appraiserInOpinion = appraiserInOpinion;
         kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
         ui::script::answer(ui::vbNo);
         std::int16_t first = 0, last = 0;
@@ -161,8 +198,7 @@ QStringList otherTextsShowingEllipsis(const testsupport::PageFit& fit)
 {
     QStringList out;
     for (const auto& t : fit.texts)
-        if (t.lines.join(QString()).contains(QChar(0x2026)) && !t.text.startsWith(kOpinion.left(10)) && !isStudyText(t))
-            out << t.text;
+        if (t.lines.join(QString()).contains(QChar(0x2026)) && !isOpinion(t.text) && !isStudyText(t)) out << t.text;
     return out;
 }
 
@@ -175,18 +211,16 @@ TEST_F(PriceListFitTest, RealLengthsPrintWholeAndCutOnlyAFullCell)
     for (const bool longer : {false, true}) {
         const Values v = realValues(longer);
         write(v);
-        for (int style = 1; style <= 15; ++style) {
-            if (style == 6 || style == 7) continue;
-            print(v, style);
-            ASSERT_GE(pages.size(), 2u) << "style " << style;
+        for (const Pass& pass : everyStyleBothWays()) {
+            const int style = pass.style;
+            print(v, style, pass.appraiserInOpinion);
+            ASSERT_GE(pages.size(), 2u) << describe(pass);
             for (size_t n = 0; n < pages.size(); ++n) {
                 ++pagesSeen;
                 const bool listPage = n % 2 == 0;
-                const std::string where = (longer ? "23-character municipality, style " : "style ") +
-                                          std::to_string(style) + " page " + std::to_string(n + 1);
-                const testsupport::PageFit fit =
-                    testsupport::CheckPage(pages[n].form, pages[n].settings,
-                                           [&](const QString& text) { return text.startsWith(kOpinion.left(10)); });
+                const std::string where =
+                    (longer ? "23-character municipality, " : "") + describe(pass) + " page " + std::to_string(n + 1);
+                const testsupport::PageFit fit = testsupport::CheckPage(pages[n].form, pages[n].settings, isOpinion);
                 EXPECT_TRUE(fit.faults.isEmpty()) << where << ":\n" << fit.faults.join(u'\n').toStdString();
                 const QStringList room = testsupport::CutsWithRoomLeft(pages[n].form, fit);
                 EXPECT_TRUE(room.isEmpty()) << where << ":\n" << room.join(u'\n').toStdString();
@@ -206,16 +240,21 @@ TEST_F(PriceListFitTest, RealLengthsPrintWholeAndCutOnlyAFullCell)
                 // Only the opinion and a study line of a full band may end in "…" here.
                 EXPECT_TRUE(otherTextsShowingEllipsis(fit).isEmpty())
                     << where << ": " << otherTextsShowingEllipsis(fit).join(u'/').toStdString();
-                const bool appraiserOnList =
-                    style == 2 || style == 3 || style == 4 || style == 5 || style == 13 || style == 14;
+                const bool underOpinion = (style == 13 || style == 14) && pass.appraiserInOpinion;
+                const bool appraiserOnList = (style >= 2 && style <= 5) || underOpinion;
                 const bool appraiserOnSite = style >= 2 && style <= 5;
                 if (listPage ? appraiserOnList : appraiserOnSite) {
                     EXPECT_TRUE(testsupport::PrintsWholeText(fit, v.appraiser)) << where << ": the appraiser";
                 }
+                // With no appraiser under it, the opinion takes the row's foot as well: one
+                // of real length prints whole.
+                if (listPage && (style == 13 || style == 14) && !underOpinion) {
+                    EXPECT_TRUE(testsupport::PrintsWholeText(fit, v.opinion)) << where << ": the opinion";
+                }
             }
         }
     }
-    EXPECT_GE(pagesSeen, 52);
+    EXPECT_GE(pagesSeen, 60);
 }
 
 TEST_F(PriceListFitTest, EveryStyleHoldsTheLongestValues)
@@ -230,27 +269,26 @@ TEST_F(PriceListFitTest, EveryStyleHoldsTheLongestValues)
     for (const bool atLongest : {true, false}) {
         const Values v = atLongest ? longest : ordinaryValues();
         write(v);
-        for (int style = 1; style <= 15; ++style) {
-            if (style == 6 || style == 7) continue;  // the study-object lists print elsewhere
-            print(v, style);
-            ASSERT_GE(pages.size(), 1u) << "style " << style;
+        for (const Pass& pass : everyStyleBothWays()) {
+            const std::string style = describe(pass);
+            print(v, pass.style, pass.appraiserInOpinion);
+            ASSERT_GE(pages.size(), 1u) << style;
             for (size_t n = 0; n < pages.size(); ++n) {
                 ++pagesSeen;
                 // A text made of a longest value may end in "…" once it fills its box at
                 // the floor; so may the opinion. A study line gives way itself, before its
                 // number, and only in a full band. Ordinary names and places print whole.
-                const testsupport::PageFit fit =
-                    testsupport::CheckPage(pages[n].form, pages[n].settings, [&](const QString& text) {
-                        return testsupport::HoldsOneOf(text, longTexts) || text.startsWith(kOpinion.left(10));
-                    });
+                const testsupport::PageFit fit = testsupport::CheckPage(
+                    pages[n].form, pages[n].settings,
+                    [&](const QString& text) { return testsupport::HoldsOneOf(text, longTexts) || isOpinion(text); });
                 EXPECT_TRUE(fit.faults.isEmpty())
-                    << (atLongest ? "longest" : "ordinary") << " style " << style << " page " << n + 1 << ":\n"
+                    << (atLongest ? "longest " : "ordinary ") << style << " page " << n + 1 << ":\n"
                     << fit.faults.join(u'\n').toStdString();
                 // A cut only where the row has no room for another line: the names of
                 // the page's head take the head's lines, a site's text the row's.
                 const QStringList room = testsupport::CutsWithRoomLeft(pages[n].form, fit);
                 EXPECT_TRUE(room.isEmpty())
-                    << (atLongest ? "longest" : "ordinary") << " style " << style << " page " << n + 1 << ":\n"
+                    << (atLongest ? "longest " : "ordinary ") << style << " page " << n + 1 << ":\n"
                     << room.join(u'\n').toStdString();
                 // On a site page each of the two sites' numbers prints whole, the longest
                 // site text giving way to its number.
@@ -258,8 +296,7 @@ TEST_F(PriceListFitTest, EveryStyleHoldsTheLongestValues)
                     int numbers = 0;
                     for (const auto& t : fit.texts)
                         for (const QString& line : t.lines) numbers += line.contains(QStringLiteral("999999"));
-                    EXPECT_EQ(numbers, 2)
-                        << (atLongest ? "longest" : "ordinary") << " style " << style << " page " << n + 1;
+                    EXPECT_EQ(numbers, 2) << (atLongest ? "longest " : "ordinary ") << style << " page " << n + 1;
                 }
                 for (const auto& t : fit.texts) {
                     smallest = std::min(smallest, t.minHeight);
@@ -268,7 +305,7 @@ TEST_F(PriceListFitTest, EveryStyleHoldsTheLongestValues)
             }
         }
     }
-    EXPECT_GE(pagesSeen, 52);
+    EXPECT_GE(pagesSeen, 60);
     EXPECT_GE(smallest, report::kFloorHeight);
     EXPECT_GE(narrowest, report::kFloorWidthPercent);
 }
@@ -287,12 +324,11 @@ TEST_F(PriceListFitTest, StudyLinesKeepTheirPlaceWhateverTheNamesBesideThem)
         for (const QString& name : {QStringLiteral("佐藤　一"), ordinary.representative, longestName}) {
             Values v = ordinary;
             v.representative = name;
-            print(v, style);
+            print(v, style, true);
             ASSERT_GE(pages.size(), 1u);
-            const testsupport::PageFit fit =
-                testsupport::CheckPage(pages[0].form, pages[0].settings, [&](const QString& t) {
-                    return t == longestName || t.startsWith(kOpinion.left(10)) || isStudyLine(t);
-                });
+            const testsupport::PageFit fit = testsupport::CheckPage(
+                pages[0].form, pages[0].settings,
+                [&](const QString& t) { return t == longestName || isOpinion(t) || isStudyLine(t); });
             EXPECT_TRUE(fit.faults.isEmpty()) << "style " << style << ", " << name.size() << " characters:\n"
                                               << fit.faults.join(u'\n').toStdString();
             QStringList study;

@@ -237,12 +237,20 @@ TEST_F(PriceListPagesTest, LongLocationIsSetSmaller)
     report::Form& form = pages[0].form;
     const report::Item* kept = form.item(QStringLiteral("所在1"));
     const report::Item* small = form.item(QStringLiteral("所在2"));
-    EXPECT_EQ(kept->box.font.width, 250);
-    EXPECT_EQ(small->box.font.width, 220);
+    // 90 bytes keep the item's lettering (300 high); more are set smaller (220 high).
+    EXPECT_EQ(kept->box.font.height, 300);
     EXPECT_EQ(small->box.font.height, 220);
-    EXPECT_EQ(small->box.font.fitWidth, 210);
-    // The report breaks the address into the lines its row holds: joined, they are the
-    // address.
+    // The report breaks each address into the lines its row holds, all of them in one
+    // lettering no wider than the address's own, in which every line holds its box:
+    // joined, they are the address.
+    EXPECT_LE(kept->box.font.width, 250);
+    EXPECT_LE(small->box.font.width, 220);
+    for (const report::Item* it : {kept, small}) {
+        const QStringList lines = it->value().split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.size(), 2);
+        for (const QString& line : lines) EXPECT_LE(report::lineWidth(line, it->box.font), it->box.w);
+    }
+    EXPECT_EQ(QString(kept->value()).remove(QStringLiteral("\r\n")), ninety);
     EXPECT_EQ(QString(small->value()).remove(QStringLiteral("\r\n")), ninety + u'a');
 }
 

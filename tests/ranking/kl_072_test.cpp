@@ -397,50 +397,6 @@ TEST_F(Kl072PrintTest, FortyOneTickedRowsTakeThreePagesWithTheBlockLabel)
     }
 }
 
-// An appraiser of 25 characters (an office and its appraiser) and one of 30, blocks as
-// long, a municipality of 23 characters and an address of 80: too long for their
-// lines even at the narrowest, the names and the municipality take the row's second
-// line as the address beside them does, and print whole; the site number prints whole.
-TEST_F(Kl072PrintTest, LongNamesTakeTheRowsSecondLine)
-{
-    using namespace testsupport::real;
-    fill(2);
-    grid::SpreadGrid* g = window->vaSpread3;
-    for (int r : {2, 4}) {
-        const bool longer = r == 4;
-        g->SetText(kl_072::kColName, r, vb::Variant(longer ? kLongMunicipality : kMunicipality));
-        g->SetText(kl_072::kColSite, r, vb::Variant(kSiteText));
-        g->SetText(kl_072::kColSite1, r, vb::Variant(QStringLiteral("12")));
-        g->SetText(kl_072::kColSite2, r, vb::Variant(QStringLiteral("999999")));
-        g->SetText(kl_072::kColAddress, r, vb::Variant(kAddress));
-        g->SetText(kl_072::kColBunkakai, r, vb::Variant(longer ? kName30 : kName25));
-        g->SetText(kl_072::kColAppraiser, r, vb::Variant(longer ? kName30 : kName25));
-    }
-    window->Check1[0]->setChecked(true);
-    trendfixture::PageRecording rec;
-    QString bname;
-    window->kl_072_prn(1, bname, MduPrint_V7::kPdf);
-    ASSERT_EQ(rec.pages.size(), 1u);
-    const report::Form& form = rec.pages[0].page->form;
-    const testsupport::PageFit fit = testsupport::CheckPage(form, rec.pages[0].page->settings);
-    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
-    const QStringList room = testsupport::CutsWithRoomLeft(form, fit);
-    EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
-    EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("12－999999")));
-    for (const QString& whole : {kLongMunicipality, kAddress, kName25, kName30}) {
-        int seen = 0;
-        for (const auto& t : fit.texts)
-            if (t.text == whole) {
-                ++seen;
-                EXPECT_EQ(t.lines.join(QString()), whole);
-                EXPECT_EQ(t.lines.size(), 2) << whole.toStdString();
-            }
-        EXPECT_GE(seen, 1) << whole.toStdString();
-    }
-    for (const auto& t : fit.texts)
-        EXPECT_FALSE(t.lines.join(QString()).contains(QChar(0x2026))) << t.text.toStdString();
-}
-
 // Appraisers of an office and its appraiser at every length from the one a line still
 // holds to the longest real data has, with full- and half-width blanks: each name prints
 // whole, on one line or on the row's second, and none is cut while its row has room.

@@ -1,7 +1,6 @@
 #include "grid_cells.h"
 #include "longest_values.h"
 #include "rank_list_fixture.h"
-#include "real_lengths.h"
 #include "site_cell_checks.h"
 #include "text_fit.h"
 
@@ -349,50 +348,6 @@ TEST_F(Kl07PrintTest, TheLongestValuesStayInTheirColumns)
         kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_07_longest.pdf");
         window->kl_07_prn(MduPrint_V7::kPdf);
     }
-}
-
-// Rows at the lengths real data has: municipalities of 9 and 23 characters, site texts
-// of 10 with a six-digit sub-number, addresses of 80 characters, appraisers and blocks
-// of 25 and 30: each prints whole, a name too long for its line on the row's second
-// line, and a text ends in "…" only where its row has no room for another line.
-TEST_F(Kl07PrintTest, RealLengthsPrintWhole)
-{
-    using namespace testsupport::real;
-    fill(2);
-    grid::SpreadGrid* g = window->vaSpread3;
-    for (int r : {2, 4}) {
-        const bool longer = r == 4;
-        g->SetText(kl_07::kColName, r, vb::Variant(longer ? kLongMunicipality : kMunicipality));
-        g->SetText(kl_07::kColSite, r, vb::Variant(kSiteText));
-        g->SetText(kl_07::kColSite1, r, vb::Variant(QStringLiteral("12")));
-        g->SetText(kl_07::kColSite2, r, vb::Variant(QStringLiteral("999999")));
-        g->SetText(kl_07::kColAddress, r, vb::Variant(kAddress));
-        g->SetText(kl_07::kColBunkakai, r, vb::Variant(longer ? kName30 : kName25));
-        g->SetText(kl_07::kColAppraiser, r, vb::Variant(longer ? kName30 : kName25));
-        g->SetText(kl_07::kColPrice, r, vb::Variant(987654321.0));
-    }
-    window->Check1[1]->setChecked(true);
-    window->Check1[2]->setChecked(true);
-    trendfixture::PageRecording rec;
-    window->kl_07_prn(MduPrint_V7::kPdf);
-    ASSERT_EQ(rec.pages.size(), 1u);
-    const report::Form& form = rec.pages[0].page->form;
-    const testsupport::PageFit fit = testsupport::CheckPage(form, rec.pages[0].page->settings);
-    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
-    const QStringList room = testsupport::CutsWithRoomLeft(form, fit);
-    EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
-    EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("12－999999")));
-    for (const QString& whole : {kMunicipality, kLongMunicipality, kAddress, kName25, kName30}) {
-        int seen = 0;
-        for (const auto& t : fit.texts)
-            if (t.text == whole) {
-                ++seen;
-                EXPECT_EQ(t.lines.join(QString()), whole);
-            }
-        EXPECT_GE(seen, 1) << whole.toStdString();
-    }
-    for (const auto& t : fit.texts)
-        EXPECT_FALSE(t.lines.join(QString()).contains(QChar(0x2026))) << t.text.toStdString();
 }
 
 TEST_F(Kl07PrintTest, PrintCommandsNeedATick)

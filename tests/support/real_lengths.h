@@ -17,6 +17,17 @@ inline const QString kSiteText = QStringLiteral("那智勝浦町天満－１２"
 inline constexpr double kSiteFirst = 12;
 inline constexpr double kSiteSecond = 999999;  // a six-digit sub-number
 
+// A site's text of n characters (up to the 255 the field holds), as a long one reads:
+// a district, its lot and the road it stands on, over and over.
+inline QString SiteTextOfLength(int n)
+{
+    const QString words =
+        QStringLiteral("大字浦神字西ノ谷口１２３４番地の５６先県道那智勝浦熊野線沿い東牟婁郡那智勝浦町");
+    QString s;
+    while (s.size() < n) s += words;
+    return s.left(n);
+}
+
 // An address of 80 characters, four lots with their numbers; the last lot ends it.
 inline const QString kAddress = QStringLiteral(
     "東牟婁郡那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６、同字上地蔵ケ谷１２３５番地の７８及び同字中地蔵ケ谷"

@@ -4,6 +4,8 @@
 #include "trend_fixture.h"
 
 #include "key_events.h"
+#include "real_lengths.h"
+#include "text_fit.h"
 
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -24,6 +26,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <set>
 
 namespace kl_04_test {
 
@@ -613,6 +616,49 @@ TEST_F(Kl04PrintTest, MissingFormEndsTheJobNamingTheForm)
     EXPECT_TRUE(ui::script::prompts().back().contains(QStringLiteral("kl_04.crf")));
     EXPECT_FALSE(QFile::exists(kelst::State().PdfOutputPath));
     EXPECT_EQ(cell(1, 1), QStringLiteral("1"));  // not passed: the mark stays
+}
+
+// The window's own print of numbered sites whose texts need one line, two, or more than
+// two hold: each text keeps to its own row, clear of the number of the row before; every
+// text two lines hold prints whole, in one lettering, and every number prints whole.
+TEST_F(Kl04PrintTest, SiteTextsOnTwoLinesKeepToTheirRows)
+{
+    makeCentral(5);
+    enter(12, QStringLiteral("中央区"));
+    QStringList texts;
+    for (int n : {10, 35, 48, 60, 120}) texts << testsupport::real::SiteTextOfLength(n);
+    for (int r = 1; r <= 5; ++r) {
+        window->vaSpread1->SetText(kl_04::kColSite, r, vb::Variant(texts[r - 1]));
+        window->vaSpread1->SetText(kl_04::kColSite1, r, vb::Variant(QString::number(r)));
+        window->vaSpread1->SetText(kl_04::kColSite2, r, vb::Variant(QStringLiteral("999999")));
+    }
+    window->HandleToolbarCommand(QStringLiteral("ID_全ON"));
+    PageRecording rec;
+    window->kl_04_prn(MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    const report::Form& form = rec.pages[0].page->form;
+    const testsupport::PageFit fit =
+        testsupport::CheckPage(form, rec.pages[0].page->settings, [&](const QString& t) { return t == texts.back(); });
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    const QStringList room = testsupport::CutsWithRoomLeft(form, fit);
+    EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(testsupport::PrintsWholeText(fit, texts[i])) << texts[i].size();
+    for (int r = 1; r <= 5; ++r) {
+        // The lines of the row's text, over its numbers: from the second row on, two, in
+        // one lettering.
+        std::vector<const testsupport::FittedText*> lines;
+        for (const auto& t : fit.texts)
+            if (t.box.left() >= 4800 && t.box.left() < 4900 && t.box.top() >= trend::SlotTop(r) &&
+                t.box.top() < trend::SlotTop(r) + 600)
+                lines.push_back(&t);
+        ASSERT_EQ(lines.size(), r == 1 ? 1u : 2u) << r;
+        std::set<int> widths;
+        for (const auto* t : lines) widths.insert(t->minWidth);
+        EXPECT_EQ(widths.size(), 1u) << r;
+    }
+    EXPECT_EQ(std::count_if(fit.texts.begin(), fit.texts.end(),
+                            [](const auto& t) { return !t.cut && t.text == u" － 999999"; }),
+              5);
 }
 
 // The PDF of a partial print read back: the texts stand where the layout puts them.

@@ -5,6 +5,7 @@
 #include "data/schema.h"
 #include "longest_values.h"
 #include "pdf_text.h"
+#include "real_lengths.h"
 #include "text_fit.h"
 
 #include <algorithm>
@@ -266,32 +267,45 @@ TEST_F(KlPrn04Test, CancelledPdfDialogPrintsNothing)
 
 }  // namespace
 
-// 8- and 9-digit prices with their rates and change rates: every figure stays in its
-// column, none runs into the rate beside it or crosses a rule. The third site has its
-// site number, address and appraiser as long as their stored width: only those may
-// end in "…", and nothing runs over another text.
+// Six numbered sites whose texts run from 10 characters to the longest the file holds,
+// with 8- and 9-digit prices, rates and change rates: every figure stays in its column,
+// none runs into the rate beside it or crosses a rule. Each site follows a numbered row:
+// a text on two lines keeps to its own row, clear of the number of the row before, and
+// every site's number prints whole under its text. A text gives way ("…") only where
+// its two lines are full; the last site has its address and appraiser as long as their
+// stored width too, and only those may end in "…" besides.
 TEST_F(KlPrn04Test, LongPricesStayInTheirColumns)
 {
     const schema::DatabaseSchema& db = schema::SiteRecord();
     const QString table = QStringLiteral("主テーブル");
+    QStringList siteTexts;
+    for (int n : {10, 35, 48, 60, 120}) siteTexts << testsupport::real::SiteTextOfLength(n);
+    siteTexts << testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"),
+                                           testsupport::real::SiteTextOfLength(40));
     const QStringList longest{
-        testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), QStringLiteral("那智勝浦町天満－１２")),
+        siteTexts.back(),
         testsupport::LongestValue(db, table, QStringLiteral("所在地番"),
                                   QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆")),
         testsupport::LongestValue(db, table, QStringLiteral("担当鑑定士"), QStringLiteral("長谷川　健一郎"))};
     makeTitle({{1, 12, QStringLiteral("東牟婁郡那智勝浦町"), 1, QStringLiteral("第１２３分科会")}});
-    std::vector<Site> sites = numberedSites(3);
-    sites[2].number = longest[0];
-    sites[2].address = longest[1];
-    sites[2].appraiser = longest[2];
+    const int n = static_cast<int>(siteTexts.size());
+    std::vector<Site> sites = numberedSites(n);
+    for (int i = 0; i < n; ++i) {
+        sites[size_t(i)].number = siteTexts[i];
+        sites[size_t(i)].number1 = i + 1;
+        sites[size_t(i)].number2 = 999999;
+    }
+    sites.back().address = longest[1];
+    sites.back().appraiser = longest[2];
     addSites(12, QStringLiteral("東牟婁郡那智勝浦町"), sites);
     std::vector<std::tuple<QString, double, double>> memo;
     std::vector<Rates> rates;
-    for (int i = 1; i <= 3; ++i) {
-        const QString number = sites[size_t(i - 1)].number;
-        memo.emplace_back(number, 123456789.0, 98765432.0);
-        rates.push_back({number,
-                         {{QStringLiteral("価格A"), 41500000.0},
+    for (int i = 0; i < n; ++i) {
+        memo.emplace_back(siteTexts[i], 123456789.0, 98765432.0);
+        rates.push_back({siteTexts[i],
+                         {{QStringLiteral("標準宅地番号１"), double(i + 1)},
+                          {QStringLiteral("標準宅地番号２"), 999999.0},
+                          {QStringLiteral("価格A"), 41500000.0},
                           {QStringLiteral("変動率B"), 99.5},
                           {QStringLiteral("価格B"), 41292500.0},
                           {QStringLiteral("変動率C"), 100.4},
@@ -310,14 +324,31 @@ TEST_F(KlPrn04Test, LongPricesStayInTheirColumns)
     PageRecording rec;
     d.PRN_MAIN(MduPrint_V7::kPdf);
     ASSERT_EQ(rec.pages.size(), 1u);
-    const testsupport::PageFit fit =
-        testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings,
-                               [&](const QString& t) { return testsupport::HoldsOneOf(t, longest); });
+    const report::Form& form = rec.pages[0].page->form;
+    const testsupport::PageFit fit = testsupport::CheckPage(form, rec.pages[0].page->settings, [&](const QString& t) {
+        return testsupport::HoldsOneOf(t, longest) || siteTexts.contains(t);
+    });
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    const QStringList room = testsupport::CutsWithRoomLeft(form, fit);
+    EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
+    // Texts that two lines of the cell hold print whole; every number does.
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(testsupport::PrintsWholeText(fit, siteTexts[i])) << siteTexts[i].size();
+    for (int i = 0; i < n; ++i) {
+        // The site's first number at the left of its cell (4800).
+        EXPECT_EQ(std::count_if(fit.texts.begin(), fit.texts.end(),
+                                [&](const auto& t) {
+                                    return !t.cut && t.text == QString::number(i + 1) && t.box.left() == 4800;
+                                }),
+                  1)
+            << i + 1;
+    }
+    EXPECT_EQ(std::count_if(fit.texts.begin(), fit.texts.end(),
+                            [](const auto& t) { return !t.cut && t.text == u" － 999999"; }),
+              n);
     EXPECT_TRUE(std::any_of(fit.texts.begin(), fit.texts.end(), [](const auto& t) { return t.text == u"41,500,000"; }));
     // Every site's row is there, the longest one's too: the latest price of each.
     EXPECT_EQ(std::count_if(fit.texts.begin(), fit.texts.end(), [](const auto& t) { return t.text == u"123,456,789"; }),
-              3);
+              n);
 }
 
 }  // namespace kl_prn_04_test

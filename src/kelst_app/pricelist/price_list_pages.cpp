@@ -192,6 +192,12 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
                 MduPrint_V7::SetNameItem(form, rowItem(u"鑑定士", slot), name);
             }
         }
+        if (col.municipalityLeft == 0 && vb::Trim(name).isEmpty()) {
+            // No appraiser under the opinion (styles 13, 14): the opinion's lines run on to
+            // the foot of the row, as far as the other styles give theirs.
+            if (report::Item* opinion = form.item(rowItem(u"意見", slot)))
+                opinion->box.h = std::max(opinion->box.h, top + kRowPitch - 30 - opinion->box.y);
+        }
 
         drawRight(form, col.serialRight, top + 500, serialText);
 

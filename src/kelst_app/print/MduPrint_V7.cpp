@@ -21,6 +21,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <vector>
 
 namespace MduPrint_V7 {
 
@@ -202,6 +203,45 @@ void SetNameItem(report::Form& form, const QString& itemName, const QString& tex
     it->setValue(text);
 }
 
+namespace {
+
+// The lettering a name too long for one line at its own height is broken into the box
+// in: at each height from the lettering's own down to the floor (as the engine tries
+// them), the widest setting whose lines the box holds at the engine's line pitch; of
+// those the one of the largest characters (height by width), so that a name never
+// stands on one narrow line of smaller lettering where more lines hold it larger.
+report::Lettering brokenNameLettering(const QString& text, const report::Lettering& font, int width, int height)
+{
+    std::vector<int> heights{font.height};
+    for (int pct = 95; font.height * pct / 100 > report::kFloorHeight; pct -= 5)
+        heights.push_back(font.height * pct / 100);
+    if (font.height > report::kFloorHeight) heights.push_back(report::kFloorHeight);
+    report::Lettering best = font;
+    long long bestSize = -1;
+    for (int h : heights) {
+        const int natural = std::max(2, font.width * h / std::max(1, font.height));
+        for (int pct = 100; pct >= report::kFloorWidthPercent; pct -= 10) {
+            report::Lettering f;
+            f.name = font.name;
+            f.height = h;
+            f.width = std::max(2, (natural * pct + 99) / 100);
+            const QStringList lines = report::wrapLine(text, f, width);
+            bool fits = h + f.effLinePitch() * static_cast<int>(lines.size() - 1) <= height;
+            for (const QString& line : lines) fits = fits && report::lineWidth(line, f) <= width;
+            if (!fits) continue;
+            const long long size = static_cast<long long>(h) * f.width;
+            if (size > bestSize) {
+                bestSize = size;
+                best = f;
+            }
+            break;  // the widest at this height
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 void PrintNameText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t top,
                    std::int32_t height, const QString& text)
 {
@@ -209,8 +249,12 @@ void PrintNameText(report::Form& form, std::int32_t x, std::int32_t y, std::int3
         PrintFittedText(form, x, y, width, text);
         return;
     }
+    const report::Lettering own = form.font();
+    const report::Lettering set = brokenNameLettering(text, own, width, height);
+    form.setFont(set.width, set.height, own.name);
     form.setAlignment(report::Align::Left);
     form.drawWrappedText(x, top, width, height, text);
+    form.setFont(own.width, own.height, own.name);
 }
 
 void NextPage(report::Form& form, PrintKind kind)

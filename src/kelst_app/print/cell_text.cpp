@@ -71,7 +71,51 @@ report::Lettering narrowestOf(const report::Lettering& font)
     return narrowest;
 }
 
+// The lettering with its full-width characters full wide (half-width ones half that),
+// its height and line pitch kept.
+report::Lettering atFullWidth(const report::Lettering& font, int full)
+{
+    report::Lettering l = font;
+    l.width = l.pitch = full;
+    l.halfWidth = l.halfPitch = full / 2;
+    l.fitWidth = 0;
+    return l;
+}
+
+// The text broken where the lettering itself fills the width, the end joined as
+// BreakCellText joins it.
+QStringList breakAt(const CellText& t, const report::Lettering& font, int width)
+{
+    QStringList lines;
+    if (!t.text.isEmpty()) lines = report::wrapLine(t.text, font, width);
+    if (!t.end.isEmpty()) {
+        if (!t.endOnOwnLine && !lines.isEmpty() && report::lineWidth(lines.back() + t.end, font) <= width)
+            lines.back() += t.end;
+        else lines << t.end;
+    }
+    return lines;
+}
+
 }  // namespace
+
+OneWidthLines LinesInOneWidth(const CellText& cell, const report::Lettering& font, int width, const QStringList& lines)
+{
+    if (lines.size() <= 1 || width <= 0) return {lines, font};
+    const CellText t{withoutBreaks(cell.text), withoutBreaks(cell.end), cell.endOnOwnLine && !cell.end.isEmpty()};
+    const report::Lettering narrowest = narrowestOf(font);
+    // A text that gave way to its cell fills its lines in the narrowest lettering.
+    if (lines.join(QString()) != t.whole()) return {lines, narrowest};
+    // Otherwise the widest lettering that sets the text in as many lines, each line
+    // filling the width no further than the lettering itself.
+    for (int full = std::max(font.width, narrowest.width); full > narrowest.width; full -= 2) {
+        const report::Lettering l = full >= font.width ? font : atFullWidth(font, full);
+        const QStringList again = breakAt(t, l, width);
+        if (again.size() <= lines.size() &&
+            std::all_of(again.begin(), again.end(), [&](const QString& s) { return report::lineWidth(s, l) <= width; }))
+            return {again, l};
+    }
+    return {lines, narrowest};
+}
 
 bool HoldsOnOneLine(const QString& text, const report::Lettering& font, int width)
 {
@@ -229,8 +273,10 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
     int y = cell.top + (cell.height - (f.height + pitch * (total - 1))) / 2;
     for (int i = 0; i < n; ++i) {
         if (!texts[size_t(i)].item.isEmpty()) setItem(texts[size_t(i)], QString());
-        for (const QString& line : lines[size_t(i)]) {
-            drawLine(form, f, cell.x, y, cell.width, line);
+        // Every line of one text in one lettering.
+        const OneWidthLines set = LinesInOneWidth(texts[size_t(i)].text, f, cell.width, lines[size_t(i)]);
+        for (const QString& line : set.lines) {
+            drawLine(form, set.font, cell.x, y, cell.width, line);
             y += pitch;
         }
     }
@@ -281,8 +327,11 @@ void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellTe
         f.linePitch = stackPitch(f.height);
         lines = BreakCellText(text, f, box.w, linesRoom(box.h, f.height, f.linePitch));
     }
-    // The lines are broken here, where the end is known: the engine only fits them, in
-    // the lettering they were broken for.
+    // The lines are broken here, where the end is known, all in one lettering: the
+    // engine only fits them, in the lettering they were broken for.
+    const OneWidthLines set = LinesInOneWidth(text, f, box.w, lines);
+    lines = set.lines;
+    f = set.font;
     it->box.font = f;
     it->box.wrap = false;
     it->box.fit = true;

@@ -40,6 +40,19 @@ report::Lettering LetteringAtHeight(const report::Lettering& font, int height);
 // it can of the rest of the text, "…" and the end: the end is never broken nor cut.
 QStringList BreakCellText(const CellText& text, const report::Lettering& font, int width, int maxLines = INT_MAX);
 
+// The lines of one text and the one lettering they are all set in.
+struct OneWidthLines {
+    QStringList lines;
+    report::Lettering font;
+};
+
+// The lines BreakCellText gave a text, set in one lettering so that no line of it is
+// narrower than another: as many lines or fewer, broken again in the widest lettering
+// (at most the font's own) whose lines each fill the width no further; a text that
+// gave way to its cell ("…") keeps its lines in the narrowest lettering. One line
+// stays as it is, in the font.
+OneWidthLines LinesInOneWidth(const CellText& text, const report::Lettering& font, int width, const QStringList& lines);
+
 // The part of a row a cell's texts may use: its column from x, width wide, and the
 // row's height from top.
 struct CellBox {

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace kl_print {
 
@@ -59,6 +60,28 @@ constexpr CellLayout kCell{250, 250, 500, 650, 1000, 2300, 500, 3500, 40};
 constexpr CellLayout kRank{150, 250, 250, 500, 1200, 2600, 300, 3700, -1};
 constexpr CellLayout kBlock{150, 300, 300, 500, 1200, 2600, 300, 3700, -1};
 
+// The lowest horizontal rule of the page at or above y that runs over part of the
+// columns left to right; INT_MIN when there is none.
+int ruleAbove(const report::Form& form, int left, int right, int y)
+{
+    int found = INT_MIN;
+    auto consider = [&](int ruleY, int x1, int x2) {
+        if (ruleY <= y && ruleY > found && std::min(x1, x2) < right && std::max(x1, x2) > left) found = ruleY;
+    };
+    for (const auto* lines : {&form.lines(), &form.drawnLines()})
+        for (const report::Line& l : *lines)
+            if (l.y1 == l.y2) consider(l.y1, l.x1, l.x2);
+    for (const auto* boxes : {&form.boxes(), &form.drawnBoxes()})
+        for (const report::Box& b : *boxes) {
+            consider(b.y, b.x, b.x + b.w);
+            consider(b.y + b.h, b.x, b.x + b.w);
+        }
+    return found;
+}
+
+// A two-line text keeps this far under the rule over its row.
+constexpr int kUnderRule = 30;
+
 void drawCell(report::Form& form, const CellLayout& c, double x, double y, const QString& rawText, double first,
               double second, bool centre)
 {
@@ -92,7 +115,11 @@ void drawCell(report::Form& form, const CellLayout& c, double x, double y, const
                 left = std::max(left, column.x);
                 right = std::min(right, column.x + column.w);
             }
-            const MduPrint_V7::CellBox cell{left, right - left, iy + c.textTop, c.line2 - 20 - c.textTop};
+            // The lines start under the rule over the row: a report whose y lies above its
+            // row's rule (the trend tables) keeps them off the row before.
+            const int rule = ruleAbove(form, left, right, iy + c.line1);
+            const int top = rule == INT_MIN ? iy + c.textTop : std::max(iy + c.textTop, rule + kUnderRule);
+            const MduPrint_V7::CellBox cell{left, right - left, top, iy + c.line2 - 20 - top};
             MduPrint_V7::PrintCellText(form, cell, iy + c.line1, MduPrint_V7::CellText{text, {}},
                                        MduPrint_V7::OneLine::Smaller);
         } else {

@@ -1,0 +1,126 @@
+#include "real_lengths.h"
+
+#include "platform/report/form.h"
+#include "platform/report/render.h"
+#include "print/cell_text.h"
+
+#include <gtest/gtest.h>
+
+namespace cell_text_test {
+
+namespace {
+
+using MduPrint_V7::CellText;
+
+report::Lettering lettering(int width, int height)
+{
+    report::Lettering l;
+    l.width = width;
+    l.height = height;
+    return l;
+}
+
+struct Case {
+    const char* label;
+    CellText text;
+    report::Lettering font;
+    int width;
+};
+
+std::vector<Case> cases()
+{
+    using namespace testsupport::real;
+    return {
+        {"23-character municipality", {kLongMunicipality, {}}, lettering(250, 300), 3000},
+        {"appraiser of 25", {kName25, {}}, lettering(320, 320), 2700},
+        {"appraiser of 30", {kName30, {}}, lettering(220, 260), 3100},
+        {"site text of 35", {SiteTextOfLength(35), {}}, lettering(176, 212), 3450},
+        {"site text of 60", {SiteTextOfLength(60), {}}, lettering(176, 212), 3450},
+        {"address with its number", {kAddress, QStringLiteral("12－999999")}, lettering(220, 260), 4000},
+        {"site text, number under it",
+         {SiteTextOfLength(30), QStringLiteral("12－999999"), true},
+         lettering(250, 300),
+         3500},
+    };
+}
+
+// A text broken over several lines is set in one lettering: no line needs setting
+// narrower than the others, nothing of it is lost, it takes no more lines than
+// before, and no wider lettering would set it in as many lines.
+TEST(CellTextLines, EveryLineOfATextInOneLettering)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.label);
+        const QStringList broken = MduPrint_V7::BreakCellText(c.text, c.font, c.width);
+        ASSERT_GE(broken.size(), 2);
+        const MduPrint_V7::OneWidthLines set = MduPrint_V7::LinesInOneWidth(c.text, c.font, c.width, broken);
+        EXPECT_EQ(set.lines.join(QString()), c.text.whole());
+        EXPECT_LE(set.lines.size(), broken.size());
+        if (c.text.endOnOwnLine) EXPECT_EQ(set.lines.back(), c.text.end);
+        for (const QString& line : set.lines)
+            EXPECT_LE(report::lineWidth(line, set.font), c.width) << line.toStdString();
+        EXPECT_EQ(set.font.height, c.font.height);
+        EXPECT_LE(set.font.width, c.font.width);
+        EXPECT_GE(set.font.width * 100, c.font.width * report::kFloorWidthPercent);
+        // Broken where the narrowest lettering fills a line, the last line was wider
+        // than the first; now the lines share a lettering wider than the narrowest.
+        EXPECT_GT(set.font.width * 100, c.font.width * report::kFloorWidthPercent);
+        if (set.font.width + 2 <= c.font.width) {
+            report::Lettering wider = set.font;
+            wider.width = wider.pitch = set.font.width + 2;
+            wider.halfWidth = wider.halfPitch = wider.width / 2;
+            QStringList lines = report::wrapLine(c.text.text, wider, c.width);
+            if (!c.text.end.isEmpty()) {
+                if (!c.text.endOnOwnLine && report::lineWidth(lines.back() + c.text.end, wider) <= c.width)
+                    lines.back() += c.text.end;
+                else lines << c.text.end;
+            }
+            EXPECT_GT(lines.size(), set.lines.size());
+        }
+    }
+}
+
+// One line stays as it is; a text that gave way to its cell keeps its lines, all in the
+// narrowest lettering.
+TEST(CellTextLines, OneLineStaysAndACutTextFillsItsLinesNarrowest)
+{
+    const report::Lettering font = lettering(250, 300);
+    const CellText shortText{QStringLiteral("那智勝浦町天満"), {}};
+    const QStringList one = MduPrint_V7::BreakCellText(shortText, font, 3500);
+    ASSERT_EQ(one.size(), 1);
+    const auto kept = MduPrint_V7::LinesInOneWidth(shortText, font, 3500, one);
+    EXPECT_EQ(kept.lines, one);
+    EXPECT_EQ(kept.font.width, 250);
+
+    const CellText longText{testsupport::real::SiteTextOfLength(120), QStringLiteral("12－999999")};
+    const QStringList cut = MduPrint_V7::BreakCellText(longText, font, 3500, 2);
+    ASSERT_EQ(cut.size(), 2);
+    ASSERT_TRUE(cut.back().contains(QChar(0x2026)));
+    const auto narrow = MduPrint_V7::LinesInOneWidth(longText, font, 3500, cut);
+    EXPECT_EQ(narrow.lines, cut);
+    EXPECT_EQ(narrow.font.width, (250 * report::kFloorWidthPercent + 99) / 100);
+    for (const QString& line : narrow.lines) EXPECT_LE(report::lineWidth(line, narrow.font), 3500);
+}
+
+// Drawn into a cell two lines high at the smallest lettering, the two lines of a site's
+// text are drawn in one lettering, each within the cell's width.
+TEST(CellTextLines, DrawnLinesOfOneTextShareTheirLettering)
+{
+    using namespace testsupport::real;
+    for (const QString& text : {SiteTextOfLength(35), SiteTextOfLength(48), SiteTextOfLength(60)}) {
+        auto form = report::Form::fromJson("{}");
+        form->setFont(250, 300, QStringLiteral("ＭＳ ゴシック"));
+        MduPrint_V7::PrintCellText(*form, {1000, 3500, 1000, 450}, 1250, CellText{text, {}},
+                                   MduPrint_V7::OneLine::Smaller);
+        const auto& drawn = form->drawnTexts();
+        ASSERT_EQ(drawn.size(), 2u) << text.toStdString();
+        EXPECT_EQ(drawn[0].text + drawn[1].text, text);
+        EXPECT_EQ(drawn[0].font.width, drawn[1].font.width) << text.toStdString();
+        EXPECT_EQ(drawn[0].font.height, drawn[1].font.height);
+        for (const auto& t : drawn) EXPECT_LE(report::lineWidth(t.text, t.font), t.w) << t.text.toStdString();
+    }
+}
+
+}  // namespace
+
+}  // namespace cell_text_test
