@@ -13,6 +13,7 @@
 #include "maintenance/maintenance_files.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/controls/typed_spin_box.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
@@ -56,7 +57,8 @@ KAN_COPY::KAN_COPY(QWidget* parent) : QDialog(parent)
         auto* box = new QSpinBox(this);
         box->setRange(0, 9999);
         box->setSpecialValueText(QStringLiteral(" "));  // 0 shows empty, as "####" does
-        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        // The rows copied from and to change only by what is typed.
+        controls::StepOnlyByTyping(box);
         box->setFixedWidth(90);
         box->installEventFilter(this);
         ImNumber1[static_cast<size_t>(i)] = box;

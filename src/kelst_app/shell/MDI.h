@@ -59,6 +59,12 @@ public:
     // Raises and activates the frame.
     void BringForward() override;
 
+    // The desktop's session is ending: the program ends as closing the frame does
+    // (the exit question, every window unloaded). False when the user stays or a
+    // window would not go, which calls the session's end off. mayAsk: the session
+    // lets the program ask the user; without it nothing is done.
+    bool EndForSession(bool mayAsk);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -71,6 +77,10 @@ private:
     // minimised frame is left as it is.
     void KeepOnScreen();
     void LoadPlace();
+    // Closes every window beside the frame and every hosted window, the latest first,
+    // while Ended() answers true. A window that will not close stops the rest, comes to
+    // the front and calls the end off (Ended() false again); false then.
+    bool UnloadWindows();
     void SavePlace();
 
     QStackedWidget* stack_;

@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPointer>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace grid {
 
@@ -107,7 +110,7 @@ void SpreadGrid::copyToClipboard()
     QApplication::clipboard()->setText(out);
 }
 
-void SpreadGrid::pasteFromClipboard(bool respectLocks)
+void SpreadGrid::pasteFromClipboard(bool respectLocks, bool byUser)
 {
     const QString text = QApplication::clipboard()->text();
     if (text.isEmpty()) return;
@@ -115,6 +118,8 @@ void SpreadGrid::pasteFromClipboard(bool respectLocks)
     if (c0 <= 0) c0 = 1;
     if (r0 <= 0) r0 = 1;
     const std::vector<QStringList> rows = clipRows(text);
+    std::vector<std::pair<int, int>> changedCells;
+    int lastCol = c0, lastRow = r0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const int r = r0 + static_cast<int>(i);
         if (r > MaxRows()) break;
@@ -123,11 +128,23 @@ void SpreadGrid::pasteFromClipboard(bool respectLocks)
             const int c = c0 + j;
             if (c > MaxCols()) break;
             if (respectLocks && model_->style(c, r).lock) continue;
-            model_->setRaw(c, r, model_->normalized(c, r, fields[j]));
+            const QString value = model_->normalized(c, r, fields[j]);
+            if (byUser && value != model_->raw(c, r)) changedCells.emplace_back(c, r);
+            model_->setRaw(c, r, value);
+            lastCol = std::max(lastCol, c);
+            lastRow = std::max(lastRow, r);
         }
     }
     model_->notifyChanged(0, 0, -1, -1);
     changed();
+    if (!byUser) return;
+    // What the user pasted is what the user typed: the window hears of each cell.
+    const QPointer<SpreadGrid> alive(this);
+    for (const auto& [c, r] : changedCells) {
+        emit Change(c, r);
+        if (!alive) return;
+    }
+    emit Pasted(c0, r0, lastCol, lastRow);
 }
 
 }  // namespace grid
