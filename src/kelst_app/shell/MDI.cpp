@@ -208,6 +208,16 @@ void MDI::KeepOnScreen()
     if (fitted.topLeft() != frame.topLeft()) move(fitted.topLeft());
 }
 
+void MDI::GrowToHold(QWidget* window)
+{
+    if (!window || !isVisible() || isFullScreen() || isMaximized() || isMinimized()) return;
+    if (layout()) layout()->activate();
+    const QSize missing = (window->sizeHint() - stack_->size()).expandedTo(QSize(0, 0));
+    if (missing.width() == 0 && missing.height() == 0) return;
+    resize(size() + missing);
+    KeepOnScreen();
+}
+
 QWidget* MDI::CurrentWindow() const { return stack_->currentWidget(); }
 
 std::vector<QWidget*> MDI::Windows() const

@@ -51,6 +51,9 @@ public:
     // it is destroyed, and the window below comes to the front again.
     void Host(QWidget* window) override;
     QWidget* CurrentWindow() const;
+    // A frame that is neither maximised nor minimised grows (within its screen) so that
+    // the hosted window gets the size it asks for (its size hint).
+    void GrowToHold(QWidget* window);
     // Loaded windows, first loaded first.
     std::vector<QWidget*> Windows() const;
 
