@@ -277,5 +277,13 @@ bool MDI::EndForSession(bool mayAsk)
     // is for the session to end.
     if (!mayAsk) return true;
     if (ended_) return true;
+    // A dialog or box still open is a command at work, on the stack of the window that
+    // opened it: nothing under it can be unloaded. The end is called off with the dialog
+    // in front, for the user to finish first.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+        return false;
+    }
     return close();
 }

@@ -64,8 +64,9 @@ public:
 
     // The desktop's session is ending: the program ends as closing the frame does
     // (the exit question, every window unloaded). False when the user stays or a
-    // window would not go, which calls the session's end off. mayAsk: the session
-    // lets the program ask the user; without it nothing is done.
+    // window would not go, which calls the session's end off; so does a dialog or box
+    // still open (brought to the front). mayAsk: the session lets the program ask the
+    // user; without it nothing is done.
     bool EndForSession(bool mayAsk);
 
 protected:
