@@ -7,6 +7,7 @@
 #include "program_end.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -408,6 +409,27 @@ TEST_F(MainFrameTest, ASessionEndWithoutLeaveToAskAsksNothing)
     EXPECT_FALSE(frame.Ended());
     EXPECT_EQ(frame.CurrentWindow(), held);
     held->refuse = false;
+}
+
+// A session ending while a dialog is open (a command at work under it) is called off
+// with nothing asked or unloaded; the dialog stays in front.
+TEST_F(MainFrameTest, ASessionEndWithADialogOpenIsCalledOff)
+{
+    MDI frame;
+    frame.show();
+    QPointer<QLabel> work(new QLabel(QStringLiteral("work")));
+    app::HostWindow(work);
+    QLabel dialog(QStringLiteral("dialog"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    ui::script::reset();
+    EXPECT_FALSE(frame.EndForSession(true));
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_FALSE(frame.Ended());
+    EXPECT_FALSE(work.isNull());
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.close();
 }
 
 }  // namespace
