@@ -24,7 +24,6 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
-#include <QWheelEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -277,12 +276,7 @@ TEST_F(CodeFieldTest, TheWheelKeysAndMenuOverTheFieldStepNoCode)
         const char* what;
         std::function<void()> act;
     };
-    auto wheel = [this](int notches) {
-        const QPointF at(number->width() / 2.0, number->height() / 2.0);
-        QWheelEvent e(at, number->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-        QApplication::sendEvent(number, &e);
-    };
+    auto wheel = [this](int notches) { testsupport::wheel(number, notches); };
     const Step steps[] = {
         {"wheel up, focus elsewhere",
          [&] {

@@ -435,6 +435,39 @@ TEST_F(TitleRecordTest, FillButtonsAndRowButtons)
     EXPECT_EQ(cellText(w->vaSpread1, 2, 2), QStringLiteral("足利市 "));
 }
 
+// The wheel over each header number (era, base year, prefecture, appraiser), with the
+// focus in it, steps nothing: 戻る then stores what was shown, with its names.
+TEST_F(TitleRecordTest, TheWheelOverAHeaderNumberStepsNothingAndTheCloseStoresWhatWasShown)
+{
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_002.MDB", 2,
+                   {{1, 9, QStringLiteral("栃木県")}, {2, 10, QStringLiteral("群馬県")}, {3, 8, QStringLiteral("茨城県")}});
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_409.MDB", 4,
+                   {{1, 11, QStringLiteral("山田太郎")}, {2, 12, QStringLiteral("鈴木花子")}});
+    kl_01* w = open();
+    w->show();
+    w->activateWindow();
+    QCoreApplication::processEvents();
+    w->ImNumber1[3]->setValue(11);
+    w->ImText1[3]->setText(QStringLiteral("山田太郎"));
+    const int before[4] = {5, 9, 9, 11};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(w->ImNumber1[i]->value(), before[i]);
+        w->ImNumber1[i]->setFocus(Qt::MouseFocusReason);
+        for (int notches : {1, -2}) testsupport::wheel(w->ImNumber1[i], notches);
+        EXPECT_EQ(w->ImNumber1[i]->value(), before[i]);
+    }
+    EXPECT_EQ(w->ImText1[1]->text(), QStringLiteral("栃木県"));
+    w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    flush();
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "価格時点№"), QStringLiteral("5"));
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "価格年"), QStringLiteral("9"));
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "県コード№"), QStringLiteral("9"));
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "県コード"), QStringLiteral("栃木県"));
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "担当不動産鑑定士№"), QStringLiteral("11"));
+}
+
 }  // namespace
 
 namespace {

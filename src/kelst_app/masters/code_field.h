@@ -10,8 +10,6 @@
 // nothing (kit/field_guard.h). Before a command runs, the field also checks that the
 // name shown is the one the master gives the code (a name typed or pasted beside it).
 // Without the master nothing can be looked up: the name typed beside the code stands.
-// A code changes only by what is typed: a spin box given a code field takes no wheel or
-// step. A code pasted into a grid's selected cell is a typed code, looked up at once.
 //
 // A window gives each code field of its own one of these, made after its other event
 // filters on the field (the field's look-up then comes before the window's own Enter
@@ -210,8 +208,6 @@ signals:
 
 private:
     void leaveCell(int col, int row, int newCol, int newRow, bool& cancel);
-    // The user pasted into the block: each row's code is taken as a typed one left.
-    void pasted(int col, int row, int col2, int row2);
     // The first row holding a code the master does not hold or another name; 0 none.
     int firstBadRow(QString* message) const;
 

@@ -304,9 +304,6 @@ signals:
     // 1 Shift, 2 Ctrl, 4 Alt, added together, as KeyDown has it.
     void MouseUp(int button, int shift, int x, int y);
     void Change(int col, int row);
-    // The user pasted into the block of cells (Ctrl+V with no editor open), after the
-    // Change of each cell the paste changed.
-    void Pasted(int col, int row, int col2, int row2);
     // The user finished selecting a block of cells by dragging.
     void BlockSelected(int col, int row, int col2, int row2);
     void ButtonClicked(int col, int row, int buttonDown);
@@ -361,9 +358,8 @@ private:
     int nextVisibleCol(int from, int step) const;
     int nextVisibleRow(int from, int step) const;
     void copyToClipboard();
-    // The program pastes where it says; the user cannot paste into locked cells. A
-    // paste of the user is typing: Change for each cell it changed, then Pasted.
-    void pasteFromClipboard(bool respectLocks, bool byUser = false);
+    // The program pastes where it says; the user cannot paste into locked cells.
+    void pasteFromClipboard(bool respectLocks);
     void userSetCell(int col, int row, const QString& text);
 
     struct Span {

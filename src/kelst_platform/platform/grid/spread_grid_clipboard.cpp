@@ -2,6 +2,7 @@
 // tab-separated text and pasting such text at the active cell.
 
 #include "platform/grid/spread_grid.h"
+#include "platform/grid/user_paste.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -110,8 +111,10 @@ void SpreadGrid::copyToClipboard()
     QApplication::clipboard()->setText(out);
 }
 
-void SpreadGrid::pasteFromClipboard(bool respectLocks, bool byUser)
+void SpreadGrid::pasteFromClipboard(bool respectLocks)
 {
+    // Only the user's Ctrl+V respects the locks: that paste is the user's typing.
+    const bool byUser = respectLocks;
     const QString text = QApplication::clipboard()->text();
     if (text.isEmpty()) return;
     int c0 = hasSelection_ ? selCol1_ : activeCol_, r0 = hasSelection_ ? selRow1_ : activeRow_;
@@ -144,7 +147,7 @@ void SpreadGrid::pasteFromClipboard(bool respectLocks, bool byUser)
         emit Change(c, r);
         if (!alive) return;
     }
-    emit Pasted(c0, r0, lastCol, lastRow);
+    emit UserPastes::Instance().pasted(this, c0, r0, lastCol, lastRow);
 }
 
 }  // namespace grid

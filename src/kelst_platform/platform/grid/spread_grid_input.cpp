@@ -444,7 +444,7 @@ void SpreadGrid::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (ctrl && e->key() == Qt::Key_V) {
-        if (operationMode_ == kModeNormal) pasteFromClipboard(true, true);
+        if (operationMode_ == kModeNormal) pasteFromClipboard(true);
         return;
     }
     const QString t = e->text();
