@@ -430,9 +430,9 @@ TEST_F(WindowTest, AnUnknownPartnerHeldCallsTheProgramsEndOffAndNothingIsLost)
         ui::script::answer(ui::vbYes);  // save 千代田区
         EXPECT_FALSE(way.end(*frame));
         QApplication::processEvents();
-        EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("カルネアンを終了しても良いですか？"),
-                                                               QStringLiteral("千代田区のﾃﾞｰﾀを保存しますか？"),
-                                                               unknown}));
+        EXPECT_EQ(ui::script::prompts(),
+                  (std::vector<QString>{QStringLiteral("カルネアンを終了しても良いですか？"),
+                                        QStringLiteral("千代田区のﾃﾞｰﾀを保存しますか？"), unknown}));
         EXPECT_FALSE(frame->Ended());
         ASSERT_FALSE(hosted.isNull());
         EXPECT_EQ(frame->CurrentWindow(), hosted.data());

@@ -15,7 +15,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
@@ -276,6 +278,31 @@ void Explorer::DriveField(QWidget* window, const QString& label, kl_mst::CodeFie
     }
     if (!alive) return;
 
+    // The wheel over the field, the focus elsewhere and then in it: a code changes only
+    // by what is typed, so the code taken stays with its name, nothing is looked up,
+    // said or written.
+    {
+        reset();
+        files_.Take();
+        const Watch watch{ui::modal::shownCount(), NewWindows().size()};
+        for (int notches : {1, -2}) {
+            if (notches < 0) number->setFocus(Qt::MouseFocusReason);
+            testsupport::wheel(number, notches);
+            Settle();
+            if (!alive) return fault(QStringLiteral("the wheel over the field: the window closed"));
+        }
+        const QString what = QStringLiteral("the wheel over the field: ");
+        if (f->Value() != a) fault(what + QStringLiteral("the code shown is %1, not %2").arg(f->Value()).arg(a));
+        if (name && TextOf(name).trimmed() != nameA)
+            fault(what + QStringLiteral("name shown 「%1」, not 「%2」").arg(TextOf(name), nameA));
+        if (!ui::script::prompts().empty()) fault(what + QStringLiteral("said ") + Prompts());
+        if (f->Holding()) fault(what + QStringLiteral("held"));
+        for (const QString& w : NothingRan(alive, watch.modal, watch.windows)) fault(what + w);
+        files_.Restore();
+        rows_.back().how += QStringLiteral(", wheel");
+    }
+    if (!alive) return;
+
     // An unknown code, left each way and followed by the command, or the command
     // right after it: said once each time, the name emptied, the user back at the
     // field, held, and nothing run or written.
@@ -497,6 +524,61 @@ void Explorer::DriveColumn(QWidget* window, const QString& label, kl_mst::CodeCo
             for (const QString& w : NothingRan(alive, watch.modal, watch.windows)) fault(what + w);
         }
         files_.Restore();
+    }
+    if (!alive) return;
+
+    // A code pasted into the selected cell (Ctrl+V, no editor open) is a typed code: a
+    // known one named at once; an unknown one said once with the user at it, and held
+    // (a column that only says it: said once), nothing run or written.
+    if (unknown != 0 && (cellStyle.type != grid::kTypeCombo || cellStyle.comboEditable)) {
+        files_.Take();
+        bool pasteTaken = true;
+        for (const double code : {b, unknown}) {
+            if (!alive) return;
+            reset();
+            const Watch watch{ui::modal::shownCount(), NewWindows().size()};
+            g->setFocus(Qt::MouseFocusReason);
+            g->userMoveTo(col, r);
+            QApplication::clipboard()->setText(QString::number(code));
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent ctrlV(type, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+                QApplication::sendEvent(g, &ctrlV);
+            }
+            Settle();
+            if (!alive) return fault(QStringLiteral("code %1 pasted: the window closed").arg(code));
+            if (kelst::CellText(*g, col, r) != QString::number(code)) {
+                pasteTaken = false;
+                break;
+            }
+            const bool known = code == b;
+            const QString what = QStringLiteral("%1 code %2 pasted into the selected cell: ")
+                                     .arg(known ? QStringLiteral("known") : QStringLiteral("unknown"))
+                                     .arg(code);
+            if (known) {
+                if (nameCol > 0 && kelst::CellText(*g, nameCol, r).trimmed() != nameB)
+                    fault(what +
+                          QStringLiteral("name shown 「%1」, not 「%2」").arg(kelst::CellText(*g, nameCol, r), nameB));
+                if (CountContaining(QStringLiteral("登録されていません")) +
+                        CountContaining(QStringLiteral("一致しません")) >
+                    0)
+                    fault(what + QStringLiteral("said ") + Prompts());
+            } else {
+                if (Count(unknownBox) != 1 || ui::script::prompts().size() != 1)
+                    fault(what + QStringLiteral("said ") + Prompts() + QStringLiteral(", not once 「") + unknownBox +
+                          QStringLiteral("」"));
+                if (strict) {
+                    if (g->ActiveCol() != col || g->ActiveRow() != r) fault(what + QStringLiteral("the cell was left"));
+                    if (nameCol > 0 && !kelst::CellText(*g, nameCol, r).trimmed().isEmpty())
+                        fault(what + QStringLiteral("name 「%1」 still shown").arg(kelst::CellText(*g, nameCol, r)));
+                    if (!c->Holding()) fault(what + QStringLiteral("not held"));
+                    CommandSaysOnce(command, unknownBox, what, fault);
+                    for (const QString& w : NothingRan(alive, watch.modal, watch.windows)) fault(what + w);
+                }
+            }
+            files_.Restore();
+        }
+        if (!alive) return;
+        rows_.back().how += pasteTaken ? QStringLiteral(", paste") : QStringLiteral(" (the grid takes no paste)");
     }
     if (!alive) return;
 

@@ -439,8 +439,9 @@ TEST_F(TitleRecordTest, FillButtonsAndRowButtons)
 // focus in it, steps nothing: 戻る then stores what was shown, with its names.
 TEST_F(TitleRecordTest, TheWheelOverAHeaderNumberStepsNothingAndTheCloseStoresWhatWasShown)
 {
-    MakeCodeMaster(kelst::State().CodeFolder + "/code_002.MDB", 2,
-                   {{1, 9, QStringLiteral("栃木県")}, {2, 10, QStringLiteral("群馬県")}, {3, 8, QStringLiteral("茨城県")}});
+    MakeCodeMaster(
+        kelst::State().CodeFolder + "/code_002.MDB", 2,
+        {{1, 9, QStringLiteral("栃木県")}, {2, 10, QStringLiteral("群馬県")}, {3, 8, QStringLiteral("茨城県")}});
     MakeCodeMaster(kelst::State().CodeFolder + "/code_409.MDB", 4,
                    {{1, 11, QStringLiteral("山田太郎")}, {2, 12, QStringLiteral("鈴木花子")}});
     kl_01* w = open();
