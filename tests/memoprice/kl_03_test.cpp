@@ -9,6 +9,8 @@
 
 #include "kl_03_window_fixture.h"
 
+#include <tuple>
+
 namespace kl_03_test {
 
 namespace {
