@@ -16,8 +16,8 @@
 #include "map/geocoding.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
 #include "shell/MDI.h"
+#include "shell/kelst_work_files.h"
 #include "shell/kl_file.h"
 
 #include <QAction>
