@@ -344,6 +344,10 @@ TEST_F(FrmMapExpTest, ReadingTheSourceHeader)
 TEST_F(FrmMapExpTest, ATypedSourcePathIsReadWhenItIsLeft)
 {
     const QString source = writeSource(QStringLiteral("typed.csv"), QStringLiteral("a,b,c\r\n"));
+    // The masters of the fields the focus goes on to.
+    makeCodeMaster(1, {{1, 1988, QStringLiteral("平成")}, {2, 2018, QStringLiteral("令和")}});
+    makeCodeMaster(2, {{1, 40, QStringLiteral("福岡県")}});
+    makeCodeMaster(4, {{1, 101, QStringLiteral("担当1")}}, 40);
     open();
     window->resize(1366, 700);
     window->show();

@@ -320,7 +320,11 @@ TEST_F(CodeFieldTest, TheWheelKeysAndMenuOverTheFieldStepNoCode)
         EXPECT_FALSE(entry.contains(QStringLiteral("Step"))) << entry.toStdString();
     }
     EXPECT_EQ(number->value(), 216);
-    // Typing still changes it, and the code typed is looked up when left.
+    // Typing still changes it, and the code typed is looked up when left (the window
+    // active again after the menu).
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QCoreApplication::processEvents();
     typeCode(383);
     leave("Tab");
     EXPECT_EQ(name->text(), QStringLiteral("東牟婁郡那智勝浦町"));

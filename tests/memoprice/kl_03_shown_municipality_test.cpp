@@ -203,6 +203,12 @@ TEST_F(Kl03ShownTest, AChoiceOfTheListIsLoadedWhenTheFieldIsLeftAndTheLastTakenP
 // comes, the prices are saved and the program ends.
 TEST_F(Kl03ShownTest, EndingTheProgramSavesTheShownRowsWhateverNumberIsTyped)
 {
+    // Windows other tests left open on their own are no part of this program's run: the
+    // end would close them too.
+    std::vector<QPointer<QWidget>> left;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && w->testAttribute(Qt::WA_DeleteOnClose)) left.emplace_back(w);
+    for (const QPointer<QWidget>& w : left) delete w.data();
     double price = 4000;
     for (const testsupport::ProgramEndWay& way : testsupport::ProgramEndWays()) {
         SCOPED_TRACE(way.what);
