@@ -152,8 +152,10 @@ TEST_F(MainMenuTest, TheMenuComingBackKeepsItsOwnSize)
     EXPECT_TRUE(room.contains(outer));
     const QSize now = frame.centralWidget()->size();
     // Each way the frame holds the whole menu, or fills its screen.
-    EXPECT_TRUE(now.width() >= hint.width() || outer.width() == room.width()) << now.width();
-    EXPECT_TRUE(now.height() >= hint.height() || outer.height() == room.height()) << now.height();
+    EXPECT_TRUE(now.width() >= hint.width() || outer.width() == room.width())
+        << now.width() << " of " << hint.width() << ", room " << room.width();
+    EXPECT_TRUE(now.height() >= hint.height() || outer.height() == room.height())
+        << now.height() << " of " << hint.height() << ", room " << room.height() << ", frame " << outer.height();
     delete menu;
 }
 

@@ -211,6 +211,8 @@ void MDI::KeepOnScreen()
 void MDI::GrowToHold(QWidget* window)
 {
     if (!window || !isVisible() || isFullScreen() || isMaximized() || isMinimized()) return;
+    window->ensurePolished();
+    if (window->layout()) window->layout()->activate();
     if (layout()) layout()->activate();
     const QSize missing = (window->sizeHint() - stack_->size()).expandedTo(QSize(0, 0));
     if (missing.width() == 0 && missing.height() == 0) return;

@@ -246,10 +246,11 @@ void kl_main::Open()
     }
     auto* menu = new kl_main;
     app::HostWindow(menu);
-    // The menu keeps its own size: a frame the window before it left smaller (its
-    // least size, after the frame was restored from maximised) grows to hold it.
-    if (MDI* frame = MDI::instance()) frame->GrowToHold(menu);
     menu->Form_Activate();
+    // The menu keeps its own size: a frame the window before it left smaller (its
+    // least size, after the frame was restored from maximised) grows to hold it, once
+    // the menu shows its title and page.
+    if (MDI* frame = MDI::instance(); frame && frame->CurrentWindow() == menu) frame->GrowToHold(menu);
 }
 
 void kl_main::BuildPages()
