@@ -16,6 +16,7 @@
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
+#include "program_end.h"
 #include "shell/MDI.h"
 
 #include <QAction>
@@ -405,6 +406,49 @@ TEST_F(WindowTest, EndingTheProgramAsksToSaveUnsavedPairs)
             db->Execute(QStringLiteral("DELETE FROM 主テーブル"));
         }
     }
+}
+
+// A save refused while the program ends (a partner the master does not hold, typed
+// in another row than the good pairs) calls the end off, whichever way it was asked:
+// the program stays, with the window, its unsaved pairs and the user at the partner.
+// Put right, the next end saves every pair.
+TEST_F(WindowTest, AnUnknownPartnerHeldCallsTheProgramsEndOffAndNothingIsLost)
+{
+    const QString unknown = kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 999);
+    load(QStringLiteral("101"));
+    enterTwoPairs();
+    type(17, 2, QStringLiteral("999"));
+    QApplication::processEvents();
+    auto* frame = new MDI;
+    frame->show();
+    QPointer<kl_Ken_03> hosted(w.release());
+    app::HostWindow(hosted);
+    for (const testsupport::ProgramEndWay& way : testsupport::ProgramEndWays()) {
+        SCOPED_TRACE(way.what);
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);  // end the program
+        ui::script::answer(ui::vbYes);  // save 千代田区
+        EXPECT_FALSE(way.end(*frame));
+        QApplication::processEvents();
+        EXPECT_EQ(ui::script::prompts(),
+                  (std::vector<QString>{QStringLiteral("カルネアンを終了しても良いですか？"),
+                                        QStringLiteral("千代田区のﾃﾞｰﾀを保存しますか？"), unknown}));
+        EXPECT_FALSE(frame->Ended());
+        ASSERT_FALSE(hosted.isNull());
+        EXPECT_EQ(frame->CurrentWindow(), hosted.data());
+        EXPECT_EQ(hosted->vaSpread1->ActiveCol(), 17);
+        EXPECT_EQ(hosted->vaSpread1->ActiveRow(), 2);
+        EXPECT_NE(hosted->BoundaryDirty, 0);
+        EXPECT_TRUE(storedPairs().isEmpty());
+    }
+    typeInCell(hosted->vaSpread1, 17, 2, QStringLiteral("102"));
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    ui::script::answer(ui::vbYes);
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(hosted.isNull());
+    EXPECT_EQ(storedPairs().size(), 2);
+    delete frame;
 }
 
 TEST_F(WindowTest, SiteNumberListsAndPicks)

@@ -4,8 +4,10 @@
 // code column (kl_mst::CodeColumn) is driven as the user drives it: a known code, a
 // code its master does not hold and a name that is not the code's, left by Tab, by
 // Enter, by a click elsewhere (for a grid, also from the cell's open editor to a control
-// outside it) and followed by a command. The name shown, the box said
-// and the files (unchanged byte for byte where nothing may be written) are checked.
+// outside it) and followed by a command; the wheel turned over a field steps nothing,
+// and a code pasted into a grid's selected cell (Ctrl+V) is taken as a typed one. The
+// name shown, the box said and the files (unchanged byte for byte where nothing may be
+// written) are checked.
 //
 // Fields are also looked for without asking the code field: a number control whose
 // label speaks of a code, a municipality, a prefecture, an appraiser, an era or a block,

@@ -339,6 +339,58 @@ TEST_F(FrmMapExpTest, ReadingTheSourceHeader)
     EXPECT_EQ(window->Spd[0]->MaxRows(), 0);
 }
 
+// A source path typed key by key is read once it is left (Tab, Enter), not at each
+// key: no box while it is typed; a path left unchanged is not read again.
+TEST_F(FrmMapExpTest, ATypedSourcePathIsReadWhenItIsLeft)
+{
+    const QString source = writeSource(QStringLiteral("typed.csv"), QStringLiteral("a,b,c\r\n"));
+    // The masters of the fields the focus goes on to.
+    makeCodeMaster(1, {{1, 1988, QStringLiteral("平成")}, {2, 2018, QStringLiteral("令和")}});
+    makeCodeMaster(2, {{1, 40, QStringLiteral("福岡県")}});
+    makeCodeMaster(4, {{1, 101, QStringLiteral("担当1")}}, 40);
+    open();
+    window->resize(1366, 700);
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QCoreApplication::processEvents();
+    struct Case {
+        const char* how;
+        QString path;
+        std::vector<QString> said;
+        int rows;
+    };
+    const Case cases[] = {
+        {"Tab", source, {}, 3},
+        {"Enter",
+         path(QStringLiteral("none.csv")),
+         {QStringLiteral("取込元ファイルが設定されていないか存在しません。")},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        QLineEdit* edit = window->imTxt[1];
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->clear();
+        ui::script::reset();
+        for (const QChar ch : c.path) testsupport::key(edit, Qt::Key_A, QString(ch));
+        EXPECT_EQ(edit->text(), c.path);
+        EXPECT_TRUE(ui::script::prompts().empty());
+        if (QByteArray(c.how) == "Tab") testsupport::key(edit, Qt::Key_Tab);
+        else testsupport::key(edit, Qt::Key_Return, QStringLiteral("\r"));
+        QCoreApplication::processEvents();
+        EXPECT_NE(QApplication::focusWidget(), edit);
+        EXPECT_EQ(ui::script::prompts(), c.said);
+        EXPECT_EQ(window->Spd[0]->MaxRows(), c.rows);
+        // Entered and left again with nothing typed: not read again.
+        ui::script::reset();
+        edit->setFocus(Qt::MouseFocusReason);
+        testsupport::key(edit, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ui::script::prompts().empty());
+    }
+}
+
 TEST_F(FrmMapExpTest, MappingButtonsAndFollowingRows)
 {
     const QString source = writeSource(QStringLiteral("s.csv"), QStringLiteral("a,b,c,d,e\r\n"));

@@ -20,14 +20,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -261,6 +266,70 @@ TEST_F(CodeFieldTest, TheFieldTellsWhetherEnterTakesTheCode)
     }
 }
 
+// A code changes only by what is typed: the wheel over the field (with or without the
+// focus), its up and down keys and its right-click menu step nothing; the code taken
+// stays with its name, nothing is looked up or said, and the menu offers no step.
+TEST_F(CodeFieldTest, TheWheelKeysAndMenuOverTheFieldStepNoCode)
+{
+    field->SetPair(216, QStringLiteral("小郡市"));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    auto wheel = [this](int notches) { testsupport::wheel(number, notches); };
+    const Step steps[] = {
+        {"wheel up, focus elsewhere",
+         [&] {
+             other->setFocus();
+             wheel(1);
+         }},
+        {"wheel down two notches in the field",
+         [&] {
+             number->setFocus();
+             wheel(-2);
+         }},
+        {"up key", [&] { testsupport::key(number, Qt::Key_Up); }},
+        {"page down key", [&] { testsupport::key(number, Qt::Key_PageDown); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        takenCodes.clear();
+        step.act();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(number->value(), 216);
+        EXPECT_EQ(name->text(), QStringLiteral("小郡市"));
+        EXPECT_TRUE(takenCodes.empty());
+        EXPECT_TRUE(ui::script::prompts().empty());
+        EXPECT_FALSE(field->Holding());
+    }
+    // The right-click menu: the text's entries, none that steps.
+    QStringList entries;
+    QTimer::singleShot(0, [&entries] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) entries << a->text();
+        menu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(4, 4), number->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(number, &menuEvent);
+    EXPECT_FALSE(entries.isEmpty());
+    for (const QString& entry : entries) {
+        EXPECT_FALSE(entry.contains(QStringLiteral("上"))) << entry.toStdString();
+        EXPECT_FALSE(entry.contains(QStringLiteral("下"))) << entry.toStdString();
+        EXPECT_FALSE(entry.contains(QStringLiteral("Step"))) << entry.toStdString();
+    }
+    EXPECT_EQ(number->value(), 216);
+    // Typing still changes it, and the code typed is looked up when left (the window
+    // active again after the menu).
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QCoreApplication::processEvents();
+    typeCode(383);
+    leave("Tab");
+    EXPECT_EQ(name->text(), QStringLiteral("東牟婁郡那智勝浦町"));
+}
+
 TEST_F(CodeFieldTest, ACodeClearedToZeroEmptiesItsName)
 {
     typeCode(0);
@@ -460,6 +529,61 @@ TEST_F(CodeColumnTest, ACellPassedThroughKeepsWhatItHolds)
     // Typed, a code is taken and named.
     typeInCell(3, QStringLiteral("383"));
     EXPECT_EQ(cell(2, 3), QStringLiteral("東牟婁郡那智勝浦町"));
+}
+
+// A paste into a selected cell (Ctrl+V, no editor open) is a typed code: a known code
+// is named at once, an unknown one said once with the user at it and held by the
+// commands; a column that only says it says it once and holds nothing. Several rows
+// pasted at once are each looked up.
+TEST_F(CodeColumnTest, ACodePastedIntoASelectedCellIsTakenAsATypedOne)
+{
+    struct Case {
+        const char* what;
+        kl_mst::CodeColumn::Mode mode;
+        const char* clip;
+        int row;
+        std::vector<const char*> names;  // rows row, row + 1 … after the paste
+        int boxes;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"known", kl_mst::CodeColumn::Mode::Strict, "216", 2, {"小郡市"}, 0, false},
+        {"unknown", kl_mst::CodeColumn::Mode::Strict, "999", 2, {""}, 1, true},
+        {"two rows", kl_mst::CodeColumn::Mode::Strict, "216\n999\n", 2, {"小郡市", ""}, 1, true},
+        {"unknown, said only", kl_mst::CodeColumn::Mode::SayOnly, "999", 2, {"手書きの名前"}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete column;
+        make(c.mode);
+        for (int r = 2; r <= 3; ++r) {
+            grid->SetText(1, r, vb::Variant(QString()));
+            grid->SetText(2, r, vb::Variant(QStringLiteral("手書きの名前")));
+        }
+        ui::script::reset();
+        ran.clear();
+        grid->setFocus();
+        grid->userMoveTo(1, c.row);
+        QApplication::clipboard()->setText(QString::fromUtf8(c.clip));
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent ctrlV(type, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+            QApplication::sendEvent(grid, &ctrlV);
+        }
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        for (size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(cell(2, c.row + static_cast<int>(i)), QString::fromUtf8(c.names[i])) << i;
+        EXPECT_EQ(boxes(kUnknown999), c.boxes);
+        EXPECT_EQ(ui::script::prompts().size(), static_cast<size_t>(c.boxes));
+        EXPECT_EQ(column->Holding(), c.holds);
+        if (c.boxes == 1) {
+            EXPECT_EQ(grid->ActiveCol(), 1);
+            EXPECT_EQ(grid->ActiveRow(), c.row + static_cast<int>(c.names.size()) - 1);
+        }
+        ui::script::reset();
+        action(QStringLiteral("ID_保存"))->trigger();
+        EXPECT_EQ(ran.isEmpty(), c.holds);
+        EXPECT_EQ(boxes(kUnknown999), c.holds ? 1 : 0);
+    }
 }
 
 // A window that writes only some rows (those the user changed) holds only those to

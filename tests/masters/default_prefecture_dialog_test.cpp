@@ -102,6 +102,33 @@ TEST_F(DefaultPrefectureDialogTest, DoubleClickStoresTheRowsCode)
     EXPECT_EQ(kelst::State().DefaultPrefectureCode, 13);
 }
 
+// The wheel over the code box, with the focus in it or not, steps nothing: 戻る then
+// stores the code shown when the dialog opened.
+TEST_F(DefaultPrefectureDialogTest, TheWheelStepsNoCodeAndTheCloseStoresTheOneShown)
+{
+    masterfixtures::MakeCodeMaster(
+        prefectures(), 2,
+        {{1, 39, QStringLiteral("高知県")}, {2, 40, QStringLiteral("福岡県")}, {3, 41, QStringLiteral("佐賀県")}});
+    store(40);
+    std::vector<int> shown;
+    ui::modal::drive([&](QWidget& w) {
+        auto& dialog = static_cast<SET_001&>(w);
+        for (int notches : {1, 2, -1, -3}) {
+            if (notches < 0) dialog.ImNumber1->setFocus(Qt::MouseFocusReason);
+            testsupport::wheel(dialog.ImNumber1, notches);
+            QCoreApplication::processEvents();
+            shown.push_back(dialog.ImNumber1->value());
+        }
+        dialog.HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    });
+    SET_001 dialog;
+    dialog.Disp();
+    EXPECT_EQ(shown, (std::vector<int>{40, 40, 40, 40}));
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(stored(), QStringLiteral("40"));
+    EXPECT_EQ(kelst::State().DefaultPrefectureCode, 40);
+}
+
 // With no prefecture master, opening makes an empty one: it holds no code, so a code
 // typed is said and not stored (the dialog stays), and 0 is.
 TEST_F(DefaultPrefectureDialogTest, MissingFilesAreCreatedAndACodeTheEmptyMasterLacksIsNotSaved)

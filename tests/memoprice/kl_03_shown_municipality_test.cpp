@@ -8,6 +8,7 @@
 
 #include "../masters/master_fixtures.h"
 #include "masters/code_field.h"
+#include "program_end.h"
 
 #include <string>
 
@@ -194,6 +195,55 @@ TEST_F(Kl03ShownTest, AChoiceOfTheListIsLoadedWhenTheFieldIsLeftAndTheLastTakenP
     delete kl_main::Loaded();
     EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini), QStringLiteral("103"));
     EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini), kMinato);
+}
+
+// Ending the program with prices changed and a number the master does not hold typed
+// in the municipality field (not left): the save asked for is of the shown rows, under
+// their own municipality, which the number typed does not touch. Whichever way the end
+// comes, the prices are saved and the program ends.
+TEST_F(Kl03ShownTest, EndingTheProgramSavesTheShownRowsWhateverNumberIsTyped)
+{
+    // Windows other tests left open on their own are no part of this program's run: the
+    // end would close them too.
+    std::vector<QPointer<QWidget>> left;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && w->testAttribute(Qt::WA_DeleteOnClose)) left.emplace_back(w);
+    for (const QPointer<QWidget>& w : left) delete w.data();
+    double price = 4000;
+    for (const testsupport::ProgramEndWay& way : testsupport::ProgramEndWays()) {
+        SCOPED_TRACE(way.what);
+        if (!window) {
+            window = new kl_03;
+            window->Disp();
+            window->show();
+            QCoreApplication::processEvents();
+            enter(101, kChiyoda);
+        }
+        ASSERT_TRUE(shows(101, kChiyoda, QStringLiteral("千代田1")));
+        price += 1000;
+        type(6, 1, QString::number(price));
+        typeNumber(999);
+        auto* frame = new MDI;
+        frame->show();
+        QPointer<kl_03> hosted(window);
+        window = nullptr;  // the frame's now
+        app::HostWindow(hosted);
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);  // end the program
+        ui::script::answer(ui::vbYes);  // save 千代田区
+        EXPECT_TRUE(way.end(*frame));
+        EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("カルネアンを終了しても良いですか？"),
+                                                               QStringLiteral("千代田区を保存しますか？"),
+                                                               QStringLiteral("千代田区を保存しました！")}));
+        EXPECT_TRUE(hosted.isNull());
+        delete frame;
+        memoprice::MemoSheet sheet;
+        sheet.municipalityNumber = 101;
+        sheet.municipalityName = kChiyoda;
+        memoprice::LoadMemoSheet(folder(), 1, sheet);
+        ASSERT_FALSE(sheet.rows.empty());
+        EXPECT_EQ(sheet.rows[0].priceA, price);
+    }
 }
 
 }  // namespace

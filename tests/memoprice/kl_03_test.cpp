@@ -9,6 +9,8 @@
 
 #include "kl_03_window_fixture.h"
 
+#include <tuple>
+
 namespace kl_03_test {
 
 namespace {
@@ -373,6 +375,38 @@ TEST_F(Kl03Test, DetailStripAndStatusBarFollowTheCursor)
     EXPECT_EQ(window->StatusBar1->currentMessage(), QStringLiteral("2：（今回メモ）標準価格Ａ"));
     window->ShowCellSiteInStatusBar(6, 3);
     EXPECT_EQ(window->StatusBar1->currentMessage(), QString());
+}
+
+// A load names in the footer the site the cursor stands on among the rows loaded, never
+// a row of the municipality shown before; a load that finds no site records names none.
+TEST_F(Kl03Test, TheFooterNamesTheSiteOfTheRowsLoaded)
+{
+    addSites(12, QStringLiteral("中央区"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    addSites(13, QStringLiteral("北区"), {QStringLiteral("7"), QStringLiteral("8")});
+    for (const auto& [number, site, address] :
+         {std::tuple{12.0, "3", "中央三丁目3番"}, std::tuple{13.0, "7", "北七丁目7番"},
+          std::tuple{13.0, "8", "北八丁目8番"}}) {
+        auto db = jet::OpenDatabase(file(number, QStringLiteral("h")));
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 所在地番 = ?, 用途区分 = 'C' WHERE 標準宅地番号 = ?"),
+                    {vb::Variant(QString::fromUtf8(address)), vb::Variant(QString::fromUtf8(site))});
+        db->Close();
+    }
+    enter(12, QStringLiteral("中央区"));
+    window->vaSpread1->userMoveTo(6, 3);
+    ASSERT_EQ(window->Text1[0]->text(), QStringLiteral("中央三丁目3番"));
+    ASSERT_EQ(window->Text1[1]->text(), QStringLiteral("C"));
+    enter(13, QStringLiteral("北区"));
+    const int row = window->vaSpread1->ActiveRow();
+    ASSERT_LE(row, 2);
+    const QString expected = row == 1   ? QStringLiteral("北七丁目7番")
+                             : row == 2 ? QStringLiteral("北八丁目8番")
+                                        : QString();
+    EXPECT_EQ(window->Text1[0]->text(), expected);
+    EXPECT_EQ(window->Text1[1]->text(), row >= 1 ? QStringLiteral("C") : QString());
+    ui::script::reset();
+    enter(14, QStringLiteral("南区"));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("南区の標準宅地調書は存在しません！"));
+    for (QLineEdit* text : window->Text1) EXPECT_EQ(text->text(), QString());
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include "common/settings_files.h"
 #include "platform/ui/message.h"
+#include "program_end.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -19,6 +21,20 @@
 namespace main_frame_test {
 
 namespace {
+
+// A window whose close can be refused, as a window does whose save was refused.
+class Refusing : public QLabel {
+public:
+    using QLabel::QLabel;
+    bool refuse = true;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (refuse) event->ignore();
+        else event->accept();
+    }
+};
 
 class MainFrameTest : public testsupport::AppTest {
 protected:
@@ -339,6 +355,81 @@ TEST_F(MainFrameTest, OneWindowInFrontAndAllUnloadLatestFirst)
     ui::script::answer(ui::vbYes);
     EXPECT_TRUE(frame.close());
     EXPECT_EQ(unloaded, (std::vector<QString>{"work", "menu", "list"}));
+}
+
+// A hosted window that will not go (its save refused) calls the end off, whichever way
+// the end was asked: the program stays with that window in front; the window above it
+// and the window beside the frame have gone. Once it goes, the end goes on.
+TEST_F(MainFrameTest, AWindowThatWillNotGoCallsTheEndOff)
+{
+    for (const testsupport::ProgramEndWay& way : testsupport::ProgramEndWays()) {
+        SCOPED_TRACE(way.what);
+        MDI frame;
+        frame.show();
+        std::vector<QString> unloaded;
+        auto watch = [&unloaded](QWidget* w, const QString& name) {
+            QObject::connect(w, &QObject::destroyed, [&unloaded, name] { unloaded.push_back(name); });
+            return w;
+        };
+        QWidget* list = watch(new QLabel(QStringLiteral("list")), QStringLiteral("list"));
+        auto* held = new Refusing(QStringLiteral("held"));
+        watch(held, QStringLiteral("held"));
+        QWidget* above = watch(new QLabel(QStringLiteral("above")), QStringLiteral("above"));
+        app::HostWindow(list);
+        app::HostWindow(held);
+        app::HostWindow(above);
+        app::ShowOnItsOwn(watch(new QLabel(QStringLiteral("beside")), QStringLiteral("beside")));
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);
+        EXPECT_FALSE(way.end(frame));
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("カルネアンを終了しても良いですか？")});
+        EXPECT_FALSE(frame.Ended());
+        EXPECT_EQ(unloaded, (std::vector<QString>{"beside", "above"}));
+        EXPECT_EQ(frame.CurrentWindow(), held);
+        EXPECT_EQ(frame.Windows(), (std::vector<QWidget*>{list, held}));
+
+        held->refuse = false;
+        ui::script::answer(ui::vbYes);
+        EXPECT_TRUE(way.end(frame));
+        EXPECT_TRUE(frame.Ended());
+        EXPECT_EQ(unloaded, (std::vector<QString>{"beside", "above", "held", "list"}));
+    }
+}
+
+// A session that does not let the program ask ends it with nothing asked or done.
+TEST_F(MainFrameTest, ASessionEndWithoutLeaveToAskAsksNothing)
+{
+    MDI frame;
+    frame.show();
+    auto* held = new Refusing(QStringLiteral("held"));
+    app::HostWindow(held);
+    ui::script::reset();
+    EXPECT_TRUE(frame.EndForSession(false));
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_FALSE(frame.Ended());
+    EXPECT_EQ(frame.CurrentWindow(), held);
+    held->refuse = false;
+}
+
+// A session ending while a dialog is open (a command at work under it) is called off
+// with nothing asked or unloaded; the dialog stays in front.
+TEST_F(MainFrameTest, ASessionEndWithADialogOpenIsCalledOff)
+{
+    MDI frame;
+    frame.show();
+    QPointer<QLabel> work(new QLabel(QStringLiteral("work")));
+    app::HostWindow(work);
+    QLabel dialog(QStringLiteral("dialog"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    ui::script::reset();
+    EXPECT_FALSE(frame.EndForSession(true));
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_FALSE(frame.Ended());
+    EXPECT_FALSE(work.isNull());
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.close();
 }
 
 }  // namespace

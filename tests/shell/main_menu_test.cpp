@@ -1,12 +1,18 @@
 #include "shell_fixture.h"
 
 #include "data/database_creators.h"
+#include "kit/work_windows.h"
+#include "shell/MDI.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace main_menu_test {
 
@@ -104,6 +110,52 @@ TEST_F(MainMenuTest, FullWidthBlanksStayInTheTitleLine)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->TitleLine(0), QStringLiteral("№ 0007 ： \u3000東部地区\u3000"));
     EXPECT_EQ(kelst::State().CurrentPrefectureName, QStringLiteral("\u3000東京都\u3000"));
+    delete menu;
+}
+
+// The menu's own size shows every button without a scroll bar; coming back into a
+// frame that a work window left at that window's least size (the frame restored from
+// maximised), the menu keeps its own size: the frame grows to it, as far as the
+// screen goes.
+TEST_F(MainMenuTest, TheMenuComingBackKeepsItsOwnSize)
+{
+    makeTitle(13, 9, 0);
+    {
+        kl_main alone;
+        alone.resize(alone.sizeHint());
+        alone.show();
+        QCoreApplication::processEvents();
+        auto* area = alone.findChild<QScrollArea*>(QStringLiteral("SSScroll1"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+    }
+    MDI frame;
+    frame.SetDispCloseMsg(false);
+    frame.resize(300, 200);
+    frame.show();
+    QCoreApplication::processEvents();
+    auto* work = new QWidget;
+    work->setMinimumSize(320, 180);
+    app::HostWindow(work);
+    frame.resize(1, 1);  // the least size the work window allows
+    QCoreApplication::processEvents();
+    const QSize least = frame.centralWidget()->size();
+    kl_main* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    delete work;
+    QCoreApplication::processEvents();
+    const QSize hint = menu->sizeHint();
+    ASSERT_TRUE(hint.width() > least.width() || hint.height() > least.height());
+    const QRect room = frame.screen()->availableGeometry();
+    const QRect outer = frame.frameGeometry();
+    EXPECT_TRUE(room.contains(outer));
+    const QSize now = frame.centralWidget()->size();
+    // Each way the frame holds the whole menu, or fills its screen.
+    EXPECT_TRUE(now.width() >= hint.width() || outer.width() == room.width())
+        << now.width() << " of " << hint.width() << ", room " << room.width();
+    EXPECT_TRUE(now.height() >= hint.height() || outer.height() == room.height())
+        << now.height() << " of " << hint.height() << ", room " << room.height() << ", frame " << outer.height();
     delete menu;
 }
 

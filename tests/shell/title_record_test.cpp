@@ -4,6 +4,7 @@
 #include "shell_fixture.h"
 
 #include "data/database_creators.h"
+#include "program_end.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -435,6 +436,40 @@ TEST_F(TitleRecordTest, FillButtonsAndRowButtons)
     EXPECT_EQ(cellText(w->vaSpread1, 2, 2), QStringLiteral("足利市 "));
 }
 
+// The wheel over each header number (era, base year, prefecture, appraiser), with the
+// focus in it, steps nothing: 戻る then stores what was shown, with its names.
+TEST_F(TitleRecordTest, TheWheelOverAHeaderNumberStepsNothingAndTheCloseStoresWhatWasShown)
+{
+    MakeCodeMaster(
+        kelst::State().CodeFolder + "/code_002.MDB", 2,
+        {{1, 9, QStringLiteral("栃木県")}, {2, 10, QStringLiteral("群馬県")}, {3, 8, QStringLiteral("茨城県")}});
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_409.MDB", 4,
+                   {{1, 11, QStringLiteral("山田太郎")}, {2, 12, QStringLiteral("鈴木花子")}});
+    kl_01* w = open();
+    w->show();
+    w->activateWindow();
+    QCoreApplication::processEvents();
+    w->ImNumber1[3]->setValue(11);
+    w->ImText1[3]->setText(QStringLiteral("山田太郎"));
+    const int before[4] = {5, 9, 9, 11};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(w->ImNumber1[i]->value(), before[i]);
+        w->ImNumber1[i]->setFocus(Qt::MouseFocusReason);
+        for (int notches : {1, -2}) testsupport::wheel(w->ImNumber1[i], notches);
+        EXPECT_EQ(w->ImNumber1[i]->value(), before[i]);
+    }
+    EXPECT_EQ(w->ImText1[1]->text(), QStringLiteral("栃木県"));
+    w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    flush();
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "価格時点№"), QStringLiteral("5"));
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "価格年"), QStringLiteral("9"));
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "県コード№"), QStringLiteral("9"));
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "県コード"), QStringLiteral("栃木県"));
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "担当不動産鑑定士№"), QStringLiteral("11"));
+}
+
 }  // namespace
 
 namespace {
@@ -808,6 +843,53 @@ TEST_F(TitleRecordTest, ACodeItsMasterDoesNotHoldIsSaidAndTheCloseWritesNothing)
     EXPECT_EQ(value("主テーブル", "頁番号", 1, "県コード№"), QStringLiteral("9"));
     EXPECT_EQ(value("主テーブル", "頁番号", 1, "担当不動産鑑定士"), QStringLiteral("山田太郎"));
     EXPECT_EQ(value("サブテーブル１", "行番号", 1, "市区町村"), QStringLiteral("宇都宮市"));
+}
+
+// Ending the program with the title changed and an appraiser the master does not hold
+// typed: the title record is not written without its codes, and the window does not
+// go either, whichever way the end was asked; the program stays with the title typed.
+// Put right, the end writes the title record.
+TEST_F(TitleRecordTest, AnUnknownCodeHeldCallsTheProgramsEndOffAndTheTitleIsKept)
+{
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_002.MDB", 2, {{1, 9, QStringLiteral("栃木県")}});
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_409.MDB", 4, {{1, 11, QStringLiteral("山田太郎")}});
+    const QString unknown = QStringLiteral("鑑定評価員コード「99」は鑑定評価員マスタに登録されていません。");
+    auto* frame = new MDI;
+    frame->show();
+    QPointer<kl_01> w = open();
+    app::HostWindow(w);
+    QCoreApplication::processEvents();
+    const QByteArray stored = Bytes(titleFile());
+    w->ImText1[2]->setText(QStringLiteral("東部"));
+    w->ImNumber1[3]->setFocus(Qt::MouseFocusReason);
+    w->ImNumber1[3]->clear();
+    for (QChar d : QStringLiteral("99")) sendKeyTo(w->ImNumber1[3], Qt::Key_0 + d.digitValue(), QString(d));
+    for (const testsupport::ProgramEndWay& way : testsupport::ProgramEndWays()) {
+        SCOPED_TRACE(way.what);
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);  // end the program
+        EXPECT_FALSE(way.end(*frame));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui::script::prompts(),
+                  (std::vector<QString>{QStringLiteral("カルネアンを終了しても良いですか？"), unknown}));
+        EXPECT_FALSE(frame->Ended());
+        ASSERT_FALSE(w.isNull());
+        EXPECT_EQ(frame->CurrentWindow(), w.data());
+        EXPECT_EQ(w->ImText1[2]->text(), QStringLiteral("東部"));
+        EXPECT_EQ(w->ImNumber1[3]->value(), 99);
+        EXPECT_EQ(Bytes(titleFile()), stored);
+    }
+    w->ImNumber1[3]->setFocus(Qt::MouseFocusReason);
+    w->ImNumber1[3]->clear();
+    for (QChar d : QStringLiteral("11")) sendKeyTo(w->ImNumber1[3], Qt::Key_0 + d.digitValue(), QString(d));
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(w.isNull());
+    delete frame;
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "タイトル"), QStringLiteral("東部"));
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "担当不動産鑑定士№"), QStringLiteral("11"));
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "担当不動産鑑定士"), QStringLiteral("山田太郎"));
 }
 
 }  // namespace

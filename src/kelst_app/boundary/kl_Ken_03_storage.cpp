@@ -144,7 +144,7 @@ bool kl_Ken_03::SaveBoundaryPairs(bool ask)
     if (BoundaryDirty != 0 && ShownMunicipalityNumber != 0) {
         if (ask) {
             // はい saves, いいえ throws the edits away, キャンセル goes back to them
-            // (there is nothing to go back to while the program ends).
+            // (while the program ends the user asked to end it: はい or いいえ).
             const int buttons = (app::ProgramEnding() ? ui::vbYesNo : ui::vbYesNoCancel) | ui::vbQuestion;
             const int answer = ui::MsgBox(ShownMunicipalityName + QStringLiteral("のﾃﾞｰﾀを保存しますか？"), buttons);
             if (answer == ui::vbCancel) return false;

@@ -12,6 +12,7 @@
 #include "data/table_names.h"
 #include "kit/field_guard.h"
 #include "maintenance/maintenance_files.h"
+#include "platform/controls/typed_spin_box.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
@@ -57,7 +58,8 @@ KAN_COPY::KAN_COPY(QWidget* parent) : QDialog(parent)
         auto* box = new QSpinBox(this);
         box->setRange(0, 9999);
         box->setSpecialValueText(QStringLiteral(" "));  // 0 shows empty, as "####" does
-        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        // The rows copied from and to change only by what is typed.
+        controls::StepOnlyByTyping(box);
         box->setFixedWidth(90);
         box->installEventFilter(this);
         ImNumber1[static_cast<size_t>(i)] = box;

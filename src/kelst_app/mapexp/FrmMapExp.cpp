@@ -173,8 +173,14 @@ void FrmMapExp::BuildLayout()
     // focus from the control being entered).
     connect(codeFields_[0], &kl_mst::CodeField::taken, this,
             [this](double) { QTimer::singleShot(0, this, [this] { NamePrefectureAppraisers(); }); });
-    // Typing in the source path reads the new file's first line.
-    connect(imTxt[1], &QLineEdit::textEdited, this, [this] { ReadSourceHeader(); });
+    // A source path typed is read when it is left (Enter, Tab, a click elsewhere), not
+    // at each key: a path typed key by key names no file until it is whole.
+    connect(imTxt[1], &QLineEdit::textEdited, this, [this] { sourceTyped_ = true; });
+    connect(imTxt[1], &QLineEdit::editingFinished, this, [this] {
+        if (!sourceTyped_) return;
+        sourceTyped_ = false;
+        ReadSourceHeader();
+    });
 
     // ① source file, and the start of the run.
     body->addWidget(csvio::CsvWindow::StepLabel(QStringLiteral("①取込元ﾌｧｲﾙ"), this), 0, 0);
@@ -867,6 +873,7 @@ void FrmMapExp::BrowseSourceFile()
         this, QStringLiteral("TXTﾌｧｲﾙ(*.CSV;*.txt)|*.CSV;*.txt|すべてのﾌｧｲﾙ(*.*)|*.*"), start, title);
     if (file.isEmpty() || ZkGlobal::FileExists(file) != -1) return;
     imTxt[1]->setText(file);
+    sourceTyped_ = false;
     ReadSourceHeader();
 }
 

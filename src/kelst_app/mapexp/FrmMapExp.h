@@ -142,5 +142,7 @@ private:
     int pickListField_ = -1;
     QString pickListMasterPath_;
     bool fillingList_ = false;
+    // The source path was typed into since it was last read.
+    bool sourceTyped_ = false;
     bool closed_ = false;
 };

@@ -12,7 +12,9 @@
 #include "masters/code_pair.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
+#include "platform/controls/typed_spin_box.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/grid/user_paste.h"
 #include "platform/ui/focus_entry.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -26,6 +28,8 @@
 #include <QPointer>
 #include <QSpinBox>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace kl_mst {
 
@@ -108,6 +112,9 @@ CodeField::CodeField(CodeKind kind, MasterPath master, QWidget* number, QWidget*
 {
     setObjectName(QStringLiteral("CodeField"));
     taken_ = Value();
+    // A code changes only by what is typed: a wheel or step would show another code
+    // with nothing looked up.
+    if (auto* spin = qobject_cast<QSpinBox*>(number)) controls::StepOnlyByTyping(spin);
     number->installEventFilter(this);
     if (QLineEdit* edit = EditorOf(number); edit && edit != number) edit->installEventFilter(this);
 }
@@ -380,6 +387,41 @@ CodeColumn::CodeColumn(CodeKind kind, RowMasterPath master, grid::SpreadGrid* gr
     connect(grid, &grid::SpreadGrid::LeaveCell, this, [this](int col, int row, int newCol, int newRow, bool& cancel) {
         leaveCell(col, row, newCol, newRow, cancel);
     });
+    // A paste into the selected cells is typing that leaves nothing: its codes are
+    // looked up at once (a code pasted again as well).
+    connect(&grid::UserPastes::Instance(), &grid::UserPastes::pasted, this,
+            [this](grid::SpreadGrid* into, int col, int row, int col2, int row2) {
+                if (into != Field()) return;
+                if (filling_ || codeCol_ < col || codeCol_ > col2) return;
+                grid::SpreadGrid& g = *Grid();
+                int firstUnknown = 0;
+                double unknownCode = 0;
+                for (int r = std::max(row, 1); r <= row2 && r <= g.MaxRows(); ++r) {
+                    if (TakeRow(r)) {
+                        edited_.remove(r);
+                        continue;
+                    }
+                    // Held as typed (a Strict column says it again when the cell is left or a
+                    // command asks); a column that only says it lets it stand.
+                    if (mode_ == Mode::Strict) edited_.insert(r, kelst::CellText(g, codeCol_, r));
+                    else edited_.remove(r);
+                    if (firstUnknown == 0) {
+                        firstUnknown = r;
+                        unknownCode = vb::Val(kelst::CellText(g, codeCol_, r));
+                    }
+                }
+                if (firstUnknown == 0 || pending_) return;
+                pending_ = true;
+                // Said once the paste has settled; the user is then at the code.
+                QTimer::singleShot(0, this, [this, firstUnknown, unknownCode] {
+                    if (!pending_) return;
+                    pending_ = false;
+                    grid::SpreadGrid* g = Grid();
+                    if (!g->isVisible()) return;
+                    SayUnknownCode(kind_, unknownCode);
+                    if (firstUnknown <= g->MaxRows()) g->userMoveTo(codeCol_, firstUnknown);
+                });
+            });
     // Tab or a click out of the grid (from the grid or its cell editor to another
     // control of the same window) leaves the cell as well, though no other cell of the
     // grid is entered. A box or another window taking the focus leaves nothing.

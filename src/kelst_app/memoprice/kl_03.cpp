@@ -13,6 +13,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "kit/field_guard.h"
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
 #include "masters/code_pick_list.h"
@@ -403,7 +404,12 @@ void kl_03::onChange(int col, int row)
 bool kl_03::askToSaveShown()
 {
     if (key_.number == 0 || dirty_ != 1) return true;
-    return app::AskToSaveBeforeLeaving(this, key_.name + QStringLiteral("を保存しますか？"), [this] {
+    // The rows saved are the shown municipality's, under its own number and name: a
+    // number typed since in the municipality field (even one its master does not hold)
+    // is no part of that save and does not stop it. Every other field is settled.
+    return app::AskToSaveBeforeLeaving(key_.name + QStringLiteral("を保存しますか？"), [this] {
+        for (kelst::FieldGuard* guard : kelst::FieldGuards(this))
+            if (guard != pickList_->Field() && !guard->Settle()) return false;
         SaveCorrectionOptions(key_.number);
         return SaveMemoPrices();
     });
@@ -511,6 +517,7 @@ void kl_03::LoadMemoPrices()
         ui::MsgBox(key_.name + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
         sheet_.rows.clear();
         StatusBar1->clearMessage();
+        showFooterOf(0);
         return;
     }
     setWindowTitle(QStringLiteral("メモ価格入力 [") +
@@ -519,8 +526,20 @@ void kl_03::LoadMemoPrices()
     fillGrid(sheet_);
     if (outcome == memoprice::LoadOutcome::Loaded) LoadKazeiyoto(0);
     // Other sites now stand under the cursor, which may not move (it stays on the
-    // cell it had): the status line names the site it stands on now.
+    // cell it had): the status line and the footer name the site it stands on now.
     ShowCellSiteInStatusBar(vaSpread1->ActiveCol(), vaSpread1->ActiveRow());
+    showFooterOf(vaSpread1->ActiveRow());
+}
+
+void kl_03::showFooterOf(int row)
+{
+    if (row >= 1 && row <= vaSpread1->MaxRows()) {
+        line_color(row, row);
+        return;
+    }
+    // No row under the cursor: no site of the rows shown before stays named.
+    for (QLineEdit* text : Text1)
+        if (text) text->clear();
 }
 
 bool kl_03::SaveMemoPrices()

@@ -73,6 +73,8 @@ public:
     void SS_INIT();
     // The detail strip shows row2 (nothing when either row is 0).
     void line_color(int row1, int row2);
+    // The footer names the site of row; none when row is no row of the grid.
+    void showFooterOf(int row);
     // The code master of the pick list of number field index ("" for none).
     QString mst_name(int index) const;
     void ShowCellSiteInStatusBar(int col, int row);

@@ -15,6 +15,7 @@
 #include "kit/hosted_window.h"
 #include "masters/master_files.h"
 #include "neighbour/list_grids.h"
+#include "platform/controls/typed_spin_box.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -236,7 +237,8 @@ void kl_072::buildSettings()
     imNumber1[0] = new QSpinBox(count);
     imNumber1[0]->setObjectName(QStringLiteral("imNumber1_0"));
     imNumber1[0]->setRange(0, 9999);
-    imNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    // The count changes only by what is typed, never by the wheel over it.
+    controls::StepOnlyByTyping(imNumber1[0]);
     imNumber1[0]->setFixedWidth(60);
     countGrid->addWidget(imNumber1[0], 3, 2);
     right->addWidget(count);

@@ -11,11 +11,13 @@
 #include "platform/vb/conversion.h"
 #include "shell/MduFtpVer.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStackedWidget>
 
 #include <climits>
@@ -60,6 +62,12 @@ MDI::MDI(QWidget* parent) : QMainWindow(parent), stack_(new QStackedWidget(this)
     current() = this;
     // The window kit hosts windows here from now on.
     app::SetMainFrame(this);
+    // The desktop's session ending ends the program as closing the frame does: a window
+    // that would not go (a refused save) calls the session's end off.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!EndForSession(manager.allowsInteraction())) manager.cancel();
+        manager.release();
+    });
 }
 
 MDI::~MDI()
@@ -164,7 +172,8 @@ void MDI::Host(QWidget* window)
             // going is still in the list and would be brought forward again, giving
             // the focus back to its fields while it is half gone.
             std::erase_if(windows_, [gone](const QPointer<QWidget>& w) { return w.isNull() || w.data() == gone; });
-            if (!windows_.empty()) stack_->setCurrentWidget(windows_.back());
+            // While the program ends, the window below is not brought up for its turn.
+            if (!windows_.empty() && !ended_) stack_->setCurrentWidget(windows_.back());
         });
     }
     stack_->setCurrentWidget(window);
@@ -199,6 +208,18 @@ void MDI::KeepOnScreen()
     if (fitted.topLeft() != frame.topLeft()) move(fitted.topLeft());
 }
 
+void MDI::GrowToHold(QWidget* window)
+{
+    if (!window || !isVisible() || isFullScreen() || isMaximized() || isMinimized()) return;
+    window->ensurePolished();
+    if (window->layout()) window->layout()->activate();
+    if (layout()) layout()->activate();
+    const QSize missing = (window->sizeHint() - stack_->size()).expandedTo(QSize(0, 0));
+    if (missing.width() == 0 && missing.height() == 0) return;
+    resize(size() + missing);
+    KeepOnScreen();
+}
+
 QWidget* MDI::CurrentWindow() const { return stack_->currentWidget(); }
 
 std::vector<QWidget*> MDI::Windows() const
@@ -215,21 +236,56 @@ void MDI::closeEvent(QCloseEvent* event)
     SavePlace();
     qint16 cancel = 0;
     owari(cancel, 0);
-    if (cancel != 0) {
+    if (cancel != 0 || !UnloadWindows()) {
         event->ignore();
         return;
     }
     event->accept();
+    QCoreApplication::quit();
+}
+
+bool MDI::UnloadWindows()
+{
     // The windows learn while they unload that the program is ending.
     ended_ = true;
-    // Every hosted window unloads, the latest first, with its own unload handling.
-    const std::vector<QPointer<QWidget>> loaded = std::move(windows_);
-    windows_.clear();
-    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) {
-        if (*it) {
-            (*it)->close();
-            delete it->data();
+    // The windows beside the frame first (each saves what it keeps as its close does),
+    // then every hosted window, the latest first, with its own unload handling.
+    std::vector<QPointer<QWidget>> order;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && !w->isModal() && w->testAttribute(Qt::WA_DeleteOnClose) &&
+            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            order.emplace_back(w);
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) order.push_back(*it);
+    for (const QPointer<QWidget>& w : order) {
+        if (!w) continue;
+        if (!w->close()) {
+            // A window that would not go (a save the user asked for was refused) calls
+            // the end off: the program stays, with that window and its field in front.
+            ended_ = false;
+            if (stack_->indexOf(w) >= 0) stack_->setCurrentWidget(w);
+            else w->raise();
+            return false;
         }
+        std::erase(windows_, w);
+        delete w.data();
     }
-    QCoreApplication::quit();
+    windows_.clear();
+    return true;
+}
+
+bool MDI::EndForSession(bool mayAsk)
+{
+    // Without leave to ask, nothing can be put to the user: the program is left as it
+    // is for the session to end.
+    if (!mayAsk) return true;
+    if (ended_) return true;
+    // A dialog or box still open is a command at work, on the stack of the window that
+    // opened it: nothing under it can be unloaded. The end is called off with the dialog
+    // in front, for the user to finish first.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+        return false;
+    }
+    return close();
 }

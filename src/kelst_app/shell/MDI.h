@@ -51,6 +51,9 @@ public:
     // it is destroyed, and the window below comes to the front again.
     void Host(QWidget* window) override;
     QWidget* CurrentWindow() const;
+    // A frame that is neither maximised nor minimised grows (within its screen) so that
+    // the hosted window gets the size it asks for (its size hint).
+    void GrowToHold(QWidget* window);
     // Loaded windows, first loaded first.
     std::vector<QWidget*> Windows() const;
 
@@ -58,6 +61,13 @@ public:
     bool Ended() const override { return ended_; }
     // Raises and activates the frame.
     void BringForward() override;
+
+    // The desktop's session is ending: the program ends as closing the frame does
+    // (the exit question, every window unloaded). False when the user stays or a
+    // window would not go, which calls the session's end off; so does a dialog or box
+    // still open (brought to the front). mayAsk: the session lets the program ask the
+    // user; without it nothing is done.
+    bool EndForSession(bool mayAsk);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -71,6 +81,10 @@ private:
     // minimised frame is left as it is.
     void KeepOnScreen();
     void LoadPlace();
+    // Closes every window beside the frame and every hosted window, the latest first,
+    // while Ended() answers true. A window that will not close stops the rest, comes to
+    // the front and calls the end off (Ended() false again); false then.
+    bool UnloadWindows();
     void SavePlace();
 
     QStackedWidget* stack_;

@@ -22,6 +22,7 @@
 #include "masters/code_field.h"
 #include "masters/kl_mst.h"
 #include "masters/pick_list_placement.h"
+#include "platform/controls/typed_spin_box.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/focus_entry.h"
 #include "platform/ui/message.h"
@@ -133,7 +134,8 @@ void kl_01::BuildForm(QVBoxLayout* layout)
         ImNumber1[i] = new QSpinBox(this);
         ImNumber1[i]->setObjectName(QStringLiteral("ImNumber1_%1").arg(i));
         ImNumber1[i]->setRange(0, 99999999);
-        ImNumber1[i]->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        // Era, base year, prefecture and appraiser change only by what is typed.
+        controls::StepOnlyByTyping(ImNumber1[i]);
         ImNumber1[i]->setMaximumWidth(70);
         ImNumber1[i]->installEventFilter(this);
         ImText1[i] = new QLineEdit(this);
@@ -928,8 +930,8 @@ void kl_01::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // When the program ends the window cannot stay: what it shows is kept as it is,
-    // when every code in it is one its master holds, with the master's name.
+    // When the program ends, what the window shows is kept as it is, when every code in
+    // it is one its master holds, with the master's name.
     const bool ending = app::ProgramEnding();
     // The era typed is looked up first (quietly): a base year left without its era, its
     // era name or its year is said as such, before any name is held against its master.
@@ -942,16 +944,10 @@ void kl_01::closeEvent(QCloseEvent* event)
     }
     // A code still being typed (the window closed from the toolbar) is taken as it
     // stands; a code its master does not hold, or a name that is not the code's, is
-    // said and keeps the window (nothing is saved).
+    // said and keeps the window (nothing is saved). So also while the program ends: the
+    // window staying calls the end off, and the title record is not lost.
     if (!kelst::SettleFields(this)) {
-        if (!ending) {
-            event->ignore();
-            return;
-        }
-        closed_ = true;
-        if (ime_) ime_->ReleaseContext();
-        ime_.reset();
-        event->accept();
+        event->ignore();
         return;
     }
     if (!ending && (ImText1[0]->text().isEmpty() || ImNumber1[0]->value() == 0 || ImNumber1[1]->value() == 0)) {

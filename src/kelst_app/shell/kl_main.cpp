@@ -16,6 +16,7 @@
 #include "map/geocoding.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "shell/MDI.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_file.h"
 
@@ -246,6 +247,10 @@ void kl_main::Open()
     auto* menu = new kl_main;
     app::HostWindow(menu);
     menu->Form_Activate();
+    // The menu keeps its own size: a frame the window before it left smaller (its
+    // least size, after the frame was restored from maximised) grows to hold it, once
+    // the menu shows its title and page.
+    if (MDI* frame = MDI::instance(); frame && frame->CurrentWindow() == menu) frame->GrowToHold(menu);
 }
 
 void kl_main::BuildPages()
@@ -410,6 +415,17 @@ void kl_main::SetUpMenu()
 }
 
 void kl_main::ArrangeControls() { update(); }
+
+QSize kl_main::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    const QWidget* body = SSScroll1 ? SSScroll1->widget() : nullptr;
+    if (!body) return hint;
+    // The scroll area's own hint is bounded; the menu needs its whole body.
+    const int frame = 2 * SSScroll1->frameWidth();
+    const QSize whole = body->size().expandedTo(body->sizeHint()) + QSize(frame, frame);
+    return hint + (whole - SSScroll1->sizeHint()).expandedTo(QSize(0, 0));
+}
 
 void kl_main::resizeEvent(QResizeEvent* event)
 {

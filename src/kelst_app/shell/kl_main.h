@@ -60,6 +60,9 @@ public:
     std::int16_t HandingOver() const { return handingOver_; }
     std::int16_t MenuReady() const { return menuReady_; }
 
+    // The menu's own size: every button of its body shown, without scroll bars.
+    QSize sizeHint() const override;
+
 protected:
     void closeEvent(class QCloseEvent* event) override;
     void resizeEvent(class QResizeEvent* event) override;

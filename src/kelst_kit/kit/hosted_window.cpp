@@ -26,7 +26,7 @@ void CloseHostedWindow(QCloseEvent* event, bool& closed, const std::function<voi
 void CloseHostedWindowIf(QCloseEvent* event, bool& closed, const std::function<bool()>& mayLeave,
                          const std::function<void()>& keep)
 {
-    if (!closed && !mayLeave() && !ProgramEnding()) {
+    if (!closed && !mayLeave()) {
         event->ignore();
         return;
     }

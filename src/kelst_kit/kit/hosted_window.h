@@ -30,15 +30,16 @@ void ShowMainMenu();
 void CloseHostedWindow(QCloseEvent* event, bool& closed, const std::function<void()>& keep);
 
 // As CloseHostedWindow, but mayLeave is asked first: false keeps the window open (the
-// close is ignored and a later close asks again). While the program ends the window
-// cannot stay, so mayLeave's answer is then not waited for.
+// close is ignored and a later close asks again). So also while the program ends: a
+// window that stays (a save the user asked for was refused) calls the end off.
 void CloseHostedWindowIf(QCloseEvent* event, bool& closed, const std::function<bool()>& mayLeave,
                          const std::function<void()>& keep);
 
 // The question before leaving unsaved changes: はい saves, いいえ throws the changes
 // away, キャンセル goes back to the window. True when the window may go on (saved, or
-// thrown away); a save that failed or was refused keeps the window. While the program
-// ends there is no window to go back to, so only はい and いいえ are offered.
+// thrown away); a save that failed or was refused keeps the window (and calls off the
+// program's end). While the program ends only はい and いいえ are offered: the user
+// asked to end it.
 bool AskToSaveBeforeLeaving(const QString& question, const std::function<bool()>& save);
 // The same for a window with guarded fields (kit/field_guard.h): はい saves only when
 // the window's fields hold nothing it must not act on; else the box of the field is

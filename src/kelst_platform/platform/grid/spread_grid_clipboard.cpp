@@ -2,11 +2,15 @@
 // tab-separated text and pasting such text at the active cell.
 
 #include "platform/grid/spread_grid.h"
+#include "platform/grid/user_paste.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPointer>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace grid {
 
@@ -109,12 +113,16 @@ void SpreadGrid::copyToClipboard()
 
 void SpreadGrid::pasteFromClipboard(bool respectLocks)
 {
+    // Only the user's Ctrl+V respects the locks: that paste is the user's typing.
+    const bool byUser = respectLocks;
     const QString text = QApplication::clipboard()->text();
     if (text.isEmpty()) return;
     int c0 = hasSelection_ ? selCol1_ : activeCol_, r0 = hasSelection_ ? selRow1_ : activeRow_;
     if (c0 <= 0) c0 = 1;
     if (r0 <= 0) r0 = 1;
     const std::vector<QStringList> rows = clipRows(text);
+    std::vector<std::pair<int, int>> changedCells;
+    int lastCol = c0, lastRow = r0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const int r = r0 + static_cast<int>(i);
         if (r > MaxRows()) break;
@@ -123,11 +131,23 @@ void SpreadGrid::pasteFromClipboard(bool respectLocks)
             const int c = c0 + j;
             if (c > MaxCols()) break;
             if (respectLocks && model_->style(c, r).lock) continue;
-            model_->setRaw(c, r, model_->normalized(c, r, fields[j]));
+            const QString value = model_->normalized(c, r, fields[j]);
+            if (byUser && value != model_->raw(c, r)) changedCells.emplace_back(c, r);
+            model_->setRaw(c, r, value);
+            lastCol = std::max(lastCol, c);
+            lastRow = std::max(lastRow, r);
         }
     }
     model_->notifyChanged(0, 0, -1, -1);
     changed();
+    if (!byUser) return;
+    // What the user pasted is what the user typed: the window hears of each cell.
+    const QPointer<SpreadGrid> alive(this);
+    for (const auto& [c, r] : changedCells) {
+        emit Change(c, r);
+        if (!alive) return;
+    }
+    emit UserPastes::Instance().pasted(this, c0, r0, lastCol, lastRow);
 }
 
 }  // namespace grid

@@ -1,0 +1,11 @@
+#include "platform/grid/user_paste.h"
+
+namespace grid {
+
+UserPastes& UserPastes::Instance()
+{
+    static UserPastes pastes;
+    return pastes;
+}
+
+}  // namespace grid
