@@ -447,6 +447,44 @@ TEST_F(FrmCsvImpTest, AMunicipalityNumberOutOfRangeIsRefusedInAPlainBox)
     }
 }
 
+// A file whose lines end in LF alone would be read as one record and nothing
+// imported: the run says so, naming the file, and writes nothing. A file of a few
+// megabytes with no line end at all is a format error, read no further than a
+// record can reach.
+TEST_F(FrmCsvImpTest, AFileWithoutCrLfLineEndsIsSaidAndNothingIsImported)
+{
+    makeTitle();
+    const QString lf = writeSource(QStringLiteral("lf.csv"), QStringLiteral("番号,所在\nA-1,一丁目\nA-2,二丁目\n"));
+    MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), lf);
+    open();
+    window->ImNumber1[1]->SetValue(5);
+    window->Mapping.SetCellValue(3, 3, vb::Variant(QStringLiteral("1")));
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    window->RunImport();
+    ASSERT_EQ(ui::script::shown().size(), 1u);
+    EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbExclamation | ui::vbOKOnly);
+    EXPECT_EQ(ui::script::prompts()[0],
+              QStringLiteral("CSVファイル「") + lf +
+                  QStringLiteral("」は、行の終わりが CR LF ではありません（LF だけです）。\r\n"
+                                 "行の終わりを CR LF にしてから、もう一度取り込んでください。"
+                                 "\r\n\r\n取込は行いませんでした。"));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_105_h.MDB"))));
+
+    const QString zeros = path(QStringLiteral("zeros.csv"));
+    ASSERT_TRUE(testsupport::writeBytes(zeros, QByteArray(3 * 1024 * 1024, '\0')));
+    window->imTxt[0]->setText(zeros);
+    window->Mapping.SetCellValue(3, 3, vb::Variant(QStringLiteral("0")));
+    window->Mapping.SetCellValue(3, 4, vb::Variant(QStringLiteral("0")));
+    window->Mapping.SetCellValue(3, 5, vb::Variant(QStringLiteral("0")));
+    ui::script::reset();
+    window->RunImport();
+    // The preview cannot read a first record: no column to assign, and nothing asked.
+    EXPECT_EQ(window->Spd[1]->MaxRows(), 0);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("必須項目が設定されていません。")});
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_105_h.MDB"))));
+}
+
 // A path typed into the field without 参照 is the file imported: its own columns
 // count, not the preview of the file chosen before.
 TEST_F(FrmCsvImpTest, ATypedPathIsReadNotThePreviousPreview)
