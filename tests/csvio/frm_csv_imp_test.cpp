@@ -449,8 +449,8 @@ TEST_F(FrmCsvImpTest, AMunicipalityNumberOutOfRangeIsRefusedInAPlainBox)
 
 // A file whose lines end in LF alone would be read as one record and nothing
 // imported: the run says so, naming the file, and writes nothing. A file of a few
-// megabytes with no line end at all is a format error, read no further than a
-// record can reach.
+// megabytes with no line end at all gives no first record (its first line outruns
+// the longest one): it has no column to import from.
 TEST_F(FrmCsvImpTest, AFileWithoutCrLfLineEndsIsSaidAndNothingIsImported)
 {
     makeTitle();
@@ -474,14 +474,15 @@ TEST_F(FrmCsvImpTest, AFileWithoutCrLfLineEndsIsSaidAndNothingIsImported)
     const QString zeros = path(QStringLiteral("zeros.csv"));
     ASSERT_TRUE(testsupport::writeBytes(zeros, QByteArray(3 * 1024 * 1024, '\0')));
     window->imTxt[0]->setText(zeros);
-    window->Mapping.SetCellValue(3, 3, vb::Variant(QStringLiteral("0")));
-    window->Mapping.SetCellValue(3, 4, vb::Variant(QStringLiteral("0")));
-    window->Mapping.SetCellValue(3, 5, vb::Variant(QStringLiteral("0")));
     ui::script::reset();
     window->RunImport();
-    // The preview cannot read a first record: no column to assign, and nothing asked.
+    // The preview cannot read a first record: the file has no column, and nothing
+    // is asked or written.
     EXPECT_EQ(window->Spd[1]->MaxRows(), 0);
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("必須項目が設定されていません。")});
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_TRUE(ui::script::prompts()[0].startsWith(
+        QStringLiteral("範囲外の[対象列番号]が指定されている行があります。\r\n\r\n取込元ファイルの列数：0\r\n")))
+        << ui::script::prompts()[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_105_h.MDB"))));
 }
 

@@ -274,8 +274,8 @@ TEST_F(CutOffStartTest, AnUnreadableRecordIsToldWithItsTargetAndWorkFolderLeftAs
         const QString told =
             QStringLiteral(
                 "前回の作業の記録を読み取れなかったため、途中で終わった作業を元に戻せませんでした。\r\n\r\n対象：") +
-            QDir::toNativeSeparators(QDir::cleanPath(target)) + QStringLiteral("\r\n作業フォルダ：") +
-            QDir::toNativeSeparators(r.work) +
+            QDir::toNativeSeparators(QDir::cleanPath(target)) + QStringLiteral("（見つかりません）\r\n作業フォルダ：") +
+            QDir::toNativeSeparators(r.work) + QStringLiteral("\r\n作業フォルダの中：0005、extracted") +
             QStringLiteral(
                 "\r\n\r\n作業フォルダに作業前のデータが残っていることがあります。"
                 "どちらもそのままにしてありますので、内容を確認してください。");
