@@ -2,6 +2,7 @@
 #include "common/fatal_error_guard.h"
 #include "common/runtime_state.h"
 #include "common/single_program.h"
+#include "common/work_records.h"
 #include "kelst_build_paths.h"
 #include "map/web_maps.h"
 #include "platform/ui/guarded_application.h"
@@ -43,6 +44,9 @@ int main(int argc, char** argv)
     // a second start would take the first one's running work for work cut off.
     app::ProgramLock lock(app::Folder());
     if (!app::MayStart(lock)) return 1;
+    // Every temporary file made from here on is written down first: the next start
+    // removes what a cut left of them, and nothing that only looks like one.
+    kelst::work::RecordTemporaries(true);
 
     app::SeedFromResources();
     // The master databases the build made from the shipped rows.

@@ -68,6 +68,8 @@ const QString kSiteFile = QStringLiteral("kl_012_h.MDB");
 void useFolders(const QString& dir, bool make)
 {
     app::SetFolder(dir);
+    // As main does: every temporary file is written down before it is made.
+    kelst::work::RecordTemporaries(true);
     kelst::ResetState();
     kelst::RuntimeState& st = kelst::State();
     st.DataFolder = dir + QStringLiteral("/DATA");

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include "common/buffered_line_reader.h"
 #include "common/cls_csv_reader.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/error.h"
@@ -194,6 +195,78 @@ TEST_F(CsvReaderTest, OverlongRecordIsAFormatError)
         ASSERT_EQ(all.size(), 1u);
         EXPECT_EQ(all[0].Item(2), QStringLiteral("z"));
     }
+}
+
+// A file of a few megabytes that holds no CR (zeros, or lines cut at LF alone) has
+// no record end: the read is a format error once a line outruns the longest record,
+// and no more of the file than that has been read.
+TEST_F(CsvReaderTest, AFileWithoutCrIsAFormatErrorOnceALineOutrunsTheLongestRecord)
+{
+    constexpr qsizetype kSize = 4 * 1024 * 1024;
+    QByteArray lfOnly;
+    lfOnly.reserve(kSize);
+    while (lfOnly.size() < kSize) lfOnly += "101,A-1,一丁目\n";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {{"zeros", QByteArray(kSize, '\0')}, {"LF line ends", lfOnly}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QStringLiteral("no-cr.csv"));
+        ASSERT_TRUE(writeBytes(file, c.bytes));
+        ClsCsvReader line;
+        ASSERT_TRUE(line.OpenStream(file));
+        expectFormatError([&] { line.ReadLine(); }, "ReadLine");
+        ClsCsvReader all;
+        ASSERT_TRUE(all.OpenStream(file));
+        expectFormatError([&] { all.ReadToEnd(); }, "ReadToEnd");
+        // The reader under them stops at the bound: the rest of the file is unread.
+        const qsizetype bound = 2 * (ClsCsvReader::MaxRecordLength + 1);
+        textio::BufferedLineReader reader(64 * 1024);
+        ASSERT_TRUE(reader.open(file));
+        QByteArray got;
+        ASSERT_TRUE(reader.readLine(got, textio::BufferedLineReader::LineEnd::CrLfOnly, bound));
+        EXPECT_TRUE(reader.overlong());
+        EXPECT_EQ(got, c.bytes.left(bound + 1));
+        EXPECT_EQ(reader.readAll().size(), c.bytes.size() - (bound + 1));
+    }
+    // A line of exactly the bound is read whole; one byte more is not.
+    for (const qsizetype extra : {0, 1}) {
+        const QString file = path(QStringLiteral("edge.csv"));
+        ASSERT_TRUE(writeBytes(file, QByteArray(100 + extra, 'x') + "\r\nnext"));
+        textio::BufferedLineReader reader(7);
+        ASSERT_TRUE(reader.open(file));
+        QByteArray got;
+        ASSERT_TRUE(reader.readLine(got, textio::BufferedLineReader::LineEnd::CrLfOnly, 100));
+        EXPECT_EQ(reader.overlong(), extra == 1);
+        EXPECT_EQ(got.size(), 100 + extra);
+    }
+}
+
+// Which files are said to end their lines in LF alone: only those with a LF and no
+// CR LF near their start; a LF inside a quoted field of a CR LF file is data.
+TEST_F(CsvReaderTest, LinesEndingInLfAloneAreToldFromCrLfFiles)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool lfOnly;
+    };
+    const Case cases[] = {
+        {"LF", "a,b\nc,d\n", true},
+        {"CR LF", "a,b\r\nc,d\r\n", false},
+        {"LF inside a quoted field", "\"a\nb\",c\r\nd,e\r\n", false},
+        {"no line end", "a,b", false},
+        {"zeros", QByteArray(200000, '\0'), false},
+        {"empty", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        const QString file = path(QStringLiteral("ends.csv"));
+        ASSERT_TRUE(writeBytes(file, c.bytes));
+        EXPECT_EQ(ClsCsvReader::LinesEndInLfOnly(file), c.lfOnly) << c.what;
+    }
+    EXPECT_FALSE(ClsCsvReader::LinesEndInLfOnly(path(QStringLiteral("missing.csv"))));
 }
 
 TEST_F(CsvReaderTest, HeaderNamesFieldsByPosition)

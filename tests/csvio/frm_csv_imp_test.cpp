@@ -447,6 +447,45 @@ TEST_F(FrmCsvImpTest, AMunicipalityNumberOutOfRangeIsRefusedInAPlainBox)
     }
 }
 
+// A file whose lines end in LF alone would be read as one record and nothing
+// imported: the run says so, naming the file, and writes nothing. A file of a few
+// megabytes with no line end at all gives no first record (its first line outruns
+// the longest one): it has no column to import from.
+TEST_F(FrmCsvImpTest, AFileWithoutCrLfLineEndsIsSaidAndNothingIsImported)
+{
+    makeTitle();
+    const QString lf = writeSource(QStringLiteral("lf.csv"), QStringLiteral("番号,所在\nA-1,一丁目\nA-2,二丁目\n"));
+    MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), lf);
+    open();
+    window->ImNumber1[1]->SetValue(5);
+    window->Mapping.SetCellValue(3, 3, vb::Variant(QStringLiteral("1")));
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    window->RunImport();
+    ASSERT_EQ(ui::script::shown().size(), 1u);
+    EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbExclamation | ui::vbOKOnly);
+    EXPECT_EQ(ui::script::prompts()[0],
+              QStringLiteral("CSVファイル「") + lf +
+                  QStringLiteral("」は、行の終わりが CR LF ではありません（LF だけです）。\r\n"
+                                 "行の終わりを CR LF にしてから、もう一度取り込んでください。"
+                                 "\r\n\r\n取込は行いませんでした。"));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_105_h.MDB"))));
+
+    const QString zeros = path(QStringLiteral("zeros.csv"));
+    ASSERT_TRUE(testsupport::writeBytes(zeros, QByteArray(3 * 1024 * 1024, '\0')));
+    window->imTxt[0]->setText(zeros);
+    ui::script::reset();
+    window->RunImport();
+    // The preview cannot read a first record: the file has no column, and nothing
+    // is asked or written.
+    EXPECT_EQ(window->Spd[1]->MaxRows(), 0);
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_TRUE(ui::script::prompts()[0].startsWith(
+        QStringLiteral("範囲外の[対象列番号]が指定されている行があります。\r\n\r\n取込元ファイルの列数：0\r\n")))
+        << ui::script::prompts()[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_105_h.MDB"))));
+}
+
 // A path typed into the field without 参照 is the file imported: its own columns
 // count, not the preview of the file chosen before.
 TEST_F(FrmCsvImpTest, ATypedPathIsReadNotThePreviousPreview)

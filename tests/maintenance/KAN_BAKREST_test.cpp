@@ -292,28 +292,60 @@ TEST_F(BakRestTest, ABackupToAFolderThatDoesNotExistSaysSo)
     EXPECT_FALSE(w.IsUnloaded());
 }
 
-// A backup cut off while copying leaves the copy's temporary files beside the names
-// it was writing, up to a whole piece on the medium: the next backup removes them
-// before it measures the room. Only those: a name that merely looks like one stays.
-TEST_F(BakRestTest, TheNextBackupRemovesTheTemporaryCopiesACutOffOneLeft)
+// A backup cut off inside a copy leaves the copy's temporary file beside the name it
+// was writing, up to a whole piece in the data file's folder or on the medium: the
+// next backup removes it before it measures the room, by the name written down
+// before it was made. Files that only look like one (a six-letter word or a six-digit
+// date after the set's names, hidden or not) stay as they are, on the medium and in
+// the data file.
+TEST_F(BakRestTest, TheNextBackupRemovesOnlyTheTemporaryCopyACutOffOneMade)
 {
-    const QByteArray piece(400000, 'p');
-    const std::map<QString, QString> own{
-        {dest + QStringLiteral("/.~Zk_Kl_Bk.000.Ab12Cd"), QStringLiteral("piece")},
-        {dest + QStringLiteral("/~Zk_Kl_Bk.LST.x9Y8z7"), QStringLiteral("manifest")},
-        {folderOf(3) + QStringLiteral("/.Zk_Kl_Bk.000.Qw34Er"), QStringLiteral("piece in the data file")},
-    };
-    const QStringList alike{dest + QStringLiteral("/.~Zk_Kl_Bk.000.Ab12Cd7"),
-                            dest + QStringLiteral("/.other.000.Ab12Cd"), dest + QStringLiteral("/~Zk_Kl_Bk.LST.bak"),
-                            dest + QStringLiteral("/.Zk_Kl_Bk.000-Ab12Cd")};
-    for (const auto& [at, what] : own) ASSERT_TRUE(testsupport::writeBytes(at, piece));
+    const QString data = folderOf(3);
+    const QStringList alike{
+        dest + QStringLiteral("/~Zk_Kl_Bk.000.backup"),  dest + QStringLiteral("/.~Zk_Kl_Bk.000.mine01"),
+        dest + QStringLiteral("/~Zk_Kl_Bk.LST.backup"),  dest + QStringLiteral("/.Zk_Kl_Bk.000.backup"),
+        dest + QStringLiteral("/.~Zk_Kl_Bk.000.before"), dest + QStringLiteral("/.~Zk_Kl_Bk.LST.202412"),
+        data + QStringLiteral("/.Zk_Kl_Bk.000.backup"),  data + QStringLiteral("/.Zk_Kl_Bk.000.before"),
+        data + QStringLiteral("/.Zk_Kl_Bk.000.202412")};
     for (const QString& at : alike) ASSERT_TRUE(testsupport::writeBytes(at, "the user's"));
-    KAN_BAKREST w;
-    backUp(w);
-    ASSERT_FALSE(ui::script::prompts().empty());
-    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("バックアップしました。")));
-    for (const auto& [at, what] : own) EXPECT_FALSE(QFileInfo::exists(at)) << what.toStdString();
-    for (const QString& at : alike) EXPECT_EQ(testsupport::readBytes(at), QByteArray("the user's")) << at.toStdString();
+    auto hidden = [](const QString& folder) {
+        QStringList out;
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            if (name.startsWith(u'.')) out << name;
+        return out;
+    };
+    struct Case {
+        const char* where;
+        int copy;  // the piece goes into the data file's folder first, then onto the medium
+        QString folder;
+    };
+    for (const Case& c : {Case{"data file", 1, data}, Case{"medium", 2, dest}}) {
+        SCOPED_TRACE(c.where);
+        const QStringList before = hidden(c.folder);
+        {
+            testsupport::CutOff cut(appFolder());
+            cut.atCopy(QStringLiteral("Zk_Kl_Bk.000"), c.copy);
+            ui::script::reset();
+            KAN_BAKREST w;
+            backUp(w);
+            ASSERT_TRUE(cut.taken());
+            ASSERT_TRUE(cut.putBack());
+        }
+        QStringList left = hidden(c.folder);
+        for (const QString& name : before) left.removeAll(name);
+        ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+        const QString temporary = c.folder + u'/' + left[0];
+        EXPECT_GT(QFileInfo(temporary).size(), 0);
+        ui::script::reset();
+        KAN_BAKREST w;
+        backUp(w);
+        ASSERT_FALSE(ui::script::prompts().empty());
+        EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("バックアップしました。")));
+        EXPECT_FALSE(QFileInfo::exists(temporary));
+        for (const QString& at : alike)
+            EXPECT_EQ(testsupport::readBytes(at), QByteArray("the user's")) << at.toStdString();
+        EXPECT_EQ(hidden(c.folder), before);
+    }
 }
 
 TEST_F(BakRestTest, BackupInputProblems)
@@ -808,6 +840,58 @@ TEST_F(RestoreTest, ARestoreEndedAnywhereIsSettledToWhatIsTrue)
         EXPECT_EQ(contentsOf(folderOf(5)), c.restored ? setFile : before);
         EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                   (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
+    }
+}
+
+// A restore cut off inside one of its copies (the set's piece into the work folder,
+// a file of the safety copy into restbak) leaves a hidden temporary file: the next
+// start removes it with the work folder, says that the target is unchanged, and
+// forgets the run only once nothing of it is on disk.
+TEST_F(RestoreTest, ARestoreCutOffInsideACopyLeavesNothingHidden)
+{
+    const QString where = QDir::toNativeSeparators(folderOf(5));
+    struct Case {
+        const char* what;
+        const char* copy;  // the copy the cut is in: to a file of this name
+    };
+    for (const Case& c : {Case{"the set's piece", "Zk_Kl_Bk.000"}, Case{"the safety copy", "only_here.txt"}}) {
+        SCOPED_TRACE(c.what);
+        QDir(appFolder() + QStringLiteral("/restbak")).removeRecursively();
+        ui::script::reset();
+        {
+            testsupport::CutOff cut(appFolder());
+            cut.atCopy(QString::fromUtf8(c.copy), 1);
+            KAN_BAKREST w;
+            ui::script::answer(ui::vbOK);   // the medium
+            ui::script::answer(ui::vbYes);  // a set of data file 3 into data file 5
+            restore(w);
+            ASSERT_TRUE(cut.taken());
+            ASSERT_TRUE(cut.putBack());
+        }
+        // What the cut left: the run's hidden work folder, a hidden temporary file.
+        QStringList leftovers;
+        for (const QString& folder : {dataFolder(), appFolder() + QStringLiteral("/restbak")})
+            for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                if (name.startsWith(u'.')) leftovers << name;
+        ASSERT_FALSE(leftovers.isEmpty());
+        ui::script::reset();
+        kelst::maintenance::SettleCutOffReplacements();
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{
+                      QStringLiteral(
+                          "前回の復元が途中で終わっていました。復元先のフォルダは復元前のまま変更していません。\r\n") +
+                      where + QStringLiteral("\r\n\r\nもう一度、復元を行ってください。")});
+        expectTargetUnchanged();
+        EXPECT_EQ(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("0003"), QStringLiteral("0005"), QStringLiteral("kl_FILE.MDB")}));
+        for (const QString& name : QDir(appFolder() + QStringLiteral("/restbak"))
+                                       .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            EXPECT_FALSE(name.startsWith(u'.')) << name.toStdString();
+        EXPECT_TRUE(kelst::work::Unfinished().empty());
+        // Nothing to say at the next start.
+        ui::script::reset();
+        kelst::maintenance::SettleCutOffReplacements();
+        EXPECT_TRUE(ui::script::prompts().empty());
     }
 }
 

@@ -274,8 +274,8 @@ TEST_F(CutOffStartTest, AnUnreadableRecordIsToldWithItsTargetAndWorkFolderLeftAs
         const QString told =
             QStringLiteral(
                 "前回の作業の記録を読み取れなかったため、途中で終わった作業を元に戻せませんでした。\r\n\r\n対象：") +
-            QDir::toNativeSeparators(QDir::cleanPath(target)) + QStringLiteral("\r\n作業フォルダ：") +
-            QDir::toNativeSeparators(r.work) +
+            QDir::toNativeSeparators(QDir::cleanPath(target)) + QStringLiteral("（見つかりません）\r\n作業フォルダ：") +
+            QDir::toNativeSeparators(r.work) + QStringLiteral("\r\n作業フォルダの中：0005、extracted") +
             QStringLiteral(
                 "\r\n\r\n作業フォルダに作業前のデータが残っていることがあります。"
                 "どちらもそのままにしてありますので、内容を確認してください。");
@@ -301,6 +301,93 @@ TEST_F(CutOffStartTest, AnUnreadableRecordIsToldWithItsTargetAndWorkFolderLeftAs
         EXPECT_FALSE(QFileInfo::exists(r.file));
         EXPECT_EQ(held(target, false), QByteArray("earlier restore"));
     }
+}
+
+// A conversion among the memo codes (the application's CODE_VQ) cut off before or
+// between its renames, its record then emptied: the start finds the work folder by
+// the record's tag and says what stands on disk (the file or that it is missing,
+// what the work folder holds, the earlier file kept beside it). Nothing is deleted,
+// and the record stays, so that the next start says it again.
+TEST_F(CutOffStartTest, AnUnreadableRecordOfAConversionSaysWhatIsOnDisk)
+{
+    const QString codes = path("CODE_VQ/code_vq.MDB");
+    const QString native = QDir::toNativeSeparators(codes);
+    struct Case {
+        const char* what;
+        bool between;
+    };
+    for (const Case& c : {Case{"before the renames", false}, Case{"between the renames", true}}) {
+        SCOPED_TRACE(c.what);
+        QDir(path("CODE_VQ")).removeRecursively();
+        QDir(work::RecordFolder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(path("CODE_VQ")));
+        ASSERT_TRUE(QFile::copy(testsupport::jetFixture(QStringLiteral("DateTestDatabase.mdb")), codes));
+        QFile(codes).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        {
+            testsupport::CutOff cut(appFolder());
+            cut.atRename(QStringLiteral("code_vq.MDB"), 1, c.between);
+            ASSERT_TRUE(kelst::jetconv::ConvertInPlace(codes).ok);
+            ASSERT_TRUE(cut.taken());
+            ASSERT_TRUE(cut.putBack());
+        }
+        const std::vector<work::Record> records = work::Unfinished();
+        ASSERT_EQ(records.size(), 1u);
+        const work::Record r = records[0];
+        ASSERT_TRUE(testsupport::writeBytes(r.file, QByteArray()));
+        const QString told =
+            QStringLiteral(
+                "前回の作業の記録を読み取れなかったため、途中で終わった作業を元に戻せませんでした。\r\n\r\n対象：") +
+            native + (c.between ? QStringLiteral("（見つかりません）") : QString()) +
+            QStringLiteral("\r\n作業フォルダ：") + QDir::toNativeSeparators(r.work) +
+            QStringLiteral("\r\n作業フォルダの中：code_vq.MDB") +
+            (c.between ? QStringLiteral("\r\n変換前のファイル：") + native + QStringLiteral(".old") : QString()) +
+            QStringLiteral(
+                "\r\n\r\n作業フォルダには変換したファイルが残っていることがあります。"
+                "どれもそのままにしてありますので、内容を確認してください。");
+        for (int run = 0; run < 2; ++run) {
+            ui::script::reset();
+            start();
+            const std::vector<QString> prompts = ui::script::prompts();
+            EXPECT_EQ(std::count(prompts.begin(), prompts.end(), told), 1) << "start " << run;
+            for (const QString& p : prompts)
+                EXPECT_FALSE(p.startsWith(QStringLiteral("前回の作業の記録を読み取れませんでした。")))
+                    << p.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(r.incoming));
+            EXPECT_EQ(QFileInfo::exists(codes), !c.between);
+            EXPECT_EQ(QFileInfo::exists(codes + QStringLiteral(".old")), c.between);
+            EXPECT_TRUE(QFileInfo::exists(r.file));
+        }
+    }
+}
+
+// A restore of the masters' folder cut off between its renames, its record then
+// emptied: the user's own masters wait in the work folder while the start makes a
+// new folder of the shipped masters; the start says both.
+TEST_F(CutOffStartTest, AnUnreadableRecordOfAMastersRestoreSaysTheStartMakesANewFolder)
+{
+    const QString masters = QDir::cleanPath(kelst::State().MasterFolder);
+    place(masters, false, "the user's masters");
+    const work::Record r = cutBetween(work::Operation::Restore, masters, false, "restore");
+    ASSERT_TRUE(testsupport::writeBytes(r.file, QByteArray("{\"operation\": \"rest")));
+    ui::script::reset();
+    start();
+    const std::vector<QString> prompts = ui::script::prompts();
+    const QString told =
+        QStringLiteral(
+            "前回の作業の記録を読み取れなかったため、途中で終わった作業を元に戻せませんでした。\r\n\r\n対象：") +
+        QDir::toNativeSeparators(masters) + QStringLiteral("（見つかりません）\r\n作業フォルダ：") +
+        QDir::toNativeSeparators(r.work) + QStringLiteral("\r\n作業フォルダの中：") + QFileInfo(masters).fileName() +
+        QStringLiteral(
+            "、extracted\r\n\r\n作業フォルダに作業前のデータが残っていることがあります。"
+            "どちらもそのままにしてありますので、内容を確認してください。\r\n\r\n"
+            "対象のフォルダがないため、このあと標準のマスタを入れた新しいフォルダを作成します。\r\n"
+            "これまでのフォルダは次の場所に残っています。\r\n") +
+        QDir::toNativeSeparators(r.aside);
+    EXPECT_EQ(std::count(prompts.begin(), prompts.end(), told), 1)
+        << (prompts.empty() ? std::string() : prompts.front().toStdString());
+    EXPECT_TRUE(QFileInfo(masters).isDir());
+    EXPECT_EQ(held(r.aside, false), QByteArray("the user's masters"));
+    EXPECT_TRUE(QFileInfo::exists(r.file));
 }
 
 // The data folder's own list and a file among the application's memo codes,

@@ -2,14 +2,16 @@
 // The disk as a kill at a chosen point of a run would leave it: a copy of a whole
 // folder tree taken at that point, put back in the tree's place once the run has
 // gone on to its end. The point is a rename (fs::rename, counted among those whose
-// source or target name holds a given text, before or after it) or a message box
-// whose text begins with a given text.
+// source or target name holds a given text, before or after it), a file copy
+// (fs::copyFile, once the data is in its temporary file) or a message box whose
+// text begins with a given text.
 
 #include "platform/fs/files.h"
 #include "platform/ui/message.h"
 #include "platform/ui/message_watch.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
@@ -21,6 +23,7 @@ public:
     ~CutOff()
     {
         fs::setRenameHook({});
+        fs::setCopyHook({});
         ui::script::onMessage({});
         QDir(copy_).removeRecursively();
     }
@@ -39,6 +42,15 @@ public:
         });
     }
 
+    // Inside the n-th copy (from 1) to a file whose name holds `name`: its data in the
+    // temporary file beside the target, which has not taken the target's name yet.
+    void atCopy(const QString& name, int n)
+    {
+        fs::setCopyHook([this, name, n](const QString&, const QString& target) {
+            if (QFileInfo(target).fileName().contains(name) && ++seen_ == n) take();
+        });
+    }
+
     // When a message box whose text begins with `text` is shown, before it is answered.
     void atMessage(const QString& text)
     {
@@ -53,16 +65,31 @@ public:
     bool putBack()
     {
         fs::setRenameHook({});
+        fs::setCopyHook({});
         ui::script::onMessage({});
         if (!taken_) return false;
         return QDir(root_).removeRecursively() && QDir().rename(copy_, root_);
     }
 
 private:
+    // A plain copy of the tree: none of the program's own copying, which would write
+    // down temporary files of its own in the tree being taken.
+    static bool copyAll(const QString& from, const QString& to)
+    {
+        if (!QDir().mkpath(to)) return false;
+        for (const QFileInfo& e :
+             QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString into = to + u'/' + e.fileName();
+            if (e.isDir() ? !copyAll(e.absoluteFilePath(), into) : !QFile::copy(e.absoluteFilePath(), into))
+                return false;
+        }
+        return true;
+    }
+
     void take()
     {
         if (taken_) return;
-        taken_ = fs::copyTree(root_, copy_) == fs::FileError::None;
+        taken_ = copyAll(root_, copy_);
     }
 
     QString root_;

@@ -394,6 +394,14 @@ void FrmCsvImp::RunImport()
     const QString path = imTxt[0]->text();
     if (vb::Trim(path).isEmpty() || ZkGlobal::FileExists(path) != -1)
         return refuse(QStringLiteral("CSVファイルを指定して下さい。"), ui::vbInformation);
+    // Lines cut at LF alone read as one record: nothing would be imported, and the
+    // run would end as if it had been done.
+    if (ClsCsvReader::LinesEndInLfOnly(path))
+        return refuse(QStringLiteral("CSVファイル「") + path +
+                          QStringLiteral("」は、行の終わりが CR LF ではありません（LF だけです）。\r\n"
+                                         "行の終わりを CR LF にしてから、もう一度取り込んでください。\r\n\r\n"
+                                         "取込は行いませんでした。"),
+                      ui::vbExclamation);
     if (ImNumber1[0]->Value() == 0) return refuse(QStringLiteral("県コードが設定されていません。"), ui::vbInformation);
     if (Opt[0]->isChecked() && ImNumber1[1]->Value() == 0)
         return refuse(QStringLiteral("市区町村が設定されていません。"), ui::vbInformation);

@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -81,8 +80,7 @@ int Pack(const QString& folder, const QString& archivePath, const QString& baseN
 bool writeWithRetry(const QString& path, const QByteArray& bytes)
 {
     for (;;) {
-        QSaveFile f(path);
-        if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) return true;
+        if (fs::writeFileReplacing(path, bytes)) return true;
         if (!AskRetry(ErrorNumberOf(fs::FileError::Other))) return false;
     }
 }

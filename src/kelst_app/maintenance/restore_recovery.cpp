@@ -1,5 +1,6 @@
 #include "maintenance/restore_recovery.h"
 
+#include "common/runtime_state.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
@@ -27,6 +28,12 @@ bool isFile(const QString& path)
 {
     const QFileInfo info(path);
     return info.isFile() && !info.isSymLink();
+}
+
+// Anything at all in a folder, hidden entries too.
+bool holdsAnyEntry(const QString& folder)
+{
+    return !QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
 }
 
 // A target folder that holds nothing is no copy of anything: it goes, so that the
@@ -142,13 +149,17 @@ std::optional<SettledRestore> settle(const Record& r)
     }
     // What is left in the work folder (pieces, the joined archive, a new copy that
     // never took the target's place) are the run's own copies: to the trash, or kept
-    // where the user sees them.
+    // where the user sees them. The temporary files a cut left in it went before
+    // (fs::removeRecordedTemporaries); whatever else it holds, hidden or not, is the
+    // run's too.
     if (isDir(r.work)) {
-        if (!HoldsAnything(r.work)) QDir().rmdir(r.work);
+        if (!holdsAnyEntry(r.work)) QDir().rmdir(r.work);
         else if (const QString kept = TrashOrKeepVisible(r.work, r.target, w.workSuffix); !kept.isEmpty())
             s.workKept << kept;
     }
-    work::Forget(r);
+    // The record goes only once its work folder has: a folder under its hidden name
+    // is never left without the record that leads to it.
+    if (!QFileInfo::exists(r.work) && !QFileInfo(r.work).isSymLink()) work::Forget(r);
     return s;
 }
 
@@ -272,7 +283,34 @@ void tell(const std::vector<SettledRestore>& settled)
 
 }  // namespace
 
-void SettleCutOffRestores() { tell(SettleUnfinished(work::Operation::Restore)); }
+void SettleCutOffRestores()
+{
+    fs::removeRecordedTemporaries();
+    tell(SettleUnfinished(work::Operation::Restore));
+}
+
+namespace {
+
+// The configured folder the start makes anew when it is missing, and whether it
+// fills it with the shipped masters.
+struct MadeAtStart {
+    bool made = false;
+    bool masters = false;
+};
+
+MadeAtStart madeAtStart(const QString& target)
+{
+    const kelst::RuntimeState& st = kelst::State();
+    const QString here = QDir::cleanPath(target);
+    auto same = [&](const QString& configured) {
+        return !configured.trimmed().isEmpty() && QDir::cleanPath(fs::resolve(configured)) == here;
+    };
+    if (same(st.MasterFolder) || same(st.TextMasterFolder) || same(st.CodeFolder)) return {true, true};
+    if (same(st.RootFolder) || same(st.DataFolder) || same(st.CaseMasterFolder)) return {true, false};
+    return {};
+}
+
+}  // namespace
 
 QString UnreadableRecordText(const work::UnreadableRecord& r)
 {
@@ -281,18 +319,62 @@ QString UnreadableRecordText(const work::UnreadableRecord& r)
                    "前回の作業の記録を読み取れませんでした。記録に当たる作業フォルダも見つからないため、"
                    "この記録は削除しました。\r\n") +
                QDir::toNativeSeparators(r.file);
-    return QStringLiteral(
-               "前回の作業の記録を読み取れなかったため、途中で終わった作業を元に戻せませんでした。\r\n\r\n"
-               "対象：") +
-           QDir::toNativeSeparators(r.target) + QStringLiteral("\r\n作業フォルダ：") +
-           QDir::toNativeSeparators(r.work) +
-           QStringLiteral(
-               "\r\n\r\n作業フォルダに作業前のデータが残っていることがあります。"
-               "どちらもそのままにしてありますので、内容を確認してください。");
+    const QString crlf = QStringLiteral("\r\n");
+    const bool conversion = r.operation == work::Operation::Conversion;
+    const bool targetThere = QFileInfo::exists(r.target) || QFileInfo(r.target).isSymLink();
+    // What stands on disk: the target or its absence, what the work folder holds and,
+    // for a conversion, the earlier file kept beside the target.
+    QString text = QStringLiteral(
+                       "前回の作業の記録を読み取れなかったため、途中で終わった作業を元に戻せませんでした。\r\n\r\n"
+                       "対象：") +
+                   QDir::toNativeSeparators(r.target) +
+                   (targetThere ? QString() : QStringLiteral("（見つかりません）")) + crlf +
+                   QStringLiteral("作業フォルダ：") + QDir::toNativeSeparators(r.work);
+    const QStringList inside =
+        QDir(r.work).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    text += crlf + QStringLiteral("作業フォルダの中：") +
+            (inside.isEmpty() ? QStringLiteral("（何もありません）") : inside.join(QStringLiteral("、")));
+    if (conversion) {
+        const QFileInfo t(r.target);
+        QStringList kept;
+        for (const QString& name : QDir(t.absolutePath())
+                                       .entryList({t.fileName() + QStringLiteral(".old*")},
+                                                  QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+            kept << QDir::toNativeSeparators(QDir(t.absolutePath()).filePath(name));
+        if (!kept.isEmpty()) text += crlf + QStringLiteral("変換前のファイル：") + kept.join(QStringLiteral("、"));
+        text += crlf + crlf +
+                QStringLiteral(
+                    "作業フォルダには変換したファイルが残っていることがあります。"
+                    "どれもそのままにしてありますので、内容を確認してください。");
+    } else {
+        text += crlf + crlf +
+                QStringLiteral(
+                    "作業フォルダに作業前のデータが残っていることがあります。"
+                    "どちらもそのままにしてありますので、内容を確認してください。");
+        // A missing configured folder is made anew by this start: the user's own
+        // stays in the work folder, beside the new one.
+        const MadeAtStart made = targetThere ? MadeAtStart{} : madeAtStart(r.target);
+        if (made.made) {
+            const QString earlier = QDir(r.work).filePath(QFileInfo(r.target).fileName());
+            text += crlf + crlf +
+                    (made.masters
+                         ? QStringLiteral(
+                               "対象のフォルダがないため、このあと標準のマスタを入れた新しいフォルダを作成します。")
+                         : QStringLiteral("対象のフォルダがないため、このあと新しいフォルダを作成します。"));
+            if (QFileInfo(earlier).isDir())
+                text += crlf + QStringLiteral("これまでのフォルダは次の場所に残っています。") + crlf +
+                        QDir::toNativeSeparators(earlier);
+        }
+    }
+    return text;
 }
 
 void SettleCutOffReplacements()
 {
+    // The temporary files a cut left (a copy's, a settings file's, a backup's), by
+    // the names written down before they were made: first, so that a work folder
+    // holding nothing else can go.
+    fs::removeRecordedTemporaries();
     tell(SettleUnfinished());
     // A record that cannot be read settles nothing: what it would have named is
     // left where it lies, and the user is told where.

@@ -43,19 +43,31 @@ bool BufferedLineReader::atEnd()
     return !fill();
 }
 
-bool BufferedLineReader::readLine(QByteArray& line, LineEnd mode)
+bool BufferedLineReader::readLine(QByteArray& line, LineEnd mode, qsizetype limit)
 {
+    overlong_ = false;
+    lineEnded_ = false;
     if (atEnd()) return false;
+    // A line of more than limit bytes is cut there, as soon as that many are held.
+    auto cut = [&](qsizetype length) {
+        if (limit < 0 || length <= limit) return false;
+        line = buf_.mid(pos_, limit + 1);
+        pos_ += limit + 1;
+        overlong_ = true;
+        return true;
+    };
     qsizetype scanFrom = 0;  // relative to pos_, since fill() may move the buffer
     for (;;) {
         const qsizetype cr = buf_.indexOf('\r', pos_ + scanFrom);
         if (cr < 0) {
             scanFrom = buf_.size() - pos_;
+            if (cut(scanFrom)) return true;
             if (fill()) continue;
             line = buf_.mid(pos_);
             pos_ = buf_.size();
             return true;
         }
+        if (cut(cr - pos_)) return true;
         if (cr + 1 >= buf_.size()) {
             // The CR is the last byte we hold: what follows decides.
             const qsizetype rel = cr - pos_;
@@ -65,7 +77,9 @@ bool BufferedLineReader::readLine(QByteArray& line, LineEnd mode)
             }
             if (mode == LineEnd::CrLfOrCr) {
                 line = buf_.mid(pos_, rel);
+                lineEnded_ = true;
             } else {
+                if (cut(rel + 1)) return true;
                 line = buf_.mid(pos_);
             }
             pos_ = buf_.size();
@@ -74,11 +88,13 @@ bool BufferedLineReader::readLine(QByteArray& line, LineEnd mode)
         if (buf_[cr + 1] == '\n') {
             line = buf_.mid(pos_, cr - pos_);
             pos_ = cr + 2;
+            lineEnded_ = true;
             return true;
         }
         if (mode == LineEnd::CrLfOrCr) {
             line = buf_.mid(pos_, cr - pos_);
             pos_ = cr + 1;
+            lineEnded_ = true;
             return true;
         }
         scanFrom = cr + 1 - pos_;

@@ -29,7 +29,15 @@ public:
 
     // The next line without its line end; false (and nothing read) at the end.
     // A line end at the very end of the file does not start a further line.
-    bool readLine(QByteArray& line, LineEnd mode);
+    // With a limit (0 or more), a line longer than limit bytes is not read whole:
+    // line holds its first limit + 1 bytes, overlong() says so and the rest of it
+    // stays unread. The buffer then never holds much more than the limit and one
+    // block, whatever the file holds (a file without a line end of its kind).
+    bool readLine(QByteArray& line, LineEnd mode, qsizetype limit = -1);
+    // Whether the last line read was cut at the limit.
+    bool overlong() const { return overlong_; }
+    // Whether the last line read ended with a line end (not with the file).
+    bool lineEnded() const { return lineEnded_; }
 
     // Everything not read yet.
     QByteArray readAll();
@@ -47,6 +55,8 @@ private:
     QByteArray buf_;
     qsizetype pos_ = 0;
     qsizetype blockSize_;
+    bool overlong_ = false;
+    bool lineEnded_ = false;
 };
 
 }  // namespace textio

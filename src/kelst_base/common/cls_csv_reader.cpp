@@ -4,6 +4,8 @@
 #include "platform/text/cp932.h"
 #include "platform/vb/error.h"
 
+#include <QFile>
+
 namespace {
 
 constexpr long kObjectNotSet = 91;
@@ -67,6 +69,14 @@ bool ClsCsvReader::OpenStream(const QString& szFilePath)
     stream_ = std::move(stream);
     streamOpen_ = true;
     return true;
+}
+
+bool ClsCsvReader::LinesEndInLfOnly(const QString& szFilePath)
+{
+    QFile f(fs::resolve(szFilePath));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(2 * (MaxRecordLength + 1) + 1);
+    return head.contains('\n') && !head.contains("\r\n");
 }
 
 void ClsCsvReader::CloseStream()
@@ -214,14 +224,27 @@ ClsCsvReader::Record ClsCsvReader::FinishRecord()
 
 // ---- Reading ----
 
+qsizetype ClsCsvReader::LineLimit() const
+{
+    // A record of more than MaxRecordLength characters is a format error: a line of
+    // more bytes than two a character is one, whatever follows it.
+    return ignoreError_ ? -1 : 2 * (MaxRecordLength + 1);
+}
+
+bool ClsCsvReader::NextLine(QByteArray& raw)
+{
+    stream_->readLine(raw, textio::BufferedLineReader::LineEnd::CrLfOnly, LineLimit());
+    if (stream_->overlong()) RaiseFormatError();
+    return stream_->lineEnded();
+}
+
 std::optional<ClsCsvReader::Record> ClsCsvReader::ReadLine()
 {
     RequireStream();
     if (stream_->atEnd()) return std::nullopt;
-    using LineEnd = textio::BufferedLineReader::LineEnd;
     BeginRecord();
     QByteArray raw;
-    stream_->readLine(raw, LineEnd::CrLfOnly);
+    NextLine(raw);
     Feed(text::fromCp932(raw));
     while (RunOpen()) {
         if (stream_->atEnd()) {
@@ -229,7 +252,7 @@ std::optional<ClsCsvReader::Record> ClsCsvReader::ReadLine()
             if (!ignoreError_) RaiseFormatError();
             break;
         }
-        stream_->readLine(raw, LineEnd::CrLfOnly);
+        NextLine(raw);
         Feed(kCrLf);
         Feed(text::fromCp932(raw));
     }
@@ -248,24 +271,28 @@ std::optional<ClsCsvReader::Record> ClsCsvReader::ReadHeader()
 std::vector<ClsCsvReader::Record> ClsCsvReader::ReadToEnd()
 {
     RequireStream();
-    const QString all = text::fromCp932(stream_->readAll());
     std::vector<Record> records;
-    if (all.isEmpty()) return records;
+    if (stream_->atEnd()) return records;
+    // Line by line, each no longer than a record can be: the memory a file takes is
+    // its records', never that of a line without end.
     bool pending = false;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = all.indexOf(kCrLf, from);
-        const QStringView line = QStringView(all).sliced(from, (at < 0 ? all.size() : at) - from);
+    bool ended = true;
+    QByteArray raw;
+    while (ended) {
+        // The last line end opens one more, empty, line.
+        if (!stream_->atEnd()) ended = NextLine(raw);
+        else {
+            raw.clear();
+            ended = false;
+        }
         if (pending) {
             Feed(kCrLf);
         } else {
             BeginRecord();
         }
-        Feed(line);
+        Feed(text::fromCp932(raw));
         pending = RunOpen();
         if (!pending) records.push_back(FinishRecord());
-        if (at < 0) break;
-        from = at + 2;
     }
     if (pending) {
         // The text ends inside a quoted field.

@@ -61,6 +61,11 @@ public:
     // Closes the stream when there is one; never fails.
     void CloseStream();
 
+    // True when the file's lines end in LF alone, not in CR LF: within the longest
+    // record's length from its start it holds a LF and no CR LF. Such a file reads
+    // as one record (a lone LF is data). Reads no more than that length.
+    static bool LinesEndInLfOnly(const QString& szFilePath);
+
     // Reads one record as the header; nothing (and no change) at the end.
     std::optional<Record> ReadHeader();
     // The next record, or nothing when the stream is at its end. Lines are cut at
@@ -69,7 +74,8 @@ public:
     // than MaxRecordLength, a quoted field still open at the end of the file)
     // raises error 5 "書式が不正です。" unless IgnoreError is set; with it set the
     // offending character is dropped, a long record is read whole and an open
-    // field ends with the file.
+    // field ends with the file. Without IgnoreError a line is read no further than
+    // a record can reach: the memory a read takes is bounded whatever the file.
     std::optional<Record> ReadLine();
     // Every remaining record, in file order, with the same format errors.
     std::vector<Record> ReadToEnd();
@@ -105,6 +111,11 @@ private:
     void AddField();
 
     void RequireStream() const;
+    // The most bytes a line may have (-1: no bound, with IgnoreError set).
+    qsizetype LineLimit() const;
+    // Reads the next line of the stream into raw; a line longer than LineLimit is a
+    // format error as soon as it passes it. True when the line ended with CR LF.
+    bool NextLine(QByteArray& raw);
 
     QString filePath_;
     bool hasHeader_ = false;

@@ -156,6 +156,12 @@ bool holdsEntry(const QString& folder, const QString& path)
 
 QString RecordFolder() { return fs::join(app::Folder(), QStringLiteral(".work_records")); }
 
+void RecordTemporaries(bool on)
+{
+    if (on) fs::setTemporaryRecordFolder([] { return RecordFolder(); });
+    else fs::setTemporaryRecordFolder({});
+}
+
 std::optional<Record> Begin(Operation operation, const QString& targetArg, const QString& keptAs)
 {
     const QString target = QDir::cleanPath(QFileInfo(fs::resolve(targetArg)).absoluteFilePath());
@@ -242,14 +248,18 @@ std::vector<UnreadableRecord> Unreadable()
     for (const QFileInfo& f : dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden, QDir::Name)) {
         if (read(f.absoluteFilePath())) continue;
         const QRegularExpressionMatch m = recordName().match(f.fileName());
-        out.push_back({f.absoluteFilePath(), QString(), QString()});
+        out.push_back({f.absoluteFilePath(), QString(), QString(), std::nullopt});
         tags << (m.hasMatch() ? m.captured(1) : QString());
     }
     if (out.empty()) return out;
-    // Where runs make their work folders: beside the folders the settings name, in the
-    // data folder (its list, its data files) and in each data file's folder.
+    // Where runs make their work folders: in the application folder and each folder
+    // of it (a restore or conversion of the memo masters runs in their folders there),
+    // beside the folders the settings name and in them, in the data folder (its list,
+    // its data files) and in each data file's folder.
     const RuntimeState& st = State();
     QStringList places{app::Folder()};
+    for (const QFileInfo& sub : QDir(app::Folder()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (!sub.isSymLink()) places << sub.absoluteFilePath();
     for (const QString& configured :
          {st.RootFolder, st.DataFolder, st.MasterFolder, st.TextMasterFolder, st.CodeFolder, st.CaseMasterFolder}) {
         if (configured.trimmed().isEmpty()) continue;
@@ -271,6 +281,7 @@ std::vector<UnreadableRecord> Unreadable()
                     continue;
                 out[i].work = e.absoluteFilePath();
                 out[i].target = fs::join(place, m.captured(1));
+                out[i].operation = operationOf(m.captured(2));
             }
         }
     }

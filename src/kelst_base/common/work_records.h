@@ -34,6 +34,13 @@ struct Record {
 // The folder of the records: in the application folder.
 QString RecordFolder();
 
+// From now on (on) the names of the temporary files the program makes beside the
+// files it copies and writes are written down in the record folder before each is
+// made (fs::makeTemporaryFor), so that the start removes what a cut left of them,
+// and nothing else; off: they are no longer written down. The program turns it on
+// once it holds its application folder.
+void RecordTemporaries(bool on);
+
 // Starts a run on target: writes its record, then makes its work folder beside the
 // target (".<name>.restore-XXXXXX", ".<name>.copy-XXXXXX", ".<name>.convert-XXXXXX").
 // A restore or copy sets the target aside inside the work folder; a conversion sets
@@ -58,13 +65,16 @@ void Forget(const Record& record);
 std::vector<Record> Unfinished();
 
 // A record that is there but cannot be read (empty or cut short by a damaged disk).
-// The work folder is found by the tag the record's name shares with it, beside the
-// configured folders, in the data folder and in each folder of the data folder;
-// target is what the work folder's name says it was made for.
+// The work folder is found by the tag the record's name shares with it, wherever
+// the program runs work: in the application folder and each folder in it (the
+// memo masters' folders among them), beside the configured folders and in them, in
+// the data folder and in each folder of the data folder; target and operation are
+// what the work folder's name says it was made for.
 struct UnreadableRecord {
     QString file;
-    QString work;    // "" when no work folder of the record was found
-    QString target;  // "" with work
+    QString work;                        // "" when no work folder of the record was found
+    QString target;                      // "" with work
+    std::optional<Operation> operation;  // none with work
 };
 std::vector<UnreadableRecord> Unreadable();
 

@@ -212,6 +212,83 @@ TEST_F(FsFiles, CopyReplacesAndReportsWhyItFailed)
     EXPECT_EQ(QDir(path("dst")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Target.txt")});
 }
 
+// A kill inside a copy, as the copy hook lets a test make it: the temporary file
+// with the data in it, never renamed.
+QString copyCutOff(const QString& source, const QString& target)
+{
+    QString temporary;
+    QByteArray inside;
+    fs::setCopyHook([&](const QString& t, const QString&) {
+        temporary = t;
+        inside = testsupport::readBytes(t);
+    });
+    EXPECT_EQ(fs::copyFile(source, target), fs::FileError::None);
+    fs::setCopyHook({});
+    EXPECT_FALSE(temporary.isEmpty());
+    EXPECT_TRUE(testsupport::writeBytes(temporary, inside));
+    return temporary;
+}
+
+// What a copy or a whole-file write cut off leaves beside its target is removed by
+// the name written down before the temporary file was made, and nothing else is:
+// names that look alike (a six-letter word or a six-digit date after the target's
+// name, hidden or not) stay. A name stays written down while its folder is away (a
+// medium taken out) and goes once its file has.
+TEST_F(FsFiles, OnlyTheTemporaryFilesWrittenDownAreRemoved)
+{
+    const QString records = path("records");
+    fs::setTemporaryRecordFolder([records] { return records; });
+    ASSERT_TRUE(testsupport::writeBytes(path("piece"), QByteArray(100000, 'p')));
+    const char* alike[] = {"~Zk_Kl_Bk.000.backup",  ".~Zk_Kl_Bk.000.mine01", "~Zk_Kl_Bk.LST.backup",
+                           ".Zk_Kl_Bk.000.backup",  ".~Zk_Kl_Bk.000.before", ".~Zk_Kl_Bk.000.202412",
+                           ".~Zk_Kl_Bk.LST.202412", "~Zk_Kl_Bk.000.before"};
+    for (const char* name : alike)
+        ASSERT_TRUE(testsupport::writeBytes(path("medium/") + QString::fromUtf8(name), "the user's"));
+    const QString piece = copyCutOff(path("piece"), path("medium/~Zk_Kl_Bk.000"));
+    EXPECT_TRUE(QFileInfo(piece).fileName().startsWith(QStringLiteral(".~Zk_Kl_Bk.000.")));
+    EXPECT_EQ(QFileInfo(piece).size(), 100000);
+    ASSERT_TRUE(QDir().mkpath(path("data")));
+    const QString other = copyCutOff(path("piece"), path("data/Zk_Kl_Bk.000"));
+
+    // Another target's temporary file is not this one's.
+    fs::removeCutOffCopies(path("medium/~Zk_Kl_Bk.LST"));
+    EXPECT_TRUE(QFileInfo::exists(piece));
+    fs::removeCutOffCopies(path("medium/~zk_kl_bk.000"));
+    EXPECT_FALSE(QFileInfo::exists(piece));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    for (const char* name : alike)
+        EXPECT_EQ(testsupport::readBytes(path("medium/") + QString::fromUtf8(name)), QByteArray("the user's")) << name;
+
+    // The data folder away: its name stays written down until it is back.
+    ASSERT_TRUE(QDir().rename(path("data"), path("away")));
+    EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+    ASSERT_TRUE(QDir().rename(path("away"), path("data")));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(other));
+    // Every name gone with its file, and the finished copies' names with them.
+    EXPECT_TRUE(QDir(records).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // A whole-file write leaves nothing beside its target, and a file no name was
+    // written down for stays, whatever its name.
+    ASSERT_TRUE(fs::writeFileReplacing(path("medium/~Zk_Kl_Bk.LST"), "manifest"));
+    EXPECT_EQ(testsupport::readBytes(path("medium/~Zk_Kl_Bk.LST")), QByteArray("manifest"));
+    fs::setTemporaryRecordFolder({});
+    const QString unrecorded = copyCutOff(path("piece"), path("medium/~Zk_Kl_Bk.000"));
+    fs::setTemporaryRecordFolder([records] { return records; });
+    fs::removeCutOffCopies(path("medium/~Zk_Kl_Bk.000"));
+    fs::removeRecordedTemporaries();
+    EXPECT_TRUE(QFileInfo::exists(unrecorded));
+    fs::setTemporaryRecordFolder({});
+    QStringList expected{QStringLiteral("~Zk_Kl_Bk.000"), QStringLiteral("~Zk_Kl_Bk.LST"),
+                         QFileInfo(unrecorded).fileName()};
+    for (const char* name : alike) expected << QString::fromUtf8(name);
+    expected.sort();
+    QStringList there = QDir(path("medium")).entryList(QDir::Files | QDir::Hidden);
+    there.sort();
+    EXPECT_EQ(there, expected);
+}
+
 TEST_F(FsFiles, RenameTakesThePathsAsGiven)
 {
     ASSERT_TRUE(testsupport::writeBytes(path("r/a.txt"), "a"));

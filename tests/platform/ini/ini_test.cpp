@@ -1,11 +1,13 @@
 #include "test_support.h"
 
+#include "platform/fs/files.h"
 #include "platform/ini/ini.h"
 #include "platform/text/cp932.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace ini_test {
@@ -40,6 +42,36 @@ struct ReadCase {
     const char* expected;
     bool stored;  // whether find() reports the key as stored
 };
+
+// A write goes through a temporary file beside the settings file whose name is
+// written down before it is made: a cut that leaves it (the file made, the rename
+// not done) leaves a name the start finds, and a file that only looks like one stays.
+TEST_F(IniTest, AWritesTemporaryFileIsWrittenDownBeforeItIsMade)
+{
+    QTemporaryDir records;
+    ASSERT_TRUE(records.isValid());
+    fs::setTemporaryRecordFolder([&records] { return records.path(); });
+    const QString file = path(QStringLiteral("ZkKelst.ini"));
+    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral(".ZkKelst.ini.backup")), "the user's"));
+    ASSERT_TRUE(ini::writeString(file, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v")));
+    fs::setTemporaryRecordFolder({});
+    EXPECT_EQ(files(), (QStringList{QStringLiteral(".ZkKelst.ini.backup"), QStringLiteral("ZkKelst.ini")}));
+    const QStringList lists = QDir(records.path()).entryList(QDir::Files);
+    ASSERT_EQ(lists.size(), 1);
+    const QList<QByteArray> names = testsupport::readBytes(records.path() + u'/' + lists[0]).split('\n');
+    ASSERT_EQ(names.size(), 2);  // one name and its line end
+    const QString temporary = QString::fromUtf8(names[0]);
+    EXPECT_EQ(QFileInfo(temporary).absolutePath(), QFileInfo(file).absolutePath());
+    EXPECT_TRUE(QFileInfo(temporary).fileName().startsWith(QStringLiteral(".ZkKelst.ini.")));
+    EXPECT_EQ(QFileInfo(temporary).fileName().size(), QStringLiteral(".ZkKelst.ini.").size() + 6);
+    // The cut: the temporary file there, half written.
+    ASSERT_TRUE(testsupport::writeBytes(temporary, "[A]\r\nk="));
+    fs::setTemporaryRecordFolder([&records] { return records.path(); });
+    fs::removeRecordedTemporaries();
+    fs::setTemporaryRecordFolder({});
+    EXPECT_EQ(files(), (QStringList{QStringLiteral(".ZkKelst.ini.backup"), QStringLiteral("ZkKelst.ini")}));
+    EXPECT_TRUE(QDir(records.path()).entryList(QDir::Files).isEmpty());
+}
 
 TEST_F(IniTest, ReadsByTheProfileRules)
 {

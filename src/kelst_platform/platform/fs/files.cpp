@@ -7,10 +7,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <filesystem>
@@ -115,20 +115,181 @@ void setCopyHook(std::function<void(const QString& temporary, const QString& tar
     copyHook() = std::move(hook);
 }
 
+namespace {
+
+std::function<QString()>& temporaryRecordFolder()
+{
+    static std::function<QString()> folder;
+    return folder;
+}
+
+QString randomLetters(int length)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString out;
+    for (int i = 0; i < length; ++i) out += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+    return out;
+}
+
+// The list this program writes the names into: one file a run, named by a tag the
+// run draws once.
+const QString& ownListName()
+{
+    static const QString name = QStringLiteral("temporaries-") + randomLetters(8).toLower() + QStringLiteral(".txt");
+    return name;
+}
+
+QStringList temporaryLists(const QString& folder)
+{
+    QStringList out;
+    for (const QString& name :
+         QDir(folder).entryList({QStringLiteral("temporaries-*.txt")}, QDir::Files | QDir::Hidden, QDir::Name))
+        out << QDir(folder).filePath(name);
+    return out;
+}
+
+// The names a list holds: whole lines only (one cut short names nothing for sure),
+// each a full path whose file name has a temporary file's form.
+QStringList namesIn(const QString& list)
+{
+    QFile f(list);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    static const QRegularExpression form(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}$"));
+    QStringList out;
+    const QByteArray all = f.readAll();
+    qsizetype from = 0;
+    for (qsizetype at = all.indexOf('\n'); at >= 0; from = at + 1, at = all.indexOf('\n', from)) {
+        const QString name = QString::fromUtf8(all.mid(from, at - from));
+        if (QDir::isAbsolutePath(name) && form.match(QFileInfo(name).fileName()).hasMatch()) out << name;
+    }
+    return out;
+}
+
+bool appendName(const QString& folder, const QString& temporary)
+{
+    QFile f(QDir(folder).filePath(ownListName()));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (!QDir().mkpath(folder) || !f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    }
+    const QByteArray line = temporary.toUtf8() + '\n';
+    return f.write(line) == line.size() && f.flush();
+}
+
+enum class Leftover { Gone, Stays };
+
+// Removes one temporary file written down. Gone: nothing of it stands (or what
+// stands there is no file of ours: a folder, a link), the name may be forgotten.
+Leftover removeTemporary(const QString& temporary, QStringList& stays)
+{
+    const QFileInfo info(temporary);
+    if (!QFileInfo(info.absolutePath()).isDir()) return Leftover::Stays;
+    if (info.isSymLink() || !info.exists() || !info.isFile()) return Leftover::Gone;
+    if (QFile::remove(temporary)) return Leftover::Gone;
+    stays << temporary;
+    return Leftover::Stays;
+}
+
+// Removes the temporary files written down that `which` picks; the lists then hold
+// only the names still to be kept. The files that stay.
+QStringList settleTemporaries(const std::function<bool(const QString&)>& which)
+{
+    QStringList stays;
+    if (!temporaryRecordFolder()) return stays;
+    const QString folder = temporaryRecordFolder()();
+    if (folder.isEmpty()) return stays;
+    for (const QString& list : temporaryLists(folder)) {
+        const QStringList names = namesIn(list);
+        if (names.isEmpty()) {
+            QFile::remove(list);
+            continue;
+        }
+        QStringList kept;
+        bool changed = false;
+        for (const QString& name : names) {
+            if (!which(name) || removeTemporary(name, stays) == Leftover::Stays) kept << name;
+            else changed = true;
+        }
+        if (!changed) continue;
+        // The names kept go into a list of their own before the old one goes: a cut
+        // between the two leaves a name twice, never none.
+        if (!kept.isEmpty()) {
+            const QString fresh = QDir(folder).filePath(QStringLiteral("temporaries-") + randomLetters(8).toLower() +
+                                                        QStringLiteral(".txt"));
+            QFile f(fresh);
+            const QByteArray bytes = (kept.join(u'\n') + u'\n').toUtf8();
+            if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(bytes) != bytes.size() || !f.flush()) {
+                f.remove();
+                continue;
+            }
+        }
+        QFile::remove(list);
+    }
+    return stays;
+}
+
+}  // namespace
+
+void setTemporaryRecordFolder(std::function<QString()> folder) { temporaryRecordFolder() = std::move(folder); }
+
+QString makeTemporaryFor(const QString& target)
+{
+    const QFileInfo info(target);
+    const QString folder = temporaryRecordFolder() ? temporaryRecordFolder()() : QString();
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const QString temporary =
+            info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' + randomLetters(6);
+        if (QFileInfo::exists(temporary) || QFileInfo(temporary).isSymLink()) continue;
+        // The name first: a file is never there without its name written down. Where
+        // it cannot be written the file is made all the same, and a cut leaves it.
+        if (!folder.isEmpty()) appendName(folder, temporary);
+        QFile f(temporary);
+        errno = 0;
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return temporary;
+        const int why = errno;
+        if (why != EEXIST) {
+            errno = why;
+            return QString();
+        }
+    }
+    errno = EEXIST;
+    return QString();
+}
+
 void removeCutOffCopies(const QString& target)
 {
     const QFileInfo info(resolve(target));
     const QString name = info.fileName();
     if (name.isEmpty()) return;
-    static const QRegularExpression tail(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
-    const QDir dir(info.absolutePath());
-    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        QString rest;
-        if (entry.startsWith(u'.' + name + u'.')) rest = entry.mid(name.size() + 1);
-        else if (entry.startsWith(name + u'.')) rest = entry.mid(name.size());
-        else continue;
-        if (tail.match(rest).hasMatch()) QFile::remove(dir.filePath(entry));
-    }
+    const QString folder = QDir::cleanPath(info.absolutePath());
+    const QString prefix = u'.' + name + u'.';
+    settleTemporaries([&](const QString& temporary) {
+        const QFileInfo t(temporary);
+        return QDir::cleanPath(t.absolutePath()) == folder && t.fileName().size() == prefix.size() + 6 &&
+               t.fileName().startsWith(prefix, Qt::CaseInsensitive);
+    });
+}
+
+QStringList removeRecordedTemporaries()
+{
+    return settleTemporaries([](const QString&) { return true; });
+}
+
+bool writeFileReplacing(const QString& target, const QByteArray& bytes)
+{
+    const QString to = resolve(target);
+    if (QFileInfo(to).isDir()) return false;
+    const QString temporary = makeTemporaryFor(to);
+    if (temporary.isEmpty()) return false;
+    QFile f(temporary);
+    bool written = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+    f.close();
+    if (written && QFileInfo::exists(to)) f.setPermissions(QFile::permissions(to));
+    std::error_code ec;
+    if (written) std::filesystem::rename(toFsPath(temporary), toFsPath(to), ec);
+    if (written && !ec) return true;
+    QFile::remove(temporary);
+    return false;
 }
 
 FileError copyFile(const QString& source, const QString& target)
@@ -141,18 +302,18 @@ FileError copyFile(const QString& source, const QString& target)
     if (dst.isDir()) return FileError::TargetIsFolder;
     if (!QFileInfo(dst.absolutePath()).isDir()) return FileError::PathMissing;
 
-    QTemporaryFile tmp(dst.absolutePath() + QStringLiteral("/.") + dst.fileName() + QStringLiteral(".XXXXXX"));
-    if (!tmp.open()) return fromErrno(errno ? errno : EACCES);
-    tmp.close();
+    const QString temporary = makeTemporaryFor(to);
+    if (temporary.isEmpty()) return fromErrno(errno ? errno : EACCES);
     std::error_code ec;
-    std::filesystem::copy_file(toFsPath(from), toFsPath(tmp.fileName()),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return fromErrno(ec.value());
-    if (copyHook()) copyHook()(tmp.fileName(), to);
-    std::filesystem::rename(toFsPath(tmp.fileName()), toFsPath(to), ec);
-    if (ec) return fromErrno(ec.value());
-    tmp.setAutoRemove(false);
-    return FileError::None;
+    std::filesystem::copy_file(toFsPath(from), toFsPath(temporary), std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    if (!ec) {
+        if (copyHook()) copyHook()(temporary, to);
+        std::filesystem::rename(toFsPath(temporary), toFsPath(to), ec);
+    }
+    if (!ec) return FileError::None;
+    QFile::remove(temporary);
+    return fromErrno(ec.value());
 }
 
 FileError copyTree(const QString& source, const QString& target)

@@ -4,6 +4,7 @@
 // free space, and the files a wildcard pattern names. Paths are resolved
 // regardless of letter case (fs::resolve), except where a function says otherwise.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -28,11 +29,34 @@ enum class FileError {
 // target and then takes its place, so a failed copy leaves the old target intact.
 FileError copyFile(const QString& source, const QString& target);
 
-// Removes what a copy to target or a save of it that was cut off (a kill, a power
-// loss) left beside it: the temporary files ".<name>.XXXXXX" of copyFile and
-// "<name>.XXXXXX" of a save in one step, six letters or digits after the target's
-// own name. For targets whose name is the caller's own; nothing else is touched.
+// Temporary files. A copy (copyFile), a whole-file write (writeFileReplacing) and a
+// settings file's write first fill a temporary file beside the target,
+// ".<name>.<six letters or digits>", which then takes the target's name. Before such
+// a file is made, its full name is written down in the folder the program names
+// here (its record folder; none: nothing is written down). What a cut (a kill, a
+// power loss) leaves is removed by those names alone: a file that merely looks like
+// a temporary one, whoever made it, is never touched.
+void setTemporaryRecordFolder(std::function<QString()> folder);
+
+// Makes a new, empty temporary file for target (beside it, readable by its owner
+// only), its name written down first. Its full path; "" when it cannot be made
+// (errno tells why).
+QString makeTemporaryFor(const QString& target);
+
+// Removes what a copy to target or a write of it that was cut off left beside it:
+// the temporary files written down for target that still stand. Nothing else is
+// touched.
 void removeCutOffCopies(const QString& target);
+
+// Removes every temporary file written down that still stands. A name is forgotten
+// once its file is gone; it stays written down while its folder cannot be seen (a
+// medium taken out) or the file cannot be removed. Returns the files that stay.
+QStringList removeRecordedTemporaries();
+
+// Writes bytes as the whole of a file, through a temporary file beside it that then
+// takes its name: the file is the old one or the new one, never half of one. False
+// when it could not be written (the old file is as it was).
+bool writeFileReplacing(const QString& target, const QByteArray& bytes);
 
 // Tools that stop a run inside a copy (the kill runs under bench/): called once the
 // data is in copyFile's temporary file, before it takes the target's name. An empty

@@ -1,5 +1,6 @@
 #include "platform/ini/ini.h"
 
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/text/cp932.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
 
 #include <filesystem>
 #include <memory>
@@ -253,28 +253,29 @@ void ensureLineEnd(QByteArray& raw)
 }
 
 // Writes the bytes to a temporary file beside the target and moves it over the
-// target in one step.
+// target in one step. The temporary file's name is written down before it is made
+// (fs::makeTemporaryFor): a cut leaves nothing the next start cannot find.
 bool replaceFile(const QString& resolved, const QByteArray& data)
 {
     const QFileInfo target(resolved);
     if (!QFileInfo(target.absolutePath()).isDir()) return false;
     if (target.exists() && (!target.isFile() || !target.isWritable())) return false;
-    QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    tmp.setAutoRemove(true);
-    if (!tmp.open()) return false;
-    if (tmp.write(data) != data.size() || !tmp.flush()) return false;
+    const QString temporary = fs::makeTemporaryFor(resolved);
+    if (temporary.isEmpty()) return false;
+    QFile tmp(temporary);
+    bool written = tmp.open(QIODevice::WriteOnly) && tmp.write(data) == data.size() && tmp.flush();
     // Settings files may hold passwords: a new one is for its owner's eyes only.
     const QFileDevice::Permissions perms =
         target.exists()
             ? QFile::permissions(resolved)
             : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-    tmp.setPermissions(perms);
+    if (written) tmp.setPermissions(perms);
     tmp.close();
     std::error_code ec;
-    std::filesystem::rename(toFsPath(tmp.fileName()), toFsPath(resolved), ec);
-    if (ec) return false;
-    tmp.setAutoRemove(false);  // it is the target now
-    return true;
+    if (written) std::filesystem::rename(toFsPath(temporary), toFsPath(resolved), ec);
+    if (written && !ec) return true;
+    QFile::remove(temporary);
+    return false;
 }
 
 QByteArray joinLines(const std::vector<QByteArray>& lines)
