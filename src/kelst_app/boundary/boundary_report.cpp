@@ -211,20 +211,18 @@ private:
                 }
             item(base, text);
         };
-        // A site number too long for its line even at the narrowest gives its number a
-        // line of its own under the text, so that only the text can lose its end.
+        // The site's text and its number on lines of their own, as the second layout
+        // prints them: a text ending in a digit never runs on into the number ("谷口１"
+        // and "2－999999" are not read as "谷口12－999999"). The text takes the lines the
+        // row leaves it and gives way first; the number prints whole on the last line.
         auto siteNumber = [&](const QString& base, const QString& site, double first, double second) {
-            const QString whole = siteText(site, first, second);
-            condensed(base, whole);
-            report::Item* it = form.item(prefix + base);
+            condensed(base, siteText(site, first, second));
             const QString name = vb::RTrim(site);
             const QString number = siteText(QString(), first, second);
-            if (!it || name.isEmpty() || number.isEmpty() ||
-                report::lineWidth(whole, it->box.font) * report::kFloorWidthPercent <= 100 * it->box.w)
-                return;
-            it->box.y -= 250;
-            it->box.h += 500;
-            it->setValue(name + QStringLiteral("\r\n") + number);
+            if (name.isEmpty() || number.isEmpty()) return;
+            if (const report::Item* it = form.item(prefix + base))
+                MduPrint_V7::SetItemKeepingEnd(form, prefix + base, MduPrint_V7::CellText{name, number, true},
+                                               it->box.y - 500, it->box.h + 1000);
         };
         auto sideItems = [&](const QString& side, const SiteDetails& s, double& current, double& previous) {
             item(QStringLiteral("所在") + side, s.location);
