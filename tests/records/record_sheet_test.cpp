@@ -378,6 +378,8 @@ TEST_F(RecordSheetTest, TheLongestValuesStayInTheirBoxes)
                 testsupport::CheckPage(pages[0].form, pages[0].settings,
                                        [&](const QString& t) { return testsupport::HoldsOneOf(t, longest); });
             EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+            const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
+            EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
         }
 }
 
