@@ -198,11 +198,12 @@ TEST_F(GroupSheetTest, RatiosToTheLargeRepresentative)
     const auto* own = textOf(pages[0], QStringLiteral("[100.0]"));
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->x + own->w, 7400);
-    EXPECT_EQ(own->y, 4950);
+    // Just below its box (13 mm high).
+    EXPECT_EQ(own->y, 3700 + 1300 + 10);
     const auto* member = textOf(pages[0], QStringLiteral("[80.0]"));
     ASSERT_NE(member, nullptr);
     EXPECT_EQ(member->x + member->w, 19400);
-    EXPECT_EQ(member->y, 5300 + 1250);
+    EXPECT_EQ(member->y, 5300 + 1300 + 10);
     // A member priced 0 shows no price and empty brackets.
     EXPECT_NE(textOf(pages[0], QStringLiteral("[]")), nullptr);
     EXPECT_NE(textOf(pages[0], QStringLiteral("80,000")), nullptr);
