@@ -305,4 +305,31 @@ void SetNameItemInRow(report::Form& form, const QString& itemName, const QString
     it->setValue(text);
 }
 
+void SetNameItemInHead(report::Form& form, const QString& itemName, const QString& text)
+{
+    const report::Item* it = form.item(itemName);
+    if (!it) return;
+    const int left = it->box.x, right = it->box.x + it->box.w, top = it->box.y;
+    // The first thing of the form under the item's line, across its width.
+    int bottom = INT_MAX;
+    auto under = [&](int y, int x1, int x2) {
+        if (y > top + it->box.h / 2 && std::min(x1, x2) < right && std::max(x1, x2) > left)
+            bottom = std::min(bottom, y);
+    };
+    for (const report::Line& l : form.lines())
+        if (l.y1 == l.y2) under(l.y1, l.x1, l.x2);
+    for (const report::Box& b : form.boxes()) {
+        under(b.y, b.x, b.x + b.w);
+        under(b.y + b.h, b.x, b.x + b.w);
+    }
+    for (const report::TextBox& t : form.fixedTexts()) under(t.y, t.x, t.x + t.w);
+    for (const report::Item& other : form.items())
+        if (&other != it) under(other.box.y, other.box.x, other.box.x + other.box.w);
+    if (bottom == INT_MAX || bottom - 50 <= top + it->box.h) {
+        SetNameItem(form, itemName, text);
+        return;
+    }
+    SetNameItemInRow(form, itemName, text, top, bottom - 50 - top);
+}
+
 }  // namespace MduPrint_V7

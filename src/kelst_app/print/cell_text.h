@@ -96,4 +96,10 @@ void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellTe
 void SetNameItemInRow(report::Form& form, const QString& itemName, const QString& text, int top, int height,
                       int width = 0);
 
+// Sets a name of a page's head (a municipality, a subcommittee) into its item by the
+// names rule, using the head's room under the item: where one line does not hold it,
+// it breaks onto the lines down to the first rule, text or item of the form under it
+// (0.5 mm clear of it).
+void SetNameItemInHead(report::Form& form, const QString& itemName, const QString& text);
+
 }  // namespace MduPrint_V7
