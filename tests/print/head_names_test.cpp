@@ -38,6 +38,9 @@ TEST(HeadNames, TakeTheHeadsLinesBeforeTheyAreCut)
         {"kl_04_2", "分科会名", subcommittee, longestSubcommittee},
         {"kl_03_21", "分科会名", subcommittee, longestSubcommittee},
         {"kl_03_23", "分科会名", subcommittee, longestSubcommittee},
+        {"kl_OPT3", "市区町村", kLongMunicipality, longestMunicipality},
+        {"kl_OPT3_2", "市区町村", kLongMunicipality, longestMunicipality},
+        {"kl_OPT3_2_1", "市区町村", kLongMunicipality, longestMunicipality},
     };
     for (const Case& c : cases) {
         for (const QString& name : {QStringLiteral("中央区"), c.real, c.longest}) {
