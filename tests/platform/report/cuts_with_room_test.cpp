@@ -30,7 +30,8 @@ QByteArray formWith(int y, int h, int w, bool wrap, int ruleBelow)
 
 TEST(CutsWithRoomLeft, FindsOnlyACutThatLeftRoomInItsCell)
 {
-    const QString remark = QString(QStringLiteral("大橋川を挟み用途・街路条件が異なるため、境界の価格差は妥当と判断した。")).repeated(6);
+    const QString remark =
+        QString(QStringLiteral("大橋川を挟み用途・街路条件が異なるため、境界の価格差は妥当と判断した。")).repeated(6);
     const QString siteText = QStringLiteral("東牟婁郡那智勝浦町大字浦神字西ノ谷口１２３４番地の５６ほか３筆");
     struct Case {
         const char* what;
