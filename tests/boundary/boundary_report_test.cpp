@@ -391,10 +391,10 @@ TEST_F(ReportTest, TheLongestValuesStayInTheirBoxesInBothLayouts)
                 EXPECT_EQ(t.widthPercent, 100) << t.lines.join(u'/').toStdString();
             }
             if (n == 0 && t.text.endsWith(QStringLiteral("\r\n12－3"))) {
-                // The first layout: the longest site number's text over its number.
+                // The first layout: each site's text on the lines over its number.
                 ++numbersFirst;
-                EXPECT_EQ(t.lines.size(), 2);
-                EXPECT_EQ(t.lines.value(1), QStringLiteral("12－3"));
+                EXPECT_GE(t.lines.size(), 2);
+                EXPECT_EQ(t.lines.back(), QStringLiteral("12－3"));
             }
             if (n == 1 && t.text == QStringLiteral("12－3")) {
                 ++numbers;
@@ -406,8 +406,8 @@ TEST_F(ReportTest, TheLongestValuesStayInTheirBoxesInBothLayouts)
             }
         }
     }
-    EXPECT_EQ(located, 2);  // sides A and B of the ordinary row on the first layout
-    EXPECT_EQ(numbersFirst, 2);
+    EXPECT_EQ(located, 2);       // sides A and B of the ordinary row on the first layout
+    EXPECT_EQ(numbersFirst, 4);  // sides A and B of both rows
     // The second layout: the number of each side of both rows on a line of its own,
     // the ordinary site text whole above it.
     EXPECT_EQ(numbers, 4);
@@ -522,8 +522,9 @@ TEST_F(ReportTest, EveryLengthOfBsMunicipalityPrintsWhole)
 TEST_F(ReportTest, TheFirstLayoutKeepsASitesTextApartFromItsNumber)
 {
     using namespace testsupport::real;
-    const QStringList texts{kSiteText, QStringLiteral("大字浦神字西ノ谷口１"),
-                            QStringLiteral("東牟婁郡那智勝浦町大字浦神字西ノ谷口１２３４番地の５６ほか３筆の内")};
+    const QStringList texts{
+        kSiteText, QStringLiteral("大字浦神字西ノ谷口１"),
+        QStringLiteral("東牟婁郡那智勝浦町大字浦神字西ノ谷口１２３４番地の５６、同字上西ノ谷１２３５番地")};
     ASSERT_EQ(texts[2].size(), 40);
     const Values site{{QStringLiteral("今回標準価格A"), 123456789.0}, {QStringLiteral("所在地番"), kAddress}};
     std::vector<boundary::PairRecord> rows;

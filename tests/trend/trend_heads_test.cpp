@@ -14,6 +14,8 @@
 #include "platform/grid/spread_grid.h"
 #include "trend/kl_prn_04.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace trend_heads_test {
@@ -31,19 +33,21 @@ protected:
         kelst::State().PdfOutputPath = path(QStringLiteral("run.pdf"));
     }
 
-    // The list of one municipality with three sites under the subcommittee given.
-    void print(const QString& municipality, const QString& subcommittee)
+    // The list of one municipality (its number given) with three sites under the
+    // subcommittee given; the title file is made anew.
+    void print(double number, const QString& municipality, const QString& subcommittee)
     {
-        makeTitle({{1, 12, municipality, 1, subcommittee}});
-        addSites(12, municipality, numberedSites(3));
+        QFile::remove(titleFile());
+        makeTitle({{1, number, municipality, 1, subcommittee}});
+        addSites(number, municipality, numberedSites(3));
         std::vector<std::tuple<QString, double, double>> memo;
         std::vector<Rates> rates;
         for (int i = 1; i <= 3; ++i) {
             memo.emplace_back(QString::number(i), 123456789.0, 98765432.0);
             rates.push_back({QString::number(i), {{QStringLiteral("価格A"), 41500000.0}}});
         }
-        addMemo(12, municipality, memo);
-        addRates(12, municipality, rates);
+        addMemo(number, municipality, memo);
+        addRates(number, municipality, rates);
         kl_prn_04 d;
         d.load_kl_01();
         d.vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
@@ -61,14 +65,15 @@ TEST_F(TrendHeadsTest, HeadNamesTakeTheHeadsLinesBeforeTheyAreCut)
         testsupport::LongestValue(schema::Header(), QStringLiteral("サブテーブル１"), QStringLiteral("分科会"),
                                   QStringLiteral("第１２３分科会（紀南・東牟婁地区）"));
     struct Case {
+        double number;
         QString municipality, subcommittee;
         bool whole;
-    } cases[] = {{kLongMunicipality, QStringLiteral("第１２３分科会（紀南・東牟婁地区）"), true},
-                 {kMunicipality, longestSubcommittee, false}};
+    } cases[] = {{12, kLongMunicipality, QStringLiteral("第１２３分科会（紀南・東牟婁地区）"), true},
+                 {13, kMunicipality, longestSubcommittee, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.subcommittee.size());
         PageRecording rec;
-        print(c.municipality, c.subcommittee);
+        print(c.number, c.municipality, c.subcommittee);
         ASSERT_EQ(rec.pages.size(), 1u);
         const report::RecordedPage& page = *rec.pages[0].page;
         const testsupport::PageFit fit = testsupport::CheckPage(

@@ -290,6 +290,8 @@ private:
         // The site number: its text on the first line of the row and its number on the
         // second, so that a long text never takes the number's place ("12－3" stays
         // whole and apart from "12－1"); a text or a number alone stands in the middle.
+        // A text its line cannot hold takes the row's further lines above the number,
+        // smaller as needed, before any of it is cut.
         auto siteNumber = [&](int x, int right, const QString& site, double first, double second) {
             const QString name = vb::RTrim(site);
             const QString number = siteText(QString(), first, second);
@@ -297,8 +299,12 @@ private:
                 draw(x, -150, right - x, 1, name.isEmpty() ? number : name);
                 return;
             }
-            draw(x, -350, right - x, 1, name);
-            draw(x, 50, right - x, 1, number);
+            const report::Lettering f = form.font();
+            // The row runs from 5 mm above its base line to the next row's rule, 11 mm down.
+            MduPrint_V7::PrintStackedTexts(
+                form, {x, right - x, y - 500 + 30, 1100 - 60},
+                {{{name, {}}, y - 350, f.width, f.height, {}}, {{number, {}}, y + 50, f.width, f.height, {}}},
+                MduPrint_V7::OneLine::Smaller);
         };
         auto side = [&](bool a, const Pair& p, const std::optional<SiteDetails>& s) {
             const int shift = a ? 0 : 1;
