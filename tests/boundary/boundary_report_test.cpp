@@ -381,6 +381,8 @@ TEST_F(ReportTest, TheLongestValuesStayInTheirBoxesInBothLayouts)
             pages[n].form, pages[n].settings,
             [&](const QString& text) { return testsupport::HoldsOneOf(text, longest) || text == remark; });
         EXPECT_TRUE(fit.faults.isEmpty()) << "layout " << n + 1 << ":\n" << fit.faults.join(u'\n').toStdString();
+        const QStringList room = testsupport::CutsWithRoomLeft(pages[n].form, fit);
+        EXPECT_TRUE(room.isEmpty()) << "layout " << n + 1 << ":\n" << room.join(u'\n').toStdString();
         for (const auto& t : fit.texts) {
             if (t.text == location) {
                 ++located;
@@ -389,10 +391,10 @@ TEST_F(ReportTest, TheLongestValuesStayInTheirBoxesInBothLayouts)
                 EXPECT_EQ(t.widthPercent, 100) << t.lines.join(u'/').toStdString();
             }
             if (n == 0 && t.text.endsWith(QStringLiteral("\r\n12－3"))) {
-                // The first layout: the longest site number's text over its number.
+                // The first layout: each site's text on the lines over its number.
                 ++numbersFirst;
-                EXPECT_EQ(t.lines.size(), 2);
-                EXPECT_EQ(t.lines.value(1), QStringLiteral("12－3"));
+                EXPECT_GE(t.lines.size(), 2);
+                EXPECT_EQ(t.lines.back(), QStringLiteral("12－3"));
             }
             if (n == 1 && t.text == QStringLiteral("12－3")) {
                 ++numbers;
@@ -404,8 +406,8 @@ TEST_F(ReportTest, TheLongestValuesStayInTheirBoxesInBothLayouts)
             }
         }
     }
-    EXPECT_EQ(located, 2);  // sides A and B of the ordinary row on the first layout
-    EXPECT_EQ(numbersFirst, 2);
+    EXPECT_EQ(located, 2);       // sides A and B of the ordinary row on the first layout
+    EXPECT_EQ(numbersFirst, 4);  // sides A and B of both rows
     // The second layout: the number of each side of both rows on a line of its own,
     // the ordinary site text whole above it.
     EXPECT_EQ(numbers, 4);
@@ -510,6 +512,67 @@ TEST_F(ReportTest, EveryLengthOfBsMunicipalityPrintsWhole)
     for (int n = kMunicipality.size(); n <= kLongMunicipality.size(); ++n) {
         // The layout with B's municipality names it once.
         EXPECT_GE(seen.count(kLongMunicipality.left(n)), 1) << n << " characters";
+    }
+}
+
+// 様式1's site cell: the site's text and its number on lines of their own, so that a
+// text ending in a digit is not read with the number ("…谷口１" and "2－999999" never
+// as "…谷口12－999999"). Site texts of 10, 11 and 40 characters print whole above their
+// number, which stands alone and whole on its line; none is cut while the row has room.
+TEST_F(ReportTest, TheFirstLayoutKeepsASitesTextApartFromItsNumber)
+{
+    using namespace testsupport::real;
+    const QStringList texts{
+        kSiteText, QStringLiteral("大字浦神字西ノ谷口１"),
+        QStringLiteral("東牟婁郡那智勝浦町大字浦神字西ノ谷口１２３４番地の５６、同字上西ノ谷１２３５番地")};
+    ASSERT_EQ(texts[2].size(), 40);
+    const Values site{{QStringLiteral("今回標準価格A"), 123456789.0}, {QStringLiteral("所在地番"), kAddress}};
+    std::vector<boundary::PairRecord> rows;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const double first = double(i + 2);
+        addSite(101, kMunicipality, texts[i], first, kSiteSecond, site);
+        addSite(102, QStringLiteral("新宮市"), texts[i], first, kSiteSecond, site);
+        boundary::PairRecord p;
+        p.municipalityA = 101;
+        p.municipalityNameA = kMunicipality;
+        p.siteA = texts[i];
+        p.site1A = first;
+        p.site2A = kSiteSecond;
+        p.municipalityB = vb::Variant(102.0);
+        p.municipalityNameB = vb::Variant(QStringLiteral("新宮市"));
+        p.siteB = vb::Variant(texts[i]);
+        p.site1B = vb::Variant(first);
+        p.site2B = vb::Variant(kSiteSecond);
+        rows.push_back(p);
+    }
+    {
+        auto db = jet::OpenDatabase(pairFile());
+        boundary::SavePairs(*db, 13, QStringLiteral("東京都"), 101, rows);
+    }
+    std::vector<report::RecordedPage> pages;
+    report::Control::setRecorder(&pages);
+    auto j = job({{true, 101, kMunicipality}});
+    j.layout = boundary::Layout::First;
+    print(j);
+    report::Control::setRecorder(nullptr);
+    ASSERT_EQ(pages.size(), 1U);
+    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
+    EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString number = QStringLiteral("%1－999999").arg(i + 2);
+        int cells = 0;
+        for (const auto& t : fit.texts) {
+            if (!t.text.contains(number)) continue;
+            ++cells;
+            // The number alone on the cell's last line, the text whole on the lines above.
+            ASSERT_GE(t.lines.size(), 2) << t.lines.join(u'/').toStdString();
+            EXPECT_EQ(t.lines.back(), number) << t.lines.join(u'/').toStdString();
+            EXPECT_EQ(t.lines.mid(0, t.lines.size() - 1).join(QString()), texts[i]) << t.lines.join(u'/').toStdString();
+            EXPECT_FALSE(t.cut);
+        }
+        EXPECT_EQ(cells, 2) << texts[i].toStdString();  // sides A and B
     }
 }
 

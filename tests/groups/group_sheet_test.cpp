@@ -198,11 +198,12 @@ TEST_F(GroupSheetTest, RatiosToTheLargeRepresentative)
     const auto* own = textOf(pages[0], QStringLiteral("[100.0]"));
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->x + own->w, 7400);
-    EXPECT_EQ(own->y, 4950);
+    // Just below its box (13 mm high).
+    EXPECT_EQ(own->y, 3700 + 1300 + 10);
     const auto* member = textOf(pages[0], QStringLiteral("[80.0]"));
     ASSERT_NE(member, nullptr);
     EXPECT_EQ(member->x + member->w, 19400);
-    EXPECT_EQ(member->y, 5300 + 1250);
+    EXPECT_EQ(member->y, 5300 + 1300 + 10);
     // A member priced 0 shows no price and empty brackets.
     EXPECT_NE(textOf(pages[0], QStringLiteral("[]")), nullptr);
     EXPECT_NE(textOf(pages[0], QStringLiteral("80,000")), nullptr);
@@ -445,20 +446,29 @@ TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
     // The locations keep to the frame of their site (2500-7500 for a large
     // representative, 14500-19500 for a member).
-    int seen = 0;
+    // The longest location takes the box's two lines, each drawn on its own.
+    int seen = 0, longestLines = 0;
     for (const report::TextBox& t : pages[0].form.drawnTexts()) {
-        if (t.text != location && t.text != longest[1]) continue;
+        const bool ofLongest =
+            t.text != location && t.text.size() >= 10 && longest[1].contains(QString(t.text).remove(QChar(0x2026)));
+        if (t.text != location && !ofLongest) continue;
         ++seen;
+        longestLines += ofLongest;
         const bool member = t.x > 14000;
         EXPECT_GE(t.x, member ? 14500 : 2500);
         EXPECT_LE(t.x + t.w, member ? 19500 : 7500);
     }
-    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(longestLines, 2);
+    EXPECT_EQ(seen, 4);
     int cut = 0, names = 0;
     for (const auto& t : fit.texts) {
         // Cut by the engine, or shortened before its number by the sheet itself.
         const bool shortened = t.cut || t.lines.join(QString()).contains(QChar(0x2026));
-        if (isLongest(t.text) || t.text.startsWith(longest[0].left(12)) ||
+        // A line of the longest location, drawn on its own, ends in "…" on the box's
+        // second line.
+        const bool locationLine =
+            t.text != location && t.text.size() >= 10 && longest[1].contains(QString(t.text).remove(QChar(0x2026)));
+        if (isLongest(t.text) || locationLine || t.text.startsWith(longest[0].left(12)) ||
             t.text.startsWith(QStringLiteral("頁 №：") + longest[0].left(12)))
             cut += shortened;
         else EXPECT_FALSE(shortened) << t.text.toStdString();
@@ -473,8 +483,8 @@ TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
         }
     }
     EXPECT_EQ(names, 1);
-    // The longest number, location and name, each at the floor of its line; the site's
-    // number stays whole after the text that gives way to it. The page's title takes the
+    // The longest number, location (on the second of its lines) and name, each at the
+    // floor; the site's number stays whole after the text that gives way to it. The page's title takes the
     // lines between the heading's double rule and the column heads and prints whole.
     EXPECT_EQ(cut, 3);
     const QString ellipsis(QChar(0x2026));
@@ -494,14 +504,14 @@ TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
 // A large representative and a member with site texts of real length and six-digit
 // sub-numbers, appraisers of 25 and 30 characters and addresses of 80: the site
 // numbers print whole in their boxes and in the title, the names whole on the two
-// lines their boxes have, and the location, one line by the sheet's design, gives way
-// only at the floor of its full line.
+// lines their boxes have; an address of 40 characters prints whole on the two lines of
+// its box, one of 80 gives way only at the floor of both.
 TEST_F(GroupSheetTest, RealLengthsKeepNumbersAndNamesWhole)
 {
     using namespace testsupport::real;
     writeSites(12, QStringLiteral("中央区"),
                {Site{kSiteText, kSiteFirst, kSiteSecond, QStringLiteral("併用住宅"), 1, kAddress, kName25},
-                Site{kSiteText, 13, kSiteSecond, QStringLiteral("住宅"), 1, kAddress, kName30}});
+                Site{kSiteText, 13, kSiteSecond, QStringLiteral("住宅"), 1, kAddress.left(40), kName30}});
     writePrices(12, QStringLiteral("中央区"),
                 {Price{kSiteText, kSiteFirst, kSiteSecond, 123456789, 98765432, 101.5},
                  Price{kSiteText, 13, kSiteSecond, 12345678, 9876543, 101.5}});
@@ -521,6 +531,8 @@ TEST_F(GroupSheetTest, RealLengthsKeepNumbersAndNamesWhole)
     EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("頁 №：") + kSiteText + QStringLiteral("12－999999－1")));
     EXPECT_TRUE(testsupport::PrintsWholeText(fit, kName25));
     EXPECT_TRUE(testsupport::PrintsWholeText(fit, kName30));
+    // An address of 40 characters takes the box's second line and prints whole.
+    EXPECT_TRUE(testsupport::PrintsWholeText(fit, kAddress.left(40)));
 }
 
 }  // namespace group_sheet_test

@@ -539,6 +539,8 @@ TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
         const testsupport::PageFit fit = testsupport::CheckPage(
             pages[0].form, pages[0].settings, [&](const QString& t) { return testsupport::HoldsOneOf(t, longest); });
         EXPECT_TRUE(fit.faults.isEmpty()) << l.label << ":\n" << fit.faults.join(u'\n').toStdString();
+        const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
+        EXPECT_TRUE(room.isEmpty()) << l.label << ":\n" << room.join(u'\n').toStdString();
         int located = 0, long80 = 0, names = 0, numbers = 0;
         for (const auto& t : fit.texts) {
             // The longest site number gives up the end of its text, never its number.

@@ -534,6 +534,8 @@ TEST_F(Kl06PrintTest, TheLongestValuesStayInTheirColumns)
     const testsupport::PageFit fit =
         testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings, isLongest);
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    const QStringList room = testsupport::CutsWithRoomLeft(rec.pages[0].page->form, fit);
+    EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
     int names = 0;
     int numbers = 0;
     for (const auto& t : fit.texts) {

@@ -4,6 +4,7 @@
 
 #include "data/schema.h"
 #include "longest_values.h"
+#include "real_lengths.h"
 #include "records_fixture.h"
 #include "text_fit.h"
 
@@ -378,7 +379,40 @@ TEST_F(RecordSheetTest, TheLongestValuesStayInTheirBoxes)
                 testsupport::CheckPage(pages[0].form, pages[0].settings,
                                        [&](const QString& t) { return testsupport::HoldsOneOf(t, longest); });
             EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+            const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
+            EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
         }
+}
+
+// At the lengths real data has, on both sheets: a site text of 10 characters with a
+// six-digit sub-number, an owner of 30 characters and an address sign of 40 print whole,
+// the site text on the lines of the head's frame where one line does not hold it, and
+// nothing ends in "…" while its cell has room.
+TEST_F(RecordSheetTest, RealLengthsPrintWhole)
+{
+    using namespace testsupport::real;
+    const kelst::SiteKey key = Key(201, QStringLiteral("中央区"), kSiteText, kSiteFirst, kSiteSecond);
+    const QString sign = kAddress.left(40);
+    Fields fields = fullRecord();
+    fields[QStringLiteral("所在地番")] = vb::Variant(kAddress);
+    fields[QStringLiteral("所有者名")] = vb::Variant(kName30);
+    fields[QStringLiteral("住居表示")] = vb::Variant(sign);
+    addSite(key, fields, true, kSub);
+    Caller caller;
+    for (int layout : {1, 2}) {
+        SCOPED_TRACE(layout);
+        pages.clear();
+        caller.layout = layout;
+        print(caller, {key});
+        ASSERT_EQ(pages.size(), 1u);
+        const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+        EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+        const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
+        EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
+        for (const QString& whole : {kSiteText, kName30, sign})
+            EXPECT_TRUE(testsupport::PrintsWholeText(fit, whole)) << whole.toStdString();
+        EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("999999")));
+    }
 }
 
 }  // namespace record_sheet_test

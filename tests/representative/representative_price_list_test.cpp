@@ -311,6 +311,9 @@ TEST_F(RepresentativePriceListTest, TheLongestValuesAndReviewLinesStayInTheirCol
                 });
             EXPECT_TRUE(fit.faults.isEmpty()) << block.size() << "-character block, page " << n + 1 << ":\n"
                                               << fit.faults.join(u'\n').toStdString();
+            const QStringList room = testsupport::CutsWithRoomLeft(pages[n].form, fit);
+            EXPECT_TRUE(room.isEmpty()) << block.size() << "-character block, page " << n + 1 << ":\n"
+                                        << room.join(u'\n').toStdString();
         }
     }
 }

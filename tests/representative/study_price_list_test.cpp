@@ -354,6 +354,8 @@ TEST_F(StudyPriceListTest, TheLongestValuesStayInTheirColumns)
         return testsupport::HoldsOneOf(text, longest) || text == QStringLiteral("第一種中高層住居専用地域");
     });
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
+    EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
     EXPECT_TRUE(testsupport::PrintsWholeText(fit, location));
 }
 

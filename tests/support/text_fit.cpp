@@ -209,12 +209,17 @@ QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit)
         if (below > 1e8) continue;
         if (above < -1e8) above = top - 10;
         const int lines = static_cast<int>(t.lineRects.size());
+        // A text whose lines fill a box of several lines has had the cell its form gives
+        // it: the margins the form keeps around that box are not room for another line.
+        const double used = bottom - top;
+        if (lines >= 2 && t.box.height() > 0 && used + floorPitch > t.box.height()) continue;
         // The room less a hair clear of the rules, against one more line at the floor.
         const double needed = floor + floorPitch * lines + 40;
         if (below - above >= needed)
-            faults << QStringLiteral("\"%1\": cut to %2 line(s) with %3 of height free")
+            faults << QStringLiteral("\"%1\": cut to %2 line(s) %3 high in a cell %4 high")
                           .arg(t.text.left(24))
                           .arg(lines)
+                          .arg(used)
                           .arg(below - above);
     }
     return faults;

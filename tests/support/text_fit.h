@@ -43,7 +43,8 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
 // report) although their cell had room for another line: between the rules above and
 // below the text (its own first line where nothing stands above it), clear of every
 // other text of its column, there is height for one more line of the smallest lettering
-// (6 pt, lines 1.08 of it apart). One line each.
+// (6 pt, lines 1.08 of it apart). A text whose lines fill a box of several lines (its
+// form's or the one its report grew) has had its cell. One line each.
 QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit);
 
 // True when one drawn line of the page holds the part whole (a site's or a lot's

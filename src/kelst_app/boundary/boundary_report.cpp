@@ -211,20 +211,18 @@ private:
                 }
             item(base, text);
         };
-        // A site number too long for its line even at the narrowest gives its number a
-        // line of its own under the text, so that only the text can lose its end.
+        // The site's text and its number on lines of their own, as the second layout
+        // prints them: a text ending in a digit never runs on into the number ("谷口１"
+        // and "2－999999" are not read as "谷口12－999999"). The text takes the lines the
+        // row leaves it and gives way first; the number prints whole on the last line.
         auto siteNumber = [&](const QString& base, const QString& site, double first, double second) {
-            const QString whole = siteText(site, first, second);
-            condensed(base, whole);
-            report::Item* it = form.item(prefix + base);
+            condensed(base, siteText(site, first, second));
             const QString name = vb::RTrim(site);
             const QString number = siteText(QString(), first, second);
-            if (!it || name.isEmpty() || number.isEmpty() ||
-                report::lineWidth(whole, it->box.font) * report::kFloorWidthPercent <= 100 * it->box.w)
-                return;
-            it->box.y -= 250;
-            it->box.h += 500;
-            it->setValue(name + QStringLiteral("\r\n") + number);
+            if (name.isEmpty() || number.isEmpty()) return;
+            if (const report::Item* it = form.item(prefix + base))
+                MduPrint_V7::SetItemKeepingEnd(form, prefix + base, MduPrint_V7::CellText{name, number, true},
+                                               it->box.y - 500, it->box.h + 1000);
         };
         auto sideItems = [&](const QString& side, const SiteDetails& s, double& current, double& previous) {
             item(QStringLiteral("所在") + side, s.location);
@@ -292,6 +290,8 @@ private:
         // The site number: its text on the first line of the row and its number on the
         // second, so that a long text never takes the number's place ("12－3" stays
         // whole and apart from "12－1"); a text or a number alone stands in the middle.
+        // A text its line cannot hold takes the row's further lines above the number,
+        // smaller as needed, before any of it is cut.
         auto siteNumber = [&](int x, int right, const QString& site, double first, double second) {
             const QString name = vb::RTrim(site);
             const QString number = siteText(QString(), first, second);
@@ -299,8 +299,12 @@ private:
                 draw(x, -150, right - x, 1, name.isEmpty() ? number : name);
                 return;
             }
-            draw(x, -350, right - x, 1, name);
-            draw(x, 50, right - x, 1, number);
+            const report::Lettering f = form.font();
+            // The row runs from 5 mm above its base line to the next row's rule, 11 mm down.
+            MduPrint_V7::PrintStackedTexts(
+                form, {x, right - x, y - 500 + 30, 1100 - 60},
+                {{{name, {}}, y - 350, f.width, f.height, {}}, {{number, {}}, y + 50, f.width, f.height, {}}},
+                MduPrint_V7::OneLine::Smaller);
         };
         auto side = [&](bool a, const Pair& p, const std::optional<SiteDetails>& s) {
             const int shift = a ? 0 : 1;

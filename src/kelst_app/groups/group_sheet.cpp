@@ -30,7 +30,9 @@ namespace {
 constexpr int kRowsPerPage = 15;
 constexpr int kRowAreaTop = 3700;
 constexpr int kRowPitch = 1600;
-constexpr int kBoxHeight = 1200;
+// A box: its site, names and prices above the divider 8 mm under its top, its location
+// in the two lines under it (5 mm), so that an address of 40 characters prints whole.
+constexpr int kBoxHeight = 1300;
 constexpr int kRowAreaBottom = 27300;
 // The page title on the line of the municipality, the ratio legend under it; both end
 // above the column heads of the form (y 3000).
@@ -130,9 +132,12 @@ public:
             const int numberTop = T + (twoLines ? 40 : 100);
             MduPrint_V7::PrintCellText(*form_, {cellLeft, 2600, numberTop, form_->font().height}, numberTop, number,
                                        MduPrint_V7::OneLine::Smaller);
+            // The location on its line while that holds it; a longer one takes the box's
+            // second line, smaller as needed, before any of it is cut.
             MduPrint_V7::SetFont(*form_, 280, 280, font);
-            MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 850, R - L - 200, 0, 1,
-                                          text(sites.value(QStringLiteral("所在地番"))));
+            MduPrint_V7::PrintCellText(*form_, {L + 100, R - L - 200, T + 820, kBoxHeight - 840}, T + 850,
+                                       {text(sites.value(QStringLiteral("所在地番"))), {}},
+                                       MduPrint_V7::OneLine::Smaller);
             MduPrint_V7::SetFont(*form_, 250, 250, font);
             if (!label.isEmpty())
                 MduPrint_V7::PrintAlignedText(*form_, cellLeft, T + (twoLines ? 330 : 450), labelWidth, 0, 1, label);
@@ -167,7 +172,7 @@ public:
                 const QString percent = vb::Format(vb::Variant(a / base_ * 100), u"###.#");
                 QString pattern = QStringLiteral("##0.0");
                 MduPrint_V7::PrintAlignedText(
-                    *form_, L + 100, T + 1250, R - L - 200, 0, 2,
+                    *form_, L + 100, B + 10, R - L - 200, 0, 2,
                     QStringLiteral("[") + PRINT_V7::FormatNumber(vb::Variant(percent), pattern) + QStringLiteral("]"));
             }
         }

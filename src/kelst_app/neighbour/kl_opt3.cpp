@@ -17,6 +17,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
+#include "print/cell_text.h"
 #include "print/kl_Ctl.h"
 #include "print/print_job_state.h"
 
@@ -384,7 +385,7 @@ void kl_opt3::kl_opt3_prn(std::int16_t kind)
                                    layout.margin, 0, true, kind, zoom);
             if (report::Item* item = form->item(QStringLiteral("頁")))
                 item->setValue(QStringLiteral("Ｐ．") + vb::Format(vb::Variant(static_cast<double>(p)), u"####"));
-            if (report::Item* item = form->item(QStringLiteral("市区町村"))) item->setValue(name);
+            MduPrint_V7::SetNameItemInHead(*form, QStringLiteral("市区町村"), name);
             if (report::Item* item = form->item(QStringLiteral("年度")))
                 item->setValue(neighbour::PriceListYearTitle(PreviousYearEraText, layout));
             for (int k = 1; k <= rows; ++k) {

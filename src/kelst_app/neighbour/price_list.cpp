@@ -6,6 +6,7 @@
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "print/PRINT_V7.h"
+#include "print/cell_text.h"
 #include "print/kl_print.h"
 
 #include <algorithm>
@@ -66,10 +67,14 @@ void PrintPriceListRow(report::Form& form, const PriceListLayout& l, int slot, i
         MduPrint_V7::PrintAlignedText(form, siteLeft, y + dy, 3500, 0, 1, site);
     } else {
         // A site number too long for one line keeps its number whole on a line of its
-        // own under the text, so that 12－3 is never lost to the text before it.
+        // own under the text, so that 12－3 is never lost to the text before it; a text
+        // its line cannot hold takes the row's further lines, smaller as needed, before
+        // any of it is cut.
         MduPrint_V7::SetFont(form, 280, 280, font);
-        MduPrint_V7::PrintAlignedText(form, siteLeft, y + (portrait ? 150 : 60), siteWidth, 0, 1, siteName);
-        MduPrint_V7::PrintAlignedText(form, siteLeft, y + (portrait ? 550 : 370), siteWidth, 0, 1, siteNumber);
+        MduPrint_V7::PrintStackedTexts(form, {siteLeft, siteWidth, y + 30, l.pitch - 60},
+                                       {{{siteName, {}}, y + (portrait ? 150 : 60), 280, 280, {}},
+                                        {{siteNumber, {}}, y + (portrait ? 550 : 370), 280, 280, {}}},
+                                       MduPrint_V7::OneLine::Smaller);
         MduPrint_V7::SetFont(form, 320, 320, font);
     }
     if (portrait) {

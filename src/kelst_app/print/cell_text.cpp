@@ -354,4 +354,46 @@ void SetNameItemInRow(report::Form& form, const QString& itemName, const QString
     it->setValue(text);
 }
 
+void SetNameItemInHead(report::Form& form, const QString& itemName, const QString& text)
+{
+    const report::Item* it = form.item(itemName);
+    if (!it) return;
+    const int left = it->box.x, right = it->box.x + it->box.w, top = it->box.y, middle = top + it->box.h / 2;
+    // The nearest thing of the form under the item's line and over it, across its width.
+    int bottom = INT_MAX, ceiling = INT_MIN;
+    auto at = [&](int y1, int y2, int x1, int x2) {
+        if (std::min(x1, x2) >= right || std::max(x1, x2) <= left) return;
+        if (y1 > middle) bottom = std::min(bottom, y1);
+        else if (y2 < top) ceiling = std::max(ceiling, y2);
+    };
+    for (const report::Line& l : form.lines())
+        if (l.y1 == l.y2) at(l.y1, l.y1, l.x1, l.x2);
+    for (const report::Box& b : form.boxes()) {
+        at(b.y, b.y, b.x, b.x + b.w);
+        at(b.y + b.h, b.y + b.h, b.x, b.x + b.w);
+    }
+    for (const report::TextBox& t : form.fixedTexts()) at(t.y, t.y + t.h, t.x, t.x + t.w);
+    for (const report::Item& other : form.items())
+        if (&other != it) at(other.box.y, other.box.y + other.box.h, other.box.x, other.box.x + other.box.w);
+    if (bottom == INT_MAX) {
+        SetNameItem(form, itemName, text);
+        return;
+    }
+    // The head's lines go down from the name's own line; where there is not room for a
+    // second line under it, a head with room over its name gives it that room too.
+    const int clear = 50;
+    // Two lines at the floor, as far apart as the page sets a wrapped name's lines.
+    report::Lettering floor;
+    floor.height = report::kFloorHeight;
+    const int twoLines = floor.height + floor.effLinePitch();
+    int from = top;
+    if (bottom - clear - top < twoLines && ceiling != INT_MIN && bottom - clear - (ceiling + clear) >= twoLines)
+        from = ceiling + clear;
+    if (bottom - clear <= from + it->box.h && from == top) {
+        SetNameItem(form, itemName, text);
+        return;
+    }
+    SetNameItemInRow(form, itemName, text, from, bottom - clear - from);
+}
+
 }  // namespace MduPrint_V7

@@ -109,4 +109,11 @@ void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellTe
 void SetNameItemInRow(report::Form& form, const QString& itemName, const QString& text, int top, int height,
                       int width = 0);
 
+// Sets a name of a page's head (a municipality, a subcommittee) into its item by the
+// names rule, using the head's room under the item: where one line does not hold it,
+// it breaks onto the lines down to the first rule, text or item of the form under it
+// (0.5 mm clear of it); a head with no room for a second line there gives the name the
+// room over it as well, from the nearest thing of the form above.
+void SetNameItemInHead(report::Form& form, const QString& itemName, const QString& text);
+
 }  // namespace MduPrint_V7

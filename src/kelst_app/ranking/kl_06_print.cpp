@@ -12,6 +12,7 @@
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "print/PRINT_V7.h"
+#include "print/cell_text.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
 #include "ranking/ranking_commands.h"
@@ -87,7 +88,7 @@ void kl_06::kl_06_2_prn(int nPrintKbn)
     std::int16_t zoom = 100;
     ZkGlobal::GetPaperScale(objectName(), paper, zoom);
     MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true, kind, zoom);
-    ranking::SetFormItem(*form, QStringLiteral("市区町村"), municipality);
+    MduPrint_V7::SetNameItemInHead(*form, QStringLiteral("市区町村"), municipality);
     setTitles(*this, *form);
     ranking::SetReportFont(*form, 320);
     using MduPrint_V7::PrintAlignedText;

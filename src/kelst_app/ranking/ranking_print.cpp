@@ -9,6 +9,7 @@
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "print/PRINT_V7.h"
+#include "print/cell_text.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
 
@@ -92,7 +93,7 @@ void PrintRankingList(const RankingPrint& p, int printKind)
                                        kind, zoom);
                 ++page;
                 SetFormItem(*form, QStringLiteral("頁"), QString::number(page));
-                SetFormItem(*form, QStringLiteral("市区町村"), p.municipality);
+                MduPrint_V7::SetNameItemInHead(*form, QStringLiteral("市区町村"), p.municipality);
                 if (p.printSortCaption) SetFormItem(*form, QStringLiteral("並替"), p.sortCaption);
                 if (p.printDate) {
                     SetReportFont(*form, 300);

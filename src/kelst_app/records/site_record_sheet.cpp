@@ -14,6 +14,7 @@
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 #include "print/MduPrint_V7.h"
+#include "print/cell_text.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
 #include "print/print_job_state.h"
@@ -142,6 +143,13 @@ void fillItems(Sheet sheet, report::Form& form, const records::SheetForm& caller
                 ticked(caller, 3) ? QStringLiteral("ガス") : QStringLiteral("都市ガス"));
     });
     step([&] { SetSiteNumberItems(form, siteNumber, siteNumber1, siteNumber2); });
+    // The site's text before its numbers: a text one line of its box cannot hold takes a
+    // second line of the head's frame (0.5 mm clear of its rules) before any of it is cut.
+    step([&] {
+        const QString item = QStringLiteral("宅地1");
+        if (const report::Item* it = form.item(item); it && !it->value().isEmpty())
+            MduPrint_V7::SetItemKeepingEnd(form, item, {it->value(), {}}, it->box.y - 50, it->box.h + 100);
+    });
 
     // The location, in a smaller lettering when it is long.
     step([&] {
@@ -160,8 +168,17 @@ void fillItems(Sheet sheet, report::Form& form, const records::SheetForm& caller
         setText(form, QStringLiteral("所在"), text);
     });
 
-    stored(u"住居", u"住居表示");
-    stored(u"所有", u"所有者名");
+    // Names and places that one line of their tall box cannot hold break onto its further
+    // lines before any of it is cut.
+    auto name = [&](const char16_t* item, const char16_t* field) {
+        step([&] {
+            const QString itemName = QString::fromUtf16(item);
+            if (!form.item(itemName)) throw vb::Error(5, QStringLiteral("項目がありません: ") + itemName);
+            MduPrint_V7::SetNameItem(form, itemName, asStored(site.field(field)));
+        });
+    };
+    name(u"住居", u"住居表示");
+    name(u"所有", u"所有者名");
     mask(u"地積", u"地積", u"###,###,##0.00");
     stored(u"近隣", u"近隣地域");
     step([&] {

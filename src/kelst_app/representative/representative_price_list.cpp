@@ -141,7 +141,7 @@ void listHeader(report::Form& form, const Job& job, int page, const QString& blo
 {
     const pricelist::PriceListOptions& o = job.options;
     setItem(form, QStringLiteral("頁"), QString::number(page));
-    setItem(form, QStringLiteral("分科会名"), block);
+    MduPrint_V7::SetNameItemInHead(form, QStringLiteral("分科会名"), block);
     std::int16_t style = 2;
     kl_print::SetPriceYearTitles(form, style);
     if (job.eraYear != 0) {

@@ -84,14 +84,38 @@ void setLocationItem(report::Form& form, int k, double y, const QString& locatio
 constexpr int kRoadX = 22000;
 constexpr int kZoningX = 23400;
 
-void drawZoning(report::Form& form, const pricelist::PlanningLines& lines, double y)
+// The planning cell of a row: zoning, ratios and fire zone, each on its line of the
+// row while that holds it; a zoning name one line cannot hold (第一種中高層住居専用地域
+// in the narrow review column) takes the row's further lines with the others below it,
+// smaller as needed, before any of it is cut. A ringed "都" keeps its line, so that
+// the ring stays on it. The cell ends clear of the column's rule at right.
+void drawPlanning(report::Form& form, int x, int right, double y, const pricelist::PlanningLines& lines,
+                  const QString& fire)
 {
-    if (!lines.line1.isEmpty()) {
-        drawLeft(form, kZoningX, y + 150, lines.line1);
-        if (lines.circled) drawLeft(form, kZoningX, y + 150, QStringLiteral("○"));
+    const int top = static_cast<int>(y);
+    if (lines.circled) {
+        if (!lines.line1.isEmpty()) {
+            drawLeft(form, x, y + 150, lines.line1);
+            drawLeft(form, x, y + 150, QStringLiteral("○"));
+        }
+        if (!lines.line2.isEmpty()) drawLeft(form, x, y + 500, lines.line2);
+        if (!fire.isEmpty()) drawLeft(form, x, y + 850, fire);
+        return;
     }
-    if (!lines.line2.isEmpty()) drawLeft(form, kZoningX, y + 500, lines.line2);
+    const report::Lettering f = form.font();
+    std::vector<MduPrint_V7::StackedText> texts;
+    if (!lines.line1.isEmpty()) texts.push_back({{lines.line1, {}}, top + 150, f.width, f.height, {}});
+    if (!lines.line2.isEmpty()) texts.push_back({{lines.line2, {}}, top + 500, f.width, f.height, {}});
+    if (!fire.isEmpty()) texts.push_back({{fire, {}}, top + 850, f.width, f.height, {}});
+    if (texts.empty()) return;
+    MduPrint_V7::PrintStackedTexts(form, {x, right - 50 - x, top + 30, kRowPitch - 60}, texts,
+                                   MduPrint_V7::OneLine::Smaller);
 }
+
+// The review part's planning column ends at the rule at 247 mm, the site part's at 129 mm.
+constexpr int kZoningRight = 24700;
+constexpr int kSitePlanningX = 11500;
+constexpr int kSitePlanningRight = 12900;
 
 // The site part of a line: appraiser, site number, location, use, road, zoning, fire
 // zone and this year's prices; returns the standard price kept for the ratios.
@@ -115,14 +139,10 @@ double printSitePart(report::Form& form, const StudyListRequest& request, const 
     drawLeft(form, 10100, y + 150, pricelist::RoadLine(text("道路方位"), number("道路幅員")));
     drawLeft(form, 10100, y + 500, text("道路種別"));
     drawLeft(form, 10100, y + 850, pricelist::SideRoadLine(text("側道方位"), text("側道状況")));
-    const pricelist::PlanningLines lines =
-        pricelist::PlanningText(text("区域"), text("用途地域"), number("指定建ぺい率"), number("指定容積率"), false);
-    if (!lines.line1.isEmpty()) {
-        drawLeft(form, 11500, y + 150, lines.line1);
-        if (lines.circled) drawLeft(form, 11500, y + 150, QStringLiteral("○"));
-    }
-    if (!lines.line2.isEmpty()) drawLeft(form, 11500, y + 500, lines.line2);
-    drawLeft(form, 11500, y + 850, pricelist::FireZoneMark(text("防火規制")));
+    drawPlanning(
+        form, kSitePlanningX, kSitePlanningRight, y,
+        pricelist::PlanningText(text("区域"), text("用途地域"), number("指定建ぺい率"), number("指定容積率"), false),
+        pricelist::FireZoneMark(text("防火規制")));
     double price = 0;
     if (memos.seek(keyOf(key))) {
         QString font;
@@ -218,17 +238,15 @@ void PrintPublishedPriceRow(report::Form& form, double year, const QString& kind
         if (!roadKind.isNull()) drawLeft(form, kRoadX, y + 500, textOf(roadKind));
         const vb::Variant zoning = value("用途地区");
         const vb::Variant area = value("都市計画域");
-        QString line1;
-        if (!zoning.isNull() && !textOf(zoning).isEmpty()) line1 = textOf(zoning);
-        else if (!zoning.isNull() && !area.isNull()) line1 = textOf(area);
-        drawLeft(form, kZoningX, y + 150, line1);
+        pricelist::PlanningLines lines;
+        if (!zoning.isNull() && !textOf(zoning).isEmpty()) lines.line1 = textOf(zoning);
+        else if (!zoning.isNull() && !area.isNull()) lines.line1 = textOf(area);
         vb::Variant z(textOf(zoning));
         const vb::Variant zero(0.0);
-        drawLeft(form, kZoningX, y + 500,
-                 PRINT_V7::FormatZoningRatios(z, zero, zero, vb::Variant(vb::Val(textOf(value("建ぺい率")))),
-                                              vb::Variant(vb::Val(textOf(value("指定容積率"))))));
+        lines.line2 = PRINT_V7::FormatZoningRatios(z, zero, zero, vb::Variant(vb::Val(textOf(value("建ぺい率")))),
+                                                   vb::Variant(vb::Val(textOf(value("指定容積率")))));
         const vb::Variant fire = value("防火規制");
-        if (!fire.isNull()) drawLeft(form, kZoningX, y + 850, vb::RTrim(textOf(fire)));
+        drawPlanning(form, kZoningX, kZoningRight, y, lines, fire.isNull() ? QString() : vb::RTrim(textOf(fire)));
     } catch (const vb::Error&) {
         setItem(form, lineItem(u"対所", k), QString());
     }
@@ -259,11 +277,10 @@ void PrintNeighbourSiteRow(report::Form& form, double prefectureCode, double mun
     drawLeft(form, kRoadX, y + 150, pricelist::RoadLine(text("道路方位"), value("道路幅員")));
     drawLeft(form, kRoadX, y + 500, text("道路種別"));
     drawLeft(form, kRoadX, y + 850, pricelist::SideRoadLine(text("側道方位"), text("側道状況")));
-    drawZoning(
-        form,
-        pricelist::PlanningText(text("区域"), text("用途地域"), value("指定建ぺい率"), value("指定容積率"), false), y);
-    const QString fire = pricelist::FireZoneMark(text("防火規制"));
-    if (!fire.isEmpty()) drawLeft(form, kZoningX, y + 850, fire);
+    drawPlanning(
+        form, kZoningX, kZoningRight, y,
+        pricelist::PlanningText(text("区域"), text("用途地域"), value("指定建ぺい率"), value("指定容積率"), false),
+        pricelist::FireZoneMark(text("防火規制")));
     t.close();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/report/form.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "print/cell_text.h"
 #include "print/kl_print.h"
 #include "print/print_job_state.h"
 #include "trend/trend_reports.h"
@@ -52,8 +53,8 @@ void kl_04::kl_04_prn(MduPrint_V7::PrintKind nPrintKbn)
                 if (!form) return;
                 trend::SetItem(*form, QStringLiteral("頁"), QString::number(page));
                 // The municipality whose rows are listed, not a code typed since.
-                trend::SetItem(*form, QStringLiteral("市区町村"), CorrectionRateKey.name);
-                trend::SetItem(*form, QStringLiteral("分科会名"), cellText(kColBunkakai, i));
+                MduPrint_V7::SetNameItemInHead(*form, QStringLiteral("市区町村"), CorrectionRateKey.name);
+                MduPrint_V7::SetNameItemInHead(*form, QStringLiteral("分科会名"), cellText(kColBunkakai, i));
                 kl_print::SetTrendYearTitles(*form);
             }
             trend::SetReportFont(*form, 250);

@@ -13,6 +13,7 @@
 #include "platform/report/form.h"
 #include "platform/vb/conversion.h"
 #include "print/PRINT_V7.h"
+#include "print/cell_text.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
 #include "trend/kl_prn_04.h"
@@ -327,8 +328,8 @@ bool PrintTrendTable(kl_prn_04& caller, std::int16_t fromPage, std::int16_t toPa
         caller, QStringLiteral("kl_04"), trend::PrintedPages(fromPage, toPage, trend::PageCount(n)), kind, ownJob,
         [&](report::Form& form, int p, int) {
             trend::SetItem(form, QStringLiteral("頁"), QString::number(p));
-            trend::SetItem(form, QStringLiteral("市区町村"), municipality);
-            trend::SetItem(form, QStringLiteral("分科会名"), bunkakai);
+            MduPrint_V7::SetNameItemInHead(form, QStringLiteral("市区町村"), municipality);
+            MduPrint_V7::SetNameItemInHead(form, QStringLiteral("分科会名"), bunkakai);
         },
         [&](report::Form& form, int slot, int k) {
             printRow(form, slot, k, keyAt(list, k), sources, trend::kTrendLayout, false, 0);
@@ -345,7 +346,7 @@ bool PrintRepresentativeTrendTable(kl_prn_04& caller, MduPrint_V7::PrintKind kin
         caller, QStringLiteral("kl_04_2"), {1, trend::PageCount(n)}, kind, true,
         [&](report::Form& form, int p, int k) {
             trend::SetItem(form, QStringLiteral("頁"), QString::number(p));
-            trend::SetItem(form, QStringLiteral("分科会名"), cell(list, 11, k));
+            MduPrint_V7::SetNameItemInHead(form, QStringLiteral("分科会名"), cell(list, 11, k));
         },
         [&](report::Form& form, int slot, int k) {
             // Each row opens the files of its own municipality and closes them again.

@@ -1,0 +1,65 @@
+// The page check's finding of texts cut while their cell has room for another line:
+// a one-line text cut in a tall row is found; a text that fills a box of several lines
+// has had its cell, whatever margins the form keeps around that box; a cut in a row
+// that has no room for a further line is not a finding.
+
+#include "text_fit.h"
+
+#include "platform/report/form.h"
+
+#include <gtest/gtest.h>
+
+namespace cuts_with_room_test {
+
+// A row 19.5 mm high between two rules across the page (as the boundary list's rows),
+// with one item in it.
+QByteArray formWith(int y, int h, int w, bool wrap, int ruleBelow)
+{
+    return QStringLiteral(R"({ "paper": "A4", "orientation": "landscape",
+        "lines": [ { "x1": 1000, "y1": 3800, "x2": 28700, "y2": 3800, "pen": 30 },
+                   { "x1": 1000, "y1": %5, "x2": 28700, "y2": %5, "pen": 10 } ],
+        "items": [ { "name": "cell", "x": 1100, "y": %1, "w": %3, "h": %2, "align": "left",
+                     "font": { "name": "ＭＳ ゴシック", "width": 200, "height": 240 }, "wrap": %4 } ] })")
+        .arg(y)
+        .arg(h)
+        .arg(w)
+        .arg(wrap ? QStringLiteral("true") : QStringLiteral("false"))
+        .arg(ruleBelow)
+        .toUtf8();
+}
+
+TEST(CutsWithRoomLeft, FindsOnlyACutThatLeftRoomInItsCell)
+{
+    const QString remark =
+        QString(QStringLiteral("大橋川を挟み用途・街路条件が異なるため、境界の価格差は妥当と判断した。")).repeated(6);
+    const QString siteText = QStringLiteral("東牟婁郡那智勝浦町大字浦神字西ノ谷口１２３４番地の５６ほか３筆");
+    struct Case {
+        const char* what;
+        int y, h, w;
+        bool wrap;
+        int ruleBelow;
+        QString text;
+        bool found;
+    } cases[] = {
+        // The remark fills its 15 mm box of the 19.5 mm row: the cell is full.
+        {"a full box of several lines", 4000, 1500, 1650, true, 5750, remark, false},
+        // A 40-character text cut on one line 5 mm high in the same row.
+        {"one line in a tall row", 4500, 500, 2450, false, 5750, siteText, true},
+        // The same line in a row 4 mm high: nothing more goes there.
+        {"one line in a row of one line", 3850, 300, 2450, false, 4200, siteText, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = report::Form::fromJson(formWith(c.y, c.h, c.w, c.wrap, c.ruleBelow));
+        form->item(QStringLiteral("cell"))->setValue(c.text);
+        report::PageSettings settings;
+        settings.orientation = report::Orientation::Landscape;
+        const testsupport::PageFit fit = testsupport::CheckPage(*form, settings, [](const QString&) { return true; });
+        ASSERT_EQ(fit.texts.size(), 1u);
+        ASSERT_TRUE(fit.texts[0].cut) << fit.texts[0].lines.join(u'/').toStdString();
+        const QStringList room = testsupport::CutsWithRoomLeft(*form, fit);
+        EXPECT_EQ(!room.isEmpty(), c.found) << room.join(u'\n').toStdString();
+    }
+}
+
+}  // namespace cuts_with_room_test
