@@ -1,4 +1,5 @@
 #include "grid_cells.h"
+#include "old_edition.h"
 #include "shell_fixture.h"
 
 #include "common/settings_files.h"
@@ -478,6 +479,51 @@ TEST_F(FileListTest, RepairCompactsTheChosenFileAndRemembersItsFolder)
     const auto& asked = ui::script::dialogs();
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].title, QStringLiteral("ファイルを指定してください。"));
+}
+
+// A chosen file that is no database is not passed over in silence: the user reads
+// that it could not be repaired, which file and why, and the file stays as it was.
+TEST_F(FileListTest, RepairOfAFileThatIsNoDatabaseSaysWhy)
+{
+    makeList({{3, "令和", 9, "北", "甲"}});
+    kl_file* list = showList();
+    const QString notDb = path(QStringLiteral("notes.mdb"));
+    ASSERT_TRUE(testsupport::writeBytes(notDb, "plain text, no database"));
+    ui::script::reset();
+    ui::script::answerPath(notDb);
+    list->HandleToolbarCommand(QStringLiteral("ID_ﾌｧｲﾙの修復と最適化"));
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{
+                  QStringLiteral("修復と最適化ができませんでした。ファイルは変更していません。\r\n") +
+                  QDir::toNativeSeparators(notDb) +
+                  QStringLiteral("\r\nデータベースの形式を認識できません（データベースでないか、壊れています）。")});
+    EXPECT_EQ(testsupport::readBytes(notDb), QByteArray("plain text, no database"));
+    EXPECT_EQ(QDir(QFileInfo(notDb).path()).entryList({QStringLiteral("notes.*")}, QDir::Files),
+              QStringList{QStringLiteral("notes.mdb")});
+}
+
+// A list of the earlier edition that cannot be converted: its question and the
+// refusal come once, when the list loads, not again while the window goes.
+TEST_F(FileListTest, AnUnconvertibleOldListIsNotOfferedAgainAtTheEnd)
+{
+    QFile::remove(listFile());
+    ASSERT_TRUE(oldedition::writeMarker(listFile()));
+    ui::script::answer(ui::vbYes);  // convert it
+    ui::script::answer(ui::vbOK);   // it cannot be
+    kl_file* list = showList();
+    ASSERT_NE(list, nullptr);
+    const auto atLoad = ui::script::prompts();
+    const auto offered = [](const std::vector<QString>& p) {
+        return std::count_if(p.begin(), p.end(), [](const QString& t) {
+            return t.contains(QStringLiteral("新しい形式に変換してから開きますか"));
+        });
+    };
+    EXPECT_EQ(offered(atLoad), 1);
+    list->Unload();
+    flush();
+    EXPECT_EQ(kl_file::Loaded(), nullptr);
+    EXPECT_EQ(ui::script::prompts(), atLoad);
+    EXPECT_TRUE(jet::HasForeignSignature(listFile()));
 }
 
 TEST_F(FileListTest, FindDialogSearchesThroughTheList)
