@@ -188,7 +188,7 @@ QString collidingPassword(const QByteArray& zip, const QString& right)
         for (char c : candidate.toUtf8()) update(static_cast<unsigned char>(c));
         unsigned char plain = 0;
         for (char c : head) {
-            const std::uint16_t t = static_cast<std::uint16_t>((k2 & 0xFFFF) | 2);
+            const std::uint32_t t = (k2 & 0xFFFFu) | 2u;
             plain = static_cast<unsigned char>(c) ^ static_cast<unsigned char>((t * (t ^ 1)) >> 8);
             update(plain);
         }

@@ -18,6 +18,7 @@
 #include "platform/fs/on_demand_library.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_watch.h"
+#include "zip_builder.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -728,15 +729,10 @@ TEST_F(RestoreTest, NoRoomForTheSetsCopyIsSaidWithTheSizes)
 // A set holding a link is refused naming the member and why; it is not damaged.
 TEST_F(RestoreTest, ASetWithALinkIsRefusedNamingTheMember)
 {
-    // An LHA archive written by the independent tool, holding a symbolic link.
-    const QString src = path(QStringLiteral("linkset"));
-    ASSERT_TRUE(testsupport::writeBytes(src + QStringLiteral("/kl_01.MDB"), QByteArray(100, 'k')));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"), src + QStringLiteral("/pointer")));
-    const tooltest::Run made = tooltest::run(QStringLiteral("lha"),
-                                             {QStringLiteral("-ao5q"), path(QStringLiteral("link.lzh")),
-                                              QStringLiteral("kl_01.MDB"), QStringLiteral("pointer")},
-                                             src);
-    ASSERT_EQ(made.exitCode, 0) << made.out.toStdString();
+    // An archive laid out byte by byte, holding a symbolic link beside a file.
+    ASSERT_TRUE(testsupport::writeBytes(
+        path(QStringLiteral("link.lzh")),
+        zipbuild::build({{"kl_01.MDB", QByteArray(100, 'k')}, {"pointer", "/etc/passwd", false, true}})));
     std::vector<archive::Entry> entries;
     ASSERT_TRUE(archive::list(path(QStringLiteral("link.lzh")), entries).ok);
     ASSERT_TRUE(std::any_of(entries.begin(), entries.end(), [](const archive::Entry& e) { return e.link; }));

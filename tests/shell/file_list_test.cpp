@@ -7,6 +7,7 @@
 #include "data/schema_version.h"
 #include "data/upgrade.h"
 #include "maintenance/KAN_COPY.h"
+#include "platform/fs/path.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -213,16 +214,14 @@ TEST_F(FileListTest, DeleteThatCannotRemoveTheFolderKeepsTheRow)
     kl_file* list = showList();
     ui::script::reset();
     ui::script::answer(ui::vbOK);
-    // The trash cannot take the folder either: the question of deleting it for good
-    // comes, and even agreed to, the folder stays.
-    ui::script::answer(ui::vbYes);
+    // The folder can go nowhere, the trash included: that is said at once, naming it
+    // and why, with no question of deleting it for good.
     list->DeleteDataFile(5);
     QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
-    ASSERT_EQ(ui::script::prompts().size(), 3u);
-    EXPECT_EQ(ui::script::prompts()[1],
-              QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n"
-                             "削除しても良いですか？"));
-    EXPECT_TRUE(ui::script::prompts()[2].startsWith(QStringLiteral("データーフォルダを削除できませんでした。")));
+    ASSERT_EQ(ui::script::prompts().size(), 2u);
+    EXPECT_EQ(ui::script::prompts()[1], QStringLiteral("データーフォルダを削除できませんでした。\r\n") +
+                                            QDir::toNativeSeparators(fs::resolve(folder)) +
+                                            QStringLiteral("：変更も削除もできないように設定されています。"));
     EXPECT_TRUE(QFileInfo(folder + "/kl_01.MDB").isFile());
     EXPECT_EQ(listRows(), QStringList{"5|令和|9|五|甲"});
     EXPECT_EQ(cellText(list->vaSpread1, 3, 5), QStringLiteral("五"));

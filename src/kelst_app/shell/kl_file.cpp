@@ -694,6 +694,13 @@ void kl_file::DeleteDataFile(int row)
     if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) return;
     const QString folder = folderOf(row);
     if (ZkGlobal::FolderExists(folder)) {
+        // A folder with something in it that can go nowhere is said before anything
+        // moves, naming it and why: no question of deleting it for good.
+        if (const QString stuck = fs::whyStuck(folder); !stuck.isEmpty()) {
+            ui::MsgBox(QStringLiteral("データーフォルダを削除できませんでした。") + QStringLiteral("\r\n") + stuck,
+                       ui::vbExclamation);
+            return;
+        }
         // Where no trash can take the data file, or the trash fails to, it is gone for
         // good only when the user agrees.
         if (!kelst::maintenance::MayDeleteWithoutTrash(folder)) return;
