@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdint>
+
 namespace zip_archives_test {
 
 namespace {
@@ -148,6 +150,77 @@ TEST_F(ZipArchiveTest, WrongPasswordGivesOneReadableReport)
         EXPECT_TRUE(box.prompt.contains(QStringLiteral("パスワード"))) << box.prompt.toStdString();
         EXPECT_EQ(box.buttons, ui::vbOKOnly);
     }
+}
+
+// A wrong password that passes the one-byte check of the first encrypted entry of
+// the zip at path: the key schedule of the traditional zip encryption run over its
+// encryption header, candidates tried in a fixed order. Empty when none of them does.
+QString collidingPassword(const QByteArray& zip, const QString& right)
+{
+    // The first local header of an encrypted file: its time's high byte is the check
+    // byte (the CRC follows the data), its encryption header follows the name.
+    qsizetype at = 0;
+    for (;; ++at) {
+        at = zip.indexOf(QByteArray("PK\x03\x04", 4), at);
+        if (at < 0 || at + 30 > zip.size()) return QString();
+        if (static_cast<unsigned char>(zip[at + 6]) & 1) break;
+    }
+    const auto u16 = [&](qsizetype i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(zip[i]) |
+                                     (static_cast<unsigned char>(zip[i + 1]) << 8));
+    };
+    const unsigned char check = static_cast<unsigned char>(u16(at + 10) >> 8);
+    const QByteArray head = zip.mid(at + 30 + u16(at + 26) + u16(at + 28), 12);
+    const auto crcStep = [](std::uint32_t crc, unsigned char b) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        return crc;
+    };
+    for (int i = 0; i < 1000000; ++i) {
+        const QString candidate = QStringLiteral("Wrong%1").arg(i);
+        if (candidate == right) continue;
+        std::uint32_t k0 = 0x12345678u, k1 = 0x23456789u, k2 = 0x34567890u;
+        const auto update = [&](unsigned char plain) {
+            k0 = crcStep(k0, plain);
+            k1 = (k1 + (k0 & 0xFF)) * 134775813u + 1;
+            k2 = crcStep(k2, static_cast<unsigned char>(k1 >> 24));
+        };
+        for (char c : candidate.toUtf8()) update(static_cast<unsigned char>(c));
+        unsigned char plain = 0;
+        for (char c : head) {
+            const std::uint32_t t = (k2 & 0xFFFFu) | 2u;
+            plain = static_cast<unsigned char>(c) ^ static_cast<unsigned char>((t * (t ^ 1)) >> 8);
+            update(plain);
+        }
+        if (plain == check) return candidate;
+    }
+    return QString();
+}
+
+TEST_F(ZipArchiveTest, WrongPasswordThatPassesTheCheckByteIsNotCalledDamagedOnly)
+{
+    makeSource(QStringLiteral("src"));
+    const QString zip = fs(QStringLiteral("a.zip"));
+    ASSERT_TRUE(DAV_EVI::CreateZipArchive(fs(QStringLiteral("src/*")), zip, kPassword));
+    const QString wrong = collidingPassword(readBytes(zip), kPassword);
+    ASSERT_FALSE(wrong.isEmpty());
+    // Through each reader of the data: the extraction, one member, the check.
+    EXPECT_FALSE(DAV_EVI::ExtractArchive(fs(QStringLiteral("x")), zip, wrong));
+    ASSERT_EQ(boxes(), 1);
+    const QString prompt = ui::script::shown().front().prompt;
+    EXPECT_TRUE(prompt.contains(QStringLiteral("パスワードが正しくないか、書庫のデータが壊れています。")))
+        << prompt.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(fs(QStringLiteral("x/012_1.txt"))));
+
+    for (const char* member : {"012_1.txt", "標準宅地.txt"}) {
+        const archive::Result one =
+            archive::extractMember(zip, QString::fromUtf8(member), fs(QStringLiteral("one.txt")), wrong);
+        EXPECT_FALSE(one.ok);
+        EXPECT_TRUE(one.report.contains(QStringLiteral("パスワード"))) << one.report.toStdString();
+    }
+    // The right password still reads it whole.
+    ASSERT_TRUE(DAV_EVI::ExtractArchive(fs(QStringLiteral("y")), zip, kPassword));
+    EXPECT_EQ(boxes(), 1);
 }
 
 TEST_F(ZipArchiveTest, MissingArchiveOrSourceFails)

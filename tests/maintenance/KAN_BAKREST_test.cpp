@@ -11,19 +11,25 @@
 #include "cut_off.h"
 #include "maintenance/KAN_BAKREST.h"
 #include "maintenance/backup_set.h"
+#include "maintenance/maintenance_files.h"
 #include "maintenance/restore_recovery.h"
 #include "platform/archive/archive.h"
+#include "platform/fs/files.h"
 #include "platform/fs/on_demand_library.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_watch.h"
+#include "zip_builder.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 namespace KAN_BAKREST_test {
 
@@ -39,6 +45,26 @@ bool waitActive(QWidget& w)
     while (!w.isActiveWindow() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return w.isActiveWindow();
 }
+
+// The free space of every folder under `under` is told by the test, as a small disk
+// would answer; the rest is left to the disk. Removed when it goes.
+class SmallDisk {
+public:
+    SmallDisk(const QString& under, qint64 free) : under_(QDir::cleanPath(under)), free_(free)
+    {
+        fs::setFreeBytesHook([this](const QString& folder) -> std::optional<qint64> {
+            if (folder == under_ || folder.startsWith(under_ + u'/')) return free_;
+            return std::nullopt;
+        });
+    }
+    ~SmallDisk() { fs::setFreeBytesHook({}); }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+private:
+    QString under_;
+    qint64 free_;
+};
 
 class BakRestTest : public MaintenanceTest {
 protected:
@@ -348,6 +374,76 @@ TEST_F(BakRestTest, TheNextBackupRemovesOnlyTheTemporaryCopyACutOffOneMade)
     }
 }
 
+// A full disk is said as such, wherever the backup writes: the destination with
+// the size the set needs, the data file's folder (where the set is made first)
+// with the sizes; nothing of the older set on the destination changes.
+TEST_F(BakRestTest, ABackupWithoutRoomSaysSo)
+{
+    testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST"), "old");
+    testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), "old piece");
+    const auto older = contentsOf(dest);
+    {
+        SmallDisk disk(dest, 1000);
+        KAN_BAKREST w;
+        backUp(w);
+        const qint64 archive = QFileInfo(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh")).size();
+        ASSERT_GT(archive, 900);
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{
+                      QStringLiteral(
+                          "バックアップ先のドライブの空き容量が足りません。\r\n【 %1MB 】以上の容量が必要です。\r\n")
+                          .arg(std::lround(static_cast<double>(archive) / 1048576.0) + 1)});
+        EXPECT_FALSE(w.IsUnloaded());
+    }
+    EXPECT_EQ(contentsOf(dest), older);
+    {
+        ui::script::reset();
+        SmallDisk disk(folderOf(3), 10);
+        KAN_BAKREST w;
+        ui::script::answer(ui::vbCancel);  // no room for the set's piece beside the data
+        backUp(w);
+        const auto& shown = ui::script::shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, QStringLiteral("オープンエラー"));
+        const qint64 archive = QFileInfo(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh")).size();
+        EXPECT_EQ(shown[0].prompt, QStringLiteral("ディスクの空き容量が足りません。\r\n場所：") +
+                                       QDir::toNativeSeparators(QDir::cleanPath(folderOf(3))) +
+                                       QStringLiteral("\r\n必要な容量：") + kelst::maintenance::SizeText(archive) +
+                                       QStringLiteral("\r\n空き容量：10 バイト\r\n\r\n 継続しますか？"));
+        EXPECT_FALSE(w.IsUnloaded());
+    }
+    EXPECT_EQ(contentsOf(dest), older);
+}
+
+// Without the archive library the packed set cannot be read back: the backup says
+// so, not that an unpacking failed, and nothing reaches the destination.
+TEST_F(BakRestTest, ABackupWithoutTheArchiveLibrarySaysItCouldNotCheckTheSet)
+{
+    fs::setLibraryFile(fs::Library::Archive, path(QStringLiteral("nowhere/libarchive.so.13")));
+    KAN_BAKREST w;
+    backUp(w);
+    fs::setLibraryFile(fs::Library::Archive, QString());
+    const auto p = ui::script::prompts();
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(p.back(), QStringLiteral("バックアップに失敗しました。\r\n\r\n作成した書庫を読み返して確かめることが"
+                                       "できませんでした。\r\n圧縮ファイルを展開するライブラリを利用できません。"));
+    for (const QString& shown : p) EXPECT_FALSE(shown.contains(QStringLiteral("展開に失敗"))) << shown.toStdString();
+    EXPECT_TRUE(QDir(dest).isEmpty());
+    EXPECT_FALSE(w.IsUnloaded());
+}
+
+// Sizes for the user: bytes in digit groups, from a megabyte on with the megabytes.
+TEST(SizeText, BytesAndMegabytes)
+{
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "0 バイト"},
+        {1048575, "1,048,575 バイト"},
+        {1048576, "約 1.0 MB（1,048,576 バイト）"},
+        {12897412, "約 12.3 MB（12,897,412 バイト）"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(kelst::maintenance::SizeText(bytes), QString::fromUtf8(text));
+}
+
 TEST_F(BakRestTest, BackupInputProblems)
 {
     KAN_BAKREST w;
@@ -513,6 +609,44 @@ TEST_F(RestoreTest, ATrashThatFailsAsksOnceAndNoKeepsTheSafetyCopy)
     }
 }
 
+// An earlier safety copy of two files, one of which can be neither moved nor
+// deleted: the restore finds out before it touches anything, names the file and
+// why, and leaves the safety copy, the target and the trash as they were.
+TEST_F(RestoreTest, ASafetyCopyFileThatCannotGoIsNamedAndNothingChanges)
+{
+    const QString safety = appFolder() + QStringLiteral("/restbak");
+    ASSERT_TRUE(QDir().mkpath(safety));
+    ASSERT_TRUE(testsupport::writeBytes(safety + QStringLiteral("/a_free.MDB"), "earlier, free"));
+    ASSERT_TRUE(testsupport::writeBytes(safety + QStringLiteral("/b_stuck.MDB"), "earlier, stuck"));
+    struct Mark {
+        QString file;
+        bool ok = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) == 0;
+        ~Mark()
+        {
+            if (ok) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file});
+        }
+    } mark{safety + QStringLiteral("/b_stuck.MDB")};
+    if (!mark.ok) GTEST_SKIP() << "chattr +i is not allowed here";
+    const auto safetyBefore = contentsOf(safety);
+    KAN_BAKREST w;
+    ui::script::answer(ui::vbOK);   // the medium
+    ui::script::answer(ui::vbYes);  // a set of data file 3 into data file 5
+    restore(w);
+    const auto p = ui::script::prompts();
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(p.back(),
+              QStringLiteral("復元に失敗しました。\r\n\r\n前回の復元前のデータに移動も削除もできないファイルが"
+                             "あるため、復元しませんでした。\r\n") +
+                  QDir::toNativeSeparators(QDir::cleanPath(safety) + QStringLiteral("/b_stuck.MDB")) +
+                  QStringLiteral("：変更も削除もできないように設定されています。"));
+    EXPECT_EQ(contentsOf(safety), safetyBefore);
+    expectTargetUnchanged();
+    const QDir trash(appFolder() + QStringLiteral("/home/data/Trash/files"));
+    EXPECT_TRUE(!trash.exists() || trash.isEmpty());
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
+}
+
 // A sound set whose archive cannot be read because the archive library is missing
 // is not called damaged: the box says that the library is not there.
 TEST_F(RestoreTest, AMissingArchiveLibraryIsNotCalledDamage)
@@ -539,6 +673,111 @@ TEST_F(RestoreTest, AMissingArchiveLibraryIsNotCalledDamage)
     ASSERT_FALSE(ui::script::prompts().empty());
     EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！")));
     EXPECT_EQ(contentsOf(folderOf(5)), setFile);
+}
+
+// The members of the set on the medium, as their headers give them.
+qint64 membersLength(const QString& piece)
+{
+    std::vector<archive::Entry> entries;
+    EXPECT_TRUE(archive::verify(piece, entries).ok);
+    qint64 total = 0;
+    for (const archive::Entry& e : entries) total += e.size;
+    return total;
+}
+
+// A sound set on a data folder's disk with room for the set's copy but not for its
+// files: the user reads that the disk is full, with what is needed and what is free,
+// and never that the set is damaged. With room the same set restores.
+TEST_F(RestoreTest, ASoundSetWithoutRoomForItsFilesIsNotCalledDamaged)
+{
+    const QString piece = dest + QStringLiteral("/Zk_Kl_Bk.000");
+    const qint64 pieceLength = QFileInfo(piece).size();
+    const qint64 needed = membersLength(piece);
+    ASSERT_GT(needed, pieceLength + 1000);
+    {
+        SmallDisk disk(dataFolder(), pieceLength + 1000);
+        KAN_BAKREST w;
+        ui::script::answer(ui::vbOK);   // the medium
+        ui::script::answer(ui::vbYes);  // a set of data file 3 into data file 5
+        restore(w);
+        const auto p = ui::script::prompts();
+        ASSERT_FALSE(p.empty());
+        EXPECT_EQ(p.back(),
+                  QStringLiteral("復元に失敗しました。\r\n\r\n復元先のディスクの空き容量が足りないため、"
+                                 "バックアップファイル「") +
+                      piece +
+                      QStringLiteral("」を展開できませんでした（バックアップファイルに異常はありません）。\r\n"
+                                     "ディスクの空き容量が足りません。\r\n場所：") +
+                      QDir::toNativeSeparators(QDir::cleanPath(dataFolder())) + QStringLiteral("\r\n必要な容量：") +
+                      kelst::maintenance::SizeText(needed) + QStringLiteral("\r\n空き容量：") +
+                      kelst::maintenance::SizeText(pieceLength + 1000));
+        for (const QString& shown : p)
+            EXPECT_FALSE(shown.contains(QStringLiteral("壊れている"))) << shown.toStdString();
+        EXPECT_FALSE(w.IsUnloaded());
+        expectTargetUnchanged();
+        EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
+    }
+    ui::script::reset();
+    KAN_BAKREST again;
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);
+    restore(again);
+    ASSERT_FALSE(ui::script::prompts().empty());
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！")));
+    EXPECT_EQ(contentsOf(folderOf(5)), setFile);
+}
+
+// No room even for the set's copy: the retry question says so with the sizes (no
+// error number), and giving up leaves the target as it was.
+TEST_F(RestoreTest, NoRoomForTheSetsCopyIsSaidWithTheSizes)
+{
+    const QString piece = dest + QStringLiteral("/Zk_Kl_Bk.000");
+    SmallDisk disk(dataFolder(), 100);
+    KAN_BAKREST w;
+    ui::script::answer(ui::vbOK);      // the medium
+    ui::script::answer(ui::vbOK);      // try again: still no room
+    ui::script::answer(ui::vbCancel);  // give up
+    restore(w);
+    const auto& shown = ui::script::shown();
+    ASSERT_EQ(shown.size(), 3u);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(shown[i].title, QStringLiteral("オープンエラー"));
+        EXPECT_TRUE(shown[i].prompt.startsWith(QStringLiteral("ディスクの空き容量が足りません。\r\n場所：") +
+                                               QDir::toNativeSeparators(QDir::cleanPath(dataFolder()))))
+            << shown[i].prompt.toStdString();
+        EXPECT_TRUE(shown[i].prompt.contains(QStringLiteral("必要な容量：") +
+                                             kelst::maintenance::SizeText(QFileInfo(piece).size()) +
+                                             QStringLiteral("\r\n空き容量：100 バイト\r\n\r\n 継続しますか？")))
+            << shown[i].prompt.toStdString();
+        EXPECT_FALSE(shown[i].prompt.contains(QStringLiteral("エラー番号")));
+    }
+    EXPECT_FALSE(w.IsUnloaded());
+    expectTargetUnchanged();
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
+}
+
+// A set holding a link is refused naming the member and why; it is not damaged.
+TEST_F(RestoreTest, ASetWithALinkIsRefusedNamingTheMember)
+{
+    // An archive laid out byte by byte, holding a symbolic link beside a file.
+    ASSERT_TRUE(testsupport::writeBytes(
+        path(QStringLiteral("link.lzh")),
+        zipbuild::build({{"kl_01.MDB", QByteArray(100, 'k')}, {"pointer", "/etc/passwd", false, true}})));
+    std::vector<archive::Entry> entries;
+    ASSERT_TRUE(archive::list(path(QStringLiteral("link.lzh")), entries).ok);
+    ASSERT_TRUE(std::any_of(entries.begin(), entries.end(), [](const archive::Entry& e) { return e.link; }));
+    QFile::remove(dest + QStringLiteral("/Zk_Kl_Bk.000"));
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("link.lzh")), dest + QStringLiteral("/Zk_Kl_Bk.000")));
+    KAN_BAKREST w;
+    ui::script::answer(ui::vbOK);
+    restore(w);
+    ASSERT_FALSE(ui::script::prompts().empty());
+    EXPECT_EQ(ui::script::prompts().back(),
+              QStringLiteral("復元に失敗しました。\r\n\r\n書庫にリンクが含まれているため、復元しませんでした"
+                             "（リンクは復元できません）: pointer"));
+    expectTargetUnchanged();
 }
 
 // A set holding two members that one file would receive (the same name, in another

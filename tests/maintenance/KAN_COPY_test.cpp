@@ -163,8 +163,8 @@ TEST_F(CopyTest, WithoutATrashTheReplacementIsAskedFirst)
 
 // A trash that looks usable but whose files/ lies on another file system takes
 // nothing: each move into it fails. The replaced files then lead to the question asked
-// where no trash is, once the copy stands; No keeps them beside the data file (for the
-// next start to show), Yes lets them go.
+// where no trash is, once the copy stands; No keeps them beside the data file and
+// the last word says where, Yes lets them go.
 TEST_F(CopyTest, ATrashThatFailsAsksBeforeTheReplacedFilesGo)
 {
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kelst-trash-XXXXXX"));
@@ -193,22 +193,21 @@ TEST_F(CopyTest, ATrashThatFailsAsksBeforeTheReplacedFilesGo)
         const auto prompts = ui::script::prompts();
         ASSERT_EQ(prompts.size(), 4u) << c.answer;
         EXPECT_EQ(prompts[2], permanent);
-        EXPECT_EQ(prompts[3], QStringLiteral("複写が完了しました！"));
+        // Nothing of the replaced data file went for good on No: it stands beside the
+        // data file under a name the user sees, and the word that the copy is done
+        // says where.
+        const QString kept = fs::resolve(folderOf(c.destination)) + QStringLiteral("_複写前");
+        EXPECT_EQ(prompts[3],
+                  c.answer == ui::vbNo
+                      ? QStringLiteral("複写が完了しました！\r\n\r\n置き換える前のデータは次の場所に残しました。\r\n") +
+                            QDir::toNativeSeparators(kept)
+                      : QStringLiteral("複写が完了しました！"));
         EXPECT_EQ(contentsOf(folderOf(c.destination)), contentsOf(folderOf(5)));
         EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
-        // The copy's record stays only where the earlier folder was kept.
-        const std::vector<kelst::work::Record> left = kelst::work::Unfinished();
-        if (c.answer == ui::vbNo) {
-            // Nothing of the replaced data file went for good: it waits, with the run's
-            // record, for the next start.
-            ASSERT_EQ(left.size(), 1u);
-            EXPECT_EQ(left[0].target, fs::resolve(folderOf(c.destination)));
-            EXPECT_EQ(contentsOf(left[0].aside), before);
-            QDir(left[0].work).removeRecursively();
-            kelst::work::Forget(left[0]);
-        } else {
-            EXPECT_TRUE(left.empty());
-        }
+        if (c.answer == ui::vbNo) EXPECT_EQ(contentsOf(kept), before);
+        else EXPECT_FALSE(QFileInfo::exists(kept));
+        // Nothing is left for a start to settle.
+        EXPECT_TRUE(kelst::work::Unfinished().empty());
     }
 }
 

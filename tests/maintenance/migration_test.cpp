@@ -110,6 +110,24 @@ TEST_F(MigrationTest, TheOldListOffersTitledRowsOnly)
     EXPECT_EQ(k.Combo1->count(), 1);
 }
 
+// A sound folder of this system chosen as the earlier edition: the user reads that
+// it is this system's folder, not that its list is damaged; nothing is offered.
+TEST_F(MigrationTest, AFolderOfThisSystemIsSaidToBeOneAndNotDamaged)
+{
+    KAN_BAKREST& k = window(5);
+    ui::script::reset();
+    // The application folder holds this system's data folder and its list.
+    const QString own = QFileInfo(dataFolder()).path();
+    ASSERT_EQ(QFileInfo(dataFolder()).fileName().compare(QStringLiteral("data"), Qt::CaseInsensitive), 0);
+    ASSERT_TRUE(QFileInfo::exists(listFile()));
+    k.ImTxtPath->setText(own);
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("「") + QDir::toNativeSeparators(own) +
+                                   QStringLiteral("」は旧システムのフォルダではなく、このシステムのフォルダです。\r\n"
+                                                  "旧システムのインストールフォルダを指定してください。")});
+    EXPECT_EQ(k.Combo1->count(), 1);
+}
+
 TEST_F(MigrationTest, ADataFileArrivesInTheSystemsOwnFilesAndTheListRowIsWritten)
 {
     KAN_BAKREST& k = window(5);

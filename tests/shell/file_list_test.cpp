@@ -1,4 +1,5 @@
 #include "grid_cells.h"
+#include "old_edition.h"
 #include "shell_fixture.h"
 
 #include "common/settings_files.h"
@@ -6,6 +7,7 @@
 #include "data/schema_version.h"
 #include "data/upgrade.h"
 #include "maintenance/KAN_COPY.h"
+#include "platform/fs/path.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -212,16 +214,14 @@ TEST_F(FileListTest, DeleteThatCannotRemoveTheFolderKeepsTheRow)
     kl_file* list = showList();
     ui::script::reset();
     ui::script::answer(ui::vbOK);
-    // The trash cannot take the folder either: the question of deleting it for good
-    // comes, and even agreed to, the folder stays.
-    ui::script::answer(ui::vbYes);
+    // The folder can go nowhere, the trash included: that is said at once, naming it
+    // and why, with no question of deleting it for good.
     list->DeleteDataFile(5);
     QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
-    ASSERT_EQ(ui::script::prompts().size(), 3u);
-    EXPECT_EQ(ui::script::prompts()[1],
-              QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n"
-                             "削除しても良いですか？"));
-    EXPECT_TRUE(ui::script::prompts()[2].startsWith(QStringLiteral("データーフォルダを削除できませんでした。")));
+    ASSERT_EQ(ui::script::prompts().size(), 2u);
+    EXPECT_EQ(ui::script::prompts()[1], QStringLiteral("データーフォルダを削除できませんでした。\r\n") +
+                                            QDir::toNativeSeparators(fs::resolve(folder)) +
+                                            QStringLiteral("：変更も削除もできないように設定されています。"));
     EXPECT_TRUE(QFileInfo(folder + "/kl_01.MDB").isFile());
     EXPECT_EQ(listRows(), QStringList{"5|令和|9|五|甲"});
     EXPECT_EQ(cellText(list->vaSpread1, 3, 5), QStringLiteral("五"));
@@ -478,6 +478,51 @@ TEST_F(FileListTest, RepairCompactsTheChosenFileAndRemembersItsFolder)
     const auto& asked = ui::script::dialogs();
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].title, QStringLiteral("ファイルを指定してください。"));
+}
+
+// A chosen file that is no database is not passed over in silence: the user reads
+// that it could not be repaired, which file and why, and the file stays as it was.
+TEST_F(FileListTest, RepairOfAFileThatIsNoDatabaseSaysWhy)
+{
+    makeList({{3, "令和", 9, "北", "甲"}});
+    kl_file* list = showList();
+    const QString notDb = path(QStringLiteral("notes.mdb"));
+    ASSERT_TRUE(testsupport::writeBytes(notDb, "plain text, no database"));
+    ui::script::reset();
+    ui::script::answerPath(notDb);
+    list->HandleToolbarCommand(QStringLiteral("ID_ﾌｧｲﾙの修復と最適化"));
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{
+                  QStringLiteral("修復と最適化ができませんでした。ファイルは変更していません。\r\n") +
+                  QDir::toNativeSeparators(notDb) +
+                  QStringLiteral("\r\nデータベースの形式を認識できません（データベースでないか、壊れています）。")});
+    EXPECT_EQ(testsupport::readBytes(notDb), QByteArray("plain text, no database"));
+    EXPECT_EQ(QDir(QFileInfo(notDb).path()).entryList({QStringLiteral("notes.*")}, QDir::Files),
+              QStringList{QStringLiteral("notes.mdb")});
+}
+
+// A list of the earlier edition that cannot be converted: its question and the
+// refusal come once, when the list loads, not again while the window goes.
+TEST_F(FileListTest, AnUnconvertibleOldListIsNotOfferedAgainAtTheEnd)
+{
+    QFile::remove(listFile());
+    ASSERT_TRUE(oldedition::writeMarker(listFile()));
+    ui::script::answer(ui::vbYes);  // convert it
+    ui::script::answer(ui::vbOK);   // it cannot be
+    kl_file* list = showList();
+    ASSERT_NE(list, nullptr);
+    const auto atLoad = ui::script::prompts();
+    const auto offered = [](const std::vector<QString>& p) {
+        return std::count_if(p.begin(), p.end(), [](const QString& t) {
+            return t.contains(QStringLiteral("新しい形式に変換してから開きますか"));
+        });
+    };
+    EXPECT_EQ(offered(atLoad), 1);
+    list->Unload();
+    flush();
+    EXPECT_EQ(kl_file::Loaded(), nullptr);
+    EXPECT_EQ(ui::script::prompts(), atLoad);
+    EXPECT_TRUE(jet::HasForeignSignature(listFile()));
 }
 
 TEST_F(FileListTest, FindDialogSearchesThroughTheList)

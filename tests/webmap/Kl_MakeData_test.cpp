@@ -150,14 +150,20 @@ TEST_F(MakeDataTest, AnAddressThatIsNotWebIsNeverOpened)
         opened << url.toString();
         return true;
     });
+    // An empty setting is said to be unset; one that is set is named, not called unset.
     for (const char* setting : {"", "javascript:alert(1)", "file:///etc/passwd", "ftp://host/x"}) {
         SCOPED_TRACE(setting);
         ZkGlobal::WriteIniString(QStringLiteral("Maker"), QStringLiteral("WebMapServiceUrl"),
                                  app::Folder() + QStringLiteral("/ZkSystem.ini"), QString::fromUtf8(setting));
         ui::script::reset();
         window.HandleToolbarCommand(QStringLiteral("ID_ｱｯﾌﾟﾛｰﾄﾞｻｲﾄ起動"));
-        EXPECT_EQ(ui::script::prompts(),
-                  std::vector<QString>{QStringLiteral("アップロードサイトのアドレスが設定されていません。")});
+        const QString told = *setting == '\0'
+                                 ? QStringLiteral("アップロードサイトのアドレスが設定されていません。")
+                                 : QStringLiteral("アップロードサイトのアドレス「") + QString::fromUtf8(setting) +
+                                       QStringLiteral(
+                                           "」は http または https のアドレスではないため、開きません。\r\n"
+                                           "ZkSystem.ini の [Maker] WebMapServiceUrl を確かめてください。");
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{told});
     }
     EXPECT_TRUE(opened.isEmpty());
 }

@@ -14,6 +14,7 @@
 #include "platform/fs/path.h"
 #include "platform/ui/message.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -55,6 +56,12 @@ int Pack(const QString& folder, const QString& archivePath, const QString& baseN
     const archive::Result written = archive::writeLha(archivePath, items);
     if (!written.ok) {
         output = written.report;
+        // A full disk is said with what the files come to and what was free.
+        if (written.cause == archive::Cause::NoRoom)
+            output = QStringLiteral("書庫を作成するディスクの空き容量が足りません。\r\n場所：") +
+                     QDir::toNativeSeparators(QFileInfo(fs::resolve(archivePath)).absolutePath()) +
+                     QStringLiteral("\r\n書庫にするファイルの大きさ：") + SizeText(total) +
+                     QStringLiteral("\r\n空き容量：") + SizeText(std::max<qint64>(0, fs::freeBytes(archivePath)));
         return 1;
     }
     // Read back: every entry's CRC, and the same files at the same sizes.
@@ -64,7 +71,13 @@ int Pack(const QString& folder, const QString& archivePath, const QString& baseN
     for (size_t i = 0; same && i < items.size(); ++i)
         same = entries[i].name == items[i].name && entries[i].size == QFileInfo(items[i].path).size();
     if (!same) {
-        output = read.ok ? QStringLiteral("作成した書庫を読み返したところ、内容が一致しませんでした。") : read.report;
+        // The archive was made and is being read back: no word of unpacking.
+        if (read.ok) output = QStringLiteral("作成した書庫を読み返したところ、内容が一致しませんでした。");
+        else if (read.libraryMissing)
+            output = QStringLiteral(
+                "作成した書庫を読み返して確かめることができませんでした。\r\n"
+                "圧縮ファイルを展開するライブラリを利用できません。");
+        else output = QStringLiteral("作成した書庫を読み返したところ、読み取れませんでした。\r\n") + read.reason;
         return 2;
     }
     // The note of the set's origin is no file of the folder: the count is of the

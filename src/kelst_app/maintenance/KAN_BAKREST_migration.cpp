@@ -74,6 +74,15 @@ void KAN_BAKREST::ListOldDataFiles()
     const QString listPath = oldPlace(ImTxtPath->text(), QStringLiteral("data/") + kelst::kFileListName);
     if (ImTxtPath->text().isEmpty() || !ZkGlobal::FileExists(listPath)) return;
 
+    // A folder of this system, pointed at by mistake, is no damaged earlier edition:
+    // its list opens as the system's own database.
+    if (!jet::HasForeignSignature(listPath) && !IsUnreadableDatabase(listPath)) {
+        ui::MsgBox(QStringLiteral("「") + QDir::toNativeSeparators(ImTxtPath->text()) +
+                       QStringLiteral("」は旧システムのフォルダではなく、このシステムのフォルダです。\r\n"
+                                      "旧システムのインストールフォルダを指定してください。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
     jetread::Database old;
     const jetread::Result read = kelst::jetconv::Read(listPath, old);
     if (!read.ok) {

@@ -27,6 +27,8 @@
 #include <QHash>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace {
 
 using namespace kelst::maintenance;
@@ -59,23 +61,33 @@ enum class Listing { Flat, Refused, Damaged, Unreadable };
 QString foldedName(const QString& name) { return name.normalized(QString::NormalizationForm_KC).toCaseFolded(); }
 
 // An archive whose every entry is a plain file at the top level, each under a name
-// of its own: no folder, no path, no link (the extraction refuses links and devices
-// itself), no two members that one file would receive. Damaged: the archive cannot
-// be read as an archive; Unreadable: it could not be read at all (its library
-// missing), which says nothing of the set. report says why for all but Flat.
-Listing flatEntries(const QString& archivePath, QString& report)
+// of its own: no folder, no path, no link or device, no two members that one file
+// would receive. Damaged: the archive cannot be read as an archive; Unreadable: it
+// could not be read at all (its library missing, the work copy not readable), which
+// says nothing of the set. report says why for all but Flat (for Unreadable the why
+// alone); total gets the members' length as their headers give it.
+Listing flatEntries(const QString& archivePath, QString& report, qint64& total)
 {
     std::vector<archive::Entry> entries;
     const archive::Result listed = archive::list(archivePath, entries);
     if (!listed.ok) {
+        if (listed.libraryMissing) {
+            report = QStringLiteral("圧縮ファイルを展開するライブラリを利用できません。");
+            return Listing::Unreadable;
+        }
+        if (listed.cause != archive::Cause::Damaged) {
+            report = listed.reason;
+            return Listing::Unreadable;
+        }
         report = listed.report;
-        return listed.libraryMissing ? Listing::Unreadable : Listing::Damaged;
+        return Listing::Damaged;
     }
     if (entries.empty()) {
         report = QStringLiteral("書庫にファイルがありません。");
         return Listing::Refused;
     }
     QHash<QString, QString> seen;
+    total = 0;
     for (const archive::Entry& e : entries) {
         if (e.folder || e.name.contains(u'/') || e.name.contains(u'\\') || e.name == QStringLiteral("..") ||
             e.name == QStringLiteral(".") || e.name.contains(u':')) {
@@ -83,6 +95,20 @@ Listing flatEntries(const QString& archivePath, QString& report)
                 QStringLiteral("書庫にフォルダまたは不正な名前が含まれているため、復元しませんでした: %1").arg(e.name);
             return Listing::Refused;
         }
+        // A link would write where it points, a device is no data: neither is put
+        // into a data file's folder.
+        if (e.link) {
+            report = QStringLiteral("書庫にリンクが含まれているため、復元しませんでした（リンクは復元できません）: %1")
+                         .arg(e.name);
+            return Listing::Refused;
+        }
+        if (!e.regular) {
+            report = QStringLiteral(
+                         "書庫に通常のファイルでないもの（デバイスなど）が含まれているため、復元しませんでした: %1")
+                         .arg(e.name);
+            return Listing::Refused;
+        }
+        total += std::max<qint64>(0, e.size);
         const QString folded = foldedName(e.name);
         if (const auto was = seen.constFind(folded); was != seen.constEnd()) {
             report = QStringLiteral("書庫に同じ名前のファイルが複数含まれているため、復元しませんでした: %1、%2")
@@ -144,6 +170,11 @@ void KAN_BAKREST::RESTOR_START()
     const QString damagedSet = QStringLiteral("バックアップファイル「") + setFiles +
                                QStringLiteral("」が壊れているため、復元できませんでした。");
 
+    auto stuckText = [](const QString& why) {
+        return QStringLiteral(
+                   "前回の復元前のデータに移動も削除もできないファイルがあるため、復元しませんでした。\r\n") +
+               why;
+    };
     auto failed = [this](const QString& detail) {
         ui::MsgBox(QStringLiteral("復元に失敗しました。") +
                        (detail.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + detail),
@@ -220,7 +251,8 @@ void KAN_BAKREST::RESTOR_START()
     ArchiverCommand = QStringLiteral("e -+ -n1 -a1 -x0 -c1 -f0 -jp1 ") + TargetFolder + base + QStringLiteral(".LZH ") +
                       TargetFolder + QStringLiteral(" *.*");
     QString report;
-    switch (flatEntries(archivePath, report)) {
+    qint64 needed = 0;
+    switch (flatEntries(archivePath, report, needed)) {
     case Listing::Flat: break;
     case Listing::Damaged:
         // The library's own words name the work copy, not the user's file.
@@ -230,12 +262,39 @@ void KAN_BAKREST::RESTOR_START()
     case Listing::Unreadable:
         // Nothing is known of the set: it is not called damaged.
         ArchiverOutput = report;
-        failed(QStringLiteral("バックアップファイル「") + setFiles +
-               QStringLiteral("」を読み込めませんでした。\r\n圧縮ファイルを展開するライブラリを利用できません。"));
+        failed(QStringLiteral("バックアップファイル「") + setFiles + QStringLiteral("」を読み込めませんでした。\r\n") +
+               report);
         return;
     case Listing::Refused:
         ArchiverOutput = report;
         failed(report);
+        return;
+    }
+    // A disk without room for the set's files is said as such, once the set's data
+    // passed its own checks; a set that fails them is damaged, whatever the room.
+    auto noRoom = [&](const archive::Result& why) {
+        QDir(extracted).removeRecursively();
+        std::vector<archive::Entry> sound;
+        setCursor(Qt::WaitCursor);
+        const archive::Result checked = archive::verify(archivePath, sound);
+        unsetCursor();
+        if (!checked.ok) {
+            ArchiverOutput = checked.report;
+            failed(checked.cause == archive::Cause::Damaged
+                       ? damagedSet
+                       : QStringLiteral("バックアップファイル「") + setFiles +
+                             QStringLiteral("」を読み込めませんでした。\r\n") + checked.reason);
+            return;
+        }
+        qint64 total = 0;
+        for (const archive::Entry& e : sound) total += e.size;
+        ArchiverOutput = why.report;
+        failed(QStringLiteral("復元先のディスクの空き容量が足りないため、バックアップファイル「") + setFiles +
+               QStringLiteral("」を展開できませんでした（バックアップファイルに異常はありません）。\r\n") +
+               NoRoomText(targetInfo.path(), total, fs::freeBytes(stage)));
+    };
+    if (const qint64 free = fs::freeBytes(stage); free >= 0 && free < needed) {
+        noRoom(archive::Result::failure(QString(), archive::Cause::NoRoom));
         return;
     }
     setCursor(Qt::WaitCursor);
@@ -243,8 +302,21 @@ void KAN_BAKREST::RESTOR_START()
     unsetCursor();
     if (!unpacked.ok) {
         ArchiverOutput = unpacked.report;
-        failed(damagedSet);
-        return;
+        switch (unpacked.cause) {
+        case archive::Cause::NoRoom: noRoom(unpacked); return;
+        case archive::Cause::Damaged: failed(damagedSet); return;
+        case archive::Cause::Refused:
+            failed(QStringLiteral("バックアップファイル「") + setFiles +
+                   QStringLiteral("」に復元できないファイルが含まれているため、復元しませんでした。\r\n") +
+                   unpacked.reason);
+            return;
+        default:
+            failed(QStringLiteral("バックアップファイル「") + setFiles +
+                   QStringLiteral("」を展開できませんでした。\r\n") +
+                   (unpacked.libraryMissing ? QStringLiteral("圧縮ファイルを展開するライブラリを利用できません。")
+                                            : unpacked.reason));
+            return;
+        }
     }
     // The origin note belongs to the set, not to the data file.
     if (dataFileSet) QFile::remove(fs::join(extracted, kelst::backup::OriginMemberName(base)));
@@ -261,6 +333,12 @@ void KAN_BAKREST::RESTOR_START()
     for (const QString& entry :
          QDir(fs::resolve(safety)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         earlierSafety << fs::join(fs::resolve(safety), entry);
+    // Every entry of the earlier safety copy must be able to go before anything is
+    // asked or moved: one that cannot is named, and nothing changes.
+    if (const QString stuck = FirstStuck(earlierSafety); !stuck.isEmpty()) {
+        failed(stuckText(stuck));
+        return;
+    }
     const bool askTarget = hadTarget && !fs::canTrash(target);
     const bool askSafety = !askTarget && !earlierSafety.isEmpty() && !fs::canTrash(fs::resolve(safety));
     auto cancelled = [] { ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly); };
@@ -274,9 +352,11 @@ void KAN_BAKREST::RESTOR_START()
     }
     // The earlier safety copy goes as a whole, before anything is copied over its
     // names: a trash that does not take it leads to the one question.
-    switch (TrashTogether(earlierSafety, agreed)) {
+    QString stuck;
+    switch (TrashTogether(earlierSafety, agreed, &stuck)) {
     case Disposal::Done: break;
     case Disposal::Declined: cancelled(); return;
+    case Disposal::Stuck: failed(stuckText(stuck)); return;
     case Disposal::Failed:
         failed(QStringLiteral("前回の復元前のデータを削除できませんでした。\r\n") +
                QDir::toNativeSeparators(fs::resolve(safety)));

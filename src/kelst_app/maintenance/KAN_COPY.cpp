@@ -202,11 +202,14 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
     // the files the copy replaces go to the trash.
     // "複写中" stands while the files are copied: not over the questions before, nor
     // over the word that the copy is done.
-    const kelst::maintenance::FolderCopy copied =
-        kelst::maintenance::CopyDataFileFolder(sourceFolder, targetFolder, [this] {
+    QString keptEarlier;
+    const kelst::maintenance::FolderCopy copied = kelst::maintenance::CopyDataFileFolder(
+        sourceFolder, targetFolder,
+        [this] {
             Label2_2->show();
             repaint();
-        });
+        },
+        &keptEarlier);
     if (copied == kelst::maintenance::FolderCopy::Declined) {
         Label2_2->hide();
         ui::MsgBox(QStringLiteral("データ複写を中止します！"), ui::vbExclamation | ui::vbOKOnly);
@@ -243,7 +246,11 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
     });
     if (!listed) return;
     Label2_2->hide();
-    ui::MsgBox(QStringLiteral("複写が完了しました！"), ui::vbInformation | ui::vbOKOnly);
+    ui::MsgBox(QStringLiteral("複写が完了しました！") +
+                   (keptEarlier.isEmpty() ? QString()
+                                          : QStringLiteral("\r\n\r\n置き換える前のデータは次の場所に残しました。\r\n") +
+                                                QDir::toNativeSeparators(keptEarlier)),
+               ui::vbInformation | ui::vbOKOnly);
 }
 
 void KAN_COPY::RepairAndCompact(const QString& strpath)

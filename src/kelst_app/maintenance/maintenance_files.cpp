@@ -3,6 +3,7 @@
 #include "common/file_operations.h"
 #include "common/runtime_state.h"
 #include "common/work_records.h"
+#include "maintenance/restore_recovery.h"
 #include "platform/fs/path.h"
 #include "platform/ui/message.h"
 #include "platform/vb/error.h"
@@ -10,7 +11,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
+
+#include <utility>
+#include <vector>
 
 namespace kelst::maintenance {
 
@@ -95,32 +100,53 @@ bool TrashEntry(const QString& path, WithoutTrash how)
     return trashAll({p});
 }
 
-Disposal TrashTogether(const QStringList& entries, bool& agreed)
+QString FirstStuck(const QStringList& entries)
 {
+    for (const QString& entry : entries)
+        if (const QString why = fs::whyStuck(entry); !why.isEmpty()) return why;
+    return QString();
+}
+
+Disposal TrashTogether(const QStringList& entries, bool& agreed, QString* stuck)
+{
+    // Whether every entry can go is known before the first moves: a run that stops
+    // here has changed nothing.
+    if (const QString why = FirstStuck(entries); !why.isEmpty()) {
+        if (stuck) *stuck = why;
+        return Disposal::Stuck;
+    }
     bool all = true;
-    QStringList notTaken;
+    std::vector<std::pair<QString, QString>> trashed;  // where in the trash, where it was
     for (const QString& entry : entries) {
         if (!QFileInfo::exists(entry) && !QFileInfo(entry).isSymLink()) continue;
-        switch (fs::moveToTrash(entry)) {
+        QString there;
+        switch (fs::moveToTrash(entry, &there)) {
         case fs::TrashResult::Trashed:
+            if (!there.isEmpty()) trashed.emplace_back(there, entry);
+            break;
         case fs::TrashResult::DeletedPermanently: break;
-        case fs::TrashResult::NotTaken: notTaken << entry; break;
+        case fs::TrashResult::NotTaken:
+            // Asked the moment the trash fails, before another entry moves; いいえ
+            // brings back what the trash took.
+            if (!agreed) {
+                if (ui::MsgBox(PermanentDeletionQuestion(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) !=
+                    ui::vbYes) {
+                    for (auto it = trashed.rbegin(); it != trashed.rend(); ++it)
+                        fs::putBackFromTrash(it->first, it->second);
+                    return Disposal::Declined;
+                }
+                agreed = true;
+            }
+            if (!fs::removePermanently(entry)) all = false;
+            break;
         case fs::TrashResult::Failed: all = false; break;
         }
     }
-    if (!notTaken.isEmpty() && !agreed) {
-        if (ui::MsgBox(PermanentDeletionQuestion(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) !=
-            ui::vbYes)
-            return Disposal::Declined;
-        agreed = true;
-    }
-    for (const QString& entry : notTaken)
-        if (!fs::removePermanently(entry)) all = false;
     return all ? Disposal::Done : Disposal::Failed;
 }
 
 FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& targetFolder,
-                              const std::function<void()>& copying)
+                              const std::function<void()>& copying, QString* keptEarlier)
 {
     // The source's files that are not hidden, a link that leads nowhere included: a
     // file that cannot be copied is no complete copy.
@@ -175,6 +201,11 @@ FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& target
             QStringList entries;
             for (const QString& name : replaced) entries << fs::join(previous, name);
             if (trashAll(entries)) fs::removePermanently(previous);
+            // The replaced files the user kept: where they are is said at once, under
+            // a name the user sees beside the target.
+            else if (const QString kept = TrashOrKeepVisible(previous, target, QStringLiteral("_複写前"));
+                     keptEarlier && !kept.isEmpty())
+                *keptEarlier = kept;
         }
     }
     run.Finish();
@@ -228,11 +259,35 @@ bool AskRetry(int errorNumber)
     return MduFileOperation::AskContinueAfterError(errorNumber == 52 ? vb::err::DiskNotReady : errorNumber);
 }
 
+QString SizeText(qint64 bytes)
+{
+    const QLocale japanese(QLocale::Japanese);
+    const QString exact = japanese.toString(bytes) + QStringLiteral(" バイト");
+    if (bytes < 1024 * 1024) return exact;
+    return QStringLiteral("約 ") + japanese.toString(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1) +
+           QStringLiteral(" MB（") + exact + QStringLiteral("）");
+}
+
+QString NoRoomText(const QString& folder, qint64 needed, qint64 free)
+{
+    return QStringLiteral("ディスクの空き容量が足りません。\r\n場所：") + QDir::toNativeSeparators(folder) +
+           QStringLiteral("\r\n必要な容量：") + SizeText(needed) + QStringLiteral("\r\n空き容量：") +
+           (free < 0 ? QStringLiteral("不明") : SizeText(free));
+}
+
 bool CopyWithRetry(const QString& source, const QString& target)
 {
     for (;;) {
         const fs::FileError e = fs::copyFile(source, target);
         if (e == fs::FileError::None) return true;
+        if (e == fs::FileError::DiskFull) {
+            // Trying again helps once the user made room: said with the sizes, not
+            // as an error number.
+            const QString folder = QFileInfo(fs::resolve(target)).absolutePath();
+            const QString text = NoRoomText(folder, QFileInfo(fs::resolve(source)).size(), fs::freeBytes(folder));
+            if (!MduFileOperation::AskOpenError(text + QStringLiteral("\r\n\r\n 継続しますか？"))) return false;
+            continue;
+        }
         if (e == fs::FileError::TargetIsFolder) {
             // A folder standing at the target stays there at every try: said once.
             QApplication::beep();

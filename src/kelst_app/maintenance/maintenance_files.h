@@ -39,13 +39,19 @@ bool TrashFiles(const QString& pattern, WithoutTrash how = WithoutTrash::Ask);
 bool TrashEntry(const QString& path, WithoutTrash how = WithoutTrash::Ask);
 
 // How a removal of several entries ended.
-enum class Disposal { Done, Declined, Failed };
+enum class Disposal { Done, Declined, Failed, Stuck };
 
-// Moves the entries (files or folders) to the trash together. Those a trash was
-// there for but did not take lead to one question whether they go for good, unless
-// the user agreed already (agreed true: they go without it); a yes sets agreed.
-// Declined: those the trash did not take are untouched. Failed: one of them stays.
-Disposal TrashTogether(const QStringList& entries, bool& agreed);
+// The first of the entries that can be neither moved nor deleted, with why
+// (fs::whyStuck); empty when every one can go.
+QString FirstStuck(const QStringList& entries);
+
+// Moves the entries (files or folders) to the trash together. Stuck, with nothing
+// touched and stuck set to FirstStuck, when one of them cannot go. A trash that
+// was there but does not take one leads to one question, at once, whether they go
+// for good, unless the user agreed already (agreed true: they go without it); a
+// yes sets agreed. Declined: everything as it was (those already in the trash are
+// put back). Failed: one of them stays.
+Disposal TrashTogether(const QStringList& entries, bool& agreed, QString* stuck = nullptr);
 
 // How a copy of one data file's folder into another's ended.
 enum class FolderCopy { Copied, Failed, Declined };
@@ -55,11 +61,12 @@ enum class FolderCopy { Copied, Failed, Declined };
 // once every file arrived: files of the target that the source lacks stay, and so
 // do its sub-folders; the target's files that the copy replaces go to the trash
 // (where none can take them, the user is asked first: Declined when the user keeps
-// them, nothing changed; where the trash fails to take them, the user is asked then,
-// and kept files stay in the earlier folder, with the run's record, for the next start). Failed: the target is as it was. copying runs once the
+// them, nothing changed; where the trash fails to take them, the user is asked then, and kept files
+// stay in the earlier folder, which is given a visible name beside the target and
+// set in keptEarlier). Failed: the target is as it was. copying runs once the
 // questions are over, before the first file is copied.
 FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& targetFolder,
-                              const std::function<void()>& copying = {});
+                              const std::function<void()>& copying = {}, QString* keptEarlier = nullptr);
 
 // True when folder is the folder of data file n: directly inside the data folder,
 // named by n in four digits (1 ≤ n), and no link.
@@ -77,7 +84,16 @@ int ErrorNumberOf(fs::FileError error);
 // again, false to give up.
 bool AskRetry(int errorNumber);
 
+// A size for the user: bytes with digit groups, from a megabyte on with the
+// megabytes first ("約 12.3 MB（12,897,412 バイト）").
+QString SizeText(qint64 bytes);
+
+// The lines that say a disk has no room: the folder written to, what is needed and
+// what is free (free unknown when negative).
+QString NoRoomText(const QString& folder, qint64 needed, qint64 free);
+
 // Copies a file, asking to try again after a failure; false when the user gave up.
+// A target whose disk has no room for the file is said as such, with the sizes.
 bool CopyWithRetry(const QString& source, const QString& target);
 
 }  // namespace kelst::maintenance

@@ -953,7 +953,7 @@ void FrmMapExp::RunOutput()
     if (ui::MsgBox(done, ui::vbQuestion | ui::vbYesNo, QStringLiteral("データ作成")) != ui::vbYes) return;
     const QString page = webmap::ImportPageUrl(2);
     if (page.isEmpty()) {
-        ui::MsgBox(QStringLiteral("ＺｋＭａｐのアドレスが設定されていません。"), ui::vbExclamation | ui::vbOKOnly);
+        ui::MsgBox(webmap::ImportPageRefusal(QStringLiteral("ＺｋＭａｐ")), ui::vbExclamation | ui::vbOKOnly);
         return;
     }
     kelst::OpenDocument(page);

@@ -431,7 +431,7 @@ void kl_file::kl_file_load()
     ClearRows();
 
     kelst::RuntimeState& state = kelst::State();
-    DAV_EVI::WithDatabase(listPath(), [&](jet::Database& db) {
+    listOpened_ = DAV_EVI::WithDatabase(listPath(), [&](jet::Database& db) {
         auto rs = listTable(db);
         ShowStoredRows(*rs);
         rs->Seek(QStringLiteral("="), {vb::Variant(0.0)});
@@ -452,6 +452,9 @@ void kl_file::kl_file_load()
 
 void kl_file::kl_file_save()
 {
+    // A list that did not open was reported (and, for an earlier edition's, its
+    // conversion offered) when it was loaded: not again while the window goes.
+    if (!listOpened_) return;
     DAV_EVI::WithDatabase(listPath(), [](jet::Database& db) {
         auto rs = listTable(db);
         rs->SeekOrAddNew({vb::Variant(0.0)});
@@ -691,6 +694,13 @@ void kl_file::DeleteDataFile(int row)
     if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) return;
     const QString folder = folderOf(row);
     if (ZkGlobal::FolderExists(folder)) {
+        // A folder with something in it that can go nowhere is said before anything
+        // moves, naming it and why: no question of deleting it for good.
+        if (const QString stuck = fs::whyStuck(folder); !stuck.isEmpty()) {
+            ui::MsgBox(QStringLiteral("データーフォルダを削除できませんでした。") + QStringLiteral("\r\n") + stuck,
+                       ui::vbExclamation);
+            return;
+        }
         // Where no trash can take the data file, or the trash fails to, it is gone for
         // good only when the user agrees.
         if (!kelst::maintenance::MayDeleteWithoutTrash(folder)) return;
@@ -715,8 +725,13 @@ void kl_file::RepairDatabaseFile()
         DAV_EVI::ShowOpenFileDialog(this, QStringLiteral("Accessファイル (*.mdb)|*.mdb"), repairFolder_, title);
     if (chosen.isEmpty()) return;
     repairFolder_ = DAV_EVI::GetFolderPart(chosen);
-    if (DAV_EVI::CompactDatabase(chosen) == -1)
+    QString why;
+    if (DAV_EVI::CompactDatabaseFile(chosen, &why) == -1)
         ui::MsgBox(QStringLiteral("修復と最適化を完了しました。"), ui::vbInformation);
+    else
+        ui::MsgBox(QStringLiteral("修復と最適化ができませんでした。ファイルは変更していません。\r\n") +
+                       QDir::toNativeSeparators(fs::resolve(chosen)) + QStringLiteral("\r\n") + why,
+                   ui::vbExclamation);
 }
 
 void kl_file::ZpfReMake_KL_FILE()

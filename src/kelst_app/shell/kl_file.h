@@ -128,6 +128,7 @@ private:
     bool opened_ = false;
     bool byCode_ = false;
     bool unloaded_ = false;
+    bool listOpened_ = false;  // the list opened at the last load
     QString repairFolder_;
     QStatusBar* StatusBar1 = nullptr;
 };

@@ -11,10 +11,29 @@
 
 namespace webmap {
 
+namespace {
+
+QString serviceSetting()
+{
+    return vb::Trim(ZkGlobal::ReadIniString(QStringLiteral("Maker"), QStringLiteral("WebMapServiceUrl"),
+                                            kelst::SystemSettingsFilePath(app::Folder())));
+}
+
+}  // namespace
+
+QString ImportPageRefusal(const QString& site)
+{
+    const QString set = serviceSetting();
+    if (set.isEmpty()) return site + QStringLiteral("のアドレスが設定されていません。");
+    return site + QStringLiteral("のアドレス「") + set +
+           QStringLiteral("」は http または https のアドレスではないため、開きません。\r\n") +
+           QString(kelst::kSystemSettingsFileName) +
+           QStringLiteral(" の [Maker] WebMapServiceUrl を確かめてください。");
+}
+
 QString ImportPageUrl(int type)
 {
-    QString base = vb::Trim(ZkGlobal::ReadIniString(QStringLiteral("Maker"), QStringLiteral("WebMapServiceUrl"),
-                                                    kelst::SystemSettingsFilePath(app::Folder())));
+    QString base = serviceSetting();
     const QUrl check(base, QUrl::StrictMode);
     const QString scheme = check.scheme().toLower();
     if (base.isEmpty() || !check.isValid() || check.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
@@ -28,8 +47,7 @@ void OpenImportPage(int type)
 {
     const QString url = ImportPageUrl(type);
     if (url.isEmpty()) {
-        ui::MsgBox(QStringLiteral("アップロードサイトのアドレスが設定されていません。"),
-                   ui::vbExclamation | ui::vbOKOnly);
+        ui::MsgBox(ImportPageRefusal(QStringLiteral("アップロードサイト")), ui::vbExclamation | ui::vbOKOnly);
         return;
     }
     kelst::OpenDocument(url);

@@ -12,7 +12,12 @@ namespace webmap {
 // is not an http or https address.
 QString ImportPageUrl(int type);
 
-// Opens the page in the desktop's browser, or says that no address is set.
+// What the user reads when ImportPageUrl is empty, site naming the page: that no
+// address is set, or that the address set is no http or https address (naming it
+// and the setting).
+QString ImportPageRefusal(const QString& site);
+
+// Opens the page in the desktop's browser, or says why it does not.
 void OpenImportPage(int type);
 
 }  // namespace webmap

@@ -150,31 +150,41 @@ int IsPasswordProtected(const QString& path)
 
 int CompactDatabase(const QString& path) { return CompactDatabaseFile(path); }
 
-int CompactDatabaseFile(const QString& path)
+int CompactDatabaseFile(const QString& path, QString* why)
 {
-    if (path.right(4).toUpper() != QStringLiteral(".MDB")) return 0;
+    const auto refuse = [why](const QString& reason) {
+        if (why) *why = reason;
+        return 0;
+    };
+    if (path.right(4).toUpper() != QStringLiteral(".MDB"))
+        return refuse(QStringLiteral("データベースファイル（*.mdb）ではありません。"));
     const QString file = fs::resolve(path);
-    if (!QFileInfo(file).isFile() || jet::IsOpenHere(file)) return 0;
+    if (!QFileInfo(file).isFile()) return refuse(QStringLiteral("ファイルが見つかりません。"));
+    if (jet::IsOpenHere(file)) return refuse(QStringLiteral("使用中のため最適化できません。"));
     // The path up to its last "." (the name has one: it ends in .MDB).
     const QString stem = file.left(file.lastIndexOf(QChar('.')));
     QString temp;
     for (int counter = 0;; ++counter) {
-        if (counter > 32767) return 0;
+        if (counter > 32767) return refuse(QStringLiteral("作業用のファイル名を決められません。"));
         temp = stem + QStringLiteral(".%1").arg(counter, 3, 10, QChar('0'));
         if (ZkGlobal::FileExists(temp) == 0) break;
     }
     try {
         jet::CompactDatabase(file, temp);
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
         QFile::remove(temp);
-        return 0;
+        // The engine's words name the file, which the caller shows already.
+        if (e.number() == jet::err::UnrecognizedFormat)
+            return refuse(QStringLiteral("データベースの形式を認識できません（データベースでないか、壊れています）。"));
+        return refuse(e.description());
     }
     // A journal left beside the original would be applied to the new file.
     if (QFileInfo::exists(file + "-wal") || QFileInfo::exists(file + "-journal")) {
         QFile::remove(temp);
-        return 0;
+        return refuse(QStringLiteral("書きかけの記録が残っているため最適化できません。"));
     }
-    if (!fs::rename(temp, file)) return 0;  // the compacted copy stays beside the unchanged file
+    // The compacted copy stays beside the unchanged file.
+    if (!fs::rename(temp, file)) return refuse(QStringLiteral("最適化したファイルで置き換えられません。"));
     return -1;
 }
 

@@ -58,7 +58,8 @@ int IsPasswordProtected(const QString& path);
 // Compacts a ".MDB" file in place: into the first free <name>.000, .001 …, then
 // an atomic replace of the original. -1 when done; 0 when not, the original untouched.
 int CompactDatabase(const QString& path);
-int CompactDatabaseFile(const QString& path);
+// The same; why, when given, gets the reason a file was not compacted.
+int CompactDatabaseFile(const QString& path, QString* why = nullptr);
 
 // Rebuilds folder/fileName table by table into a fresh file, through the backup
 // "bak_<fileName>". -1 when rebuilt; 0 when an argument is empty, the file is

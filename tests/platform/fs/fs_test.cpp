@@ -155,6 +155,52 @@ TEST_F(FsFiles, ATrashThatFailsToTakeAnEntryLeavesItInPlace)
 
 // What a start needs to tell a running program's files, and the user's own, from the
 // rest.
+// Marks a file unchangeable for as long as it lives (chattr, which needs the right
+// to do so); ok false where the system refuses.
+struct Unchangeable {
+    explicit Unchangeable(const QString& file) : file_(file)
+    {
+        ok = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file_}) == 0;
+    }
+    ~Unchangeable()
+    {
+        if (ok) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file_});
+    }
+    Unchangeable(const Unchangeable&) = delete;
+    Unchangeable& operator=(const Unchangeable&) = delete;
+    bool ok = false;
+
+private:
+    QString file_;
+};
+
+// An entry that can be neither moved nor deleted is known before anything moves,
+// named with why; the trash is not blamed for it (Failed, not NotTaken), and it
+// stays where it was. A folder holding one cannot go either.
+TEST_F(FsFiles, AnEntryThatCannotGoIsNamedBeforeAnythingMoves)
+{
+    ASSERT_TRUE(testsupport::writeBytes(path("keep/stuck.MDB"), "stuck"));
+    ASSERT_TRUE(testsupport::writeBytes(path("keep/free.MDB"), "free"));
+    Unchangeable mark(path("keep/stuck.MDB"));
+    if (!mark.ok) GTEST_SKIP() << "chattr +i is not allowed here";
+    const QString why = fs::whyStuck(path("keep/stuck.MDB"));
+    EXPECT_EQ(why, QDir::toNativeSeparators(path("keep/stuck.MDB")) +
+                       QStringLiteral("：変更も削除もできないように設定されています。"));
+    EXPECT_EQ(fs::whyStuck(path("keep/free.MDB")), QString());
+    EXPECT_EQ(fs::whyStuck(path("keep/none.MDB")), QString());
+    EXPECT_EQ(fs::whyStuck(path("keep")), why);
+    EXPECT_EQ(fs::moveToTrash(path("keep/stuck.MDB")), fs::TrashResult::Failed);
+    EXPECT_EQ(testsupport::readBytes(path("keep/stuck.MDB")), QByteArray("stuck"));
+    // What the trash takes it gives back, its note gone.
+    QString there;
+    ASSERT_EQ(fs::moveToTrash(path("keep/free.MDB"), &there), fs::TrashResult::Trashed);
+    EXPECT_FALSE(QFileInfo::exists(path("keep/free.MDB")));
+    EXPECT_TRUE(fs::putBackFromTrash(there, path("keep/free.MDB")));
+    EXPECT_EQ(testsupport::readBytes(path("keep/free.MDB")), QByteArray("free"));
+    EXPECT_TRUE(QDir(path("home/data/Trash/files")).isEmpty());
+    EXPECT_TRUE(QDir(path("home/data/Trash/info")).isEmpty());
+}
+
 TEST_F(FsFiles, RunningProcessesAndTheUsersOwnEntries)
 {
     EXPECT_TRUE(fs::processRuns(QCoreApplication::applicationPid()));
@@ -391,10 +437,38 @@ TEST_F(FsFiles, ReplaceFolderSwapsInWhatWasFilledOrNothing)
     EXPECT_EQ(names(path("d/0009")), QStringList{"y.txt"});
 }
 
+// A disk with less room than the file: the copy is not begun and says why, and the
+// target already there stays as it was; with room enough the same copy is made.
+TEST_F(FsFiles, ACopyThatDoesNotFitSaysTheDiskIsFull)
+{
+    ASSERT_TRUE(testsupport::writeBytes(path("src.bin"), QByteArray(5000, 's')));
+    ASSERT_TRUE(testsupport::writeBytes(path("small/target.bin"), "old"));
+    const QString small = path("small");
+    qint64 room = 4999;
+    QStringList asked;
+    fs::setFreeBytesHook([&](const QString& folder) -> std::optional<qint64> {
+        asked << folder;
+        if (folder == small) return room;
+        return std::nullopt;
+    });
+    EXPECT_EQ(fs::freeBytes(path("small/not/yet")), 4999);
+    EXPECT_EQ(fs::copyFile(path("src.bin"), path("small/target.bin")), fs::FileError::DiskFull);
+    EXPECT_EQ(testsupport::readBytes(path("small/target.bin")), QByteArray("old"));
+    EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target.bin")});
+    // Another folder is answered by the disk itself.
+    EXPECT_EQ(fs::copyFile(path("src.bin"), path("elsewhere.bin")), fs::FileError::None);
+    room = 5000;
+    EXPECT_EQ(fs::copyFile(path("src.bin"), path("small/target.bin")), fs::FileError::None);
+    fs::setFreeBytesHook({});
+    EXPECT_EQ(testsupport::readBytes(path("small/target.bin")), QByteArray(5000, 's'));
+    EXPECT_TRUE(asked.contains(small));
+}
+
 TEST_F(FsFiles, FreeBytesOfTheFileSystemHoldingThePath)
 {
     const qint64 free = fs::freeBytes(path("not/yet/made.txt"));
-    const qint64 expected = QStorageInfo(dir_.path()).bytesFree();
+    // What this user may write: the administrator's reserve is not free for us.
+    const qint64 expected = QStorageInfo(dir_.path()).bytesAvailable();
     EXPECT_GT(free, 0);
     EXPECT_LT(std::llabs(free - expected), 64LL * 1024 * 1024);
     EXPECT_EQ(fs::freeBytes(QStringLiteral("Q:\\no\\drive")), -1);

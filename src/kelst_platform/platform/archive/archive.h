@@ -12,6 +12,7 @@
 
 namespace archive {
 
+using arckit::Cause;
 using arckit::Entry;
 using arckit::Item;
 using arckit::Result;

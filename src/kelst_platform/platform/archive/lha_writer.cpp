@@ -94,9 +94,18 @@ QByteArray level2Header(const HeaderFields& f)
     return h;
 }
 
-Result failure(const QString& target, const QString& reason)
+Result failure(const QString& target, const QString& reason, Cause cause = Cause::Other)
 {
-    return Result::failure(QStringLiteral("書庫の作成に失敗しました。\n%1\n書庫: %2").arg(reason, target));
+    return Result::failure(QStringLiteral("書庫の作成に失敗しました。\n%1\n書庫: %2").arg(reason, target), cause,
+                           reason);
+}
+
+// The archive could not be written: a full disk says so.
+Result writeFailure(const QString& target, const QFileDevice& out)
+{
+    if (out.error() == QFileDevice::ResourceError)
+        return failure(target, QStringLiteral("書庫を作成するディスクの空き容量が足りません。"), Cause::NoRoom);
+    return failure(target, QStringLiteral("書庫ファイルを書き込めません。"));
 }
 
 // A name in code page 932, or false when a character has no place in it.
@@ -134,8 +143,7 @@ Result writeLha(const QString& archivePath, const std::vector<Item>& items)
 
         if (it.folder) {
             f.method = "-lhd-";
-            if (out.write(level2Header(f)) < 0)
-                return failure(target, QStringLiteral("書庫ファイルを書き込めません。"));
+            if (out.write(level2Header(f)) < 0) return writeFailure(target, out);
             continue;
         }
 
@@ -162,8 +170,7 @@ Result writeLha(const QString& archivePath, const std::vector<Item>& items)
 
         const qint64 headerAt = out.pos();
         const QByteArray placeholder = level2Header(f);
-        if (out.write(placeholder) != placeholder.size())
-            return failure(target, QStringLiteral("書庫ファイルを書き込めません。"));
+        if (out.write(placeholder) != placeholder.size()) return writeFailure(target, out);
         const qint64 dataAt = out.pos();
 
         std::int64_t packed = -1;
@@ -181,27 +188,22 @@ Result writeLha(const QString& archivePath, const std::vector<Item>& items)
             };
             packed = archive::lh5Compress(data, static_cast<size_t>(size), sink, static_cast<std::uint64_t>(size - 1));
         }
-        if (writeError)
-            return failure(target,
-                           QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
+        if (writeError) return writeFailure(target, out);
         if (packed < 0) {
             // Compression does not pay: store the bytes as they are.
             f.method = "-lh0-";
-            if (!out.seek(dataAt) || !out.resize(dataAt))
-                return failure(target, QStringLiteral("書庫ファイルを書き込めません。"));
+            if (!out.seek(dataAt) || !out.resize(dataAt)) return writeFailure(target, out);
             if (size > 0 && out.write(reinterpret_cast<const char*>(data), size) != size)
-                return failure(target,
-                               QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
+                return writeFailure(target, out);
             packed = size;
         }
         f.packed = static_cast<std::uint32_t>(packed);
         const qint64 endAt = out.pos();
         if (!out.seek(headerAt) || out.write(level2Header(f)) != placeholder.size() || !out.seek(endAt))
-            return failure(target, QStringLiteral("書庫ファイルを書き込めません。"));
+            return writeFailure(target, out);
     }
     out.write("\0", 1);
-    if (!out.commit())
-        return failure(target, QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
+    if (!out.commit()) return writeFailure(target, out);
     return Result{};
 }
 

@@ -78,36 +78,48 @@ QString errorText(struct archive* a)
 
 }  // namespace
 
-// What libarchive's last error amounts to, in Japanese. The library's own English
-// words never reach the user: every message it gives falls into one of these.
-QString ArchiveErrorReason(const QString& raw, int systemError)
+namespace {
+
+// Why a call failed, in Japanese, and what that amounts to.
+struct Why {
+    QString text;
+    Cause cause = Cause::Other;
+};
+
+// What libarchive's last error amounts to. The library's own English words never
+// reach the user: every message it gives falls into one of these.
+Why classify(const QString& raw, int systemError)
 {
     const auto has = [&raw](const char* word) { return raw.contains(QLatin1String(word), Qt::CaseInsensitive); };
     if (has("assphrase") || has("password") || has("decrypt"))
-        return QStringLiteral("パスワードが正しくないか、指定されていません。");
+        return {QStringLiteral("パスワードが正しくないか、指定されていません。")};
     if (has("Unrecognized archive format"))
-        return QStringLiteral("書庫の形式を認識できません（書庫のファイルでないか、壊れています）。");
+        return {QStringLiteral("書庫の形式を認識できません（書庫のファイルでないか、壊れています）。"), Cause::Damaged};
     if (has("Truncated") || has("Premature end") || has("unexpected end") || has("EOF"))
-        return QStringLiteral("書庫が途中で切れています（複写が途中で終わったおそれがあります）。");
+        return {QStringLiteral("書庫が途中で切れています（複写が途中で終わったおそれがあります）。"), Cause::Damaged};
     if (has("CRC") || has("checksum") || has("wrong size") || has("damaged") || has("corrupt") || has("invalid") ||
         has("bad ") || has("inconsistent") || has("mismatch") || has("decompress") || has("inflate") || has("zlib") ||
         has("header"))
-        return QStringLiteral("書庫のデータが壊れています。元の書庫をもう一度受け取ってください。");
+        return {QStringLiteral("書庫のデータが壊れています。元の書庫をもう一度受け取ってください。"), Cause::Damaged};
     if (has("not supported") || has("Unsupported"))
-        return QStringLiteral("この書庫の圧縮方式または暗号方式には対応していません。");
+        return {QStringLiteral("この書庫の圧縮方式または暗号方式には対応していません。")};
     switch (systemError) {
-    case ENOENT: return QStringLiteral("書庫のファイルが見つかりません。");
+    case ENOENT: return {QStringLiteral("書庫のファイルが見つかりません。")};
     case EACCES:
-    case EPERM: return QStringLiteral("書庫のファイルを読み書きする権限がありません。");
-    case ENOSPC: return QStringLiteral("ディスクの空きが足りません。");
+    case EPERM: return {QStringLiteral("書庫のファイルを読み書きする権限がありません。")};
+    case ENOSPC: return {QStringLiteral("ディスクの空きが足りません。"), Cause::NoRoom};
     default: break;
     }
-    return QStringLiteral("書庫を読み書きできません。");
+    return {QStringLiteral("書庫を読み書きできません。")};
 }
+
+}  // namespace
+
+QString ArchiveErrorReason(const QString& raw, int systemError) { return classify(raw, systemError).text; }
 
 namespace {
 
-QString reasonOf(struct archive* a) { return ArchiveErrorReason(errorText(a), archive_errno(a)); }
+Why reasonOf(struct archive* a) { return classify(errorText(a), archive_errno(a)); }
 
 // True when the file begins with an LHA header: its method id ("-lh5-", "-lz4-" …)
 // stands at the third byte.
@@ -119,15 +131,16 @@ bool startsAsLha(const QString& path)
     return head.size() == 7 && head[2] == '-' && head[3] == 'l' && head[6] == '-';
 }
 
-bool openReader(Reader& r, const QString& path, const QString& password, QString& reason)
+bool openReader(Reader& r, const QString& path, const QString& password, Why& why)
 {
-    if (!ui::LibraryReady(fs::Library::Archive, &reason)) {
+    why = Why{};
+    if (!ui::LibraryReady(fs::Library::Archive, &why.text)) {
         r.libraryMissing = true;
         return false;
     }
     r.a = archive_read_new();
     if (!r.a) {
-        reason = QStringLiteral("書庫を読む準備ができませんでした。");
+        why.text = QStringLiteral("書庫を読む準備ができませんでした。");
         return false;
     }
     // An LHA archive that stores a zip member holds the zip's directory near its
@@ -140,7 +153,7 @@ bool openReader(Reader& r, const QString& path, const QString& password, QString
     archive_read_set_options(r.a, "lha:hdrcharset=CP932");
     if (!password.isEmpty()) archive_read_add_passphrase(r.a, password.toUtf8().constData());
     if (archive_read_open_filename(r.a, nativeBytes(path).constData(), 1 << 16) != ARCHIVE_OK) {
-        reason = reasonOf(r.a);
+        why = reasonOf(r.a);
         return false;
     }
     return true;
@@ -211,15 +224,21 @@ bool kindAllowed(struct archive_entry* e)
     return type == AE_IFREG || type == AE_IFDIR;
 }
 
-Result readFailure(const QString& path, const QString& reason)
+Result readFailure(const QString& path, const QString& reason, Cause cause = Cause::Other)
 {
-    return Result::failure(QStringLiteral("書庫の展開に失敗しました。\n%1\n書庫: %2").arg(reason, path));
+    return Result::failure(QStringLiteral("書庫の展開に失敗しました。\n%1\n書庫: %2").arg(reason, path), cause, reason);
+}
+
+// The reader's error, with what follows it in the report (the entry's name).
+Result readFailure(const QString& path, const Why& why, const QString& more = QString())
+{
+    return readFailure(path, why.text + more, why.cause);
 }
 
 // A reader that could not be opened: the library may be what is missing.
-Result openFailure(const Reader& r, const QString& path, const QString& reason)
+Result openFailure(const Reader& r, const QString& path, const Why& why)
 {
-    Result out = readFailure(path, reason);
+    Result out = readFailure(path, why);
     out.libraryMissing = r.libraryMissing;
     return out;
 }
@@ -260,13 +279,13 @@ Result writeZip(const QString& archivePath, const std::vector<Item>& items, cons
     // An existing archive keeps what the new items do not replace.
     if (QFileInfo(target).isFile()) {
         Reader r;
-        QString reason;
-        if (!openReader(r, target, password, reason)) return fail(reason);
+        Why why;
+        if (!openReader(r, target, password, why)) return fail(why.text);
         struct archive_entry* e = nullptr;
         for (;;) {
             const int rc = archive_read_next_header(r.a, &e);
             if (rc == ARCHIVE_EOF) break;
-            if (rc < ARCHIVE_WARN) return fail(reasonOf(r.a));
+            if (rc < ARCHIVE_WARN) return fail(reasonOf(r.a).text);
             QString name;
             if (!entryName(r.a, e, name))
                 return fail(QStringLiteral("ファイル名の文字コードを読み取れません: %1").arg(name));
@@ -283,7 +302,7 @@ Result writeZip(const QString& archivePath, const std::vector<Item>& items, cons
             if (!zip.beginFile(name, mtime)) return fail(zip.error());
             for (;;) {
                 const la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
-                if (n < 0) return fail(reasonOf(r.a));
+                if (n < 0) return fail(reasonOf(r.a).text);
                 if (n == 0) break;
                 if (!zip.write(buf.data(), n)) return fail(zip.error());
             }
@@ -324,14 +343,16 @@ Result placeEntry(struct archive* a, struct archive_entry* e, const QString& pat
 {
     skip = false;
     if (!entryName(a, e, name))
-        return readFailure(
-            path, QStringLiteral("ファイル名の文字コードを読み取れないため、展開しませんでした: %1").arg(name));
+        return readFailure(path,
+                           QStringLiteral("ファイル名の文字コードを読み取れないため、展開しませんでした: %1").arg(name),
+                           Cause::Refused);
     const bool folder = archive_entry_filetype(e) == AE_IFDIR;
     const Place place = kindAllowed(e) ? placeOf(name, folder, steps) : Place::Outside;
     if (place == Place::Outside)
         return readFailure(
             path,
-            QStringLiteral("書庫の外を指すファイル名またはリンクが含まれているため、展開しませんでした: %1").arg(name));
+            QStringLiteral("書庫の外を指すファイル名またはリンクが含まれているため、展開しませんでした: %1").arg(name),
+            Cause::Refused);
     skip = place == Place::Here;
     return Result{};
 }
@@ -343,8 +364,8 @@ template <class Seen>
 Result checkEntries(const QString& path, const QString& password, Seen seen)
 {
     Reader r;
-    QString reason;
-    if (!openReader(r, path, password, reason)) return openFailure(r, path, reason);
+    Why why;
+    if (!openReader(r, path, password, why)) return openFailure(r, path, why);
     struct archive_entry* e = nullptr;
     for (int i = 0;; ++i) {
         const int rc = archive_read_next_header(r.a, &e);
@@ -377,11 +398,40 @@ bool lengthDisagrees(struct archive_entry* e, qint64 total)
     return archive_entry_size_is_set(e) && archive_entry_size(e) != total;
 }
 
-Result lengthFailure(const QString& path, const QString& name)
+// Traditional zip encryption checks a password with one byte of its header, so a
+// wrong password passes 1 time in 256 and the entry's data then fails its checks as
+// a damaged entry would: for an encrypted entry the reader cannot tell the two apart.
+QString encryptedDataReason()
 {
+    return QStringLiteral(
+        "パスワードが正しくないか、書庫のデータが壊れています。パスワードを確かめ、正しければ元の書庫をもう一度受け取ってください。");
+}
+
+// Why the data of entry e could not be read.
+Why dataReason(struct archive* a, struct archive_entry* e)
+{
+    const Why why = reasonOf(a);
+    if (!archive_entry_is_encrypted(e) || why.cause != Cause::Damaged) return why;
+    return {encryptedDataReason(), Cause::Damaged};
+}
+
+Result lengthFailure(const QString& path, struct archive_entry* e, const QString& name)
+{
+    if (archive_entry_is_encrypted(e))
+        return readFailure(path, encryptedDataReason() + QStringLiteral("\nファイル: %1").arg(name), Cause::Damaged);
     return readFailure(
-        path, QStringLiteral("書庫のデータが壊れています（ファイルの大きさが見出しと一致しません）。\nファイル: %1")
-                  .arg(name));
+        path,
+        QStringLiteral("書庫のデータが壊れています（ファイルの大きさが見出しと一致しません）。\nファイル: %1")
+            .arg(name),
+        Cause::Damaged);
+}
+
+// A file of the destination that could not be written: a full disk says so.
+Result writeFailure(const QString& path, const QFileDevice& out, const QString& file)
+{
+    if (out.error() == QFileDevice::ResourceError)
+        return readFailure(path, QStringLiteral("展開先のディスクの空き容量が足りません: %1").arg(file), Cause::NoRoom);
+    return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
 }
 
 // Writes the data of the entry r stands at into file, whole or not at all; name is
@@ -397,20 +447,21 @@ Result writeEntryData(Reader& r, struct archive_entry* e, const QString& path, c
         const la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
         if (n < 0) {
             out.cancelWriting();
-            return readFailure(path, reasonOf(r.a) + QStringLiteral("\nファイル: %1").arg(name));
+            return readFailure(path, dataReason(r.a, e), QStringLiteral("\nファイル: %1").arg(name));
         }
         if (n == 0) break;
         total += n;
         if (out.write(buf.data(), n) != n) {
+            const Result failed = writeFailure(path, out, file);
             out.cancelWriting();
-            return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
+            return failed;
         }
     }
     if (lengthDisagrees(e, total)) {
         out.cancelWriting();
-        return lengthFailure(path, name);
+        return lengthFailure(path, e, name);
     }
-    if (!out.commit()) return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
+    if (!out.commit()) return writeFailure(path, out, file);
     return Result{};
 }
 
@@ -421,8 +472,8 @@ Result list(const QString& archivePath, std::vector<Entry>& entries)
     Utf8Locale utf8;
     const QString path = fs::resolve(archivePath);
     Reader r;
-    QString reason;
-    if (!openReader(r, path, QString(), reason)) return openFailure(r, path, reason);
+    Why why;
+    if (!openReader(r, path, QString(), why)) return openFailure(r, path, why);
     struct archive_entry* e = nullptr;
     for (;;) {
         const int rc = archive_read_next_header(r.a, &e);
@@ -445,8 +496,8 @@ Result verify(const QString& archivePath, std::vector<Entry>& entries)
     Utf8Locale utf8;
     const QString path = fs::resolve(archivePath);
     Reader r;
-    QString reason;
-    if (!openReader(r, path, QString(), reason)) return openFailure(r, path, reason);
+    Why why;
+    if (!openReader(r, path, QString(), why)) return openFailure(r, path, why);
     struct archive_entry* e = nullptr;
     std::vector<char> buf(1 << 16);
     for (;;) {
@@ -461,11 +512,11 @@ Result verify(const QString& archivePath, std::vector<Entry>& entries)
         qint64 total = 0;
         for (;;) {
             const la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
-            if (n < 0) return readFailure(path, reasonOf(r.a) + QStringLiteral("\nファイル: %1").arg(out.name));
+            if (n < 0) return readFailure(path, dataReason(r.a, e), QStringLiteral("\nファイル: %1").arg(out.name));
             if (n == 0) break;
             total += n;
         }
-        if (lengthDisagrees(e, total)) return lengthFailure(path, out.name);
+        if (lengthDisagrees(e, total)) return lengthFailure(path, e, out.name);
         out.size = total;
         entries.push_back(out);
     }
@@ -488,8 +539,8 @@ Result extract(const QString& archivePath, const QString& destFolder, const QStr
         return readFailure(path, QStringLiteral("展開先フォルダを作成できません: %1").arg(root));
 
     Reader r;
-    QString reason;
-    if (!openReader(r, path, password, reason)) return openFailure(r, path, reason);
+    Why why;
+    if (!openReader(r, path, password, why)) return openFailure(r, path, why);
     struct archive_entry* e = nullptr;
     std::vector<char> buf(1 << 16);
     for (;;) {
@@ -544,8 +595,8 @@ Result extractMember(const QString& archivePath, const QString& memberName, cons
     if (Result cleared = clearTarget(path, file); !cleared.ok) return cleared;
 
     Reader r;
-    QString reason;
-    if (!openReader(r, path, password, reason)) return openFailure(r, path, reason);
+    Why why;
+    if (!openReader(r, path, password, why)) return openFailure(r, path, why);
     struct archive_entry* e = nullptr;
     for (int i = 0; i < wanted; ++i) {
         if (archive_read_next_header(r.a, &e) < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));

@@ -9,14 +9,29 @@
 
 namespace arckit {
 
+// What a failure amounts to, so that a caller says what happened: only Damaged
+// speaks of the archive's data.
+enum class Cause {
+    None,
+    Damaged,  // the archive fails its own checks: no archive, cut short, a checksum or a length wrong
+    Refused,  // an entry that is not written: a link, a device, a name leading outside
+    NoRoom,   // the disk written to is full
+    Other,    // anything else: the library missing, a file that cannot be read or written
+};
+
 struct Result {
     bool ok = true;
     QString report;  // why it failed, for the user; empty on success
     // The archive library could not be loaded: the failure says nothing of the
     // archive itself (a reader must not call it damaged).
     bool libraryMissing = false;
+    Cause cause = Cause::None;
+    QString reason;  // the report's why alone, without the archive's path
 
-    static Result failure(const QString& report) { return Result{false, report}; }
+    static Result failure(const QString& report, Cause cause = Cause::Other, const QString& reason = QString())
+    {
+        return Result{false, report, false, cause, reason};
+    }
 };
 
 // One file or folder to pack: where it is on disk and its name inside the archive

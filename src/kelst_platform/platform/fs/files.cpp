@@ -17,8 +17,22 @@
 #include <system_error>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <linux/fs.h>
+#endif
+#endif
+
+#ifdef Q_OS_WIN
+#include <string>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
 namespace fs {
@@ -301,16 +315,28 @@ FileError copyFile(const QString& source, const QString& target)
     const QFileInfo dst(to);
     if (dst.isDir()) return FileError::TargetIsFolder;
     if (!QFileInfo(dst.absolutePath()).isDir()) return FileError::PathMissing;
+    // A copy that cannot fit is not begun: a disk filled to its last byte fails the
+    // writes of everything else as well.
+    const qint64 room = freeBytes(dst.absolutePath());
+    const bool fits = room < 0 || room >= src.size();
+    if (!fits) return FileError::DiskFull;
 
     const QString temporary = makeTemporaryFor(to);
     if (temporary.isEmpty()) return fromErrno(errno ? errno : EACCES);
     std::error_code ec;
     std::filesystem::copy_file(toFsPath(from), toFsPath(temporary), std::filesystem::copy_options::overwrite_existing,
                                ec);
-    if (!ec) {
-        if (copyHook()) copyHook()(temporary, to);
-        std::filesystem::rename(toFsPath(temporary), toFsPath(to), ec);
+    if (ec) {
+        // The copy's own error may be a plain input/output error where the disk ran
+        // full under it: a copy that no longer fits failed for want of room.
+        const qint64 left = freeBytes(dst.absolutePath());
+        const qint64 written = QFileInfo(temporary).size();
+        QFile::remove(temporary);
+        if (left >= 0 && left + written < src.size()) return FileError::DiskFull;
+        return fromErrno(ec.value());
     }
+    if (copyHook()) copyHook()(temporary, to);
+    std::filesystem::rename(toFsPath(temporary), toFsPath(to), ec);
     if (!ec) return FileError::None;
     QFile::remove(temporary);
     return fromErrno(ec.value());
@@ -342,21 +368,124 @@ bool isProtected(const QString& path)
     return QDir(QFileInfo(p).absolutePath()).isRoot();
 }
 
-TrashResult moveToTrash(const QString& path)
+namespace {
+
+#ifdef Q_OS_WIN
+// Why one entry cannot go: another program holds it open, or it may not be deleted.
+QString entryStuck(const QString& path, bool)
+{
+    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+    HANDLE h = ::CreateFileW(native.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(h);
+        return QString();
+    }
+    switch (::GetLastError()) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return QStringLiteral("他のプログラムが使用しています。");
+    case ERROR_ACCESS_DENIED: return QStringLiteral("削除する権限がありません。");
+    default: return QString();
+    }
+}
+#else
+// Whether the file system marks the entry unchangeable or append-only: such an
+// entry can be neither renamed nor deleted, and a folder so marked gives up none of
+// its entries.
+bool markedUnchangeable(const QString& path)
+{
+#ifdef Q_OS_LINUX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    const bool got = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return got && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+QString entryStuck(const QString& path, bool folder)
+{
+    const QString parent = QFileInfo(path).absolutePath();
+    if (markedUnchangeable(path) || markedUnchangeable(parent))
+        return QStringLiteral("変更も削除もできないように設定されています。");
+    const QByteArray up = QFile::encodeName(parent);
+    if (::access(up.constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("フォルダ「%1」に書き込む権限がありません。").arg(parent);
+    // Another user's entry in a folder that keeps each user's own.
+    struct stat st {};
+    struct stat pst {};
+    if (::lstat(up.constData(), &pst) == 0 && (pst.st_mode & S_ISVTX) &&
+        ::lstat(QFile::encodeName(path).constData(), &st) == 0 && ::geteuid() != 0 && st.st_uid != ::geteuid() &&
+        pst.st_uid != ::geteuid())
+        return QStringLiteral("他のユーザーのファイルです。");
+    // A folder moved to another folder rewrites its own link to its parent.
+    if (folder && ::access(QFile::encodeName(path).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("フォルダに書き込む権限がありません。");
+    return QString();
+}
+#endif
+
+}  // namespace
+
+QString whyStuck(const QString& path)
+{
+    const QString p = resolve(path);
+    const QFileInfo info(p);
+    if (!info.exists() && !info.isSymLink()) return QString();
+    const bool folder = info.isDir() && !info.isSymLink();
+    if (const QString why = entryStuck(info.absoluteFilePath(), folder); !why.isEmpty())
+        return QDir::toNativeSeparators(info.absoluteFilePath()) + QStringLiteral("：") + why;
+    if (!folder) return QString();
+    // A folder that goes for good takes everything in it.
+    QDirIterator it(p, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo inner(it.next());
+        if (const QString why = entryStuck(inner.absoluteFilePath(), inner.isDir() && !inner.isSymLink());
+            !why.isEmpty())
+            return QDir::toNativeSeparators(inner.absoluteFilePath()) + QStringLiteral("：") + why;
+    }
+    return QString();
+}
+
+TrashResult moveToTrash(const QString& path, QString* inTrash)
 {
     const QString p = resolve(path);
     if (isProtected(p)) return TrashResult::Failed;
     const QFileInfo info(p);
     if (!info.exists() && !info.isSymLink()) return TrashResult::Failed;
     if (trashAvailable(info.absoluteFilePath())) {
-        QString inTrash;
-        if (QFile::moveToTrash(info.absoluteFilePath(), &inTrash) && !QFileInfo(inTrash).isRelative())
+        QString there;
+        if (QFile::moveToTrash(info.absoluteFilePath(), &there) && !QFileInfo(there).isRelative()) {
+            if (inTrash) *inTrash = there;
             return TrashResult::Trashed;
+        }
         if (!QFileInfo::exists(p) && !QFileInfo(p).isSymLink()) return TrashResult::Trashed;
+        // An entry that cannot go is no fault of the trash: asking whether to delete
+        // it for good would promise what cannot be done.
+        if (!whyStuck(p).isEmpty()) return TrashResult::Failed;
         // The user counted on the trash: nothing goes for good unasked.
         return TrashResult::NotTaken;
     }
     return removePermanently(p) ? TrashResult::DeletedPermanently : TrashResult::Failed;
+}
+
+bool putBackFromTrash(const QString& inTrash, const QString& path)
+{
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return false;
+    if (!rename(inTrash, path)) return false;
+#ifndef Q_OS_WIN
+    // The desktop's trash keeps a note beside its files/ folder: info/<name>.trashinfo.
+    const QFileInfo there(inTrash);
+    const QString note = QDir(there.absolutePath() + QStringLiteral("/../info"))
+                             .absoluteFilePath(there.fileName() + QStringLiteral(".trashinfo"));
+    QFile::remove(QDir::cleanPath(note));
+#endif
+    return true;
 }
 
 bool canTrash(const QString& path)
@@ -450,13 +579,32 @@ bool replaceFolder(const QString& target, const std::function<bool(const QString
     return true;
 }
 
+namespace {
+
+std::function<std::optional<qint64>(const QString&)>& freeBytesHook()
+{
+    static std::function<std::optional<qint64>(const QString&)> hook;
+    return hook;
+}
+
+}  // namespace
+
+void setFreeBytesHook(std::function<std::optional<qint64>(const QString& folder)> hook)
+{
+    freeBytesHook() = std::move(hook);
+}
+
 qint64 freeBytes(const QString& path)
 {
     const QString existing = nearestExisting(path);
     if (existing.isEmpty()) return -1;
+    if (freeBytesHook())
+        if (const std::optional<qint64> told = freeBytesHook()(existing)) return *told;
     const QStorageInfo storage(existing);
     if (!storage.isValid()) return -1;
-    return storage.bytesFree();
+    // What this user can write: the blocks a file system keeps for the administrator
+    // are free but refuse the user's writes.
+    return storage.bytesAvailable();
 }
 
 QString mountRoot(const QString& path)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace fs {
 
@@ -27,6 +28,8 @@ enum class FileError {
 
 // Copies one file, replacing an existing target: the copy is written beside the
 // target and then takes its place, so a failed copy leaves the old target intact.
+// DiskFull, before anything is written, when the target's disk has less room than
+// the source's length; any failure of a copy that did not fit counts as DiskFull.
 FileError copyFile(const QString& source, const QString& target);
 
 // Temporary files. A copy (copyFile), a whole-file write (writeFileReplacing) and a
@@ -71,9 +74,17 @@ enum class TrashResult {
     Trashed,             // in the desktop's trash
     DeletedPermanently,  // no trash can take it (removable media and the like): deleted for good
     NotTaken,            // a trash was there but the move into it failed (its folder on
-                         // another file system, full, not writable): still there, untouched
-    Failed,              // still there
+                         // another file system, full, not writable) while the entry
+                         // itself could go: still there, untouched
+    Failed,              // still there: the entry itself cannot be moved or deleted
+                         // (whyStuck says why), or the path is protected or missing
 };
+
+// Why the entry at path can be neither moved nor deleted, in Japanese (held open by
+// another program, marked unchangeable, no permission in its folder); for a folder,
+// the first entry inside that cannot go is named. Empty when it can go (or is not
+// there). Asked before anything is moved, so that a run stops with nothing changed.
+QString whyStuck(const QString& path);
 
 // True for the root of the file system and the entries directly in it: a path
 // built from an empty folder setting lands there, and nothing of it is ever deleted.
@@ -82,8 +93,13 @@ bool isProtected(const QString& path);
 // Moves a file or folder into the desktop's trash; where no trash can take it,
 // deletes it permanently and says so. A move into a trash that fails deletes
 // nothing (NotTaken): the caller asks as it asks where no trash is. Protected paths
-// are refused (Failed).
-TrashResult moveToTrash(const QString& path);
+// and entries that cannot go (whyStuck) are refused (Failed). inTrash, when given,
+// gets where a trashed entry now lies.
+TrashResult moveToTrash(const QString& path, QString* inTrash = nullptr);
+
+// Puts an entry that moveToTrash put at inTrash back at path, where nothing may
+// stand; its note in the trash goes. False when it could not.
+bool putBackFromTrash(const QString& inTrash, const QString& path);
 
 // True when a move into the desktop's trash can take what lives at the path (or,
 // for a path not there yet, in the nearest folder above it); where it cannot,
@@ -122,8 +138,14 @@ bool replaceFolder(const QString& target, const std::function<bool(const QString
                    const std::function<void(const QString& previous)>& dispose = {});
 
 // Free bytes of the file system that holds the path (the nearest existing folder
-// above it when the path itself does not exist yet); -1 when it cannot be told.
+// above it when the path itself does not exist yet) that this user may write: room
+// kept for the administrator does not count. -1 when it cannot be told.
 qint64 freeBytes(const QString& path);
+
+// Tests and tools that play a full disk: the hook answers freeBytes in place of the
+// file system, given the nearest existing folder; std::nullopt leaves the answer to
+// the file system. An empty function removes it.
+void setFreeBytesHook(std::function<std::optional<qint64>(const QString& folder)> hook);
 
 // The mount point of the file system that holds an absolute path; "" when unknown.
 QString mountRoot(const QString& path);
