@@ -394,8 +394,12 @@ bool CodeField::eventFilter(QObject* watched, QEvent* event)
         // number; it stays held, and a command says it again.
         const bool movedByWindow = static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason;
         const bool heard = saidOnce_ && !inputSinceSaid_ && Value() == said_ && movedByWindow;
-        // The user going to put it right where it is set or where its master hangs.
-        if (!Take() && !heard && !ReachesWhileHeld(QApplication::focusWidget())) sayLater();
+        // The user going (by a click, or back by Shift+Tab) to put it right where it is set
+        // or where its master hangs: nothing said, the field still holds.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool toPutRight = (reason == Qt::MouseFocusReason || reason == Qt::BacktabFocusReason) &&
+                                ReachesWhileHeld(QApplication::focusWidget());
+        if (!Take() && !heard && !toPutRight) sayLater();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -96,8 +96,8 @@ public:
     double KnownCode() const { return known_; }
 
     // A control that sets this field, or the one its master hangs on: the user goes there
-    // from this field while it holds a code, nothing said and not brought back (the field
-    // still holds until it is put right).
+    // (a click, or Shift+Tab) from this field while it holds a code, nothing said and not
+    // brought back (the field still holds until it is put right).
     void ReachableWhileHeld(QWidget* control) { reachable_.push_back(control); }
     // Whether control (or the control it is in) is such a control.
     bool ReachesWhileHeld(const QWidget* control) const;
