@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -275,8 +276,9 @@ TEST_F(CodeFieldTest, ACodeClearedToZeroEmptiesItsName)
     EXPECT_EQ(ran, QStringList{QStringLiteral("ID_保存")});
 }
 
-// A pair stored before the master dropped or renamed its code, shown again as stored:
-// nothing is said, nothing held, every command runs and the pair stays as stored. Typed
+// A pair stored before the master dropped or renamed its code, shown again as stored
+// (or remembered: a remembered pair takes the master's name of a code it still holds):
+// nothing is said, nothing held, every command runs and the pair stays as shown. Typed
 // again (even the same code), it is looked up again: named anew, or said and held.
 TEST_F(CodeFieldTest, AStoredPairTheMasterNoLongerGivesStandsUntilTheCodeIsTypedAgain)
 {
@@ -284,39 +286,43 @@ TEST_F(CodeFieldTest, AStoredPairTheMasterNoLongerGivesStandsUntilTheCodeIsTyped
         const char* what;
         int code;
         const char* stored;
+        bool checked;           // shown as remembered (SetCheckedPair)
+        const char* shown;      // the name shown with nothing typed
         const char* typedName;  // the name shown once the code is typed again
         bool held;
     } cases[] = {
-        {"dropped", 999, "旧市", "", true},
-        {"renamed", 216, "旧小郡市", "小郡市", false},
+        {"dropped", 999, "旧市", false, "旧市", "", true},
+        {"renamed", 216, "旧小郡市", false, "旧小郡市", "小郡市", false},
+        {"dropped, remembered", 999, "旧市", true, "旧市", "", true},
+        {"renamed, remembered", 216, "旧小郡市", true, "小郡市", "小郡市", false},
     };
-    for (bool checked : {false, true})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (checked ? " checked" : ""));
-            ran.clear();
-            ui::script::reset();
-            if (checked) field->SetCheckedPair(c.code, QString::fromUtf8(c.stored));
-            else field->SetPair(c.code, QString::fromUtf8(c.stored));
-            EXPECT_TRUE(ui::script::prompts().empty());
-            EXPECT_FALSE(field->Holding());
-            // Passed through with nothing typed.
-            number->setFocus(Qt::TabFocusReason);
-            leave("Tab");
-            EXPECT_TRUE(kelst::SettleFields(window));
-            action(QStringLiteral("ID_保存"))->trigger();
-            run->click();
-            EXPECT_EQ(ran, (QStringList{QStringLiteral("ID_保存"), QStringLiteral("実行")}));
-            EXPECT_TRUE(ui::script::prompts().empty());
-            EXPECT_EQ(number->value(), c.code);
-            EXPECT_EQ(name->text(), QString::fromUtf8(c.stored));
+    for (const Case& c : cases) {
+        const bool checked = c.checked;
+        SCOPED_TRACE(c.what);
+        ran.clear();
+        ui::script::reset();
+        if (checked) field->SetCheckedPair(c.code, QString::fromUtf8(c.stored));
+        else field->SetPair(c.code, QString::fromUtf8(c.stored));
+        EXPECT_TRUE(ui::script::prompts().empty());
+        EXPECT_FALSE(field->Holding());
+        // Passed through with nothing typed.
+        number->setFocus(Qt::TabFocusReason);
+        leave("Tab");
+        EXPECT_TRUE(kelst::SettleFields(window));
+        action(QStringLiteral("ID_保存"))->trigger();
+        run->click();
+        EXPECT_EQ(ran, (QStringList{QStringLiteral("ID_保存"), QStringLiteral("実行")}));
+        EXPECT_TRUE(ui::script::prompts().empty());
+        EXPECT_EQ(number->value(), c.code);
+        EXPECT_EQ(name->text(), QString::fromUtf8(c.shown));
 
-            typeCode(c.code);
-            leave("Tab");
-            EXPECT_EQ(name->text(), QString::fromUtf8(c.typedName));
-            EXPECT_EQ(field->Holding(), c.held);
-            EXPECT_EQ(boxes(kUnknown999), c.held ? 1 : 0);
-            EXPECT_EQ(ui::script::prompts().size(), c.held ? 1u : 0u);
-        }
+        typeCode(c.code);
+        leave("Tab");
+        EXPECT_EQ(name->text(), QString::fromUtf8(c.typedName));
+        EXPECT_EQ(field->Holding(), c.held);
+        EXPECT_EQ(boxes(kUnknown999), c.held ? 1 : 0);
+        EXPECT_EQ(ui::script::prompts().size(), c.held ? 1u : 0u);
+    }
 }
 
 // A code shown without its name (a setting that keeps only the code) gets the master's.
@@ -378,6 +384,7 @@ TEST_F(CodeFieldTest, ASettleWithNothingTypedSinceReadsNoMaster)
     typeCode(216);
     leave("Tab");
     ASSERT_EQ(name->text(), QStringLiteral("小郡市"));
+    QFile::remove(kl_mst::CodeMasterOf(kl_mst::CodeKind::Municipality));
     masterfixtures::MakeCodeMaster(kl_mst::CodeMasterOf(kl_mst::CodeKind::Municipality), 3,
                                    {{1, 216, QStringLiteral("小郡市新")}});
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(kelst::SettleFields(window));

@@ -92,10 +92,9 @@ TEST_F(SiteWindowTest, OpeningTakesTheMunicipalityLastShownAndClosingStoresItAnd
 // The municipality remembered from the last time is checked against the master as
 // the window opens: the master's name stands beside it, and a number the master no
 // longer holds is said.
-// The municipality remembered from the last time shows as remembered, though the master
-// renamed or dropped it since (its sites are stored under that pair); remembered without
-// its name, it gets the master's. Nothing is said.
-TEST_F(SiteWindowTest, OpeningShowsTheRememberedMunicipalityAsRemembered)
+// The municipality remembered from the last time gets the master's name; one the master
+// dropped since stands as remembered. Nothing is said, nothing held.
+TEST_F(SiteWindowTest, OpeningShowsTheRememberedMunicipalityWithTheMastersName)
 {
     struct Case {
         const char* number;
@@ -104,7 +103,7 @@ TEST_F(SiteWindowTest, OpeningShowsTheRememberedMunicipalityAsRemembered)
         bool said;
     } cases[] = {
         {"201", "中央区", "中央区", false},
-        {"202", "中央区", "中央区", false},
+        {"202", "中央区", "北区", false},
         {"201", "", "中央区", false},
         {"999", "中央区", "中央区", false},
     };

@@ -213,9 +213,8 @@ void CodeField::ShowChoice(double code, const QString& name)
 void CodeField::SetCheckedPair(double code, const QString& name)
 {
     SetPair(code, name);
-    // A name given is the stored one and stands (the master may have renamed the code
-    // since); only a code shown without its name gets the master's.
-    if (code == 0 || !vb::Trim(name).isEmpty()) return;
+    // A code the master no longer holds stands as remembered, not held.
+    if (code == 0) return;
     const std::optional<QString> found = MasterNameOf(Master(), codeOf(code));
     if (!found || found->isEmpty()) return;
     showName(*found);

@@ -106,8 +106,9 @@ public:
     // from the last time): taken as it stands, nothing looked up or said, and never held
     // until the user changes it.
     void SetPair(double code, const QString& name);
-    // The same, but a code shown without its name gets the master's name of it. A name
-    // given stands as given, and a code the master no longer holds is shown as given.
+    // A pair remembered from the last time (a setting, not a stored record): the master
+    // names the code; a code the master no longer holds is shown as given, neither said
+    // nor held.
     void SetCheckedPair(double code, const QString& name);
 
     // The master that names the code changed under it (another prefecture taken for an

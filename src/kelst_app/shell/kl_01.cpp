@@ -483,12 +483,15 @@ void kl_01::kl_01_load()
             };
             // Each code with its stored name, as stored though the master renamed or
             // dropped the code since; a code stored without its name gets the master's.
-            codeFields_[0]->SetCheckedPair(static_cast<int>(num(u"価格時点№")), text(u"価格時点"));
+            const auto show = [](kl_mst::CodeField* field, int code, const QString& name) {
+                if (name.trimmed().isEmpty()) field->SetCheckedPair(code, name);
+                else field->SetPair(code, name);
+            };
+            show(codeFields_[0], static_cast<int>(num(u"価格時点№")), text(u"価格時点"));
             ImNumber1[1]->setValue(static_cast<int>(num(u"価格年")));
-            codeFields_[2]->SetCheckedPair(static_cast<int>(num(u"県コード№")), vb::RTrim(text(u"県コード")));
+            show(codeFields_[2], static_cast<int>(num(u"県コード№")), vb::RTrim(text(u"県コード")));
             ImText1[2]->setText(vb::RTrim(text(u"タイトル")));
-            codeFields_[3]->SetCheckedPair(static_cast<int>(num(u"担当不動産鑑定士№")),
-                                           vb::RTrim(text(u"担当不動産鑑定士")));
+            show(codeFields_[3], static_cast<int>(num(u"担当不動産鑑定士№")), vb::RTrim(text(u"担当不動産鑑定士")));
             const QString aggregation = vb::RTrim(text(u"集計項目"));
             if (!aggregation.isEmpty()) Combo1->setCurrentText(aggregation);
 

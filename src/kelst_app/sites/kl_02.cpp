@@ -174,8 +174,8 @@ void kl_02::Disp()
     ZpfOkuyukiCheck(depth);
     show();
     ArrangePanes();
-    // The municipality remembered from the last time stands as remembered, though the
-    // master renamed or dropped it since: its sites are stored under that pair.
+    // The municipality remembered from the last time gets the master's name; one the
+    // master no longer holds stands as remembered (its sites load by their stored keys).
     kl_mst::CodeField* municipality = codeFields_[0];
     municipality->SetCheckedPair(municipality->Value(), ImText1[0]->Text());
     const bool atCode = ImNumber1[0]->Value() == 0 || municipality->Holding();
