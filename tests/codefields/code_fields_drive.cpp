@@ -330,8 +330,13 @@ void Explorer::DriveField(QWidget* window, const QString& label, kl_mst::CodeFie
         reset();
         const Watch watch{ui::modal::shownCount(), NewWindows().size()};
         TypeCode(number, unknown);
-        if (t.grid && t.grid->MaxRows() >= 1) testsupport::clickCell(*t.grid, t.col, 1);
-        else testsupport::clickInto(t.control);
+        if (t.grid && t.grid->MaxRows() >= 1) {
+            t.grid->SetLeftCol(t.col);
+            if (!t.grid->cellRect(t.col, 1).isNull()) testsupport::clickCell(*t.grid, t.col, 1);
+            else testsupport::clickInto(t.control);
+        } else {
+            testsupport::clickInto(t.control);
+        }
         Settle();
         if (!alive)
             return fault(QStringLiteral("unknown code, then a click into another code field: the window closed"));
