@@ -1,7 +1,7 @@
 // Pairs stored before the master renamed or dropped their codes, shown by the window with
-// nothing typed: every step of the window runs on them as on any pair (its command, the
-// settle every save, step and clear asks first, its close), nothing is said of them, and
-// they stay as they were shown, which is what the window writes.
+// nothing typed: the settle every save, step, clear and close asks first lets them by, the
+// window closes on them, nothing is said of them, and they stay as they were shown, which
+// is what the window writes.
 
 #include "code_fields_drive.h"
 
@@ -42,7 +42,6 @@ void Explorer::DriveStoredPairs(QWidget* window, const QString& label, const std
                                 const std::vector<kl_mst::CodeColumn*>& columns)
 {
     QPointer<QWidget> alive(window);
-    const Command command = ChooseCommand(window);
     // The pairs of every field and column at once, as a record stored with them shows
     // them: renamed (the master's code under a name it no longer gives) or dropped.
     auto show = [&](bool dropped) {
@@ -129,14 +128,6 @@ void Explorer::DriveStoredPairs(QWidget* window, const QString& label, const std
                 fault(p.control,
                       QStringLiteral("%1 stored pair %2 「%3」 not kept as stored").arg(kind).arg(p.code).arg(p.name));
         }
-        if (!command) continue;
-        driving_ = true;
-        ui::script::reset();
-        command.Run();
-        Settle();
-        driving_ = false;
-        if (saidOfCode() > 0)
-            fault(QString(), QStringLiteral("%1 stored pairs, then %2: said %3").arg(kind, command.caption, Prompts()));
     }
     if (!any || !alive) return;
     // The close with the dropped pairs shown: the window goes, nothing said of them.

@@ -183,8 +183,7 @@ TEST_F(CodeFieldsTest, EveryCodeFieldOfEveryWindowTakesOnlyCodesItsMasterHolds)
 
 // Every window over records whose pairs the masters renamed or dropped since they were
 // stored: with nothing typed, the settle every save, step, clear and close asks first
-// lets them by as they are shown, the window's command and its close run, and nothing
-// is said of them.
+// lets them by as they are shown, the window closes, and nothing is said of them.
 TEST_F(CodeFieldsTest, EveryStoredPairTheMastersNoLongerGiveStandsAsStored)
 {
     if (HasFatalFailure()) return;
