@@ -335,6 +335,51 @@ void Explorer::DriveField(QWidget* window, const QString& label, kl_mst::CodeFie
     }
     if (!alive) return;
 
+    // An unknown code, then a click straight into another code field or code grid (whose
+    // list may hang on this code): one act, one box. None where the click goes to put the
+    // code right (a control that sets this field or the field its master hangs on).
+    struct Target {
+        QPointer<QWidget> control;
+        QPointer<grid::SpreadGrid> grid;
+        int col = 0;
+    };
+    std::vector<Target> targets;
+    for (kelst::FieldGuard* g : kelst::FieldGuards(window)) {
+        if (g == f || !g->Field()->isVisible() || !g->Field()->isEnabled()) continue;
+        if (auto* other = qobject_cast<kl_mst::CodeField*>(g)) targets.push_back({other->NumberControl(), {}, 0});
+        else if (auto* column = qobject_cast<kl_mst::CodeColumn*>(g))
+            if (std::none_of(targets.begin(), targets.end(), [&](const Target& t) { return t.grid == column->Grid(); }))
+                targets.push_back({column->Grid(), column->Grid(), column->CodeCol()});
+    }
+    for (const Target& t : targets) {
+        if (!alive) return;
+        if (!t.control || !t.control->isVisible()) continue;
+        reset();
+        const Watch watch{ui::modal::shownCount(), NewWindows().size()};
+        TypeCode(number, unknown);
+        if (t.grid && t.grid->MaxRows() >= 1) {
+            t.grid->SetLeftCol(t.col);
+            if (!t.grid->cellRect(t.col, 1).isNull()) testsupport::clickCell(*t.grid, t.col, 1);
+            else testsupport::clickInto(t.control);
+        } else {
+            testsupport::clickInto(t.control);
+        }
+        Settle();
+        if (!alive)
+            return fault(QStringLiteral("unknown code, then a click into another code field: the window closed"));
+        const bool toPutRight = f->ReachesWhileHeld(t.control);
+        const QString what =
+            QStringLiteral("unknown code %1, then a click into %2: ").arg(unknown).arg(t.control->objectName());
+        if (toPutRight ? !ui::script::prompts().empty() : (Count(unknownBox) != 1 || ui::script::prompts().size() != 1))
+            fault(what + QStringLiteral("said ") + Prompts() +
+                  (toPutRight ? QString() : QStringLiteral(", not once 「") + unknownBox + QStringLiteral("」")));
+        for (const QString& w : NothingRan(alive, watch.modal, watch.windows)) fault(what + w);
+        files_.Restore();
+    }
+    if (!alive) return;
+    if (!targets.empty())
+        rows_.back().how += QStringLiteral(", clicked into %1 other code controls").arg(targets.size());
+
     // A name beside the code that is not its name (typed or pasted where the user
     // can type the name): the command says so and runs nothing.
     const bool nameTyped = name && !ReadOnly(name) && name->isEnabled() &&

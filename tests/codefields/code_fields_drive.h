@@ -76,6 +76,10 @@ public:
     // Each dialog only another window shows was reached through its owner's command.
     void CheckNestedDialogs();
 
+    // From now on each window is walked with stored pairs its masters renamed or dropped
+    // since, nothing typed (code_fields_stored.cpp), in place of the typed codes.
+    void WalkStoredPairs() { storedPairs_ = true; }
+
     const std::vector<Row>& Rows() const { return rows_; }
     const QStringList& Faults() const { return faults_; }
 
@@ -196,6 +200,9 @@ private:
 
     void DriveColumn(QWidget* window, const QString& label, kl_mst::CodeColumn* c);
 
+    void DriveStoredPairs(QWidget* window, const QString& label, const std::vector<kl_mst::CodeField*>& fields,
+                          const std::vector<kl_mst::CodeColumn*>& columns);
+
     Files files_;
     Files pristine_;
     kelst::RuntimeState pristineState_;
@@ -210,6 +217,7 @@ private:
     QString context_;
     int examinedInOpen_ = 0;
     bool driving_ = false;
+    bool storedPairs_ = false;
     QStringList dialogsWhileDriving_;
     std::vector<Row> rows_;
     QStringList faults_;

@@ -136,6 +136,16 @@ void Explorer::Examine(QWidget* window, const QString& label)
         if (auto* c = qobject_cast<kl_mst::CodeColumn*>(g)) columns.push_back(c);
     }
     if (qEnvironmentVariableIsSet("KELST_CODEFIELDS_DUMP")) Dump(window, label);
+    if (storedPairs_) {
+        rows_.push_back({label,
+                         QStringLiteral("(stored pairs)"),
+                         {},
+                         {},
+                         QStringLiteral("%1 fields, %2 columns").arg(fields.size()).arg(columns.size()),
+                         {}});
+        DriveStoredPairs(window, label, fields, columns);
+        return;
+    }
     const std::vector<Candidate> candidates = FindCandidates(window, fields, columns);
     const size_t firstRow = rows_.size();
 

@@ -126,6 +126,27 @@ std::vector<codefields::LeftOut> LeftOutFields()
 // Dialogs only another window shows, reached through the owner's command.
 std::vector<codefields::NestedDialog> NestedDialogs() { return {}; }
 
+// Every window the program opens by name, each through the explorer.
+void OpenEveryWindow(Explorer& explorer)
+{
+    const QStringList names = app::RegisteredWorkWindows();
+    ASSERT_GE(names.size(), 40);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const auto sample = SampleOpens().find(name);
+        explorer.Open(
+            name,
+            [&] {
+                if (sample != SampleOpens().end()) {
+                    sample->second();
+                    return true;
+                }
+                return app::OpenWorkWindowWithDefaults(name);
+            },
+            ShowsNoWindow(name));
+    }
+}
+
 class CodeFieldsTest : public testsupport::AppTest {
 protected:
     void SetUp() override
@@ -160,22 +181,8 @@ TEST_F(CodeFieldsTest, EveryCodeFieldOfEveryWindowTakesOnlyCodesItsMasterHolds)
     if (HasFatalFailure()) return;
     Explorer explorer(appFolder(), LeftOutFields(), NestedDialogs());
     const leavingbuttons::Watch buttons;
-    const QStringList names = app::RegisteredWorkWindows();
-    ASSERT_GE(names.size(), 40);
-    for (const QString& name : names) {
-        SCOPED_TRACE(name.toStdString());
-        const auto sample = SampleOpens().find(name);
-        explorer.Open(
-            name,
-            [&] {
-                if (sample != SampleOpens().end()) {
-                    sample->second();
-                    return true;
-                }
-                return app::OpenWorkWindowWithDefaults(name);
-            },
-            ShowsNoWindow(name));
-    }
+    OpenEveryWindow(explorer);
+    if (HasFatalFailure()) return;
     explorer.CheckNestedDialogs();
 
     const QString table = explorer.Table();
@@ -191,6 +198,21 @@ TEST_F(CodeFieldsTest, EveryCodeFieldOfEveryWindowTakesOnlyCodesItsMasterHolds)
     for (const QString& button : buttons.Undeclared())
         ADD_FAILURE() << "a leaving button not declared where it is made (kelst::LeavingButton): "
                       << button.toStdString();
+}
+
+// Every window over records whose pairs the masters renamed or dropped since they were
+// stored: with nothing typed, the settle every save, step, clear and close asks first
+// lets them by as they are shown, the window closes, and nothing is said of them.
+TEST_F(CodeFieldsTest, EveryStoredPairTheMastersNoLongerGiveStandsAsStored)
+{
+    if (HasFatalFailure()) return;
+    Explorer explorer(appFolder(), LeftOutFields(), NestedDialogs());
+    explorer.WalkStoredPairs();
+    OpenEveryWindow(explorer);
+    const QString table = explorer.Table();
+    QFile out(QCoreApplication::applicationDirPath() + QStringLiteral("/code_fields_stored.md"));
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(table.toUtf8());
+    for (const QString& fault : explorer.Faults()) ADD_FAILURE() << fault.toStdString();
 }
 
 }  // namespace

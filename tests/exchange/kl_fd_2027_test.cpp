@@ -399,6 +399,21 @@ TEST_F(KlFd2027Test, AnAppraiserTheNewPrefectureDoesNotHoldIsSaidAtOnce)
         EXPECT_EQ(ui::script::prompts(), said);
         EXPECT_TRUE(QDir(dest).entryList(QDir::Files).isEmpty());
 
+        // The prefecture that made it unknown stays reachable: a click there says
+        // nothing, and the prefecture put back names the appraiser again.
+        ui::script::reset();
+        testsupport::clickInto(w.ImNumber1[0]);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(ui::script::prompts().empty());
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == w.ImNumber1[0] || w.ImNumber1[0]->isAncestorOf(focus));
+        typeAndLeave(w, w.ImNumber1[0], "13", "Tab");
+        EXPECT_TRUE(ui::script::prompts().empty());
+        EXPECT_EQ(w.ImText1[1]->text(), QStringLiteral("山田"));
+        EXPECT_TRUE(kelst::SettleFields(&w));
+        typeAndLeave(w, w.ImNumber1[0], "14", "Tab");
+        EXPECT_EQ(ui::script::prompts(), said);
+
         // One of the new prefecture's appraisers is taken as any code is.
         ui::script::reset();
         QSpinBox* appraiser = w.ImNumber1[1];

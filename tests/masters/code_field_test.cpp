@@ -2,7 +2,9 @@
 // by the master; a code the master does not hold is said once, the user goes back to
 // it, and no command, button or save of the window acts on it; a name beside the code
 // that is not the code's is refused before a command runs; 0 empties the name. The
-// same for a grid's code column, and a column that only says an unknown code.
+// same for a grid's code column, and a column that only says an unknown code. A pair
+// the window shows as stored stands, though the master renamed or dropped its code,
+// until the user types it again.
 
 #include "masters/code_field.h"
 
@@ -22,11 +24,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -341,14 +345,123 @@ TEST_F(CodeFieldTest, ACodeClearedToZeroEmptiesItsName)
     EXPECT_EQ(ran, QStringList{QStringLiteral("ID_保存")});
 }
 
-TEST_F(CodeFieldTest, AStoredCodeTheMasterDoesNotHoldIsSaidWhenPutBackAndHolds)
+// A pair stored before the master dropped or renamed its code, shown again as stored
+// (or remembered: a remembered pair takes the master's name of a code it still holds):
+// nothing is said, nothing held, every command runs and the pair stays as shown. Typed
+// again (even the same code), it is looked up again: named anew, or said and held.
+TEST_F(CodeFieldTest, AStoredPairTheMasterNoLongerGivesStandsUntilTheCodeIsTypedAgain)
 {
-    field->SetCheckedPair(999, QStringLiteral("旧市"));
-    EXPECT_EQ(boxes(kUnknown999), 1);
+    const struct Case {
+        const char* what;
+        int code;
+        const char* stored;
+        bool checked;           // shown as remembered (SetCheckedPair)
+        const char* shown;      // the name shown with nothing typed
+        const char* typedName;  // the name shown once the code is typed again
+        bool held;
+    } cases[] = {
+        {"dropped", 999, "旧市", false, "旧市", "", true},
+        {"renamed", 216, "旧小郡市", false, "旧小郡市", "小郡市", false},
+        {"dropped, remembered", 999, "旧市", true, "旧市", "", true},
+        {"renamed, remembered", 216, "旧小郡市", true, "小郡市", "小郡市", false},
+    };
+    for (const Case& c : cases) {
+        const bool checked = c.checked;
+        SCOPED_TRACE(c.what);
+        ran.clear();
+        ui::script::reset();
+        if (checked) field->SetCheckedPair(c.code, QString::fromUtf8(c.stored));
+        else field->SetPair(c.code, QString::fromUtf8(c.stored));
+        EXPECT_TRUE(ui::script::prompts().empty());
+        EXPECT_FALSE(field->Holding());
+        // Passed through with nothing typed.
+        number->setFocus(Qt::TabFocusReason);
+        leave("Tab");
+        EXPECT_TRUE(kelst::SettleFields(window));
+        action(QStringLiteral("ID_保存"))->trigger();
+        run->click();
+        EXPECT_EQ(ran, (QStringList{QStringLiteral("ID_保存"), QStringLiteral("実行")}));
+        EXPECT_TRUE(ui::script::prompts().empty());
+        EXPECT_EQ(number->value(), c.code);
+        EXPECT_EQ(name->text(), QString::fromUtf8(c.shown));
+
+        typeCode(c.code);
+        leave("Tab");
+        EXPECT_EQ(name->text(), QString::fromUtf8(c.typedName));
+        EXPECT_EQ(field->Holding(), c.held);
+        EXPECT_EQ(boxes(kUnknown999), c.held ? 1 : 0);
+        EXPECT_EQ(ui::script::prompts().size(), c.held ? 1u : 0u);
+    }
+}
+
+// A code shown without its name (a setting that keeps only the code) gets the master's.
+TEST_F(CodeFieldTest, ACheckedCodeShownWithoutItsNameGetsTheMastersName)
+{
+    field->SetCheckedPair(216, QString());
+    EXPECT_EQ(name->text(), QStringLiteral("小郡市"));
+    field->SetCheckedPair(999, QString());
     EXPECT_EQ(name->text(), QString());
-    EXPECT_TRUE(field->Holding());
-    action(QStringLiteral("ID_保存"))->trigger();
-    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_FALSE(field->Holding());
+    EXPECT_TRUE(ui::script::prompts().empty());
+}
+
+// One click on a command's button settles the window's fields once, though the command
+// asks them again before it acts; the next click settles them again.
+TEST_F(CodeFieldTest, OneClickOnACommandSettlesTheFieldsOnce)
+{
+    struct Counting : kelst::FieldGuard {
+        using kelst::FieldGuard::FieldGuard;
+        bool Settle() override
+        {
+            ++settles;
+            return true;
+        }
+        bool Holding() const override { return false; }
+        int settles = 0;
+    };
+    QWidget w;
+    auto* v = new QVBoxLayout(&w);
+    int runs = 0;
+    kelst::AddCommandBars(&w, {}, {{u"保存", u"ID_保存"}}, [&](const QString&) {
+        ++runs;
+        EXPECT_TRUE(kelst::SettleFields(&w));
+    });
+    auto* edit = new QLineEdit(&w);
+    v->addWidget(edit);
+    auto* guard = new Counting(edit);
+    w.show();
+    QCoreApplication::processEvents();
+    QToolButton* button = nullptr;
+    for (QToolButton* b : w.findChildren<QToolButton*>())
+        if (b->defaultAction() && b->defaultAction()->objectName() == QStringLiteral("ID_保存")) button = b;
+    ASSERT_NE(button, nullptr);
+    for (int click = 1; click <= 2; ++click) {
+        testsupport::clickInto(button);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(runs, click);
+        EXPECT_EQ(guard->settles, click);
+    }
+    // Outside a command the window's settle asks the fields again.
+    EXPECT_TRUE(kelst::SettleFields(&w));
+    EXPECT_EQ(guard->settles, 3);
+}
+
+// Nothing typed since the last look-up: a settle reads no master (the master renamed the
+// code since; the name taken stays until the code is typed again).
+TEST_F(CodeFieldTest, ASettleWithNothingTypedSinceReadsNoMaster)
+{
+    typeCode(216);
+    leave("Tab");
+    ASSERT_EQ(name->text(), QStringLiteral("小郡市"));
+    QFile::remove(kl_mst::CodeMasterOf(kl_mst::CodeKind::Municipality));
+    masterfixtures::MakeCodeMaster(kl_mst::CodeMasterOf(kl_mst::CodeKind::Municipality), 3,
+                                   {{1, 216, QStringLiteral("小郡市新")}});
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(kelst::SettleFields(window));
+    EXPECT_EQ(name->text(), QStringLiteral("小郡市"));
+    typeCode(216);
+    leave("Tab");
+    EXPECT_EQ(name->text(), QStringLiteral("小郡市新"));
+    EXPECT_TRUE(ui::script::prompts().empty());
 }
 
 // The master under the code changed (another prefecture taken for the field beside it):
@@ -586,15 +699,24 @@ TEST_F(CodeColumnTest, ACodePastedIntoASelectedCellIsTakenAsATypedOne)
     }
 }
 
-// A window that writes only some rows (those the user changed) holds only those to
-// the master: a stored row it does not write keeps no command from running.
+// A window that writes only some rows holds only those to the master, and of those only
+// the rows the user changed: a stored pair the master renamed (row 1) keeps no command
+// from running, written or not; a name the user typed beside a code the master lacks
+// (row 2) or does not give that name (row 3) holds when the window writes its row.
 TEST_F(CodeColumnTest, OnlyTheRowsTheWindowWritesAreHeld)
 {
     make(kl_mst::CodeColumn::Mode::Strict);
+    grid->SetText(2, 1, vb::Variant(QStringLiteral("旧那智勝浦町")));
     grid->SetText(1, 2, vb::Variant(999.0));
-    grid->SetText(2, 2, vb::Variant(QStringLiteral("旧市")));
     grid->SetText(1, 3, vb::Variant(216.0));
-    grid->SetText(2, 3, vb::Variant(QStringLiteral("久留米市")));
+    grid->setFocus();
+    for (const auto& [row, typed] : {std::pair{2, QStringLiteral("旧市")}, std::pair{3, QStringLiteral("久留米市")}}) {
+        grid->userMoveTo(2, row);
+        grid->userEdit(typed);
+        grid->userMoveTo(3, row);
+    }
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(cell(2, 3), QStringLiteral("久留米市"));
     struct Case {
         std::vector<int> written;
         bool runs;
@@ -611,6 +733,32 @@ TEST_F(CodeColumnTest, OnlyTheRowsTheWindowWritesAreHeld)
         EXPECT_EQ(ran.isEmpty(), !c.runs);
         EXPECT_EQ(ui::script::prompts().size(), c.runs ? 0u : 1u);
     }
+}
+
+// Stored rows the master renamed or dropped since, with nothing typed: every command
+// runs and they stay as stored; a code typed again in one is looked up.
+TEST_F(CodeColumnTest, AStrictColumnKeepsStoredPairsTheMasterNoLongerGives)
+{
+    make(kl_mst::CodeColumn::Mode::Strict);
+    grid->SetText(2, 1, vb::Variant(QStringLiteral("旧那智勝浦町")));
+    grid->SetText(1, 2, vb::Variant(999.0));
+    grid->SetText(2, 2, vb::Variant(QStringLiteral("旧市")));
+    grid->setFocus();
+    for (int row : {1, 2}) {
+        grid->userMoveTo(1, row);
+        grid->userMoveTo(3, row);
+    }
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(column->Holding());
+    EXPECT_TRUE(kelst::SettleFields(window));
+    action(QStringLiteral("ID_保存"))->trigger();
+    EXPECT_EQ(ran, QStringList{QStringLiteral("ID_保存")});
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(cell(2, 1), QStringLiteral("旧那智勝浦町"));
+    EXPECT_EQ(cell(2, 2), QStringLiteral("旧市"));
+    typeInCell(1, QStringLiteral("216"));
+    EXPECT_EQ(cell(2, 1), QStringLiteral("小郡市"));
+    EXPECT_TRUE(ui::script::prompts().empty());
 }
 
 TEST_F(CodeColumnTest, ASayOnlyColumnSaysAnUnknownCodeAndKeepsTheTypedName)
@@ -655,6 +803,11 @@ TEST_F(CodeColumnTest, AStrictColumnHoldsOnlyTheRowsItsWindowWrites)
 {
     grid->SetText(1, 2, vb::Variant(999.0));
     make(kl_mst::CodeColumn::Mode::Strict);
+    // The user names the stored code: the row is the user's now.
+    grid->setFocus();
+    grid->userMoveTo(2, 2);
+    grid->userEdit(QStringLiteral("旧市"));
+    grid->userMoveTo(3, 2);
     bool rowTwoWritten = false;
     column->SetRowsHeld([&rowTwoWritten](int row) { return row != 2 || rowTwoWritten; });
     action(QStringLiteral("ID_保存"))->trigger();

@@ -1,6 +1,7 @@
 #include "masters/SET_001.h"
 
 #include "common/runtime_state.h"
+#include "grid_cells.h"
 #include "key_events.h"
 #include "master_fixtures.h"
 #include "platform/grid/spread_grid.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QSpinBox>
 
 namespace default_prefecture_dialog_test {
@@ -219,6 +221,52 @@ TEST_F(DefaultPrefectureDialogTest, ACodeThePrefectureMasterDoesNotHoldIsSaidAnd
         EXPECT_EQ(stored(), QStringLiteral("1"));
         EXPECT_EQ(kelst::State().DefaultPrefectureCode, 1);
     }
+}
+
+// With a code the prefecture master does not hold in the box, the list that sets the
+// box stays reachable: a double click on a prefecture says nothing more, puts its code
+// in the box, and 戻る stores it.
+TEST_F(DefaultPrefectureDialogTest, AHeldCodeIsPutRightByDoubleClickingAPrefecture)
+{
+    masterfixtures::MakeCodeMaster(prefectures(), 2,
+                                   {{1, 1, QStringLiteral("北海道")}, {2, 13, QStringLiteral("東京都")}});
+    store(13);
+    size_t saidWhenLeft = 0, saidAfterList = 0;
+    int codeAfterList = -1;
+    ui::modal::drive([&](QWidget& w) {
+        auto& dialog = static_cast<SET_001&>(w);
+        dialog.activateWindow();
+        QApplication::setActiveWindow(&dialog);
+        dialog.ImNumber1->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        dialog.ImNumber1->clear();
+        testsupport::typeDigits(dialog.ImNumber1, QStringLiteral("999"));
+        testsupport::key(QApplication::focusWidget(), Qt::Key_Tab);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        saidWhenLeft = ui::script::prompts().size();
+        int row = 0;
+        for (int r = 1; r <= dialog.vaSpread2->MaxRows() && row == 0; ++r)
+            if (testsupport::cellText(dialog.vaSpread2, 1, r).trimmed() == QStringLiteral("1")) row = r;
+        ASSERT_GT(row, 0);
+        const QPointF at = dialog.vaSpread2->cellRect(1, row).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, dialog.vaSpread2->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(dialog.vaSpread2->viewport(), &e);
+            QCoreApplication::processEvents();
+        }
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        saidAfterList = ui::script::prompts().size();
+        codeAfterList = dialog.ImNumber1->value();
+        dialog.HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    });
+    SET_001 dialog;
+    dialog.Disp();
+    EXPECT_EQ(saidWhenLeft, 1u);
+    EXPECT_EQ(saidAfterList, 1u);
+    EXPECT_EQ(codeAfterList, 1);
+    EXPECT_EQ(stored(), QStringLiteral("1"));
 }
 
 }  // namespace

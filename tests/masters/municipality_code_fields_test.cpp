@@ -13,6 +13,7 @@
 #include "csvio/FrmCsvExp.h"
 #include "csvio/FrmCsvImp.h"
 #include "groups/kl_08.h"
+#include "kit/field_guard.h"
 #include "masters/code_pair.h"
 #include "memoprice/kl_03.h"
 #include "neighbour/kl_opt1.h"
@@ -302,7 +303,7 @@ TEST_F(MunicipalityCodeFieldsTest, ACodeTypedAndTheButtonClickedAtOnceIsTakenFir
     }
 }
 
-TEST_F(MunicipalityCodeFieldsTest, ANameThatIsNotTheMastersIsRefusedAndARememberedOneIsPutRight)
+TEST_F(MunicipalityCodeFieldsTest, ANameThatIsNotTheMastersIsRefusedAndARememberedOneIsPutRightOrStands)
 {
     // A name typed over the master's: nothing is read under it.
     for (const char* which : kWindows) {
@@ -326,16 +327,16 @@ TEST_F(MunicipalityCodeFieldsTest, ANameThatIsNotTheMastersIsRefusedAndARemember
         EXPECT_TRUE(ui::script::prompts().empty());
         t.window->close();
     }
-    // A remembered code the master no longer holds is said when the window opens.
+    // A remembered code the master no longer holds stands as remembered: nothing is said
+    // when the window opens, and the field holds nothing.
     for (const char* which :
          {"kl_03", "kl_04", "kl_06", "kl_10", "kl_08", "kl_opt1", "kl_opt3", "FrmCsvExp", "FrmCsvImp"}) {
         SCOPED_TRACE(which);
         ui::script::reset();
         remember(QStringLiteral("998"), QStringLiteral("久留米市"));
         Window t = open(which, false);
-        EXPECT_EQ(t.name->text(), QString());
-        EXPECT_EQ(ui::script::prompts(),
-                  std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 998)});
+        EXPECT_TRUE(ui::script::prompts().empty());
+        EXPECT_FALSE(kelst::AnyFieldHolding(t.window));
         t.window->close();
     }
 }

@@ -92,7 +92,9 @@ TEST_F(SiteWindowTest, OpeningTakesTheMunicipalityLastShownAndClosingStoresItAnd
 // The municipality remembered from the last time is checked against the master as
 // the window opens: the master's name stands beside it, and a number the master no
 // longer holds is said.
-TEST_F(SiteWindowTest, OpeningChecksTheRememberedMunicipalityAgainstTheMaster)
+// The municipality remembered from the last time gets the master's name; one the master
+// dropped since stands as remembered. Nothing is said, nothing held.
+TEST_F(SiteWindowTest, OpeningShowsTheRememberedMunicipalityWithTheMastersName)
 {
     struct Case {
         const char* number;
@@ -103,7 +105,7 @@ TEST_F(SiteWindowTest, OpeningChecksTheRememberedMunicipalityAgainstTheMaster)
         {"201", "中央区", "中央区", false},
         {"202", "中央区", "北区", false},
         {"201", "", "中央区", false},
-        {"999", "中央区", "", true},
+        {"999", "中央区", "中央区", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number + std::string(" ") + c.name);
@@ -122,6 +124,29 @@ TEST_F(SiteWindowTest, OpeningChecksTheRememberedMunicipalityAgainstTheMaster)
         w->close();
         flush();
     }
+}
+
+// A site stored under 201 中央区 after the master renamed 201: the key typed (the
+// master's name beside 201) loads it, and it is saved back under its stored key.
+TEST_F(SiteWindowTest, ASiteStoredUnderTheOldMunicipalityNameLoadsByItsKey)
+{
+    const kelst::SiteKey stored201 = Key(201, QStringLiteral("中央区"), QStringLiteral("A"), 1);
+    const kelst::SiteKey typed201 = Key(201, QStringLiteral("中央区新"), QStringLiteral("A"), 1);
+    addSite(stored201, {{QStringLiteral("所有者名"), vb::Variant(QStringLiteral("前"))}});
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"), 3,
+                                   {{1, 201, QStringLiteral("中央区新")}, {2, 202, QStringLiteral("北区")}});
+    kl_02* w = open();
+    ui::script::reset();
+    enterKey(w, typed201);
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(kelst::State().CurrentSiteKey, stored201);
+    EXPECT_EQ(w->KeyFields(), stored201);
+    EXPECT_EQ(w->FieldText(8), QStringLiteral("前"));
+    w->ImText1[8]->SetText(QStringLiteral("後"));
+    EXPECT_TRUE(kelst::SaveSiteRecord(0));
+    EXPECT_EQ(stored(stored201, QStringLiteral("所有者名")).toText(), QStringLiteral("後"));
+    EXPECT_EQ(rowCount(201), 1);
+    EXPECT_TRUE(prompts().empty());
 }
 
 TEST_F(SiteWindowTest, ClearTakesTheLastMunicipalityOnlyIntoEmptyFields)

@@ -81,6 +81,8 @@ CsvWindow::CsvWindow(const QString& name, const QString& caption, TemplateKind k
     // The municipality the run reads for the number typed.
     codeFields_[1]->SetCodeOfTyped([this](double typed) { return MunicipalityCode(typed); });
     connect(codeFields_[0], &kl_mst::CodeField::taken, this, [this] { prefectureTaken(); });
+    // The municipality a prefecture made unknown is put right there, or at the prefecture.
+    codeFields_[1]->ReachableWhileHeld(ImNumber1[0]);
     Cbo[0] = new QComboBox(this);
     Cbo[0]->setObjectName(QStringLiteral("Cbo_0"));
     Cbo[0]->setEditable(true);
@@ -140,7 +142,8 @@ void CsvWindow::SetCodeMasterPath(int index)
 {
     codeMasterPath_.clear();
     const QString base = kelst::State().CodeFolder;
-    const int pp = static_cast<int>(static_cast<qint64>(ImNumber1[0]->Value()));
+    // The prefecture taken, never a number typed and not taken.
+    const int pp = static_cast<int>(static_cast<qint64>(codeFields_[0]->KnownCode()));
     if (index == 0) codeMasterPath_ = kelst::CodeMasterFilePath(base, 2);
     else if (index == 1) codeMasterPath_ = kelst::CodeMasterFilePath(base, 3, pp);
     else if (index == 10) codeMasterPath_ = kelst::CodeMasterFilePath(base, 4, pp);
@@ -455,7 +458,7 @@ void CsvWindow::ImNumber1_KeyDown(int index, int keyCode)
 QString CsvWindow::MasterPathOf(int index) const
 {
     if (index == 0) return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 2);
-    return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 3, static_cast<int>(ImNumber1[0]->Value()));
+    return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 3, static_cast<int>(codeFields_[0]->KnownCode()));
 }
 
 void CsvWindow::prefectureTaken()

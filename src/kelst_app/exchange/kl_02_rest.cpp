@@ -198,8 +198,8 @@ QString kl_02_rest::appIniPath() { return kelst::SettingsFilePath(app::Folder())
 int kl_02_rest::Disp()
 {
     kelst::State().SiteBatchImportActive = 1;
-    // The municipality remembered from the last time, named by the master (a number it no
-    // longer holds is said now).
+    // The municipality remembered from the last time, as remembered (remembered without
+    // its name, named by the master).
     field_->SetCheckedPair(static_cast<int>(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"),
                                                                             QStringLiteral("Path"), dataIniPath()))),
                            ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), dataIniPath()));

@@ -188,8 +188,13 @@ void kl_fd_2027::BuildKindBoxes(QVBoxLayout* right)
         ImNumber1[0], ImText1[0]);
     codeFields_[1] = new kl_mst::CodeField(
         kl_mst::CodeKind::Appraiser,
-        [this] { return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 4, ImNumber1[0]->value()); }, ImNumber1[1],
-        ImText1[1]);
+        [this] {
+            return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 4,
+                                             static_cast<int>(codeFields_[0]->KnownCode()));
+        },
+        ImNumber1[1], ImText1[1]);
+    // The appraiser a prefecture made unknown is put right there, or at the prefecture.
+    codeFields_[1]->ReachableWhileHeld(ImNumber1[0]);
     for (kl_mst::CodeField* field : codeFields_)
         connect(field, &kl_mst::CodeField::taken, this, [this] {
             takenByThisKey_ = true;
@@ -330,7 +335,8 @@ void kl_fd_2027::mst_name(int index)
     filePath_.clear();
     const QString base = kelst::State().CodeFolder;
     if (index == 0) filePath_ = kelst::CodeMasterFilePath(base, 2);
-    else if (index == 1) filePath_ = kelst::CodeMasterFilePath(base, 4, ImNumber1[0]->value());
+    // The appraisers of the prefecture taken, never of a number typed and not taken.
+    else if (index == 1) filePath_ = kelst::CodeMasterFilePath(base, 4, static_cast<int>(codeFields_[0]->KnownCode()));
 }
 
 QString kl_fd_2027::GetFieldSeparator() const { return exchange::FieldSeparator(!legacy_ && Opt[0]->isChecked()); }

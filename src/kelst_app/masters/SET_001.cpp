@@ -91,6 +91,8 @@ SET_001::SET_001(QWidget* parent) : QDialog(parent), kit_(this, 0)
 
     vaSpread2 = new grid::SpreadGrid(this);
     vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
+    // The list of prefectures sets the code: reached from a code held, to put it right.
+    codeBox_->ReachableWhileHeld(vaSpread2);
     vaSpread2->SetMaxCols(2);
     vaSpread2->SetMaxRows(kMinimumRows);
     vaSpread2->SetText(1, 0, vb::Variant(QStringLiteral("コード")));
@@ -160,7 +162,7 @@ void SET_001::LOAD_SET_001()
             rs->Seek(QStringLiteral("="), {vb::Variant(0.0)});
             if (!rs->NoMatch()) {
                 const double code = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("内容"))).numberValue();
-                // A stored code the master does not hold is said now, not at the close.
+                // The stored code stands as stored, though the master dropped it since.
                 codeBox_->SetCheckedPair(static_cast<int>(std::lround(std::clamp(code, -999999.0, 999999.0))),
                                          QString());
             }

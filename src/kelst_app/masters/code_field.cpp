@@ -115,8 +115,19 @@ CodeField::CodeField(CodeKind kind, MasterPath master, QWidget* number, QWidget*
     // A code changes only by what is typed: a wheel or step would show another code
     // with nothing looked up.
     if (auto* spin = qobject_cast<QSpinBox*>(number)) controls::StepOnlyByTyping(spin);
+    shownCode_ = taken_;
+    known_ = taken_;
+    shownName_ = vb::Trim(ShownName());
+    takenName_ = shownName_;
     number->installEventFilter(this);
-    if (QLineEdit* edit = EditorOf(number); edit && edit != number) edit->installEventFilter(this);
+    QLineEdit* edit = EditorOf(number);
+    if (edit && edit != number) edit->installEventFilter(this);
+    // Only the user's typing (or paste) edits the text: the program's own values do not.
+    if (edit)
+        connect(edit, &QLineEdit::textEdited, this, [this] {
+            typed_ = true;
+            typedSinceTake_ = true;
+        });
 }
 
 CodeField* CodeField::Of(const QWidget* number)
@@ -167,11 +178,15 @@ bool CodeField::nameTyped() const
     return false;
 }
 
+bool CodeField::asShown() const { return !typed_ && Value() == shownCode_ && vb::Trim(ShownName()) == shownName_; }
+
 void CodeField::SetPair(double code, const QString& name)
 {
     taken_ = code;
     unknown_ = false;
     pending_ = false;
+    typed_ = false;
+    typedSinceTake_ = false;
     QWidget* number = Field();
     if (auto* spin = qobject_cast<QSpinBox*>(number)) spin->setValue(static_cast<int>(code));
     else if (auto* field = qobject_cast<controls::NumberField*>(number)) field->SetValue(code);
@@ -180,6 +195,9 @@ void CodeField::SetPair(double code, const QString& name)
     else if (auto* edit = qobject_cast<QLineEdit*>(number)) edit->setText(code == 0 ? QString() : CodeText(code));
     showName(name);
     takenName_ = vb::Trim(ShownName());
+    shownCode_ = Value();
+    known_ = shownCode_;
+    shownName_ = takenName_;
 }
 
 void CodeField::ShowChoice(double code, const QString& name)
@@ -193,19 +211,20 @@ void CodeField::ShowChoice(double code, const QString& name)
     takenName_ = takenName;
     unknown_ = unknown;
     choiceShown_ = true;
+    typed_ = true;
+    typedSinceTake_ = true;
 }
 
 void CodeField::SetCheckedPair(double code, const QString& name)
 {
     SetPair(code, name);
+    // A code the master no longer holds stands as remembered, not held.
     if (code == 0) return;
     const std::optional<QString> found = MasterNameOf(Master(), codeOf(code));
-    if (!found) return;
+    if (!found || found->isEmpty()) return;
     showName(*found);
     takenName_ = vb::Trim(ShownName());
-    if (!found->isEmpty()) return;
-    unknown_ = true;
-    SayUnknownCode(kind_, codeOf(code));
+    shownName_ = takenName_;
 }
 
 void CodeField::MasterChanged()
@@ -220,6 +239,7 @@ void CodeField::MasterChanged()
     showName(*found);
     takenName_ = vb::Trim(ShownName());
     unknown_ = found->isEmpty();
+    if (!unknown_) known_ = code;
     if (unknown_) sayLater();
 }
 
@@ -230,12 +250,16 @@ bool CodeField::Take()
     // program showed another pair in between): looked up again.
     const bool nameStale = code != 0 && name_ && (!nameTyped() || choiceShown_) && vb::Trim(ShownName()) != takenName_;
     choiceShown_ = false;
-    if (code == taken_ && !unknown_ && !nameStale) return true;
-    if (code == taken_ && unknown_) return false;
+    // A code typed again (even the one shown) is looked up again.
+    const bool typedAgain = typedSinceTake_;
+    typedSinceTake_ = false;
+    if (!typedAgain && code == taken_ && !unknown_ && !nameStale) return true;
+    if (!typedAgain && code == taken_ && unknown_) return false;
     if (code == 0) {
         showName(QString());
         takenName_.clear();
         taken_ = 0;
+        known_ = 0;
         unknown_ = false;
         emit taken(0);
         return true;
@@ -252,6 +276,7 @@ bool CodeField::Take()
     if (found) showName(*found);
     const bool again = code == taken_;
     taken_ = code;
+    known_ = code;
     takenName_ = vb::Trim(ShownName());
     unknown_ = false;
     if (!again) emit taken(code);
@@ -265,6 +290,13 @@ bool CodeField::Holding() const
     if (code == taken_) return false;
     const std::optional<QString> found = MasterNameOf(Master(), codeOf(code));
     return found && found->isEmpty() && code != 0;
+}
+
+bool CodeField::ReachesWhileHeld(const QWidget* control) const
+{
+    return control && std::any_of(reachable_.begin(), reachable_.end(), [control](const QPointer<QWidget>& r) {
+               return r && (r == control || r->isAncestorOf(control));
+           });
 }
 
 void CodeField::sayNow()
@@ -312,6 +344,11 @@ bool CodeField::Settle()
     }
     const double code = codeOf(Value());
     if (Value() == 0) return true;
+    // The pair the window showed, untouched: it stands as stored, whatever the master
+    // says of it now.
+    if (asShown()) return true;
+    // The pair as the last look-up named it: nothing changed since, nothing to read.
+    if (!unknown_ && Value() == taken_ && vb::Trim(ShownName()) == takenName_) return true;
     const std::optional<QString> found = MasterNameOf(Master(), code);
     if (!found) return true;
     if (found->isEmpty()) {
@@ -361,7 +398,12 @@ bool CodeField::eventFilter(QObject* watched, QEvent* event)
         // number; it stays held, and a command says it again.
         const bool movedByWindow = static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason;
         const bool heard = saidOnce_ && !inputSinceSaid_ && Value() == said_ && movedByWindow;
-        if (!Take() && !heard) sayLater();
+        // The user going (by a click, or back by Shift+Tab) to put it right where it is set
+        // or where its master hangs: nothing said, the field still holds.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool toPutRight = (reason == Qt::MouseFocusReason || reason == Qt::BacktabFocusReason) &&
+                                ReachesWhileHeld(QApplication::focusWidget());
+        if (!Take() && !heard && !toPutRight) sayLater();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -382,7 +424,10 @@ CodeColumn::CodeColumn(CodeKind kind, RowMasterPath master, grid::SpreadGrid* gr
     // Only a code the user typed is taken when its cell is left: a cell passed through
     // keeps what it holds (a name typed by hand beside no code among them).
     connect(grid, &grid::SpreadGrid::Change, this, [this](int col, int row) {
-        if (col == codeCol_ && !filling_) edited_.insert(row, kelst::CellText(*Grid(), codeCol_, row));
+        if (filling_) return;
+        if (col == codeCol_) edited_.insert(row, kelst::CellText(*Grid(), codeCol_, row));
+        if (col == codeCol_ || (nameCol_ > 0 && col == nameCol_))
+            changed_.insert(row, kelst::CellText(*Grid(), codeCol_, row));
     });
     connect(grid, &grid::SpreadGrid::LeaveCell, this, [this](int col, int row, int newCol, int newRow, bool& cancel) {
         leaveCell(col, row, newCol, newRow, cancel);
@@ -455,6 +500,12 @@ bool CodeColumn::typedAt(int row)
     return false;
 }
 
+bool CodeColumn::changedAt(int row) const
+{
+    const auto changed = changed_.constFind(row);
+    return changed != changed_.constEnd() && *changed == kelst::CellText(*Grid(), codeCol_, row);
+}
+
 QString CodeColumn::Master() const { return MasterOfRow(Grid()->ActiveRow()); }
 
 QString CodeColumn::MasterOfRow(int row) const { return master_ ? master_(row) : QString(); }
@@ -523,7 +574,8 @@ int CodeColumn::firstBadRow(QString* message) const
     // row without a master keeps the name typed beside its code.
     std::map<QString, std::optional<std::map<double, QString>>> masters;
     for (int row = 1; row <= g.MaxRows(); ++row) {
-        if (held_ && !held_(row)) continue;
+        // A stored pair the user did not change stands as stored.
+        if (!changedAt(row) || (held_ && !held_(row))) continue;
         const double code = vb::Val(kelst::CellText(g, codeCol_, row));
         if (code == 0) continue;
         const QString master = MasterOfRow(row);

@@ -11,6 +11,13 @@
 // name shown is the one the master gives the code (a name typed or pasted beside it).
 // Without the master nothing can be looked up: the name typed beside the code stands.
 //
+// Only what the user typed or changed is held. A pair the window shows of its own (a
+// stored record, a remembered setting) stands as it was stored though the master has
+// since renamed or dropped its code: it never stops a save, a step, a clear or a close,
+// and is written back as it was shown. A code typed again, even the same one, is looked
+// up again. A pair is looked up only when it changed: a settle with nothing typed since
+// reads no master.
+//
 // A window gives each code field of its own one of these, made after its other event
 // filters on the field (the field's look-up then comes before the window's own Enter
 // action):
@@ -24,15 +31,15 @@
 #include "masters/code_pair.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <map>
 #include <set>
 #include <utility>
 #include <vector>
-
-class QWidget;
 
 namespace grid {
 class SpreadGrid;
@@ -83,12 +90,25 @@ public:
     QString ShownName() const;
     // The code last taken (looked up and named, or 0).
     double TakenCode() const { return taken_; }
+    // The code the field stands for: the one last taken, or shown by the window, that is
+    // not held. What hangs on the field (another field's master) follows this code, never
+    // a number typed and not taken.
+    double KnownCode() const { return known_; }
+
+    // A control that sets this field, or the one its master hangs on: the user goes there
+    // (a click, or Shift+Tab) from this field while it holds a code, nothing said and not
+    // brought back (the field still holds until it is put right).
+    void ReachableWhileHeld(QWidget* control) { reachable_.push_back(control); }
+    // Whether control (or the control it is in) is such a control.
+    bool ReachesWhileHeld(const QWidget* control) const;
 
     // The window shows a code and name of its own (a record loaded, a pair remembered
-    // from the last time): taken as it stands, nothing looked up or said.
+    // from the last time): taken as it stands, nothing looked up or said, and never held
+    // until the user changes it.
     void SetPair(double code, const QString& name);
-    // The same, but the master names the code: its name replaces the one given, and a
-    // code the master does not hold is said (and held as not taken).
+    // A pair remembered from the last time (a setting, not a stored record): the master
+    // names the code; a code the master no longer holds is shown as given, neither said
+    // nor held.
     void SetCheckedPair(double code, const QString& name);
 
     // The master that names the code changed under it (another prefecture taken for an
@@ -103,8 +123,8 @@ public:
     // asked, and the box names, the code codeOf gives for the number typed.
     void SetCodeOfTyped(std::function<double(double)> codeOf) { codeOf_ = std::move(codeOf); }
 
-    // Looks up the code typed when it differs from the one last taken. False when the
-    // master does not hold it (nothing said).
+    // Looks up the code typed when it differs from the one last taken or was typed again.
+    // False when the master does not hold it (nothing said).
     bool Take();
 
     // The code typed is taken; false (said once in a box, the user back at the field)
@@ -130,6 +150,8 @@ private:
     void sayNow();
     void backToField();
     bool nameTyped() const;
+    // The pair the window showed, with nothing typed or changed in it since.
+    bool asShown() const;
     // The code the master is asked for the number typed.
     double codeOf(double typed) const { return codeOf_ ? codeOf_(typed) : typed; }
 
@@ -139,7 +161,13 @@ private:
     std::function<void(const QString&)> showName_;
     std::function<double(double)> codeOf_;
     double taken_ = 0;
-    QString takenName_;         // the name shown when the code was taken
+    QString takenName_;     // the name shown when the code was taken
+    double shownCode_ = 0;  // the pair the window showed (SetPair, or as made)
+    QString shownName_;
+    bool typed_ = false;           // the user typed in the code since the window showed it
+    bool typedSinceTake_ = false;  // … since the last look-up
+    double known_ = 0;
+    std::vector<QPointer<QWidget>> reachable_;
     bool choiceShown_ = false;  // the name shown is one a list choice put there
     bool unknown_ = false;      // the code typed is one the master does not hold
     bool pending_ = false;      // left with such a code, the box not yet said
@@ -191,7 +219,8 @@ public:
 
     // Only the rows for which held(row) answers true are held against the master when a
     // command asks (the rows the window writes, where the others stay as they were
-    // stored); every row when none is given.
+    // stored); every row when none is given. Either way only a row whose code or name
+    // the user changed is held: a stored pair the master renamed or dropped since stands.
     void SetRowsHeld(std::function<bool(int row)> held) { held_ = std::move(held); }
 
     // Looks the row's code up and puts its name beside it. False for a code the
@@ -220,6 +249,10 @@ private:
     // Rows whose code the user typed and that were not taken since, with the code typed.
     QHash<int, QString> edited_;
     bool typedAt(int row);
+    // Rows whose code or name the user changed, with the code the row held then; a row the
+    // program filled with another code since is the program's again.
+    QHash<int, QString> changed_;
+    bool changedAt(int row) const;
     bool filling_ = false;
     bool pending_ = false;
 };

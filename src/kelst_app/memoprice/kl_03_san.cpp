@@ -545,8 +545,10 @@ void kl_03_san::deleteRow()
 
 void kl_03_san::closeEvent(QCloseEvent* event)
 {
-    // Every close writes the rows: not while a code is one its master does not hold, or
-    // stands beside a name that is not its own; the box says which, and the list stays.
+    // Every close writes the rows: not while a code typed is one its master does not
+    // hold, or stands beside a name typed that is not its own; the box says which, and
+    // the list stays. Stored rows the master renamed or dropped since are written as
+    // they are.
     if (!kit_.Unloaded() && !kelst::SettleFields(this)) {
         event->ignore();
         return;

@@ -258,12 +258,14 @@ void kl_01::SetUpCodeFields()
     using kl_mst::CodeKind;
     using Mode = kl_mst::CodeColumn::Mode;
     const auto master = [this](int kind) {
-        return [this, kind] { return CodeMaster(kind, kind >= 3 ? ImNumber1[2]->value() : 0); };
+        return [this, kind] { return CodeMaster(kind, kind >= 3 ? Prefecture() : 0); };
     };
     codeFields_[0] = new kl_mst::CodeField(CodeKind::Era, master(1), ImNumber1[0], ImText1[0]);
     codeFields_[2] = new kl_mst::CodeField(CodeKind::Prefecture, master(2), ImNumber1[2], ImText1[1]);
     codeFields_[3] = new kl_mst::CodeField(CodeKind::Appraiser, master(4), ImNumber1[3], ImText1[3]);
     connect(codeFields_[2], &kl_mst::CodeField::taken, this, [this] { prefectureTaken(); });
+    // The appraiser held for a prefecture taken is put right there, or at the prefecture.
+    codeFields_[3]->ReachableWhileHeld(ImNumber1[2]);
     new kl_mst::CodeColumn(CodeKind::Municipality, master(3), vaSpread1, 1, 2, Mode::Strict);
     // The block grid may hold the municipalities as its blocks (its 全市区町村読込), which
     // the block master does not name: a block code it lacks is said, never refused.
@@ -279,16 +281,19 @@ kl_mst::CodeField* kl_01::CodeFieldOf(int index) const
     return index >= 0 && index < 4 ? codeFields_[static_cast<std::size_t>(index)] : nullptr;
 }
 
+int kl_01::Prefecture() const
+{
+    // The prefecture taken, never a number typed and not taken: what hangs on it (the
+    // masters of the municipalities, blocks and appraisers) is that prefecture's.
+    return codeFields_[2] ? static_cast<int>(codeFields_[2]->KnownCode()) : ImNumber1[2]->value();
+}
+
 void kl_01::prefectureTaken()
 {
     // The appraiser beside it is one of the new prefecture's appraisers: its name comes
-    // from that prefecture's master (emptied when the master does not hold the code,
-    // which the next command says).
-    kl_mst::CodeField* appraiser = codeFields_[3];
-    const double code = appraiser->Value();
-    if (code == 0) return;
-    if (const std::optional<QString> found = kl_mst::MasterNameOf(appraiser->Master(), code))
-        appraiser->SetPair(code, *found);
+    // from that prefecture's master (a code that master does not hold is said and held,
+    // the user taken to it).
+    if (codeFields_[3]->Value() != 0) codeFields_[3]->MasterChanged();
 }
 
 // The two grids side by side, each under its buttons.
@@ -478,14 +483,17 @@ void kl_01::kl_01_load()
             auto text = [&](const char16_t* f) {
                 return DAV_EVI::NullToEmpty(rs->Value(QString::fromUtf16(f))).toText();
             };
-            // Each code with the name its master gives it; a stored code the master
-            // does not hold is said now and holds the window until it is put right.
-            codeFields_[0]->SetCheckedPair(static_cast<int>(num(u"価格時点№")), text(u"価格時点"));
+            // Each code with its stored name, as stored though the master renamed or
+            // dropped the code since; a code stored without its name gets the master's.
+            const auto show = [](kl_mst::CodeField* field, int code, const QString& name) {
+                if (name.trimmed().isEmpty()) field->SetCheckedPair(code, name);
+                else field->SetPair(code, name);
+            };
+            show(codeFields_[0], static_cast<int>(num(u"価格時点№")), text(u"価格時点"));
             ImNumber1[1]->setValue(static_cast<int>(num(u"価格年")));
-            codeFields_[2]->SetCheckedPair(static_cast<int>(num(u"県コード№")), vb::RTrim(text(u"県コード")));
+            show(codeFields_[2], static_cast<int>(num(u"県コード№")), vb::RTrim(text(u"県コード")));
             ImText1[2]->setText(vb::RTrim(text(u"タイトル")));
-            codeFields_[3]->SetCheckedPair(static_cast<int>(num(u"担当不動産鑑定士№")),
-                                           vb::RTrim(text(u"担当不動産鑑定士")));
+            show(codeFields_[3], static_cast<int>(num(u"担当不動産鑑定士№")), vb::RTrim(text(u"担当不動産鑑定士")));
             const QString aggregation = vb::RTrim(text(u"集計項目"));
             if (!aggregation.isEmpty()) Combo1->setCurrentText(aggregation);
 
@@ -610,7 +618,7 @@ void kl_01::kl_file_put()
 
 void kl_01::mst_name(int fieldIndex)
 {
-    const int pp = ImNumber1[2]->value();
+    const int pp = Prefecture();
     if (fieldIndex == 0) {
         path_ = CodeMaster(1);
     } else if (fieldIndex == 2) {
@@ -808,7 +816,7 @@ void kl_01::FillGrid(int button)
     if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) return;
     grid::SpreadGrid* g = button == 0 ? vaSpread1 : vaSpread2;
     ClearGrid(g);
-    const QString master = CodeMaster(button == 1 ? 5 : 3, ImNumber1[2]->value());
+    const QString master = CodeMaster(button == 1 ? 5 : 3, Prefecture());
     if (!ZkGlobal::FileExists(master)) return;
     DAV_EVI::WithDatabase(master, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
@@ -943,9 +951,10 @@ void kl_01::closeEvent(QCloseEvent* event)
         return;
     }
     // A code still being typed (the window closed from the toolbar) is taken as it
-    // stands; a code its master does not hold, or a name that is not the code's, is
-    // said and keeps the window (nothing is saved). So also while the program ends: the
-    // window staying calls the end off, and the title record is not lost.
+    // stands; a code typed that its master does not hold, or a name typed that is not
+    // the code's, is said and keeps the window (nothing is saved). So also while the
+    // program ends: the window staying calls the end off, and the title record is not
+    // lost. Stored pairs the masters renamed or dropped since are saved as they are shown.
     if (!kelst::SettleFields(this)) {
         event->ignore();
         return;

@@ -109,6 +109,7 @@ private:
 
     // Another prefecture taken: the appraiser beside it is named by that prefecture's master.
     void prefectureTaken();
+    int Prefecture() const;
     // The title record and both grids, into the open header database.
     void writeTitleRecord(jet::Database& db);
     QString TitlePath() const;

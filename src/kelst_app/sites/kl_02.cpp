@@ -174,9 +174,8 @@ void kl_02::Disp()
     ZpfOkuyukiCheck(depth);
     show();
     ArrangePanes();
-    // The municipality remembered from the last time gets the master's name, and one
-    // the master no longer holds is said before anything is read for it; the field
-    // holds it until the user puts it right.
+    // The municipality remembered from the last time gets the master's name; one the
+    // master no longer holds stands as remembered (its sites load by their stored keys).
     kl_mst::CodeField* municipality = codeFields_[0];
     municipality->SetCheckedPair(municipality->Value(), ImText1[0]->Text());
     const bool atCode = ImNumber1[0]->Value() == 0 || municipality->Holding();
@@ -190,8 +189,8 @@ void kl_02::closeEvent(QCloseEvent* event)
         event, closed_, [] { return kelst::SaveSiteRecordBeforeLeaving(0); },
         [this] {
             const QString settings = DataFileSettings();
-            // A municipality the master does not hold is not remembered: the next
-            // opening starts from the last one it did hold.
+            // A municipality typed that the master does not hold is not remembered: the
+            // next opening starts from the last one remembered.
             if (!codeFields_[0]->Holding()) {
                 ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), settings,
                                          ImNumber1[0]->DisplayText());

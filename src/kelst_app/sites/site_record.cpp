@@ -128,10 +128,17 @@ bool LoadSiteRecord()
 
     bool found = false;
     sites::SiteRecordValues values;
-    if (exists &&
-        !DAV_EVI::WithDatabase(path, [&](jet::Database& db) { found = sites::ReadSiteRecord(db, key, values); }))
+    if (exists && !DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+            found = sites::ReadSiteRecord(db, key, values) ||
+                    (sites::FindSiteStoredUnderAnotherName(db, key) && sites::ReadSiteRecord(db, key, values));
+        }))
         return true;
     if (found) {
+        // Found under its stored municipality name: the record is saved back under it.
+        if (!(key == state.CurrentSiteKey)) {
+            state.CurrentSiteKey = key;
+            window->SetKeyFields(key);
+        }
         window->ShowRecordValues(values);
         return true;
     }

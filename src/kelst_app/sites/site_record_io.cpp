@@ -8,6 +8,7 @@
 #include "common/value_conversion.h"
 #include "data/schema.h"
 #include "data/table_names.h"
+#include "platform/vb/conversion.h"
 
 #include <algorithm>
 #include <optional>
@@ -177,17 +178,36 @@ bool DeleteSiteRecord(jet::Database& db, const kelst::SiteKey& key)
     return found;
 }
 
+namespace {
+
+kelst::SiteKey keyOf(const jet::Recordset& rs)
+{
+    kelst::SiteKey k;
+    k.MunicipalityNo = DAV_EVI::NullToNumber(rs.Value(QStringLiteral("市区町村№"))).numberValue();
+    k.Municipality = DAV_EVI::NullToEmpty(rs.Value(QStringLiteral("市区町村"))).toText();
+    k.SiteNumber = DAV_EVI::NullToEmpty(rs.Value(QStringLiteral("標準宅地番号"))).toText();
+    k.SiteNumber1 = DAV_EVI::NullToNumber(rs.Value(QStringLiteral("標準宅地番号1"))).numberValue();
+    k.SiteNumber2 = DAV_EVI::NullToNumber(rs.Value(QStringLiteral("標準宅地番号2"))).numberValue();
+    return k;
+}
+
+}  // namespace
+
+bool FindSiteStoredUnderAnotherName(jet::Database& db, kelst::SiteKey& key)
+{
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %1.市区町村№ = ? AND %1.標準宅地番号 = ?"
+                                              " AND %1.標準宅地番号１ = ? AND %1.標準宅地番号２ = ?")
+                                   .arg(schema::kMainTable),
+                               jet::dbOpenSnapshot,
+                               {vb::Variant(key.MunicipalityNo), vb::Variant(key.SiteNumber),
+                                vb::Variant(key.SiteNumber1), vb::Variant(key.SiteNumber2)});
+    if (rs->IsEOF()) return false;
+    key.Municipality = vb::RTrim(keyOf(*rs).Municipality);
+    return true;
+}
+
 AdjacentSite FindAdjacentSite(jet::Database& db, const kelst::SiteKey& key, bool next)
 {
-    auto keyOf = [](const jet::Recordset& rs) {
-        kelst::SiteKey k;
-        k.MunicipalityNo = DAV_EVI::NullToNumber(rs.Value(QStringLiteral("市区町村№"))).numberValue();
-        k.Municipality = DAV_EVI::NullToEmpty(rs.Value(QStringLiteral("市区町村"))).toText();
-        k.SiteNumber = DAV_EVI::NullToEmpty(rs.Value(QStringLiteral("標準宅地番号"))).toText();
-        k.SiteNumber1 = DAV_EVI::NullToNumber(rs.Value(QStringLiteral("標準宅地番号1"))).numberValue();
-        k.SiteNumber2 = DAV_EVI::NullToNumber(rs.Value(QStringLiteral("標準宅地番号2"))).numberValue();
-        return k;
-    };
     // The shown site as the file spells it (the engine's comparison finds it).
     std::optional<kelst::SiteKey> stored;
     {

@@ -22,6 +22,11 @@ QString SiteRecordPath(double municipalityNo);
 // False (values untouched) when 主テーブル holds no row for the key.
 bool ReadSiteRecord(jet::Database& db, const kelst::SiteKey& key, SiteRecordValues& values);
 
+// A site stored under the key's number and site numbers beside another municipality name
+// (the master renamed the municipality since): key takes the stored name, and true. The
+// record stays reachable by its key whatever the master now calls its municipality.
+bool FindSiteStoredUnderAnotherName(jet::Database& db, kelst::SiteKey& key);
+
 // The name of the first written text field (the key's texts included) whose text is
 // longer than its field in the file; "" when every text fits.
 QString OverlongTextField(const kelst::SiteKey& key, const SiteRecordValues& values, bool copyMode);

@@ -31,12 +31,19 @@ public:
         a->setObjectName(tool);
         // A command acts on what the window's fields hold: a field holding a value the
         // window must not act on is said first, and the command does not run.
+        // The window's own settles within the command find the fields settled (once per act).
         QObject::connect(a, &QAction::triggered, window_, [window = window_, handle = handle_, tool] {
             QWidget* scope = window;
             if (auto* menu = qobject_cast<QMenu*>(window); menu && menu->parentWidget()) scope = menu->parentWidget();
-            if (!IsLeavingCommand(tool) && !SettleFieldsOfWindow(scope)) return;
+            if (IsLeavingCommand(tool)) {
+                handle(tool);
+                return;
+            }
+            if (!SettleFieldsOfWindow(scope)) return;
+            const SettledAct act(scope);
             handle(tool);
         });
+        MarkSettlingCommand(a);
         actions_.emplace(tool, a);
         return a;
     }

@@ -1,10 +1,12 @@
 #include "kit/field_guard.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -15,6 +17,7 @@ namespace kelst {
 namespace {
 
 const char* const kLeavingProperty = "kelstLeavingButton";
+const char* const kSettlesProperty = "kelstSettlesFields";
 
 // Every guard alive, in the order they were made: a window's guards are settled in the
 // order its fields were set up, which is the order the user meets them.
@@ -36,6 +39,13 @@ QWidget* WindowOf(QWidget* control)
         w = parent;
     }
     return w;
+}
+
+// The windows whose act is running after its settle (SettledAct), innermost last.
+std::vector<QWidget*>& SettledWindows()
+{
+    static std::vector<QWidget*> windows;
+    return windows;
 }
 
 // Before a button of a window with guarded fields acts on a user's click or key, the
@@ -67,6 +77,10 @@ protected:
             if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
         }
         if (IsLeavingButton(button)) return false;
+        // A command bar's button: its command settles the fields before it runs (once).
+        if (auto* tool = qobject_cast<QToolButton*>(button);
+            tool && tool->defaultAction() && tool->defaultAction()->property(kSettlesProperty).toBool())
+            return false;
         QWidget* window = WindowOf(button);
         if (!window || SettleFields(window)) return false;
         button->setDown(false);
@@ -100,8 +114,21 @@ QList<FieldGuard*> FieldGuards(const QWidget* window)
     return found;
 }
 
+SettledAct::SettledAct(QWidget* control) : window_(WindowOf(control)) { SettledWindows().push_back(window_); }
+
+SettledAct::~SettledAct()
+{
+    auto& windows = SettledWindows();
+    if (const auto it = std::find(windows.rbegin(), windows.rend(), window_); it != windows.rend())
+        windows.erase(std::next(it).base());
+}
+
+void MarkSettlingCommand(QObject* action) { action->setProperty(kSettlesProperty, true); }
+
 bool SettleFields(QWidget* window)
 {
+    const auto& settled = SettledWindows();
+    if (window && std::find(settled.begin(), settled.end(), window) != settled.end()) return true;
     // A guard's box may close the window; the guards are asked while it lives.
     const QPointer<QWidget> alive(window);
     for (const QPointer<FieldGuard>& g : [&] {

@@ -55,11 +55,30 @@ bool SettleFields(QWidget* window);
 // window hosted in the main frame that holds it.
 bool SettleFieldsOfWindow(QWidget* control);
 
+// One act settles the fields once: while an act runs whose fields were settled before it
+// (a command of the window's bars), the act's own settles of that window find them
+// settled and read nothing again. A settle that refused ends the act, so none follows it.
+class SettledAct {
+public:
+    // control: a control of the window (its top-level window, or the hosted work window).
+    explicit SettledAct(QWidget* control);
+    ~SettledAct();
+    SettledAct(const SettledAct&) = delete;
+    SettledAct& operator=(const SettledAct&) = delete;
+
+private:
+    QWidget* window_;
+};
+
 // Whether any guard under window holds such a value (nothing is said).
 bool AnyFieldHolding(const QWidget* window);
 
 // The guards under window.
 QList<FieldGuard*> FieldGuards(const QWidget* window);
+
+// An action that settles the window's fields itself before its command runs (the
+// command bars' actions): the button showing it does not settle them a second time.
+void MarkSettlingCommand(QObject* action);
 
 // Commands that leave a window or only help the user, run whatever its fields hold.
 bool IsLeavingCommand(const QString& toolId);
