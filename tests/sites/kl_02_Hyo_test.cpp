@@ -819,9 +819,10 @@ TEST_F(BulkGridTest, NothingIsSavedWhileARowHoldsACodeItsMasterDoesNot)
             kl_02_Hyo w;
             ASSERT_TRUE(prepare(w));
             const int row = rowOf(w, QStringLiteral("A"));
-            w.vaSpread1->SetText(c.col, row, vb::Variant(c.code));
-            w.vaSpread1->SetText(c.col + 1, row, vb::Variant(QString::fromUtf16(c.name)));
-            w.MarkRowChanged(row);
+            // Typed by the user: only what the user typed is held to the master.
+            w.vaSpread1->setFocus();
+            typeInCell(w.vaSpread1, c.col, row, QString::number(c.code));
+            if (*c.name) typeInCell(w.vaSpread1, c.col + 1, row, QString::fromUtf16(c.name));
             ui::script::answer(ui::vbYes);
             if (std::string(how) == "back") w.HandleToolbarCommand(QStringLiteral("ID_戻る"));
             else w.close();

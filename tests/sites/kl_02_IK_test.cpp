@@ -369,7 +369,7 @@ TEST_F(RegistrationTest, NothingIsRegisteredWhileACellHoldsACodeItsMasterDoesNot
         w.PrepareWindow(201, QStringLiteral("中央区"));
         w.show();
         typeInCell(w.Spd, kl_02_IK::kSiteNumber, 1, QStringLiteral("新"));
-        w.Spd->SetText(c.col, 1, vb::Variant(QString::fromUtf16(c.cell)));
+        typeInCell(w.Spd, c.col, 1, QString::fromUtf16(c.cell));
         ui::script::reset();
         ui::script::answer(ui::vbYes);
         w.Tool(QStringLiteral("ID_FILE_HOME"))->trigger();
@@ -380,9 +380,8 @@ TEST_F(RegistrationTest, NothingIsRegisteredWhileACellHoldsACodeItsMasterDoesNot
         EXPECT_EQ(bytes(), before);
         EXPECT_TRUE(w.IsEdited(1));
         // The list's own entry registers.
-        w.Spd->SetText(
-            c.col, 1,
-            vb::Variant(c.col == kl_02_IK::kBlock ? QStringLiteral("   20：西部") : QStringLiteral("    7：鑑定太郎")));
+        typeInCell(w.Spd, c.col, 1,
+                   c.col == kl_02_IK::kBlock ? QStringLiteral("   20：西部") : QStringLiteral("    7：鑑定太郎"));
         ui::script::reset();
         ui::script::answer(ui::vbYes);
         w.Tool(QStringLiteral("ID_FILE_HOME"))->trigger();

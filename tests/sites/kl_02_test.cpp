@@ -7,6 +7,7 @@
 
 #include "kl_02_window_fixture.h"
 #include "masters/code_pair.h"
+#include "platform/jet/jet.h"
 #include "shell/kl_main.h"
 
 namespace kl_02_test {
@@ -89,9 +90,6 @@ TEST_F(SiteWindowTest, OpeningTakesTheMunicipalityLastShownAndClosingStoresItAnd
     if (!mainMenuKnown) app::UnregisterWorkWindow(QStringLiteral("kl_main"));
 }
 
-// The municipality remembered from the last time is checked against the master as
-// the window opens: the master's name stands beside it, and a number the master no
-// longer holds is said.
 // The municipality remembered from the last time gets the master's name; one the master
 // dropped since stands as remembered. Nothing is said, nothing held.
 TEST_F(SiteWindowTest, OpeningShowsTheRememberedMunicipalityWithTheMastersName)
@@ -133,7 +131,9 @@ TEST_F(SiteWindowTest, ASiteStoredUnderTheOldMunicipalityNameLoadsByItsKey)
     const kelst::SiteKey stored201 = Key(201, QStringLiteral("中央区"), QStringLiteral("A"), 1);
     const kelst::SiteKey typed201 = Key(201, QStringLiteral("中央区新"), QStringLiteral("A"), 1);
     addSite(stored201, {{QStringLiteral("所有者名"), vb::Variant(QStringLiteral("前"))}});
-    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"), 3,
+    const QString master = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
+    jet::RemoveDatabaseFile(master);
+    masterfixtures::MakeCodeMaster(master, 3,
                                    {{1, 201, QStringLiteral("中央区新")}, {2, 202, QStringLiteral("北区")}});
     kl_02* w = open();
     ui::script::reset();
