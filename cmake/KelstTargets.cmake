@@ -127,9 +127,8 @@ function(kelst_library name folder)
   # sanitizers; a unit of eight costs about what three files cost alone. Each file
   # keeps its own helpers in a namespace of its own or under names no neighbour uses.
   # The units are the batches of eight in the order of the files, each named by its
-  # number; in the sanitizer build, which runs the start-up order check, a batch keeps
-  # at most one file of KELST_RUNTIME_INIT: each further one makes a unit of its own
-  # beside it (<number>_<n>), so the check sees every read between two such files.
+  # number; in the sanitizer build, which runs the start-up order check, a file of
+  # KELST_RUNTIME_INIT makes a unit of its own beside its batch (<number>_<n>).
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   set(batch 0)
   set(in_batch 0)
@@ -145,9 +144,7 @@ function(kelst_library name folder)
     set(group ${batch})
     if(KELST_SANITIZE AND rel IN_LIST KELST_RUNTIME_INIT)
       math(EXPR runtime_init "${runtime_init} + 1")
-      if(runtime_init GREATER 1)
-        set(group ${batch}_${runtime_init})
-      endif()
+      set(group ${batch}_${runtime_init})
     endif()
     set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${group})
     math(EXPR in_batch "${in_batch} + 1")
