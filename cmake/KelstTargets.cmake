@@ -95,6 +95,8 @@ set(KELST_RUNTIME_INIT
   kelst_app/prefecture/kl_prn_Ken_02.cpp
   kelst_app/pricelist/price_list_export.cpp
   kelst_app/ranking/grid_cell_store.cpp
+  kelst_app/rename/Kl_Rename_lists.cpp
+  kelst_app/rename/site_conversion.cpp
   kelst_app/shell/MduFtpVer.cpp
   kelst_app/shell/kelst_startup.cpp
   kelst_app/shell/kl_01.cpp
