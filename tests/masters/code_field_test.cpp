@@ -64,7 +64,7 @@ protected:
         name = new QLineEdit(window);
         other = new QLineEdit(window);
         run = new QPushButton(QStringLiteral("実行"), window);
-        closeButton = new QPushButton(QStringLiteral("閉じる"), window);
+        closeButton = kelst::LeavingButton(new QPushButton(QStringLiteral("閉じる"), window));
         for (QWidget* w : {static_cast<QWidget*>(number), static_cast<QWidget*>(name), static_cast<QWidget*>(other),
                            static_cast<QWidget*>(run), static_cast<QWidget*>(closeButton)})
             v->addWidget(w);
