@@ -627,10 +627,12 @@ void Explorer::DriveColumn(QWidget* window, const QString& label, kl_mst::CodeCo
     }
     if (!alive) return;
 
-    if (strict && nameCol > 0 && command) {
+    // A name typed beside the code that is not its name (where the user can type one).
+    if (strict && nameCol > 0 && command && g->takesInput(nameCol, r)) {
         reset();
         const Watch watch{ui::modal::shownCount(), NewWindows().size()};
-        g->SetText(nameCol, r, vb::Variant(nameB));
+        if (!g->userMoveTo(nameCol, r) || !g->userEdit(nameB)) fault(QStringLiteral("the name cell takes no typing"));
+        if (g->isEditing()) g->finishEditing();
         command.Run();
         Settle();
         const QString what = QStringLiteral("code %1 beside the name 「%2」, then the command: ").arg(a).arg(nameB);

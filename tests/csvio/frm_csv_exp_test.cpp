@@ -249,9 +249,11 @@ TEST_F(FrmCsvExpTest, CodePickList)
     EXPECT_FALSE(window->List1->isVisible());
     EXPECT_EQ(window->ImNumber1[1]->Value(), 103);
     EXPECT_EQ(window->ImText1[1]->text(), QStringLiteral("区3"));
-    // A missing master: its message, and no list.
+    // A prefecture taken whose municipalities' master is missing: its message, and no
+    // list (the list follows the prefecture taken, not a number only shown there).
     ui::script::reset();
     window->ImNumber1[0]->SetValue(14);
+    window->ImNumber1_KeyDown(0, 13);
     window->ImNumber1_GotFocus(1);
     EXPECT_FALSE(window->List1->isVisible());
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("対象のファイルが存在しません！")});

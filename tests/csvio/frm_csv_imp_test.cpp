@@ -131,7 +131,8 @@ TEST_F(FrmCsvImpTest, BothWindowsOpenInThePathFieldWithThePickListClosed)
 
 // The title record's prefecture is a remembered pair: both windows name its code from
 // the prefecture master, whatever name the title holds (none, as a converted data file
-// has, or another prefecture's), so the run is not refused for a name never typed.
+// has, or another prefecture's), so the run is not refused for a name never typed; a code
+// the master no longer holds stands with the title's name.
 TEST_F(FrmCsvImpTest, TheTitlesPrefectureIsNamedByTheMasterInBothWindows)
 {
     makeCodeMaster(2, {{1, 13, QStringLiteral("東京都")}, {2, 30, QStringLiteral("和歌山県")}});
@@ -146,12 +147,9 @@ TEST_F(FrmCsvImpTest, TheTitlesPrefectureIsNamedByTheMasterInBothWindows)
         {13, "", "東京都", {}, "出力対象のデータは存在しませんでした。"},
         {13, "神奈川県", "東京都", {}, "出力対象のデータは存在しませんでした。"},
         {30, "東京都  ", "和歌山県", {}, "出力対象のデータは存在しませんでした。"},
-        {47,
-         "沖縄県",
-         "",
-         {QStringLiteral("県コード「47」は県マスタに登録されていません。")},
-         // The field holds the unknown code: the command says it and runs nothing.
-         "県コード「47」は県マスタに登録されていません。"},
+        // A stored prefecture the master no longer holds stands as stored: nothing is
+        // said or held, and the command runs for it.
+        {47, "沖縄県", "沖縄県", {}, "出力対象のデータは存在しませんでした。"},
     };
     for (const Case& c : cases) {
         for (const bool import : {true, false}) {

@@ -892,6 +892,60 @@ TEST_F(TitleRecordTest, AnUnknownCodeHeldCallsTheProgramsEndOffAndTheTitleIsKept
     EXPECT_EQ(value("主テーブル", "頁番号", 1, "担当不動産鑑定士"), QStringLiteral("山田太郎"));
 }
 
+// Ending the program with the title changed beside pairs the masters renamed (the
+// appraiser) or dropped (the municipality of the first row) since they were stored:
+// whichever way the end is asked, nothing is said of them, the title is written with the
+// pairs as stored, and the program ends.
+TEST_F(TitleRecordTest, StoredPairsTheMastersNoLongerGiveLetTheProgramEndWithTheTitleWritten)
+{
+    const QString folder = kelst::State().CodeFolder;
+    MakeCodeMaster(folder + "/code_002.MDB", 2, {{1, 9, QStringLiteral("栃木県")}});
+    MakeCodeMaster(folder + "/code_409.MDB", 4, {{1, 11, QStringLiteral("山田太郎")}});
+    MakeCodeMaster(folder + "/code_309.MDB", 3, {{1, 201, QStringLiteral("宇都宮市")}});
+    {
+        kl_01* w = open();
+        w->ImNumber1[3]->setValue(11);
+        testsupport::typeInCell(w->vaSpread1, 1, 1, QStringLiteral("201"));
+        w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+        flush();
+        ASSERT_TRUE(ui::script::prompts().empty());
+        closeAll();
+    }
+    ASSERT_EQ(value("主テーブル", "頁番号", 1, "担当不動産鑑定士"), QStringLiteral("山田太郎"));
+    ASSERT_EQ(value("サブテーブル１", "行番号", 1, "市区町村"), QStringLiteral("宇都宮市"));
+    jet::RemoveDatabaseFile(folder + "/code_409.MDB");
+    MakeCodeMaster(folder + "/code_409.MDB", 4, {{1, 11, QStringLiteral("山田花子")}});
+    jet::RemoveDatabaseFile(folder + "/code_309.MDB");
+    MakeCodeMaster(folder + "/code_309.MDB", 3, {{1, 202, QStringLiteral("鹿沼市")}});
+
+    int n = 0;
+    for (const testsupport::ProgramEndWay& way : testsupport::ProgramEndWays()) {
+        SCOPED_TRACE(way.what);
+        const QString title = QStringLiteral("終了%1").arg(++n);
+        auto* frame = new MDI;
+        frame->show();
+        QPointer<kl_01> w = open();
+        app::HostWindow(w);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->ImText1[3]->text(), QStringLiteral("山田太郎"));
+        EXPECT_EQ(cellText(w->vaSpread1, 2, 1), QStringLiteral("宇都宮市"));
+        w->ImText1[2]->setText(title);
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);  // end the program
+        EXPECT_TRUE(way.end(*frame));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("カルネアンを終了しても良いですか？")});
+        EXPECT_TRUE(w.isNull());
+        delete frame;
+        closeAll();
+        EXPECT_EQ(value("主テーブル", "頁番号", 1, "タイトル"), title);
+        EXPECT_EQ(value("主テーブル", "頁番号", 1, "担当不動産鑑定士№"), QStringLiteral("11"));
+        EXPECT_EQ(value("主テーブル", "頁番号", 1, "担当不動産鑑定士"), QStringLiteral("山田太郎"));
+        EXPECT_EQ(value("サブテーブル１", "行番号", 1, "市区町村№"), QStringLiteral("201"));
+        EXPECT_EQ(value("サブテーブル１", "行番号", 1, "市区町村"), QStringLiteral("宇都宮市"));
+    }
+}
+
 }  // namespace
 
 }  // namespace title_record_test

@@ -354,9 +354,10 @@ TEST_F(RegistrationTest, NothingIsRegisteredWhileACellHoldsACodeItsMasterDoesNot
         QString said;
     };
     const Case cases[] = {
-        {"block unknown", kl_02_IK::kBlock, u"   99：架空", kl_mst::UnknownCodeText(kl_mst::CodeKind::Block, 99)},
+        {"block unknown", kl_02_IK::kBlock, u"   99：架空",
+         kl_mst::UnknownCodeText(kl_mst::CodeKind::Block, 99) + QStringLiteral("\r\n処理を中止しました。")},
         {"appraiser unknown", kl_02_IK::kAppraiser, u"    8：架空",
-         kl_mst::UnknownCodeText(kl_mst::CodeKind::Appraiser, 8)},
+         kl_mst::UnknownCodeText(kl_mst::CodeKind::Appraiser, 8) + QStringLiteral("\r\n処理を中止しました。")},
         {"block beside another name", kl_02_IK::kBlock, u"   10：西部",
          QStringLiteral(
              "ブロックコード「10」と名称「西部」がブロックマスタと一致しません（ブロックマスタの名称は「東部」）。\r\n"
@@ -369,7 +370,12 @@ TEST_F(RegistrationTest, NothingIsRegisteredWhileACellHoldsACodeItsMasterDoesNot
         w.PrepareWindow(201, QStringLiteral("中央区"));
         w.show();
         typeInCell(w.Spd, kl_02_IK::kSiteNumber, 1, QStringLiteral("新"));
-        typeInCell(w.Spd, c.col, 1, QString::fromUtf16(c.cell));
+        // The list offers no such entry: only a paste puts it in the cell.
+        QApplication::clipboard()->setText(QString::fromUtf16(c.cell));
+        select(w, c.col, 1, c.col, 1);
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(w.Spd, &paste);
+        ASSERT_EQ(cellText(w.Spd, c.col, 1), QString::fromUtf16(c.cell));
         ui::script::reset();
         ui::script::answer(ui::vbYes);
         w.Tool(QStringLiteral("ID_FILE_HOME"))->trigger();

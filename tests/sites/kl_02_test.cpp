@@ -133,8 +133,7 @@ TEST_F(SiteWindowTest, ASiteStoredUnderTheOldMunicipalityNameLoadsByItsKey)
     addSite(stored201, {{QStringLiteral("所有者名"), vb::Variant(QStringLiteral("前"))}});
     const QString master = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
     jet::RemoveDatabaseFile(master);
-    masterfixtures::MakeCodeMaster(master, 3,
-                                   {{1, 201, QStringLiteral("中央区新")}, {2, 202, QStringLiteral("北区")}});
+    masterfixtures::MakeCodeMaster(master, 3, {{1, 201, QStringLiteral("中央区新")}, {2, 202, QStringLiteral("北区")}});
     kl_02* w = open();
     ui::script::reset();
     enterKey(w, typed201);
@@ -146,6 +145,78 @@ TEST_F(SiteWindowTest, ASiteStoredUnderTheOldMunicipalityNameLoadsByItsKey)
     EXPECT_TRUE(kelst::SaveSiteRecord(0));
     EXPECT_EQ(stored(stored201, QStringLiteral("所有者名")).toText(), QStringLiteral("後"));
     EXPECT_EQ(rowCount(201), 1);
+    EXPECT_TRUE(prompts().empty());
+}
+
+// A site stored with pairs the masters renamed or dropped since (分科会 1 都心, the block
+// master now says 都心部; 担当鑑定士 5, whom the appraisers' master no longer holds): with
+// nothing typed in them, 保存, 次の宅地, 画面クリア and the close each run through the
+// window's own commands, nothing is said of the pairs, and each record keeps them as
+// stored beside the user's edits.
+TEST_F(SiteWindowTest, StoredPairsTheMastersRenamedOrDroppedSinceNeitherStopNorChange)
+{
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_513.MDB"), 5,
+                                   {{1, 1, QStringLiteral("都心部")}});
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_413.MDB"), 4,
+                                   {{1, 4, QStringLiteral("甲")}});
+    const kelst::SiteKey a = Key(201, QStringLiteral("中央区"), QStringLiteral("A"), 1);
+    const kelst::SiteKey b = Key(201, QStringLiteral("中央区"), QStringLiteral("A"), 2);
+    const Fields pairs = {{QStringLiteral("分科会№"), vb::Variant(1.0)},
+                          {QStringLiteral("分科会"), vb::Variant(QStringLiteral("都心"))},
+                          {QStringLiteral("担当鑑定士№"), vb::Variant(5.0)},
+                          {QStringLiteral("担当鑑定士"), vb::Variant(QStringLiteral("乙"))}};
+    Fields first = pairs, second = pairs;
+    first[QStringLiteral("整理番号")] = vb::Variant(1.0);
+    second[QStringLiteral("整理番号")] = vb::Variant(2.0);
+    addSite(a, first);
+    addSite(b, second);
+    auto storedAsBefore = [&](const kelst::SiteKey& key) {
+        SCOPED_TRACE(key.SiteNumber1);
+        EXPECT_EQ(stored(key, QStringLiteral("分科会№")).numberValue(), 1);
+        EXPECT_EQ(stored(key, QStringLiteral("分科会")).toText(), QStringLiteral("都心"));
+        EXPECT_EQ(stored(key, QStringLiteral("担当鑑定士№")).numberValue(), 5);
+        EXPECT_EQ(stored(key, QStringLiteral("担当鑑定士")).toText(), QStringLiteral("乙"));
+    };
+    QPointer<kl_02> w = open();
+    auto command = [&](const char* tool) {
+        auto* action = w->findChild<QAction*>(QString::fromUtf8(tool));
+        ASSERT_NE(action, nullptr) << tool;
+        action->trigger();
+        QCoreApplication::processEvents();
+    };
+    ui::script::reset();
+    enterKey(w, a);
+    EXPECT_EQ(w->FieldText(4), QStringLiteral("都心"));
+    EXPECT_EQ(w->FieldText(5), QStringLiteral("乙"));
+
+    w->ImText1[8]->SetText(QStringLiteral("保存"));
+    command("ID_保存");
+    EXPECT_EQ(stored(a, QStringLiteral("所有者名")).toText(), QStringLiteral("保存"));
+    storedAsBefore(a);
+
+    w->ImText1[8]->SetText(QStringLiteral("次へ"));
+    command("ID_次の宅地");
+    EXPECT_EQ(kelst::State().CurrentSiteKey, b);
+    EXPECT_EQ(stored(a, QStringLiteral("所有者名")).toText(), QStringLiteral("次へ"));
+    storedAsBefore(a);
+
+    w->ImText1[8]->SetText(QStringLiteral("クリア"));
+    EXPECT_TRUE(prompts().empty());
+    ui::script::answer(ui::vbOK);
+    command("ID_画面クリア");
+    EXPECT_EQ(prompts(), std::vector<QString>{QStringLiteral("画面をクリアしても良いですか？")});
+    ui::script::reset();
+    EXPECT_EQ(w->FieldText(8), QString());
+    EXPECT_EQ(stored(b, QStringLiteral("所有者名")).toText(), QStringLiteral("クリア"));
+    storedAsBefore(b);
+
+    enterKey(w, b);
+    w->ImText1[8]->SetText(QStringLiteral("閉じる"));
+    w->close();
+    flush();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(stored(b, QStringLiteral("所有者名")).toText(), QStringLiteral("閉じる"));
+    storedAsBefore(b);
     EXPECT_TRUE(prompts().empty());
 }
 

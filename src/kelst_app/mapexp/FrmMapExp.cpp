@@ -168,6 +168,9 @@ void FrmMapExp::BuildLayout()
         codeFields_[static_cast<std::size_t>(i)] = new kl_mst::CodeField(
             KindOf(i), [this, i] { return MasterPathOf(i); }, f, ImText1[i]);
     }
+    // A creator or appraiser the prefecture's master does not hold is put right by going
+    // back to the prefecture.
+    for (const int i : {1, 4}) codeFields_[static_cast<std::size_t>(i)]->ReachableWhileHeld(ImNumber1[0]);
     // Another prefecture names the creator and the appraiser from its own master, once
     // the focus has moved on (a box in the middle of the focus change would take the
     // focus from the control being entered).
@@ -728,8 +731,12 @@ QString FrmMapExp::MasterPathOf(int index) const
     const QString base = kelst::State().CodeFolder;
     if (index == 2) return kelst::CodeMasterFilePath(base, 1);
     if (index == 0) return kelst::CodeMasterFilePath(base, 2);
-    if (index == 1 || index == 4)
-        return kelst::CodeMasterFilePath(base, 4, static_cast<int>(vb::roundHalfEven(ImNumber1[0]->Value())));
+    // The creator and the appraiser are named by the prefecture taken, never by a number
+    // typed there and not (yet) taken.
+    if (index == 1 || index == 4) {
+        const double prefecture = codeFields_[0] ? codeFields_[0]->KnownCode() : ImNumber1[0]->Value();
+        return kelst::CodeMasterFilePath(base, 4, static_cast<int>(vb::roundHalfEven(prefecture)));
+    }
     return QString();
 }
 
