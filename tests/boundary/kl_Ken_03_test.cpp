@@ -451,6 +451,61 @@ TEST_F(WindowTest, AnUnknownPartnerHeldCallsTheProgramsEndOffAndNothingIsLost)
     delete frame;
 }
 
+// A partner stored before the municipalities' master dropped it (102) or renamed it:
+// the window shows the row as stored, and an edit of another row is saved when the
+// program ends, the partner written back as stored. Nothing is said of it.
+TEST_F(WindowTest, APartnerTheMasterNoLongerGivesStopsNoSaveAndStaysAsStored)
+{
+    for (const bool dropped : {true, false}) {
+        SCOPED_TRACE(dropped ? "dropped" : "renamed");
+        if (!w) {
+            w = std::make_unique<kl_Ken_03>();
+            ui::script::answer(ui::vbNo);
+            w->Disp();
+        }
+        {
+            auto db = jet::OpenDatabase(kl_mst::CodeMasterPath(3, 13));
+            db->Execute(QStringLiteral("DELETE FROM 主テーブル"));
+        }
+        writeCodeMaster({{101, QStringLiteral("千代田区")}, {102, QStringLiteral("中央区")}});
+        load(QStringLiteral("101"));
+        enterTwoPairs();
+        ASSERT_TRUE(w->SaveBoundaryPairs(false));
+        w.reset();
+        {
+            auto db = jet::OpenDatabase(kl_mst::CodeMasterPath(3, 13));
+            db->Execute(QStringLiteral("DELETE FROM 主テーブル"));
+        }
+        writeCodeMaster(dropped ? std::vector<std::pair<double, QString>>{{101, QStringLiteral("千代田区")}}
+                                : std::vector<std::pair<double, QString>>{{101, QStringLiteral("千代田区")},
+                                                                          {102, QStringLiteral("中央区役所")}});
+        w = std::make_unique<kl_Ken_03>();
+        ui::script::answer(ui::vbNo);
+        w->Disp();
+        load(QStringLiteral("101"));
+        ASSERT_EQ(cell(17, 1), QStringLiteral("102"));
+        type(28, 2, QStringLiteral("西側"));
+        auto* frame = new MDI;
+        frame->show();
+        QPointer<kl_Ken_03> hosted(w.release());
+        app::HostWindow(hosted);
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);  // end the program
+        ui::script::answer(ui::vbYes);  // save 千代田区
+        EXPECT_TRUE(frame->close());
+        EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("カルネアンを終了しても良いですか？"),
+                                                               QStringLiteral("千代田区のﾃﾞｰﾀを保存しますか？")}));
+        EXPECT_TRUE(hosted.isNull());
+        const QStringList stored = storedPairs();
+        ASSERT_EQ(stored.size(), 2);
+        EXPECT_EQ(stored[0], QStringLiteral("13|101|1|A|1|102|B|2|境界|0"));
+        EXPECT_TRUE(stored[1].contains(QStringLiteral("西側"))) << stored[1].toStdString();
+        delete frame;
+        auto db = jet::OpenDatabase(pairFile());
+        db->Execute(QStringLiteral("DELETE FROM 主テーブル"));
+    }
+}
+
 TEST_F(WindowTest, SiteNumberListsAndPicks)
 {
     load(QStringLiteral("101"));
