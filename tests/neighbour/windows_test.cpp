@@ -567,6 +567,11 @@ TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
         EXPECT_EQ(long80, 1) << l.label;
         EXPECT_EQ(names, 1) << l.label;
         EXPECT_EQ(numbers, 1) << l.label;
+        // Every number on a line of its own under its text, so that "…天満－１２" and
+        // "2－999999" are never read as one; the text of real length whole.
+        for (const char* n : {"1－999999", "2－999999", "3－999999"})
+            EXPECT_EQ(testsupport::LinesHoldingAlone(fit, QString::fromUtf8(n)), 1) << l.label << ": " << n;
+        EXPECT_TRUE(testsupport::PrintsWholeText(fit, number)) << l.label;
     }
     Opt3Municipality() = {};
     w.hide();

@@ -14,6 +14,7 @@
 #include "platform/report/render.h"
 #include "print/MduPrint_V7.h"
 #include "ranking/kl_06.h"
+#include "real_lengths.h"
 #include "shell/kl_main.h"
 #include "site_cell_checks.h"
 #include "text_fit.h"
@@ -456,20 +457,21 @@ TEST_F(Kl06PrintTest, NumbersAndLocationsStayInTheirColumns)
     EXPECT_LE(item->box.x + item->box.w, 12300 - 100);
 }
 
-// A site number prints on the row's line in the row's lettering, text and number
-// together as the price lists print them (12－3), set narrower where its column (4100
-// to 100 before the rule at 7100) is narrow for them; only where even the narrowest
-// lettering cannot hold them does the number take a second line under its text, both
-// inside the 800-high row (5400 to 6200) and the number whole.
-TEST_F(Kl06PrintTest, SiteNumbersPrintOnTheRowsLineWhereTheLetteringHoldsThem)
+// A site's text and its number stand on lines of their own, the number under the
+// text, both inside the 800-high row (5400 to 6200) and the column (4100 to 100 before
+// the rule at 7100), the number whole: "中央-3" and "12－3" are never read as
+// "中央-312－3". A number or a text alone prints on the row's line in the row's
+// lettering.
+TEST_F(Kl06PrintTest, SiteTextsAndNumbersPrintOnLinesOfTheirOwn)
 {
     const QString tenCharacters = QStringLiteral("路線価国道１６号沿い");
     const site_cell_checks::SiteCellCase cases[] = {
-        {QStringLiteral("路線価 国道１６号沿い"), "7", "", QStringLiteral("路線価 国道１６号沿い7"), {}},
-        {QStringLiteral("中央"), "12", "3", QStringLiteral("中央12－3"), {}},
-        {tenCharacters, "12", "3", tenCharacters + QStringLiteral("12－3"), {}},
+        {QStringLiteral("路線価 国道１６号沿い"), "7", "", {}, QStringLiteral("7")},
+        {QStringLiteral("中央-3"), "12", "3", {}, QStringLiteral("12－3")},
+        {tenCharacters, "12", "3", {}, QStringLiteral("12－3")},
         {tenCharacters, "123456", "789012", {}, QStringLiteral("123456－789012")},
         {{}, "0", "45", QStringLiteral("４５"), {}},
+        {QStringLiteral("中央"), "0", "0", QStringLiteral("中央"), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " " + c.first + " " + c.second);
@@ -499,65 +501,76 @@ TEST_F(Kl06PrintTest, SiteNumbersPrintOnTheRowsLineWhereTheLetteringHoldsThem)
 // with a site number, location and appraiser as long as their stored width, row 2 with
 // an 80-character location, an appraiser of 24 characters and a site number of ten
 // characters, row 3 with ordinary ones; site numbers of six and six digits, nine-digit
-// prices. Nothing leaves its box or runs over another text; only a longest value may
-// end in "…"; the 24-character name prints whole on the two lines of its row, and
-// every site number whole.
+// prices; the head's municipality of 23 characters and as long as the title file holds
+// it. Nothing leaves its box or runs over another text; only a longest value may end in
+// "…"; the 24-character name and the 23-character municipality print whole, the name
+// on the two lines of its row, and every site number whole.
 TEST_F(Kl06PrintTest, TheLongestValuesStayInTheirColumns)
 {
     const schema::DatabaseSchema& db = schema::SiteRecord();
     const QString table = QStringLiteral("主テーブル");
     const QString location = QStringLiteral("小田原市南鴨宮三丁目4567番地の12外2筆（一部私道）");
     const QString name = QStringLiteral("株式会社那智勝浦不動産鑑定事務所　長谷川　健一郎");
+    const QString municipality = testsupport::real::kLongMunicipality;
     const QStringList longest{
         testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), QStringLiteral("路線価 国道１６号沿い")),
         testsupport::LongestValue(db, table, QStringLiteral("所在地番"), location),
-        testsupport::LongestValue(db, table, QStringLiteral("担当鑑定士"), name)};
-    fill(3);
-    grid::SpreadGrid* g = window->vaSpread1;
-    g->SetText(kl_06::kColSite, 2, vb::Variant(longest[0]));
-    g->SetText(kl_06::kColAddress, 2, vb::Variant(longest[1]));
-    g->SetText(kl_06::kColAppraiser, 2, vb::Variant(longest[2]));
-    g->SetText(kl_06::kColAddress, 4, vb::Variant(testsupport::LongestOf(location, 80)));
-    g->SetText(kl_06::kColAppraiser, 4, vb::Variant(name));
-    g->SetText(kl_06::kColAddress, 6, vb::Variant(location));
-    g->SetText(kl_06::kColAppraiser, 6, vb::Variant(QStringLiteral("長谷川　健一郎")));
-    g->SetText(kl_06::kColSite, 4, vb::Variant(QStringLiteral("路線価国道１６号沿い")));
-    for (int r : {2, 4, 6}) {
-        g->SetText(kl_06::kColSite1, r, vb::Variant(QStringLiteral("123456")));
-        g->SetText(kl_06::kColSite2, r, vb::Variant(QStringLiteral("789012")));
-        for (int col = 8; col <= 11; ++col) g->SetText(col, r, vb::Variant(987654321.0));
+        testsupport::LongestValue(db, table, QStringLiteral("担当鑑定士"), name),
+        testsupport::LongestValue(schema::Header(), QStringLiteral("サブテーブル１"), QStringLiteral("市区町村"),
+                                  testsupport::real::kMunicipality)};
+    for (const QString& head : {municipality, longest[3]}) {
+        SCOPED_TRACE(std::to_string(head.size()) + "-character municipality");
+        window->ImText1[0]->setText(head);
+        fill(3);
+        grid::SpreadGrid* g = window->vaSpread1;
+        g->SetText(kl_06::kColSite, 2, vb::Variant(longest[0]));
+        g->SetText(kl_06::kColAddress, 2, vb::Variant(longest[1]));
+        g->SetText(kl_06::kColAppraiser, 2, vb::Variant(longest[2]));
+        g->SetText(kl_06::kColAddress, 4, vb::Variant(testsupport::LongestOf(location, 80)));
+        g->SetText(kl_06::kColAppraiser, 4, vb::Variant(name));
+        g->SetText(kl_06::kColAddress, 6, vb::Variant(location));
+        g->SetText(kl_06::kColAppraiser, 6, vb::Variant(QStringLiteral("長谷川　健一郎")));
+        g->SetText(kl_06::kColSite, 4, vb::Variant(QStringLiteral("路線価国道１６号沿い")));
+        for (int r : {2, 4, 6}) {
+            g->SetText(kl_06::kColSite1, r, vb::Variant(QStringLiteral("123456")));
+            g->SetText(kl_06::kColSite2, r, vb::Variant(QStringLiteral("789012")));
+            for (int col = 8; col <= 11; ++col) g->SetText(col, r, vb::Variant(987654321.0));
+        }
+        trendfixture::PageRecording rec;
+        window->kl_06_prn(MduPrint_V7::kPdf);
+        ASSERT_EQ(rec.pages.size(), 1u);
+        auto isLongest = [&](const QString& t) { return testsupport::HoldsOneOf(t, longest); };
+        const testsupport::PageFit fit =
+            testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings, isLongest);
+        EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+        const QStringList room = testsupport::CutsWithRoomLeft(rec.pages[0].page->form, fit);
+        EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
+        if (head == municipality) {
+            EXPECT_TRUE(testsupport::PrintsWholeText(fit, municipality));
+        }
+        int names = 0;
+        int numbers = 0;
+        for (const auto& t : fit.texts) {
+            if (isLongest(t.text)) continue;
+            EXPECT_FALSE(t.cut) << t.text.toStdString() << ": " << t.lines.join(u'/').toStdString();
+            if (t.text == name) {
+                ++names;
+                EXPECT_EQ(t.lines.size(), 2) << t.lines.join(u'/').toStdString();
+                EXPECT_EQ(t.lines.join(QString()), name);
+            }
+            // A name one line holds stays on one line.
+            if (t.text == u"長谷川　健一郎") {
+                EXPECT_EQ(t.lines.size(), 1);
+            }
+            if (t.text.contains(QStringLiteral("123456－789012"))) {
+                ++numbers;
+                EXPECT_EQ(t.text, u"123456－789012");
+                EXPECT_EQ(t.lines, QStringList{t.text});
+            }
+        }
+        EXPECT_EQ(names, 1);
+        EXPECT_EQ(numbers, 3);  // each under its text
     }
-    trendfixture::PageRecording rec;
-    window->kl_06_prn(MduPrint_V7::kPdf);
-    ASSERT_EQ(rec.pages.size(), 1u);
-    auto isLongest = [&](const QString& t) { return testsupport::HoldsOneOf(t, longest); };
-    const testsupport::PageFit fit =
-        testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings, isLongest);
-    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
-    const QStringList room = testsupport::CutsWithRoomLeft(rec.pages[0].page->form, fit);
-    EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
-    int names = 0;
-    int numbers = 0;
-    for (const auto& t : fit.texts) {
-        if (isLongest(t.text)) continue;
-        EXPECT_FALSE(t.cut) << t.text.toStdString() << ": " << t.lines.join(u'/').toStdString();
-        if (t.text == name) {
-            ++names;
-            EXPECT_EQ(t.lines.size(), 2) << t.lines.join(u'/').toStdString();
-            EXPECT_EQ(t.lines.join(QString()), name);
-        }
-        // A name one line holds stays on one line.
-        if (t.text == u"長谷川　健一郎") {
-            EXPECT_EQ(t.lines.size(), 1);
-        }
-        if (t.text.contains(QStringLiteral("123456－789012"))) {
-            ++numbers;
-            EXPECT_TRUE(t.text == u"123456－789012" || t.text == u"中央-3123456－789012") << t.text.toStdString();
-            EXPECT_EQ(t.lines, QStringList{t.text});
-        }
-    }
-    EXPECT_EQ(names, 1);
-    EXPECT_EQ(numbers, 3);  // under the two long texts, after the short one
     if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
         kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_06_longest.pdf");
         window->kl_06_prn(MduPrint_V7::kPdf);

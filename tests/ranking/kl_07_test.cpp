@@ -254,21 +254,21 @@ TEST_F(Kl07PrintTest, TwentyOneTickedRowsTakeTwoPages)
 }
 
 // A municipality name longer than its column (2950 to 5050) is set narrower on its
-// line; a site number prints on the row's line in the row's lettering, text and number
-// together as the price lists print them, set narrower where the column (to 100
-// before its rule at 8700) is narrow for them; only where even the narrowest lettering
-// cannot hold them does the number take a second line under its text, both inside the
-// 700-high row (4500 to 5200) and the number whole.
+// line. A site's text and its number stand on lines of their own, the number under
+// the text, both inside the 700-high row (4500 to 5200) and the column (to 100 before
+// its rule at 8700), the number whole: "中央" and "12－3" are never read as
+// "中央12－3". A number or a text alone prints on the row's line in the row's lettering.
 TEST_F(Kl07PrintTest, LongNamesAndSiteNumbersStayInTheirCells)
 {
     const QString tenCharacters = QStringLiteral("路線価国道１６号沿い");
     const QString twentyCharacters = tenCharacters + QStringLiteral("東牟婁郡那智勝浦町内");
     const site_cell_checks::SiteCellCase cases[] = {
-        {QStringLiteral("路線価 国道１６号沿い"), "7", "", QStringLiteral("路線価 国道１６号沿い7"), {}},
-        {QStringLiteral("中央"), "12", "3", QStringLiteral("中央12－3"), {}},
-        {tenCharacters, "123456", "789012", tenCharacters + QStringLiteral("123456－789012"), {}},
+        {QStringLiteral("路線価 国道１６号沿い"), "7", "", {}, QStringLiteral("7")},
+        {QStringLiteral("中央"), "12", "3", {}, QStringLiteral("12－3")},
+        {tenCharacters, "123456", "789012", {}, QStringLiteral("123456－789012")},
         {twentyCharacters, "123456", "789012", {}, QStringLiteral("123456－789012")},
         {{}, "0", "45", QStringLiteral("４５"), {}},
+        {QStringLiteral("中央"), "0", "0", QStringLiteral("中央"), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " " + c.first + " " + c.second);
@@ -341,9 +341,12 @@ TEST_F(Kl07PrintTest, TheLongestValuesStayInTheirColumns)
     for (const auto& t : fit.texts) {
         if (isLongest(t.text)) continue;
         EXPECT_FALSE(t.cut) << t.text.toStdString() << ": " << t.lines.join(u'/').toStdString();
-        if (t.text == u"123456－789012") ++numbers;  // under the longest text, whole
+        if (t.text == u"123456－789012") {
+            ++numbers;  // under its text, whole
+            EXPECT_EQ(t.lines, QStringList{t.text});
+        }
     }
-    EXPECT_EQ(numbers, 1);
+    EXPECT_EQ(numbers, 2);
     if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
         kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_07_longest.pdf");
         window->kl_07_prn(MduPrint_V7::kPdf);

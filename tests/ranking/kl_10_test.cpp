@@ -307,10 +307,9 @@ TEST_F(Kl10PrintTest, LongNamesBreakOntoTheSecondLineOfTheirRow)
 
 // Rows with real-length values: a site number as long as its stored width, one of ten
 // characters with six and six digits, one of ten characters with 12－3, a location of
-// 東牟婁郡那智勝浦町, nine-digit prices. The short site number keeps the row's line and
-// lettering; where even the narrowest lettering cannot hold text and number, the
-// number takes its own line under the text, whole; nothing runs over another text or
-// out of its box, and only the longest text may end in "…".
+// 東牟婁郡那智勝浦町, nine-digit prices. Every number takes a line of its own under its
+// text, whole, so that "…沿い" and "12－3" are never read as one; nothing runs over
+// another text or out of its box, and only the longest text may end in "…".
 TEST_F(Kl10PrintTest, RealLengthSiteNumbersAndPricesStayInTheirColumns)
 {
     const QString ten = QStringLiteral("路線価国道１６号沿い");
@@ -347,17 +346,17 @@ TEST_F(Kl10PrintTest, RealLengthSiteNumbersAndPricesStayInTheirColumns)
         }
     }
     EXPECT_EQ(numbers, 2);  // under the two long texts
-    // Row 3 on its line (5400 + 800 * 2 + 300), as large as its prices.
+    // Row 3 (5400 + 800 * 2 to 8000): the text whole, its number under it on a line of its own.
     const report::TextBox* site = nullptr;
-    const report::TextBox* price = nullptr;
+    const report::TextBox* number = nullptr;
     for (const auto& t : rec.pages[0].page->form.drawnTexts()) {
-        if (t.y != 7300) continue;
-        if (t.text == ten + QStringLiteral("12－3")) site = &t;
-        if (t.text == u"987,654,321") price = &t;
+        if (t.y < 7000 || t.y >= 7800 || t.x != 4100) continue;
+        if (t.text == ten) site = &t;
+        if (t.text == u"12－3") number = &t;
     }
-    ASSERT_TRUE(site && price);
-    EXPECT_EQ(site->x, 4100);
-    EXPECT_EQ(site->font.height, price->font.height);
+    ASSERT_TRUE(site && number);
+    EXPECT_LT(site->y + site->font.height, number->y);
+    EXPECT_EQ(testsupport::LinesHoldingAlone(fit, QStringLiteral("12－3")), 1);
     if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
         kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/KL_10_longest.pdf");
         window->KL_10_prn(MduPrint_V7::kPdf);

@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -127,7 +128,8 @@ TEST_F(RankListPrintTest, RealLengthsPrintWhole)
         EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
         const QStringList room = testsupport::CutsWithRoomLeft(form, fit);
         EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
-        EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("12－999999")));
+        EXPECT_EQ(testsupport::LinesHoldingAlone(fit, QStringLiteral("12－999999")), 2);
+        EXPECT_TRUE(testsupport::PrintsWholeText(fit, kSiteText));
         EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("987,654,321")));
         // Each value whole, on the lines it takes.
         const std::pair<QString, int> values[] = {
@@ -144,6 +146,62 @@ TEST_F(RankListPrintTest, RealLengthsPrintWhole)
         }
         for (const auto& t : fit.texts)
             EXPECT_FALSE(t.lines.join(QString()).contains(QChar(0x2026))) << t.text.toStdString();
+    }
+}
+
+// Site texts of real lengths, each with a number of its own: a text ending in a digit
+// ("天満－１２" before "2－999999"), texts of 20 and 26 characters, and one of the 255
+// the field holds. The number stands on a line of its own under its text in every row,
+// so that the two are never read as one; a text the row's line holds prints whole, and
+// only the 255-character one gives way, ending in "…" where its row has no room left.
+TEST_F(RankListPrintTest, SiteTextsAndTheirNumbersStandApart)
+{
+    using namespace testsupport::real;
+    struct Row {
+        QString text;
+        const char* number;
+        QString printed;  // the number as the row prints it
+        bool whole;
+    };
+    const Row rowsOf[] = {
+        {kSiteText, "2", QStringLiteral("2－999999"), true},
+        {SiteTextOfLength(20), "3", QStringLiteral("3－999999"), true},
+        {SiteTextOfLength(26), "4", QStringLiteral("4－999999"), true},
+        {SiteTextOfLength(255), "5", QStringLiteral("5－999999"), false},
+        {SiteTextOfLength(19) + QStringLiteral("１"), "6", QStringLiteral("6－999999"), true},
+    };
+    const QString longest = SiteTextOfLength(255);
+    for (const Ranking& ranking : kRankings) {
+        SCOPED_TRACE(ranking.name);
+        std::unique_ptr<QWidget> window = ranking.open();
+        grid::SpreadGrid* g = ranking.list(*window);
+        g->SetMaxRows(static_cast<int>(std::size(rowsOf)));
+        int r = 0;
+        for (const Row& row : rowsOf) {
+            ++r;
+            g->SetText(colMark, r, vb::Variant(QStringLiteral("1")));
+            g->SetText(colName, r, vb::Variant(kMunicipality));
+            g->SetText(colSite, r, vb::Variant(row.text));
+            g->SetText(colSite1, r, vb::Variant(QString::fromLatin1(row.number)));
+            g->SetText(colSite2, r, vb::Variant(QStringLiteral("999999")));
+            g->SetText(colPrice, r, vb::Variant(987654321.0));
+        }
+        trendfixture::PageRecording rec;
+        ranking.print(*window);
+        ASSERT_EQ(rec.pages.size(), 1u);
+        const report::Form& form = rec.pages[0].page->form;
+        const testsupport::PageFit fit =
+            testsupport::CheckPage(form, rec.pages[0].page->settings, [&](const QString& t) { return t == longest; });
+        EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+        const QStringList room = testsupport::CutsWithRoomLeft(form, fit);
+        EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
+        for (const Row& row : rowsOf) {
+            SCOPED_TRACE(row.text.toStdString());
+            EXPECT_EQ(testsupport::LinesHoldingAlone(fit, row.printed), 1);
+            if (row.whole) {
+                EXPECT_TRUE(testsupport::PrintsWholeText(fit, row.text));
+            }
+        }
     }
 }
 

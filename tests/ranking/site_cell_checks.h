@@ -1,7 +1,7 @@
 #pragma once
-// What the rank lists' print tests check of a printed site cell: text and number on
-// the row's line in the row's lettering where that holds them, otherwise the text on
-// one line and the number whole on a second; every part inside its column and row.
+// What the rank lists' print tests check of a printed site cell: a text or a number
+// alone on the row's line in the row's lettering; a text with a number on one line and
+// the number whole on a second under it; every part inside its column and row.
 
 #include "platform/report/form.h"
 #include "platform/report/render.h"
@@ -18,7 +18,7 @@ struct SiteCellCase {
     QString text;
     const char* first;
     const char* second;
-    QString line;    // the one line; empty: text and number on two lines
+    QString line;    // the one line of a text or a number alone; empty: text and number on two lines
     QString number;  // the number's line
 };
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace record_sheet_test {
 
@@ -412,6 +413,20 @@ TEST_F(RecordSheetTest, RealLengthsPrintWhole)
         for (const QString& whole : {kSiteText, kName30, sign})
             EXPECT_TRUE(testsupport::PrintsWholeText(fit, whole)) << whole.toStdString();
         EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("999999")));
+        // The site text on a line of its own over its number: "…天満－１２" and "12" are
+        // never read as "…天満－１２12".
+        const testsupport::FittedText* site = nullptr;
+        for (const auto& t : fit.texts)
+            if (t.text == kSiteText) site = &t;
+        ASSERT_NE(site, nullptr);
+        int numbers = 0;
+        for (const auto& t : fit.texts) {
+            if (t.text != u"12" || std::abs(t.box.top() - site->box.top()) > 700) continue;
+            ++numbers;
+            for (const QRectF& text : site->lineRects)
+                for (const QRectF& number : t.lineRects) EXPECT_LE(text.bottom(), number.top());
+        }
+        EXPECT_EQ(numbers, 1);
     }
 }
 

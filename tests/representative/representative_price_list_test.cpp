@@ -319,12 +319,14 @@ TEST_F(RepresentativePriceListTest, TheLongestValuesAndReviewLinesStayInTheirCol
 }
 
 // At the lengths real data has (a municipality of 9 or 23 characters, a site text of 10
-// with a six-digit sub-number, an address of 80 characters, an appraiser of 25 or 30)
-// list and site pages print every site number, review number, address and name whole,
-// and a text ends in "…" only where its cell has no room for another line.
+// with a six-digit sub-number, an address of 80 characters, an appraiser of 25 or 30, a
+// subcommittee of 17 in the head) list and site pages print every site number, review
+// number, address and name whole, and a text ends in "…" only where its cell has no
+// room for another line.
 TEST_F(RepresentativePriceListTest, RealLengthsPrintWhole)
 {
     using namespace testsupport::real;
+    const QString subcommittee = QStringLiteral("第１２３分科会（紀南・東牟婁地区）");
     for (const bool longer : {false, true}) {
         const QString name = longer ? kLongMunicipality : kMunicipality;
         const QString appraiser = longer ? kName30 : kName25;
@@ -340,8 +342,8 @@ TEST_F(RepresentativePriceListTest, RealLengthsPrintWhole)
             {Study{kSiteText, kSiteFirst, kSiteSecond, QStringLiteral("■基準地同一"), name, kSiteText, 5, 999999},
              Study{kSiteText, kSiteFirst, kSiteSecond, QStringLiteral("主要接点"), name, kSiteText, 12, 0}});
         pages.clear();
-        print({site(12, name, kSiteText, kSiteFirst, 2, QStringLiteral("第１２３分科会"), kSiteSecond),
-               site(12, name, kSiteText, 2, 3, QStringLiteral("第１２３分科会"), kSiteSecond)},
+        print({site(12, name, kSiteText, kSiteFirst, 2, subcommittee, kSiteSecond),
+               site(12, name, kSiteText, 2, 3, subcommittee, kSiteSecond)},
               0, true);
         ASSERT_EQ(pages.size(), 2u);
         for (size_t n = 0; n < pages.size(); ++n) {
@@ -356,6 +358,7 @@ TEST_F(RepresentativePriceListTest, RealLengthsPrintWhole)
             EXPECT_TRUE(testsupport::PrintsWholeText(fit, kName25)) << where << ": the second appraiser";
             EXPECT_TRUE(testsupport::PrintsWholeText(fit, name)) << where << ": the municipality";
             if (n == 0) {
+                EXPECT_TRUE(testsupport::PrintsWholeText(fit, subcommittee)) << where << ": the head's subcommittee";
                 EXPECT_TRUE(testsupport::PrintsWholeText(fit, kAddress)) << where << ": the address";
                 // The review numbers end their lines, whole.
                 int ends = 0;

@@ -233,6 +233,18 @@ bool PrintsWhole(const PageFit& fit, const QString& part)
     return false;
 }
 
+int LinesHoldingAlone(const PageFit& fit, const QString& part)
+{
+    int alone = 0;
+    for (const FittedText& t : fit.texts)
+        for (const QString& line : t.lines) {
+            if (!line.contains(part)) continue;
+            if (line.trimmed() != part) return -1;
+            ++alone;
+        }
+    return alone;
+}
+
 bool PrintsWholeText(const PageFit& fit, const QString& text)
 {
     auto bare = [](QString s) { return s.remove(u' ').remove(QChar(0x3000)); };

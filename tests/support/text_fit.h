@@ -51,6 +51,11 @@ QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit);
 // number): it is neither broken over two lines nor lost to "…".
 bool PrintsWhole(const PageFit& fit, const QString& part);
 
+// How many drawn lines of the page hold the part (a site's number) and nothing else,
+// blanks aside: a part on a line of its own cannot be read as one with the text before
+// it. -1 when a line holds it together with something else.
+int LinesHoldingAlone(const PageFit& fit, const QString& part);
+
 // True when the page shows the text whole, blanks aside: one text of the page holds it,
 // broken into lines or not, or the lines of texts drawn one after another do (a cell
 // whose report sets its lines itself), and none of it is lost to "…".

@@ -2,7 +2,6 @@
 
 #include "neighbour/side_tables.h"
 #include "platform/report/form.h"
-#include "platform/report/render.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "print/PRINT_V7.h"
@@ -57,19 +56,18 @@ void PrintPriceListRow(report::Form& form, const PriceListLayout& l, int slot, i
                                   number(vb::Variant(static_cast<double>(running)), u"####"));
     MduPrint_V7::PrintAlignedText(form, 0, y + dy, pick(4600, 4800, 5700), 0, 2, number(cells[2], u"####"));
     double n1 = CellNumber(cells[4]), n2 = CellNumber(cells[5]);
-    const QString site = kl_print::FormatSiteNumber(nullptr, cells[3].toText(), n1, n2);
     const QString siteName = vb::RTrim(cells[3].toText());
     const QString siteNumber = kl_print::FormatSiteNumber(nullptr, QString(), n1, n2);
     const int siteLeft = pick(5100, 5300, 6200);
     const int siteWidth = pick(8600, 9200, 10100) - 100 - siteLeft;  // to 1 mm before the rule of 所在
-    if (siteName.isEmpty() || siteNumber.isEmpty() ||
-        report::lineWidth(site, form.font()) * report::kFloorWidthPercent <= 100 * siteWidth) {
-        MduPrint_V7::PrintAlignedText(form, siteLeft, y + dy, 3500, 0, 1, site);
+    if (siteName.isEmpty() || siteNumber.isEmpty()) {
+        MduPrint_V7::PrintAlignedText(form, siteLeft, y + dy, 3500, 0, 1,
+                                      kl_print::FormatSiteNumber(nullptr, cells[3].toText(), n1, n2));
     } else {
-        // A site number too long for one line keeps its number whole on a line of its
-        // own under the text, so that 12－3 is never lost to the text before it; a text
-        // its line cannot hold takes the row's further lines, smaller as needed, before
-        // any of it is cut.
+        // The text and its number on lines of their own, so that a text ending in a digit
+        // never runs on into the number ("天満－１２" and "2－999999" are not read as
+        // one) and 12－3 is never lost to the text before it; a text its line cannot hold
+        // takes the row's further lines, smaller as needed, before any of it is cut.
         MduPrint_V7::SetFont(form, 280, 280, font);
         MduPrint_V7::PrintStackedTexts(form, {siteLeft, siteWidth, y + 30, l.pitch - 60},
                                        {{{siteName, {}}, y + (portrait ? 150 : 60), 280, 280, {}},

@@ -4,7 +4,6 @@
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/report/form.h"
-#include "platform/report/render.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
@@ -46,22 +45,24 @@ void PrintSiteCell(report::Form& form, const SiteCellBox& box, const QString& si
     const QString text = vb::RTrim(site);
     double a = first, b = second;
     const QString number = kl_print::FormatSiteNumber(nullptr, QString(), a, b);
-    const QString whole = kl_print::FormatSiteNumber(nullptr, text, a, b);
     SetReportFont(form, 320);
     if (text.isEmpty() || number.isEmpty()) {
+        const QString whole = kl_print::FormatSiteNumber(nullptr, text, a, b);
         MduPrint_V7::PrintNameText(form, box.x, box.line, width, box.top + 50, box.height - 100, whole);
         return;
     }
-    if (static_cast<long long>(report::lineWidth(whole, form.font())) * report::kFloorWidthPercent <= 100LL * width) {
-        MduPrint_V7::PrintFittedText(form, box.x, box.line, width, whole);
-        return;
-    }
+    // The text and its number on lines of their own, so that a text ending in a digit
+    // never runs on into the number ("天満－１２" and "2－999999" are not read as one).
     // Two lines of 280 a line 310 apart take 590 of the row, 60 clear of its top in a
-    // 700-high row.
-    SetReportFont(form, 280);
+    // 700-high row; a text its line cannot hold takes the row's further lines, smaller
+    // as needed, before any of it is cut, and the number keeps a line of its own whole.
     const int firstLine = box.top + (box.height - 580) / 2;
-    MduPrint_V7::PrintFittedText(form, box.x, firstLine, width, text);
-    MduPrint_V7::PrintFittedText(form, box.x, firstLine + 310, width, number);
+    SetReportFont(form, 280);
+    MduPrint_V7::PrintStackedTexts(
+        form, {box.x, width, box.top + 50, box.height - 90},
+        {{{text, {}}, firstLine, 280, 280, {}}, {{number, {}}, firstLine + 310, 280, 280, {}}},
+        MduPrint_V7::OneLine::Smaller);
+    SetReportFont(form, 320);
 }
 
 void PrintRankingList(const RankingPrint& p, int printKind)

@@ -49,12 +49,12 @@ struct SiteCellBox {
     int line = 0;
 };
 
-// The site number of a ranking row, text and number together on the row's line in
-// the row's lettering (320), as the price lists set them, narrower where the cell is
-// narrow for them. Only when even the narrowest lettering cannot hold them does the
-// number take a line of its own under the text, both a little smaller and centred in
-// the row so that they stay clear of its rules; the number is never cut nor run into
-// the text.
+// The site number of a ranking row. A text with a number: the text on a line of its
+// own over the number, both a little smaller than the row and centred in it, so that
+// they stay clear of its rules and are never read as one; a text too long for its line
+// takes the row's further lines, smaller as needed, before any of it is cut, and the
+// number is never cut. A text or a number alone stands on the row's line in the row's
+// lettering (320), set narrower where the cell is narrow for it.
 void PrintSiteCell(report::Form& form, const SiteCellBox& box, const QString& site, double first, double second);
 
 // Prints the rows marked "1"; the caller has asked the start question and checked

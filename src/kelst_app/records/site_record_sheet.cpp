@@ -9,6 +9,8 @@
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "platform/jet/jet.h"
+#include "platform/report/form.h"
+#include "platform/report/render.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -19,15 +21,56 @@
 #include "print/kl_print.h"
 #include "print/print_job_state.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kl_print {
 
 namespace {
 
 enum class Sheet { H21, H23 };
+
+// The head's site text and its numbers. With a number the text stands on a line of its
+// own over it, from the text's left edge to the frame, so that a text ending in a digit
+// never runs on into the number ("天満－１２" and "12 － 999999" are not read as
+// "天満－１２12"); the numbers keep their places on the line under it. Without a number
+// a text one line of its box cannot hold takes a second line of the head's frame. Either
+// way the lines keep 0.5 mm clear of the frame's rules, and the text gives way before
+// any of it runs out of them.
+void SiteTextOverItsNumber(report::Form& form)
+{
+    report::Item* text = form.item(QStringLiteral("宅地1"));
+    if (!text || text->value().isEmpty()) return;
+    const int top = text->box.y - 50, height = text->box.h + 100;
+    std::vector<report::Item*> numbers;
+    for (const char16_t* name : {u"宅地2", u"宅地3"})
+        if (report::Item* it = form.item(QString::fromUtf16(name)); it && !it->value().isEmpty()) numbers.push_back(it);
+    if (numbers.empty()) {
+        MduPrint_V7::SetItemKeepingEnd(form, text->name, {text->value(), {}}, top, height);
+        return;
+    }
+    // The width the frame leaves from the text's left edge, over the numbers' columns.
+    report::TextBox line = text->box;
+    line.align = report::Align::Left;  // the column the text starts in
+    for (const report::Item* n : numbers) line.w = std::max(line.w, n->box.x + n->box.w - line.x);
+    const report::TextBox column = report::PageCells(form).boxFor(line);
+    const int left = std::max(line.x, column.x);
+    const int right = std::min(line.x + line.w, column.x + column.w);
+    const int lineHeight = height / 2;
+    text->box.x = left;
+    text->box.w = right - left;
+    text->box.y = top;
+    text->box.h = lineHeight;
+    text->box.align = report::Align::Left;
+    for (report::Item* n : numbers) {
+        n->box.y = top + height - lineHeight;
+        n->box.h = lineHeight;
+    }
+    MduPrint_V7::SetItemKeepingEnd(form, text->name, {text->value(), {}});
+}
 
 // A step of the sheet: a failure skips it and the next one runs.
 void step(const std::function<void()>& fn)
@@ -143,13 +186,7 @@ void fillItems(Sheet sheet, report::Form& form, const records::SheetForm& caller
                 ticked(caller, 3) ? QStringLiteral("ガス") : QStringLiteral("都市ガス"));
     });
     step([&] { SetSiteNumberItems(form, siteNumber, siteNumber1, siteNumber2); });
-    // The site's text before its numbers: a text one line of its box cannot hold takes a
-    // second line of the head's frame (0.5 mm clear of its rules) before any of it is cut.
-    step([&] {
-        const QString item = QStringLiteral("宅地1");
-        if (const report::Item* it = form.item(item); it && !it->value().isEmpty())
-            MduPrint_V7::SetItemKeepingEnd(form, item, {it->value(), {}}, it->box.y - 50, it->box.h + 100);
-    });
+    step([&] { SiteTextOverItsNumber(form); });
 
     // The location, in a smaller lettering when it is long.
     step([&] {
