@@ -769,11 +769,11 @@ TEST_F(FrmMapExpTest, CodesTheServiceCannotTakeAreLeftOutAndNamedWithTheStalePai
         QString why;
     } cases[] = {
         {"", QStringLiteral("市区町村コードがありません")},
-        {"0", QStringLiteral("市区町村コード「0」は市区町村を表す3桁のコード（001～999）ではありません")},
-        {"4010", QStringLiteral("市区町村コード「4010」は市区町村を表す3桁のコード（001～999）ではありません")},
-        {"-401", QStringLiteral("市区町村コード「-401」は市区町村を表す3桁のコード（001～999）ではありません")},
-        {"40.1", QStringLiteral("市区町村コード「40.1」は市区町村を表す3桁のコード（001～999）ではありません")},
-        {"北九州", QStringLiteral("市区町村コード「北九州」は市区町村を表す3桁のコード（001～999）ではありません")},
+        {"0", QStringLiteral("市区町村コード「0」は001～999の3桁ではありません")},
+        {"4010", QStringLiteral("市区町村コード「4010」は001～999の3桁ではありません")},
+        {"-401", QStringLiteral("市区町村コード「-401」は001～999の3桁ではありません")},
+        {"40.1", QStringLiteral("市区町村コード「40.1」は001～999の3桁ではありません")},
+        {"北九州", QStringLiteral("市区町村コード「北九州」は001～999の3桁ではありません")},
     };
     for (const Case& c : cases) {
         for (int answer : {ui::vbNo, ui::vbYes}) {

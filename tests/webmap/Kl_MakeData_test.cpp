@@ -325,12 +325,9 @@ TEST_F(MakeDataTest, CodesTheServiceCannotTakeAreLeftOutAndNamedWithTheStalePair
         QString why;
     } cases[] = {
         {"no code", vb::Variant(), QStringLiteral("市区町村コードがありません")},
-        {"zero", vb::Variant(0.0),
-         QStringLiteral("市区町村コード「0」は市区町村を表す3桁のコード（001～999）ではありません")},
-        {"four digits", vb::Variant(1007.0),
-         QStringLiteral("市区町村コード「1007」は市区町村を表す3桁のコード（001～999）ではありません")},
-        {"not whole", vb::Variant(7.5),
-         QStringLiteral("市区町村コード「7.5」は市区町村を表す3桁のコード（001～999）ではありません")},
+        {"zero", vb::Variant(0.0), QStringLiteral("市区町村コード「0」は001～999の3桁ではありません")},
+        {"four digits", vb::Variant(1007.0), QStringLiteral("市区町村コード「1007」は001～999の3桁ではありません")},
+        {"not whole", vb::Variant(7.5), QStringLiteral("市区町村コード「7.5」は001～999の3桁ではありません")},
     };
     for (const Case& c : cases) {
         for (int answer : {ui::vbNo, ui::vbYes}) {
