@@ -309,6 +309,83 @@ TEST_F(MakeDataTest, StoredPairsTheMastersNoLongerGiveAreNamedOnceBeforeAnyFile)
     }
 }
 
+// A site whose municipality code the map service cannot key it on (none, 0, not three
+// digits, not whole) is never written; the one box before any file names it as left
+// out, with the records stored under a name the master replaced; the rest is written
+// as now.
+TEST_F(MakeDataTest, CodesTheServiceCannotTakeAreLeftOutAndNamedWithTheStalePairs)
+{
+    useCodeFolder();
+    testsupport::WriteCodeMaster(3, kl_mst::CodeMasterPath(3, 13),
+                                 {{1, 7, QStringLiteral("中央区")}, {2, 8, QStringLiteral("港区")}});
+    const QString leftOutHead = QStringLiteral("次のデータは、受け付けられないコードを含むため出力しません。");
+    const struct Case {
+        const char* what;
+        vb::Variant code;  // the left-out site's 市区町村№
+        QString why;
+    } cases[] = {
+        {"no code", vb::Variant(), QStringLiteral("市区町村コードがありません")},
+        {"zero", vb::Variant(0.0), QStringLiteral("市区町村コード「0」は001～999の3桁ではありません")},
+        {"four digits", vb::Variant(1007.0), QStringLiteral("市区町村コード「1007」は001～999の3桁ではありません")},
+        {"not whole", vb::Variant(7.5), QStringLiteral("市区町村コード「7.5」は001～999の3桁ではありません")},
+    };
+    for (const Case& c : cases) {
+        for (int answer : {ui::vbNo, ui::vbYes}) {
+            SCOPED_TRACE(std::string(c.what) + (answer == ui::vbYes ? " yes" : " no"));
+            QDir(out).removeRecursively();
+            jet::RemoveDatabaseFile(file(QStringLiteral("kl_007_h.MDB")));
+            jet::RemoveDatabaseFile(file(QStringLiteral("kl_ken_03.MDB")));
+            addRows(
+                7, QStringLiteral("_h"),
+                {site(7, QStringLiteral("中央区"), QStringLiteral("良"), 1, 0, {{QStringLiteral("担当鑑定士№"), 3.0}}),
+                 site(7, QStringLiteral("旧中央区"), QStringLiteral("旧"), 2, 0,
+                      {{QStringLiteral("担当鑑定士№"), 3.0}}),
+                 site(7, QStringLiteral("中央区"), QStringLiteral("欠"), 3, 0,
+                      {{QStringLiteral("担当鑑定士№"), 3.0}})});
+            jet::OpenDatabase(file(QStringLiteral("kl_007_h.MDB")))
+                ->Execute(QStringLiteral("UPDATE 主テーブル SET 市区町村№ = ? WHERE 標準宅地番号 = ?"),
+                          {c.code, vb::Variant(QStringLiteral("欠"))});
+            writePairs({{13, 7, 1, QStringLiteral("良"), 1.0, 0.0, 8.0, QStringLiteral("港"), 4.0, 0.0}});
+            {
+                auto db = jet::OpenDatabase(file(QStringLiteral("kl_ken_03.MDB")));
+                db->Execute(QStringLiteral("UPDATE 主テーブル SET 市町村A = ?, 市町村B = ?"),
+                            {vb::Variant(QStringLiteral("中央区")), vb::Variant(QStringLiteral("港区"))});
+            }
+            tick(1, 1);
+            tick(6, 1);
+            ui::script::reset();
+            ui::script::answer(ui::vbYes);  // the confirmation
+            ui::script::answer(answer);
+            ui::script::answer(ui::vbNo);  // the completion box
+            window.CSCmdBtn1[0]->click();
+            const auto prompts = ui::script::prompts();
+            const bool written = answer == ui::vbYes;
+            ASSERT_EQ(prompts.size(), written ? 3u : 2u);
+            const QString& box = prompts[1];
+            EXPECT_TRUE(box.startsWith(QStringLiteral("次のデータのコードと名称は、現在のマスタと一致しません。\r\n\r\n"
+                                                      "旧中央区 旧2－0：市区町村コード「7」の名称「旧中央区」"
+                                                      "（マスタの名称は「中央区」）\r\n\r\n") +
+                                       leftOutHead + QStringLiteral("\r\n\r\n中央区 欠3－0：") + c.why +
+                                       QStringLiteral("\r\n\r\n")))
+                << box.toStdString();
+            EXPECT_TRUE(box.endsWith(
+                QStringLiteral("登録されているとおりに出力しますか？\r\n（「いいえ」で出力を中止します。）")));
+            EXPECT_FALSE(box.contains(QStringLiteral("良"))) << box.toStdString();
+            EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/1300700003.csv")), written);
+            EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/n_1300700003.csv")), written);
+            if (!written) continue;
+            const QStringList lines = readWithIconv(out + QStringLiteral("/1300700003.csv"))
+                                          .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_EQ(items(lines[0])[4], QStringLiteral("良"));
+            EXPECT_EQ(items(lines[1])[4], QStringLiteral("旧"));
+            EXPECT_EQ(items(lines[1])[2], QStringLiteral("旧中央区"));  // as stored
+            EXPECT_EQ(readWithIconv(out + QStringLiteral("/n_1300700003.csv")),
+                      QStringLiteral("\"13\",\"7\",\"良 1\",\"13\",\"8\",\"港 4\",\"2027\"\r\n"));
+        }
+    }
+}
+
 TEST_F(MakeDataTest, OnlyPairsTickedIntoAMissingFolderMakesTheFolder)
 {
     window.TXT_Path->setText(out + QStringLiteral("/a/b"));

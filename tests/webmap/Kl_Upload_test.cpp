@@ -22,7 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 namespace Kl_Upload_test {
 
@@ -172,6 +175,66 @@ TEST_F(UploadTest, StoredPairsTheMastersNoLongerGiveAreNamedOnceBeforeSending)
             EXPECT_EQ(readWithIconv(file(QStringLiteral("n_01007.txt"))),
                       QStringLiteral("\"1\",\"7\",\"東 1\",\"1\",\"8\",\"3\"\r\n"));
         }
+    }
+}
+
+// A site whose municipality number does not fit the three digits the service keys it
+// on is never sent: the one box before sending names it as left out beside the site
+// stored under a replaced name; いいえ sends nothing, はい sends the rest (the stale
+// site as stored).
+TEST_F(UploadTest, CodesTheServiceCannotTakeAreLeftOutAndNamedWithTheStalePairs)
+{
+    testsupport::LocalFtpServer server(kUser, kPassword);
+    REQUIRE_SERVER(server);
+    pointAt(server);
+    secrets::write(QStringLiteral("upload/") + kUser + QStringLiteral("@127.0.0.1"), kPassword);
+    useCodeFolder();
+    testsupport::WriteCodeMaster(3, kl_mst::CodeMasterPath(3, 1),
+                                 {{1, 7, QStringLiteral("東区")}, {2, 8, QStringLiteral("西区")}});
+    addRows(7, QStringLiteral("_h"),
+            {site(7, QStringLiteral("東区"), QStringLiteral("良"), 1, 0),
+             site(7, QStringLiteral("旧東区"), QStringLiteral("旧"), 2, 0),
+             site(1007, QStringLiteral("東区"), QStringLiteral("欠"), 3, 0)});
+    writePairs({{1, 7, 1, QStringLiteral("良"), 1.0, 0.0, 8.0, QStringLiteral("西"), 3.0, 0.0}});
+    {
+        auto db = jet::OpenDatabase(file(QStringLiteral("kl_ken_03.MDB")));
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 市町村A = ?, 市町村B = ?"),
+                    {vb::Variant(QStringLiteral("東区")), vb::Variant(QStringLiteral("西区"))});
+    }
+    for (int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer);
+        open(1, 1, {{7, QStringLiteral("東区")}});
+        tickAll();
+        ui::script::reset();
+        ui::script::answer(answer);
+        window->CSCmdBtn1[0]->click();
+        const auto prompts = ui::script::prompts();
+        ASSERT_EQ(prompts.size(), 1u) << everythingShown().toStdString();
+        EXPECT_EQ(prompts[0],
+                  QStringLiteral("次のデータのコードと名称は、現在のマスタと一致しません。\r\n\r\n"
+                                 "旧東区 旧2－0：市区町村コード「7」の名称「旧東区」（マスタの名称は「東区」）\r\n\r\n"
+                                 "次のデータは、受け付けられないコードを含むため送信しません。\r\n\r\n"
+                                 "東区 欠3－0：市区町村コード「1007」は001～999の3桁ではありません\r\n\r\n"
+                                 "登録されているとおりに送信しますか？\r\n（「いいえ」で送信を中止します。）"));
+        if (answer == ui::vbNo) {
+            EXPECT_TRUE(server.stored().isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("01007.txt"))));
+            EXPECT_TRUE(stamp().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(server.stored(),
+                  (QStringList{"/public_html/ZkVmap/data/01007.txt", "/public_html/ZkVmap/n_data/n_01007.txt"}));
+        EXPECT_EQ(server.received(QStringLiteral("public_html/ZkVmap/data/01007.txt")),
+                  testsupport::readBytes(file(QStringLiteral("01007.txt"))));
+        const QStringList local =
+            readWithIconv(file(QStringLiteral("01007.txt"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(local.size(), 2);
+        // SiteKey order: the stored name 旧東区 sorts first.
+        EXPECT_EQ(items(local[0])[4], QStringLiteral("旧"));
+        EXPECT_EQ(items(local[0])[2], QStringLiteral("旧東区"));  // as stored
+        EXPECT_EQ(items(local[1])[4], QStringLiteral("良"));
+        EXPECT_EQ(readWithIconv(file(QStringLiteral("n_01007.txt"))),
+                  QStringLiteral("\"1\",\"7\",\"良 1\",\"1\",\"8\",\"西 3\"\r\n"));
     }
 }
 
@@ -382,6 +445,59 @@ TEST_F(UploadTest, PictureAt1366x768)
     window->show();
     QApplication::processEvents();
     ASSERT_TRUE(window->grab().toImage().save(dir + QStringLiteral("/Kl_Upload.png")));
+}
+
+// The box before sending, shown for real with more records than it lists: on the screen
+// whole, both parts with their count of the rest.
+TEST_F(UploadTest, TheBoxOfALongListAt1366x768)
+{
+    const QString dir = qEnvironmentVariable("KELST_SCREENSHOTS");
+    if (dir.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
+    QDir().mkpath(dir);
+    testsupport::LocalFtpServer server(kUser, kPassword);
+    REQUIRE_SERVER(server);
+    pointAt(server);
+    secrets::write(QStringLiteral("upload/") + kUser + QStringLiteral("@127.0.0.1"), kPassword);
+    useCodeFolder();
+    testsupport::WriteCodeMaster(3, kl_mst::CodeMasterPath(3, 1), {{1, 7, QStringLiteral("東区")}});
+    std::vector<Values> sites{site(7, QStringLiteral("東区"), QStringLiteral("東"), 1, 0)};
+    for (int n = 1; n <= 14; ++n) {
+        sites.push_back(site(7, QStringLiteral("旧東区"), QStringLiteral("東"), 100 + n, 12));
+        sites.push_back(site(n % 2 ? 1007 : 0, QStringLiteral("東区"), QStringLiteral("東"), 200 + n, 3));
+    }
+    addRows(7, QStringLiteral("_h"), sites);
+    writePairs({});
+    open(1, 1, {{7, QStringLiteral("東区")}});
+    window->show();
+    tickAll();
+    QRect box, screen;
+    ui::script::enable(false);
+    ui::script::reset();
+    QTimer::singleShot(1500, [&] {
+        QWidget* shown = QApplication::activeModalWidget();
+        if (!shown) return;
+        QApplication::processEvents();
+        box = shown->frameGeometry();
+        screen = shown->screen()->availableGeometry();
+        shown->grab().save(dir + QStringLiteral("/stored_pairs_box.png"));
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                     dir + QStringLiteral("/stored_pairs_screen.png")});
+        // いいえ, or whatever the box offers when it is another.
+        for (QPushButton* b : shown->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("いいえ(&N)") || b->text() == QStringLiteral("OK")) b->click();
+    });
+    window->CSCmdBtn1[0]->click();
+    ui::script::enable(true);
+    ASSERT_FALSE(box.isNull()) << "no box was shown";
+    EXPECT_TRUE(server.stored().isEmpty());
+    const auto prompts = ui::script::prompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    // Five of each part listed, the other nine of each counted.
+    EXPECT_EQ(prompts[0].count(QStringLiteral("ほか9件")), 2) << prompts[0].toStdString();
+    EXPECT_EQ(prompts[0].count(QStringLiteral("旧東区 東")), 5);
+    EXPECT_EQ(prompts[0].count(QStringLiteral("東区 東2")), 5);
+    EXPECT_TRUE(screen.contains(box)) << box.width() << "x" << box.height();
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("01007.txt"))));
 }
 
 // A host that refuses TLS: by default nothing is sent; with "try" the user is asked

@@ -217,6 +217,11 @@ bool MapInfoRun::NextRecord()
     return false;
 }
 
+QString MapInfoRun::MunicipalityFault() const
+{
+    return kl_mst::MunicipalityCodeFault(Get_Data(4), Get_Data9(4), QStringLiteral("市区町村コード"));
+}
+
 bool MapInfoRun::AddStoredPairs(kl_mst::StoredPairList& pairs)
 {
     if (!source_.ReadOpenText(choices_.sourcePath)) return true;  // read as one without records
@@ -227,8 +232,12 @@ bool MapInfoRun::AddStoredPairs(kl_mst::StoredPairList& pairs)
         source_.FileReadGetLine();  // the source's own header
         int number = 0;
         while (NextRecord()) {
-            // The record's number, as item 1 of its line will be.
+            // The record's place among the records the run reads.
             const QString record = QStringLiteral("取込元データ %1件目").arg(++number);
+            if (const QString fault = MunicipalityFault(); !fault.isEmpty()) {
+                pairs.Leave(record, fault);
+                continue;
+            }
             pairs.AddCode(kl_mst::CodeKind::Municipality, municipalities, Get_Data9(4), record);
             if (choices_.appraiserNameFromCode)
                 pairs.AddCode(kl_mst::CodeKind::Appraiser, appraiserMaster_, Get_Data9(61), record);
@@ -260,6 +269,8 @@ RunResult MapInfoRun::Run()
         try {
             source_.FileReadGetLine();  // the source's own header
             while (!writeFailed_ && NextRecord()) {
+                // Named before the run as left out: never written, and given no number.
+                if (!MunicipalityFault().isEmpty()) continue;
                 ++result.records;
                 WriteNumberField(result.records);
                 WriteRecordLine();

@@ -67,8 +67,9 @@ public:
 
     // Reads the source records the run would write and adds their stored codes (the
     // municipality, the appraiser with its name unless the name comes from the code) to
-    // pairs, each record named by its number in the file. False when the source cannot
-    // be read to its end.
+    // pairs, each record named by its place among the records read; a record whose
+    // municipality code MunicipalityFault names is left out. False when the source
+    // cannot be read to its end.
     bool AddStoredPairs(kl_mst::StoredPairList& pairs);
 
     // The source field mapped onto a destination row, of the current line: as a
@@ -76,6 +77,11 @@ public:
     // number), and as text ("" for an unmapped row), untrimmed.
     double Get_Data9(int row) const;
     QString Get_Data(int row) const;
+
+    // Why the current record's municipality code (item 4) cannot go to the map service,
+    // which keys each record on the prefecture's two digits and these three; empty when
+    // it can. Such a record is not written.
+    QString MunicipalityFault() const;
 
 private:
     // Reads the next source line the run writes (skipping blank lines and those of

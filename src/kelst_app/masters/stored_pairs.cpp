@@ -6,14 +6,33 @@
 #include "platform/vb/conversion.h"
 #include "platform/vb/variant.h"
 
+#include <cmath>
+
 namespace kl_mst {
 
 namespace {
 
-// The most records one box names; the rest are counted.
+// The most records one box names, shared by its two parts so that the box stays on a
+// 768-pixel screen; the rest are counted.
 constexpr int kShownRecords = 10;
 
+// The lines of one part of the box, the ones past the first shown counted.
+QString listed(const QStringList& lines, int shown)
+{
+    QString text = lines.mid(0, shown).join(QStringLiteral("\r\n"));
+    if (lines.size() > shown) text += QStringLiteral("\r\nほか%1件").arg(lines.size() - shown);
+    return text;
+}
+
 }  // namespace
+
+QString MunicipalityCodeFault(const QString& stored, double code, const QString& word)
+{
+    const QString shown = vb::Trim(stored);
+    if (shown.isEmpty()) return word + QStringLiteral("がありません");
+    if (code >= 1 && code <= 999 && code == std::trunc(code)) return QString();
+    return word + QStringLiteral("「") + shown + QStringLiteral("」は001～999の3桁ではありません");
+}
 
 const std::map<double, QString>* StoredPairList::namesOf(const QString& master)
 {
@@ -24,6 +43,17 @@ const std::map<double, QString>* StoredPairList::namesOf(const QString& master)
         known = masters_.emplace(master, MasterNames(master)).first;
     }
     return &known->second;
+}
+
+void StoredPairList::Leave(const QString& record, const QString& why)
+{
+    if (left_.count(record)) return;
+    left_.insert(record);
+    records_.insert(record);
+    // A record named as stale before its fault was met is not sent at all.
+    const QString stale = record + QStringLiteral("：");
+    lines_.removeIf([&](const QString& line) { return line.startsWith(stale); });
+    leftOut_ << record + QStringLiteral("：") + why;
 }
 
 void StoredPairList::addLine(const QString& record, const QString& why)
@@ -59,12 +89,17 @@ void StoredPairList::AddCode(CodeKind kind, const QString& master, double code, 
 
 bool StoredPairList::AskToSend(const QString& verb) const
 {
-    if (lines_.isEmpty()) return true;
-    QString text = QStringLiteral("次のデータのコードと名称は、現在のマスタと一致しません。\r\n\r\n");
-    text += lines_.mid(0, kShownRecords).join(QStringLiteral("\r\n"));
-    if (lines_.size() > kShownRecords) text += QStringLiteral("\r\nほか%1件").arg(lines_.size() - kShownRecords);
-    text += QStringLiteral("\r\n\r\n登録されているとおりに") + verb + QStringLiteral("しますか？\r\n（「いいえ」で") +
-            verb + QStringLiteral("を中止します。）");
+    if (lines_.isEmpty() && leftOut_.isEmpty()) return true;
+    const int shown = lines_.isEmpty() || leftOut_.isEmpty() ? kShownRecords : kShownRecords / 2;
+    QString text;
+    if (!lines_.isEmpty())
+        text += QStringLiteral("次のデータのコードと名称は、現在のマスタと一致しません。\r\n\r\n") +
+                listed(lines_, shown) + QStringLiteral("\r\n\r\n");
+    if (!leftOut_.isEmpty())
+        text += QStringLiteral("次のデータは、受け付けられないコードを含むため") + verb +
+                QStringLiteral("しません。\r\n\r\n") + listed(leftOut_, shown) + QStringLiteral("\r\n\r\n");
+    text += (lines_.isEmpty() ? QStringLiteral("ほかのデータを") : QStringLiteral("登録されているとおりに")) + verb +
+            QStringLiteral("しますか？\r\n（「いいえ」で") + verb + QStringLiteral("を中止します。）");
     return ui::MsgBox(text, ui::vbQuestion | ui::vbYesNo) == ui::vbYes;
 }
 

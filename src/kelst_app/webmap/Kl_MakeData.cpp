@@ -499,6 +499,8 @@ void Kl_MakeData::Make_Data(int intSikuNo, const QString& szSikuName, const QStr
         int done = 0;
         for (; !rs->IsEOF(); rs->MoveNext()) {
             webmap::StepMeter(CSMeter1, ++done);
+            // Named before the run as left out: never written.
+            if (!webmap::SiteFault(*rs).isEmpty()) continue;
             const QString location = webmap::SiteLocationText(*rs);
             const int useClass = useClasses.CodeOf(textOf(rs->Value(QStringLiteral("用途区分"))));
             content += webmap::WebMapRecordLine(*rs, memo.Find(*rs), PrefectureCode, location, useClass,

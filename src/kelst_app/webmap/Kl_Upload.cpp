@@ -436,6 +436,8 @@ void Kl_Upload::readSiteLines(jet::Recordset& rs, int intSikuNo,
     int done = 0;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         webmap::StepMeter(CSMeter1, ++done);
+        // Named before the run as left out: never sent.
+        if (!webmap::SiteFault(rs).isEmpty()) continue;
         take(rs,
              webmap::WebMapRecordLine(rs, memo.Find(rs), PrefectureCode, webmap::SiteLocationText(rs),
                                       useClasses.CodeOf(textOf(rs.Value(QStringLiteral("用途区分")))), std::nullopt));

@@ -347,6 +347,13 @@ QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int mun
     return lines;
 }
 
+QString SiteFault(const jet::Recordset& site)
+{
+    const vb::Variant code = site.Value(QStringLiteral("市区町村№"));
+    return kl_mst::MunicipalityCodeFault(textOf(code), DAV_EVI::NullToNumber(code).numberValue(),
+                                         QStringLiteral("市区町村コード"));
+}
+
 void AddNeighbourPairs(kl_mst::StoredPairList& pairs, jet::Database& db, int prefectureCode,
                        const std::vector<int>& municipalities)
 {
@@ -385,6 +392,10 @@ void AddSitePairs(kl_mst::StoredPairList& pairs, jet::Database& db, int prefectu
         const QString record =
             SiteKeyText(municipality, rs->Value(QStringLiteral("標準宅地番号")),
                         rs->Value(QStringLiteral("標準宅地番号１")), rs->Value(QStringLiteral("標準宅地番号２")));
+        if (const QString fault = SiteFault(*rs); !fault.isEmpty()) {
+            pairs.Leave(record, fault);
+            continue;
+        }
         pairs.Add(kl_mst::CodeKind::Municipality, municipalities,
                   DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市区町村№"))).numberValue(), municipality, record);
         pairs.Add(kl_mst::CodeKind::Appraiser, appraisers,

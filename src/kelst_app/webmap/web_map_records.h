@@ -85,14 +85,21 @@ QString SiteLocationText(const jet::Recordset& site);
 QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int municipality,
                                const std::optional<QString>& closingField);
 
+// Why the map service cannot take a site row: it keys each site on the prefecture and
+// the site's three-digit municipality number (市区町村№). Empty when it can; such a
+// row is never written into what leaves.
+QString SiteFault(const jet::Recordset& site);
+
 // The stored pairs the pair lines of the municipalities carry: every municipality code
 // of their rows (side A and side B) with the name stored beside it, held against the
-// prefecture's municipality master.
+// prefecture's municipality master. A pair row is never left out: its partner's
+// municipality goes as the decimal text of what is stored (0 for none).
 void AddNeighbourPairs(kl_mst::StoredPairList& pairs, jet::Database& db, int prefectureCode,
                        const std::vector<int>& municipalities);
 
 // The stored pairs the site lines of a site-record file carry (municipality and
-// appraiser), for the rows sent passes (all when not given).
+// appraiser), for the rows sent passes (all when not given); a row SiteFault names is
+// left out instead.
 void AddSitePairs(kl_mst::StoredPairList& pairs, jet::Database& db, int prefectureCode,
                   const std::function<bool(const jet::Recordset&)>& sent = {});
 
