@@ -7,12 +7,15 @@
 #include "platform/ui/message.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace database_access_test {
 
@@ -140,6 +143,60 @@ TEST_F(DatabaseAccess, DamagedFileIsRepairedOrReported)
         << text.toStdString();
     EXPECT_EQ(testsupport::readBytes(p), bytes);
     EXPECT_FALSE(QFile::exists(path("kl_01.000")));
+}
+
+// The same fault of the same unchanged file is told once, however often the file is
+// opened; a file written again since is told of again, and a repaired file after it.
+TEST_F(DatabaseAccess, AnUnrepairableFileIsToldOfOnceWhileItStaysAsItIs)
+{
+    const QString p = makeFile("code_002.MDB");
+    const QByteArray sound = testsupport::readBytes(p);
+    const auto boxesNaming = [&] {
+        return std::count_if(ui::script::shown().begin(), ui::script::shown().end(), [&](const auto& box) {
+            return box.title == QStringLiteral("致命的ｴﾗｰ") && box.prompt.contains(QFileInfo(p).fileName());
+        });
+    };
+    const auto openFails = [&] {
+        DatabasePtr slot;
+        EXPECT_EQ(DAV_EVI::OpenDatabase(slot, p), 0);
+        EXPECT_FALSE(slot);
+    };
+    const struct {
+        const char* how;
+        QByteArray bytes;
+    } damages[] = {
+        {"cut to half", sound.left(sound.size() / 2)},
+        {"empty", QByteArray()},
+        {"garbage", QByteArray(sound.size(), char(0x5A))},
+    };
+    // Each damage written at a time of its own: a file written again is not the one
+    // told of before, and has its own box, once.
+    const QDateTime first = QDateTime::currentDateTime().addSecs(-100);
+    const auto damage = [&](const QByteArray& bytes, const QDateTime& at) {
+        ASSERT_TRUE(testsupport::writeBytes(p, bytes));
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(at, QFileDevice::FileModificationTime));
+    };
+    long expected = 0;
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.how);
+        damage(d.bytes, first.addSecs(++expected));
+        openFails();
+        openFails();
+        openFails();
+        EXPECT_EQ(boxesNaming(), expected);
+    }
+    // Mended by the user and then damaged again, the very bytes and time of the first
+    // damage: the open in between showed it sound, and the new fault is told.
+    ASSERT_TRUE(testsupport::writeBytes(p, sound));
+    DatabasePtr slot;
+    ASSERT_EQ(DAV_EVI::OpenDatabase(slot, p), -1);
+    DAV_EVI::CloseDatabase(slot);
+    damage(damages[0].bytes, first.addSecs(1));
+    openFails();
+    openFails();
+    EXPECT_EQ(boxesNaming(), expected + 1);
 }
 
 TEST_F(DatabaseAccess, PasswordTest)

@@ -9,6 +9,7 @@
 
 #include "common/folder_settings.h"
 #include "common/runtime_state.h"
+#include "common/settings_files.h"
 #include "common/work_records.h"
 #include "cut_off.h"
 #include "data/database_creators.h"
@@ -179,6 +180,46 @@ TEST_F(CutOffStartTest, EveryKindCutOffBetweenItsRenamesGetsItsEarlierCopyBack)
                   1);
     }
     EXPECT_TRUE(work::Unfinished().empty());
+}
+
+// A settings file of the application folder cut in its write (the program's
+// settings, the window positions): the temporary file it filled stands hidden
+// beside it. The next start removes it by its written-down name; the user's files
+// that look like it stay as they are.
+TEST_F(CutOffStartTest, ASettingsFileCutInItsWriteLeavesNothingHidden)
+{
+    const QString files[] = {QString(kelst::kProgramSettingsFileName), QString(kelst::kWindowPositionsFileName)};
+    QStringList lookAlikes;
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = appFolder() + u'/' + name;
+        ASSERT_TRUE(testsupport::writeBytes(file, "[前回]\r\n値=old\r\n"));
+        for (const char* tail : {"backup", "before", "202412"}) {
+            lookAlikes << appFolder() + QStringLiteral("/.") + name + u'.' + QString::fromUtf8(tail);
+            ASSERT_TRUE(testsupport::writeBytes(lookAlikes.back(), "the user's"));
+        }
+        testsupport::CutOff cut(appFolder());
+        cut.atRename(name, 1, false);
+        ZkGlobal::WriteIniString(QStringLiteral("前回"), QStringLiteral("値"), file, QStringLiteral("new"));
+        ASSERT_TRUE(cut.taken());
+        ASSERT_TRUE(cut.putBack());
+        EXPECT_EQ(testsupport::readBytes(file), QByteArray("[前回]\r\n値=old\r\n"));
+        // The cut's temporary file beside the user's look-alikes.
+        EXPECT_EQ(QDir(appFolder()).entryList({u'.' + name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden).size(),
+                  4);
+    }
+    start();
+    for (const QString& name : files) {
+        QStringList expected;
+        for (const QString& own : lookAlikes)
+            if (QFileInfo(own).fileName().startsWith(u'.' + name + u'.')) expected << QFileInfo(own).fileName();
+        expected.sort();
+        QStringList there =
+            QDir(appFolder()).entryList({u'.' + name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+        there.sort();
+        EXPECT_EQ(there, expected) << name.toStdString();
+    }
+    for (const QString& own : lookAlikes) EXPECT_EQ(testsupport::readBytes(own), QByteArray("the user's"));
 }
 
 // Cut off after both renames: the new copy stays and the earlier one goes to the

@@ -7,12 +7,12 @@
 #include "common/value_conversion.h"
 #include "map/frmMapSetting.h"
 #include "map/map_point_list.h"
+#include "platform/fs/save_file.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 namespace {
@@ -308,7 +308,7 @@ bool KmlLayerFile::fCreateXml(MapPointList& list, const QString& strpath, const 
     kml.close();  // Document
     kml.close();  // kml
 
-    QSaveFile file(path);
+    fs::SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(kml.bytes()) < 0 || !file.commit())
         throw vb::Error(vb::err::PathFileAccess,
                         QStringLiteral("ファイルに書き込めません。（") + QDir::toNativeSeparators(path) + u'）');

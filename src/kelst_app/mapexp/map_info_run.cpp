@@ -6,11 +6,10 @@
 #include "masters/code_lists.h"
 #include "masters/stored_pairs.h"
 #include "platform/fs/path.h"
+#include "platform/fs/save_file.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -254,7 +253,7 @@ RunResult MapInfoRun::Run()
 {
     RunResult result;
     const QString outputPath = fs::resolve(choices_.outputPath);
-    output_ = std::make_unique<QSaveFile>(outputPath);
+    output_ = std::make_unique<fs::SaveFile>(outputPath);
     // Nothing lands in the file's place until the whole file is written.
     output_->setDirectWriteFallback(false);
     if (!output_->open(QIODevice::WriteOnly)) {

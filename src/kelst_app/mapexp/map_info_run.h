@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <memory>
 
-class QSaveFile;
+namespace fs {
+class SaveFile;
+}
 
 namespace kl_mst {
 class StoredPairList;
@@ -102,7 +104,7 @@ private:
 
     RunChoices choices_;
     ClsTextFile source_;
-    std::unique_ptr<QSaveFile> output_;
+    std::unique_ptr<fs::SaveFile> output_;
     QString line_;
     QByteArray pending_;
     bool writeFailed_ = false;

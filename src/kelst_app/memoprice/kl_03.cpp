@@ -20,6 +20,7 @@
 #include "memoprice/memo_csv.h"
 #include "memoprice/memo_sorting.h"
 #include "memoprice/review_rows.h"
+#include "platform/fs/save_file.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -39,7 +40,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -761,7 +761,7 @@ void kl_03::exportCsv()
                    ui::vbOKCancel | ui::vbQuestion | ui::vbDefaultButton2) != ui::vbOK)
         return;
     // Written once, in place: the old file stays whole until the new one is complete.
-    QSaveFile out(target);
+    fs::SaveFile out(target);
     // The lines follow the grid's order, as sorted.
     const memoprice::MemoSheet sheet = readGrid();
     const std::vector<int> sheetRow = sheetRowsOfGrid();

@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "platform/fs/save_file.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStringList>
 #include <QThread>
 
@@ -135,7 +135,7 @@ void SetTransport(Transport t) { transport() = std::move(t); }
 int StoreVersionFile(const net::GetResult& result)
 {
     if (!result.success() || result.body.isEmpty()) return 0;
-    QSaveFile file(LocalVersionFilePath());
+    fs::SaveFile file(LocalVersionFilePath());
     if (!file.open(QIODevice::WriteOnly)) return 0;
     if (file.write(result.body) != result.body.size()) {
         file.cancelWriting();

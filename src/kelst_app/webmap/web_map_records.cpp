@@ -8,12 +8,12 @@
 #include "masters/master_files.h"
 #include "masters/stored_pairs.h"
 #include "platform/fs/file_error_text.h"
+#include "platform/fs/save_file.h"
 #include "platform/jet/jet.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -421,7 +421,7 @@ bool HasNeighbourPair(jet::Database& pairs, int prefectureCode, int municipality
 
 bool WriteTextFile(const QString& path, const QString& text, QString* error)
 {
-    QSaveFile out(path);
+    fs::SaveFile out(path);
     // Some shares refuse the rename a safe save needs; the direct write then still
     // leaves no half file behind, as a failed write removes it below.
     out.setDirectWriteFallback(true);

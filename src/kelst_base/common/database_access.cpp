@@ -9,9 +9,11 @@
 #include "platform/fs/path.h"
 #include "platform/ui/message.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace MduDBCom {
 
@@ -45,6 +47,49 @@ namespace {
 bool repairable(long n) { return n == jet::err::NotADatabase || n == jet::err::UnrecognizedFormat; }
 
 QString connectFor(bool isProtected) { return isProtected ? QStringLiteral(";PWD=") + DatabasePassword() : QString(); }
+
+// A file the repair could not mend, as it stood when its fault was shown. The start
+// and the windows read some files again and again (the default prefecture at every
+// activation of the list, the list after its upgrade's trial): an unchanged file
+// with the same fault has been told of once and fails again without a new box. A
+// file that changed since (replaced, restored, written) is told of again.
+struct ToldFault {
+    qint64 size = -1;
+    QDateTime modified;
+    long number = 0;
+};
+
+QHash<QString, ToldFault>& toldFaults()
+{
+    static QHash<QString, ToldFault> told;
+    return told;
+}
+
+ToldFault faultOf(const QString& file, long number)
+{
+    const QFileInfo info(file);
+    return {info.exists() ? info.size() : -1, info.lastModified(), number};
+}
+
+// A file that opened has no fault to remember.
+void forgetFault(const QString& path)
+{
+    if (!toldFaults().isEmpty()) toldFaults().remove(fs::resolve(path));
+}
+
+// Shows the fault of a file that could not be repaired unless this very fault of the
+// file as it stands now was shown before.
+void showUnrepairedOnce(const QString& path, const vb::Error& e)
+{
+    const QString file = fs::resolve(path);
+    const ToldFault now = faultOf(file, e.number());
+    const auto it = toldFaults().constFind(file);
+    if (it != toldFaults().constEnd() && it->size == now.size && it->modified == now.modified &&
+        it->number == now.number)
+        return;
+    toldFaults().insert(file, now);
+    ZkGlobal::ShowFatalError(e);
+}
 
 }  // namespace
 
@@ -80,12 +125,14 @@ int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant&
     // the whole way: the trial for a password, the open, the repair.
     try {
         slot = jet::OpenDatabase(path, true, false, connectFor(false));
+        forgetFault(path);
         return -1;
     } catch (const vb::Error&) {
     }
     const bool isProtected = IsPasswordProtected(path) == -1;
     try {
         slot = jet::OpenDatabase(path, true, false, connectFor(isProtected));
+        forgetFault(path);
         return -1;
     } catch (const vb::Error& e) {
         if (!repairable(e.number())) {
@@ -97,9 +144,11 @@ int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant&
     CompactDatabaseFile(path);
     try {
         slot = jet::OpenDatabase(path, true, false, connectFor(isProtected));
+        forgetFault(path);
         return -1;
     } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e);
+        if (repairable(e.number())) showUnrepairedOnce(path, e);
+        else ZkGlobal::ShowFatalError(e);
         return 0;
     }
 }

@@ -18,6 +18,8 @@ namespace DAV_EVI {
 
 // Opens the file exclusively into the slot: -1 when it is open there; 0 when not,
 // after the fatal-error box showed the engine's error (the slot keeps what it held).
+// A damaged or unrecognised file that the repair could not mend is shown once for
+// the file as it stands: opened again unchanged, it gives 0 without a new box.
 // The third argument of some callers is accepted and not used.
 int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant& unused = vb::Variant());
 

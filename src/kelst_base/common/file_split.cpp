@@ -3,13 +3,13 @@
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "platform/fs/path.h"
+#include "platform/fs/save_file.h"
 #include "platform/vb/error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cmath>
 #include <vector>
@@ -138,7 +138,7 @@ vb::Variant JoinFile(const QString& targetPath, const QString& firstPiece)
     if (folder.isEmpty()) folder = QStringLiteral(".");
 
     const QString target = fs::resolve(targetPath);
-    QSaveFile out(target);
+    fs::SaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         raise(vb::err::PathFileAccess, QStringLiteral("ファイルを作成できません"), target);
     std::vector<char> buf(1 << 20);

@@ -3,12 +3,12 @@
 #include "common/app_folder.h"
 #include "common/paths.h"
 #include "platform/fs/path.h"
+#include "platform/fs/save_file.h"
 #include "platform/ini/ini.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <limits>
 
@@ -136,7 +136,7 @@ namespace DAV_EVI {
 
 void SaveLastDrive(const QString& text)
 {
-    QSaveFile f(fs::resolve(lastDrivePath()));
+    fs::SaveFile f(fs::resolve(lastDrivePath()));
     if (!f.open(QIODevice::WriteOnly)) return;
     f.write(text::toCp932(u'"' + vb::RTrim(text) + u'"') + "\r\n");
     f.commit();

@@ -1,8 +1,10 @@
 #include "test_support.h"
 
+#include "platform/archive/archive.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/fs/process.h"
+#include "platform/fs/save_file.h"
 #include "platform/fs/shell.h"
 #include "platform/fs/wildcard.h"
 
@@ -14,6 +16,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <vector>
 
 #include <unistd.h>
@@ -333,6 +336,118 @@ TEST_F(FsFiles, OnlyTheTemporaryFilesWrittenDownAreRemoved)
     QStringList there = QDir(path("medium")).entryList(QDir::Files | QDir::Hidden);
     there.sort();
     EXPECT_EQ(there, expected);
+}
+
+// A writer stopped before its commit, as a kill stops it: the temporary file it
+// filled stands beside the target as it was the moment before its rename. Runs the
+// writer and leaves that file behind; its full path.
+QString cutBeforeCommit(const QString& target, const std::function<void()>& write)
+{
+    const QString prefix = u'.' + QFileInfo(target).fileName() + u'.';
+    QString temporary;
+    QByteArray inside;
+    fs::setRenameHook([&](const QString& from, const QString& to, bool done) {
+        if (done || to != target || !QFileInfo(from).fileName().startsWith(prefix)) return;
+        temporary = from;
+        inside = testsupport::readBytes(from);
+    });
+    write();
+    fs::setRenameHook({});
+    EXPECT_FALSE(temporary.isEmpty());
+    EXPECT_TRUE(testsupport::writeBytes(temporary, inside));
+    return temporary;
+}
+
+// Every writer that replaces a file whole (a saved file, the LHA and ZIP archive
+// writers) makes its temporary file with its name written down first: what a cut
+// leaves is removed at the next start, and the user's files that look like it stay.
+TEST_F(FsFiles, WhatAWriterCutBeforeItsCommitLeftIsRemovedAndLookAlikesStay)
+{
+    const QString records = path("records");
+    fs::setTemporaryRecordFolder([records] { return records; });
+    ASSERT_TRUE(testsupport::writeBytes(path("in/site.csv"), QByteArray(5000, 's')));
+    const std::vector<archive::Item> items{{path("in/site.csv"), QStringLiteral("site.csv"), false}};
+    struct Writer {
+        const char* what;
+        QString target;
+        std::function<void(const QString&)> write;
+    };
+    const Writer writers[] = {
+        {"saved file", path("out/map.txt"),
+         [](const QString& t) {
+             fs::SaveFile f(t);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_EQ(f.write("new map"), 7);
+             ASSERT_TRUE(f.commit());
+         }},
+        {"LHA archive", path("out/sites.lzh"), [&](const QString& t) { EXPECT_TRUE(archive::writeLha(t, items).ok); }},
+        {"ZIP archive", path("out/sites.zip"),
+         [&](const QString& t) { EXPECT_TRUE(archive::writeZip(t, items, QString()).ok); }},
+    };
+    QStringList lookAlikes;
+    QStringList cut;
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.what);
+        const QString name = QFileInfo(w.target).fileName();
+        for (const char* tail : {"backup", "before", "202412"}) {
+            lookAlikes << path("out/.") + name + u'.' + QString::fromUtf8(tail);
+            ASSERT_TRUE(testsupport::writeBytes(lookAlikes.back(), "the user's"));
+        }
+        const QString left = cutBeforeCommit(w.target, [&] { w.write(w.target); });
+        EXPECT_TRUE(QFileInfo(left).fileName().startsWith(u'.' + name + u'.'));
+        EXPECT_GT(QFileInfo(left).size(), 0);
+        cut << left;
+    }
+
+    // The next start.
+    EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+    for (const QString& left : cut) EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString();
+    for (const QString& own : lookAlikes)
+        EXPECT_EQ(testsupport::readBytes(own), QByteArray("the user's")) << own.toStdString();
+    EXPECT_EQ(testsupport::readBytes(path("out/map.txt")), QByteArray("new map"));
+    EXPECT_TRUE(QDir(records).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    fs::setTemporaryRecordFolder({});
+}
+
+// A saved file is the old one until its commit: dropped or cancelled, it leaves the
+// target as it was and nothing beside it; committed, it replaces the target and keeps
+// its permissions.
+TEST_F(FsFiles, ASavedFileReplacesItsTargetOnlyOnCommit)
+{
+    const QString target = path("out/list.txt");
+    ASSERT_TRUE(testsupport::writeBytes(target, "old"));
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const auto beside = [&] { return QDir(path("out")).entryList(QDir::Files | QDir::Hidden); };
+    {
+        fs::SaveFile dropped(target);
+        ASSERT_TRUE(dropped.open(QIODevice::WriteOnly));
+        dropped.write("dropped");
+        EXPECT_EQ(beside().size(), 2);
+    }
+    EXPECT_EQ(testsupport::readBytes(target), QByteArray("old"));
+    EXPECT_EQ(beside(), QStringList{QStringLiteral("list.txt")});
+    {
+        fs::SaveFile cancelled(target);
+        ASSERT_TRUE(cancelled.open(QIODevice::WriteOnly));
+        cancelled.write("cancelled");
+        cancelled.cancelWriting();
+        EXPECT_FALSE(cancelled.commit());
+    }
+    EXPECT_EQ(testsupport::readBytes(target), QByteArray("old"));
+    EXPECT_EQ(beside(), QStringList{QStringLiteral("list.txt")});
+    fs::SaveFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.write("new");
+    ASSERT_TRUE(saved.commit());
+    EXPECT_EQ(testsupport::readBytes(target), QByteArray("new"));
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_TRUE(QFile::permissions(target).testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_FALSE(QFile::permissions(target) & others);
+    EXPECT_EQ(beside(), QStringList{QStringLiteral("list.txt")});
+    // A folder is never a target.
+    fs::SaveFile folder(path("out"));
+    EXPECT_FALSE(folder.open(QIODevice::WriteOnly));
 }
 
 TEST_F(FsFiles, RenameTakesThePathsAsGiven)

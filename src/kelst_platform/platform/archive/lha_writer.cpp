@@ -5,12 +5,12 @@
 #include "platform/archive/lh5.h"
 #include "platform/archive/types.h"
 #include "platform/fs/path.h"
+#include "platform/fs/save_file.h"
 #include "platform/text/cp932.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -121,7 +121,7 @@ Result writeLha(const QString& archivePath, const std::vector<Item>& items)
 {
     const QString target = fs::resolve(archivePath);
     if (items.empty()) return failure(target, QStringLiteral("圧縮するファイルがありません。"));
-    QSaveFile out(target);
+    fs::SaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return failure(target, QStringLiteral("書庫ファイルを作成できません。"));
 
     for (const Item& it : items) {

@@ -4,6 +4,7 @@
 #include "platform/archive/types.h"
 #include "platform/archive/zip_stream.h"
 #include "platform/fs/path.h"
+#include "platform/fs/save_file.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/missing_library.h"
 
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -268,7 +268,7 @@ Result writeZip(const QString& archivePath, const std::vector<Item>& items, cons
     };
     if (items.empty()) return fail(QStringLiteral("圧縮するファイルがありません。"));
 
-    QSaveFile out(target);
+    fs::SaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return fail(QStringLiteral("書庫ファイルを作成できません。"));
     ZipStream zip(out, password.toUtf8());
 
@@ -439,7 +439,7 @@ Result writeFailure(const QString& path, const QFileDevice& out, const QString& 
 Result writeEntryData(Reader& r, struct archive_entry* e, const QString& path, const QString& file, const QString& name,
                       std::vector<char>& buf)
 {
-    QSaveFile out(file);
+    fs::SaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
     qint64 total = 0;

@@ -271,9 +271,8 @@ bool replaceFile(const QString& resolved, const QByteArray& data)
             : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     if (written) tmp.setPermissions(perms);
     tmp.close();
-    std::error_code ec;
-    if (written) std::filesystem::rename(toFsPath(temporary), toFsPath(resolved), ec);
-    if (written && !ec) return true;
+    // Through fs::rename, where the tools that stop a run at a chosen rename see it.
+    if (written && fs::rename(temporary, resolved)) return true;
     QFile::remove(temporary);
     return false;
 }

@@ -1,0 +1,46 @@
+#pragma once
+// A file written whole or not at all, as QSaveFile writes one, through a temporary
+// file made by makeTemporaryFor: the temporary's name is written down before the
+// file is made, so that what a cut (a kill, a power loss) leaves of a write is
+// removed at the next start, and a file that merely looks like a temporary one is
+// never touched. open() makes the temporary beside the target (write-only modes
+// only); commit() gives it the target's name; a write neither committed nor
+// cancelled goes with the object.
+
+#include <QFile>
+#include <QString>
+
+namespace fs {
+
+class SaveFile : public QFile {
+public:
+    explicit SaveFile(const QString& target);
+    ~SaveFile() override;
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+
+    bool open(OpenMode mode) override;
+    // Closes the temporary and puts it in the target's place, keeping the target's
+    // permissions; false when anything written failed, the write was cancelled or the
+    // rename failed (the target is then as it was, and the temporary is gone).
+    bool commit();
+    // Drops what was written: a later commit() gives false.
+    void cancelWriting();
+    // Where no temporary can be made beside the target (some shares refuse new
+    // files), open() may write the target itself; what a failed write leaves of it is
+    // then the caller's to remove.
+    void setDirectWriteFallback(bool on) { directFallback_ = on; }
+    // The file this write replaces (fileName() is the temporary's while open).
+    QString targetName() const { return target_; }
+
+private:
+    void dropTemporary();
+
+    QString target_;
+    QString temporary_;
+    bool cancelled_ = false;
+    bool directFallback_ = false;
+    bool direct_ = false;
+};
+
+}  // namespace fs
