@@ -78,34 +78,7 @@ set(KELST_ALONE
 # names go here. A file here keeps its place in the batches, so the units of the others
 # stay as they were.
 set(KELST_RUNTIME_INIT
-  kelst_app/boundary/kl_Ken_03_rows.cpp
-  kelst_app/boundary/kl_prn_Ken_03.cpp
-  kelst_app/grid/FrmSort.cpp
-  kelst_app/groups/kl_08.cpp
-  kelst_app/maintenance/KAN_BAKREST.cpp
-  kelst_app/map/web_maps.cpp
-  kelst_app/mapexp/FrmMapExp.cpp
-  kelst_app/masters/kl_code0.cpp
-  kelst_app/masters/kl_mst.cpp
-  kelst_app/masters/sentence_masters.cpp
-  kelst_app/memoprice/memo_computation.cpp
-  kelst_app/memoprice/memo_files.cpp
-  kelst_app/neighbour/kl_opt1.cpp
-  kelst_app/prefecture/kl_Ken_02.cpp
-  kelst_app/prefecture/kl_prn_Ken_02.cpp
-  kelst_app/pricelist/price_list_export.cpp
-  kelst_app/ranking/grid_cell_store.cpp
-  kelst_app/rename/Kl_Rename_lists.cpp
-  kelst_app/rename/site_conversion.cpp
-  kelst_app/shell/MduFtpVer.cpp
-  kelst_app/shell/kelst_startup.cpp
-  kelst_app/shell/kl_01.cpp
-  kelst_app/sites/kl_02.cpp
-  kelst_app/sites/site_list.cpp
   kelst_app/sites/site_record.cpp
-  kelst_app/trend/trend_reports.cpp
-  kelst_app/trend/trend_storage.cpp
-  kelst_base/common/folder_settings.cpp
 )
 
 # A library made of every source file under its folder (src/<name>), which is also

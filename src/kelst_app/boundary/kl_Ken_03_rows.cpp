@@ -18,6 +18,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "grid/ClaSpread.h"
@@ -44,7 +45,7 @@
 
 namespace {
 
-const QString kSortSection = QStringLiteral("Sort(kl_Ken_03)");
+constexpr kelst::StoredName kSortSection = u"Sort(kl_Ken_03)";
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "kit/command_bars.h"
@@ -33,7 +34,7 @@
 #include <algorithm>
 
 namespace {
-const QString kSection = QStringLiteral("kl_prn_Ken_03");
+constexpr kelst::StoredName kSection = u"kl_prn_Ken_03";
 }
 
 kl_prn_Ken_03::kl_prn_Ken_03(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKit::Place::NotKept)

@@ -2,6 +2,7 @@
 
 #include "common/dialog_kit.h"
 #include "common/settings_files.h"
+#include "common/stored_name.h"
 #include "kit/field_guard.h"
 #include "platform/ui/modal.h"
 
@@ -16,8 +17,8 @@
 #include <QTreeWidget>
 
 namespace {
-const QString kAsc = QStringLiteral("昇順");
-const QString kDesc = QStringLiteral("降順");
+constexpr kelst::StoredName kAsc = u"昇順";
+constexpr kelst::StoredName kDesc = u"降順";
 }  // namespace
 
 FrmSort::FrmSort(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKit::Place::Kept)

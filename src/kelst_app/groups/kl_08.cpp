@@ -37,7 +37,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -63,7 +65,7 @@ const ColumnDef kGridColumns[kl_08::kColumns] = {
 };
 
 // The group menu: tool identifier and caption, in menu order.
-const std::vector<kelst::Command> kGroupCommands = {
+constexpr kelst::Command kGroupCommands[] = {
     {u"1.基準地に設定", u"ID_1.基準地に設定"},
     {u"2.大代表に設定", u"ID_2.大代表に設定"},
     {u"3.代表に設定", u"ID_3.代表に設定"},
@@ -157,7 +159,8 @@ void kl_08::BuildCommandBars()
     tools->addSeparator();
     GroupMenu = new QMenu(QStringLiteral("群区分"), this);
     GroupMenu->setObjectName(QStringLiteral("ID_群区分"));
-    kelst::FillCommandMenu(GroupMenu, kGroupCommands, [this](const QString& toolId) { HandleToolbarCommand(toolId); });
+    kelst::FillCommandMenu(GroupMenu, std::vector<kelst::Command>(std::begin(kGroupCommands), std::end(kGroupCommands)),
+                           [this](const QString& toolId) { HandleToolbarCommand(toolId); });
     auto* menuButton = new QToolButton(tools);
     menuButton->setText(QStringLiteral("群区分"));
     menuButton->setMenu(GroupMenu);

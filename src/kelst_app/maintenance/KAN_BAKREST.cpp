@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "kit/field_guard.h"
@@ -39,8 +40,8 @@ namespace {
 
 QString zkKelstIni() { return kelst::ProgramSettingsFilePath(app::Folder()); }
 
-const QString kOldPathSection = QStringLiteral("旧ｼｽﾃﾑﾊﾟｽ");
-const QString kOldPathKey = QStringLiteral("ImTxtPath");
+constexpr kelst::StoredName kOldPathSection = u"旧ｼｽﾃﾑﾊﾟｽ";
+constexpr kelst::StoredName kOldPathKey = u"ImTxtPath";
 
 QLabel* label(const QString& text, QWidget* parent)
 {

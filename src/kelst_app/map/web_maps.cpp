@@ -3,6 +3,7 @@
 #include "common/app_folder.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "common/stored_name.h"
 #include "kit/kelst_shell_utilities.h"
 #include "map/FrmValosLogin.h"
 #include "map/map_page.h"
@@ -47,7 +48,7 @@ namespace {
 // A query value as it travels.
 QString enc(const QString& value) { return MduMap::EncodeUriComponent(value); }
 
-const QString kSearchTail = QStringLiteral("&lr=lang_ja&um=1&ie=UTF-8&sa=N&tab=wl&z=20");
+QString searchTail() { return QStringLiteral("&lr=lang_ja&um=1&ie=UTF-8&sa=N&tab=wl&z=20"); }
 
 }  // namespace
 
@@ -59,7 +60,7 @@ QString OutsideMapSearchUrl(const QString& query, const QString& address)
     if (page.isEmpty()) return QString();
     const QString start = page + (page.contains(u'?') ? QStringLiteral("&hl=ja&q=") : QStringLiteral("?hl=ja&q="));
     if (!query.isEmpty()) return start + query;
-    return start + enc(address) + kSearchTail;
+    return start + enc(address) + searchTail();
 }
 
 void OpenOutsideMapSearch(const QString& query, const QString& address)
@@ -130,7 +131,7 @@ int& loginPageLifetime()
     return ms;
 }
 
-const QString kLoginFolderPrefix = QStringLiteral("kelst-login-");
+constexpr kelst::StoredName kLoginFolderPrefix = u"kelst-login-";
 
 // The folder of the login pages: the user's alone, gone with the program. Its name
 // carries the program's process number, so the next start knows a folder whose

@@ -11,6 +11,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
 #include "csvio/csv_templates.h"
@@ -52,7 +53,7 @@
 
 namespace {
 
-const QString kAutoTemplate = QStringLiteral("相続データ出力直前内容");
+constexpr kelst::StoredName kAutoTemplate = u"相続データ出力直前内容";
 
 // The folder of this window's column templates.
 QString templateFolder()

@@ -65,8 +65,8 @@ QString missingArchiveMessage(int kind)
     }
 }
 
-const QString kPickFolder = QStringLiteral("『参照』ﾎﾞﾀﾝを押下してﾃﾞｰﾀが入っている場所を指定してください。");
-const QString kExtractFailed = QStringLiteral("ﾌｧｲﾙの解凍に失敗しました。");
+QString pickFolderMessage() { return QStringLiteral("『参照』ﾎﾞﾀﾝを押下してﾃﾞｰﾀが入っている場所を指定してください。"); }
+QString extractFailedMessage() { return QStringLiteral("ﾌｧｲﾙの解凍に失敗しました。"); }
 
 }  // namespace
 
@@ -279,7 +279,7 @@ void kl_code0::CSCmdBtn1_Click(int index)
     switch (index) {
     case 0:
         if (ImTxtPath->text().isEmpty()) {
-            ui::MsgBox(kPickFolder, ui::vbInformation);
+            ui::MsgBox(pickFolderMessage(), ui::vbInformation);
             return;
         }
         cnv_main();
@@ -288,7 +288,7 @@ void kl_code0::CSCmdBtn1_Click(int index)
     case 2:
         Label1[1]->setText(QStringLiteral("※【\\DATA】のﾌｫﾙﾀﾞを指定してください。"));
         if (ImTxtPath->text().isEmpty()) {
-            ui::MsgBox(kPickFolder, ui::vbInformation);
+            ui::MsgBox(pickFolderMessage(), ui::vbInformation);
             return;
         }
         cnv_main2();
@@ -366,14 +366,14 @@ bool kl_code0::ExtractSourceArchive(const QString& archivePath, const QString& l
     QDir().mkpath(workRoot);
     QTemporaryDir work(fs::join(workRoot, QStringLiteral("kl_code0-XXXXXX")));
     if (!work.isValid()) {
-        ui::MsgBox(kExtractFailed, ui::vbCritical);
+        ui::MsgBox(extractFailedMessage(), ui::vbCritical);
         return false;
     }
     const QString password = Option1[1]->isChecked() ? QString() : vb::Trim(imTextPass->text());
     const QString extracted = fs::join(work.path(), ListName());
     const archive::Result r = archive::extractMember(archivePath, ListName(), extracted, password);
     if (!r.ok) {
-        ui::MsgBox(kExtractFailed, ui::vbCritical);
+        ui::MsgBox(extractFailedMessage(), ui::vbCritical);
         return false;
     }
     const QString target = fs::resolve(listPath);
@@ -381,7 +381,7 @@ bool kl_code0::ExtractSourceArchive(const QString& archivePath, const QString& l
         MduFileOperation::DeleteFiles(target, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation |
                                                   MduFileOperation::FlagSilent);
     if (!fs::moveFile(extracted, target)) {
-        ui::MsgBox(kExtractFailed, ui::vbCritical);
+        ui::MsgBox(extractFailedMessage(), ui::vbCritical);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "platform/ui/message.h"
@@ -17,7 +18,7 @@ namespace kl_mst {
 
 namespace {
 
-const QString kMainTable = schema::kMainTable;
+constexpr kelst::StoredName kMainTable = schema::kMainTable;
 
 void ResetLookup()
 {

@@ -5,6 +5,7 @@
 #include "common/form_utilities.h"
 #include "common/master_file_names.h"
 #include "common/runtime_state.h"
+#include "common/stored_name.h"
 #include "data/table_names.h"
 #include "platform/fs/wildcard.h"
 
@@ -15,8 +16,8 @@ namespace DAV_EVI {
 
 namespace {
 
-const QString kTable = schema::kMainTable;
-const QString kPosition = QStringLiteral("行番号");
+constexpr kelst::StoredName kTable = schema::kMainTable;
+constexpr kelst::StoredName kPosition = u"行番号";
 
 bool isSentenceMaster(const QString& fileName)
 {

@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "platform/vb/conversion.h"
 
@@ -100,7 +101,7 @@ std::array<double, 3> CorrectedPrices(double a, const std::array<double, 3>& r, 
 
 namespace {
 
-const QString kSection = QStringLiteral("kl_03");
+constexpr kelst::StoredName kSection = u"kl_03";
 constexpr std::array<CorrectionCalcMethod, 4> kMethodButtons{
     CorrectionCalcMethod::Locked, CorrectionCalcMethod::ChainProduct, CorrectionCalcMethod::PreviousTimesRate,
     CorrectionCalcMethod::StandardTimesEachRate};

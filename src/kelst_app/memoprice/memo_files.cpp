@@ -5,6 +5,7 @@
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/site_match_key.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
@@ -20,9 +21,9 @@ namespace memoprice {
 
 namespace {
 
-const QString kMainTable = schema::kMainTable;
-const QString kCellTable = schema::kSubTable1;
-const QString kIdx1 = QStringLiteral("IDX1");
+constexpr kelst::StoredName kMainTable = schema::kMainTable;
+constexpr kelst::StoredName kCellTable = schema::kSubTable1;
+constexpr kelst::StoredName kIdx1 = u"IDX1";
 
 double number(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
 

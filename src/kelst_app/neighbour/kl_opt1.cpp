@@ -49,7 +49,12 @@ using neighbour::CellText;
 
 namespace {
 
-QPointer<kl_opt1> g_loaded;
+// The open window; cleared when it is deleted.
+QPointer<kl_opt1>& loadedWindow()
+{
+    static QPointer<kl_opt1> window;
+    return window;
+}
 
 const ColumnDef kPairColumns[neighbour::kPairColumns] = {
     {u"印", grid::kTypeCheck, 2.6, false, 0, 0, 0},
@@ -107,7 +112,7 @@ kl_opt1::kl_opt1(QWidget* parent) : MunicipalityPanelWindow(parent)
     setObjectName(QStringLiteral("kl_opt1"));
     setWindowTitle(QStringLiteral("接点標準宅地価格検討表"));
     setAttribute(Qt::WA_DeleteOnClose);
-    g_loaded = this;
+    loadedWindow() = this;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -231,7 +236,7 @@ void kl_opt1::connectPairGrid()
 
 kl_opt1::~kl_opt1() = default;
 
-kl_opt1* kl_opt1::Loaded() { return g_loaded.data(); }
+kl_opt1* kl_opt1::Loaded() { return loadedWindow().data(); }
 
 void kl_opt1::Open() { Host(new kl_opt1); }
 

@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "grid/ClaSpread.h"
@@ -48,7 +49,7 @@ constexpr std::uint32_t kBlue = 0xFF0000;  // &HBBGGRR
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kLightYellow = 0xC0FFFF;
 
-const QString kSortSection = QStringLiteral("Sort(kl_Ken_02)");
+constexpr kelst::StoredName kSortSection = u"Sort(kl_Ken_02)";
 
 struct Jump {
     const char16_t* id;

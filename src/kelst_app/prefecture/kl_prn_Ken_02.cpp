@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/stored_name.h"
 #include "kit/field_guard.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -26,7 +27,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("kl_prn_Ken_02");
+constexpr kelst::StoredName kSection = u"kl_prn_Ken_02";
 }  // namespace
 
 kl_prn_Ken_02::kl_prn_Ken_02(kl_Ken_02& list, QWidget* parent)

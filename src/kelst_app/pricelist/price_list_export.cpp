@@ -8,6 +8,7 @@
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "platform/grid/spread_grid.h"
@@ -59,7 +60,7 @@ constexpr int kPatternRow = 6;
 constexpr int kLastColumn = 42;       // AP
 constexpr int kTemplateLastRow = 15;  // the template's formatted rows: one printed page
 
-const QString kFont = QStringLiteral("ＭＳ Ｐゴシック");
+constexpr kelst::StoredName kFont = u"ＭＳ Ｐゴシック";
 
 xlsx::CellFormat headingFormat()
 {

@@ -6,6 +6,7 @@
 #include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
@@ -22,8 +23,8 @@ namespace kelst {
 
 namespace {
 
-const QString kNumbers = schema::kSubTable1;
-const QString kTexts = schema::kSubTable2;
+constexpr kelst::StoredName kNumbers = schema::kSubTable1;
+constexpr kelst::StoredName kTexts = schema::kSubTable2;
 
 enum class Kind { Text, Number, Check, Other };
 
@@ -59,7 +60,7 @@ bool ReadCellStore(const QString& path, CellStore& store)
     store = {};
     if (!ZkGlobal::FileExists(path)) return false;
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        for (const QString& table : {kNumbers, kTexts}) {
+        for (const kelst::StoredName table : {kNumbers, kTexts}) {
             auto rs = db.OpenRecordset(table, jet::dbOpenTable);
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 const CellKey k{vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("頁番号")))),

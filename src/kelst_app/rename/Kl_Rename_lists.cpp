@@ -31,8 +31,8 @@ namespace {
 using renaming::kColumns;
 using renaming::ListColumn;
 
-const QString kNoRows = QStringLiteral("データが表示されていないか、存在しません。");
-const QString kNoMatch = QStringLiteral("該当データはありません。");
+QString noRowsMessage() { return QStringLiteral("データが表示されていないか、存在しません。"); }
+QString noMatchMessage() { return QStringLiteral("該当データはありません。"); }
 
 }  // namespace
 
@@ -124,7 +124,7 @@ void Kl_Rename::ResetNewList()
 bool Kl_Rename::CheckNewValuesGiven()
 {
     if (vaSpread1[0]->MaxRows() == 0) {
-        ui::MsgBox(kNoRows, ui::vbExclamation);
+        ui::MsgBox(noRowsMessage(), ui::vbExclamation);
         return false;
     }
     for (int c = 2; c <= kCols; ++c) {
@@ -178,13 +178,13 @@ void Kl_Rename::ApplyReplacement()
         ++count;
     }
     if (count > 0) SSCommand1_Click(0);
-    else ui::MsgBox(kNoMatch, ui::vbInformation);
+    else ui::MsgBox(noMatchMessage(), ui::vbInformation);
 }
 
 void Kl_Rename::AddNumberPrefix()
 {
     if (vaSpread1[0]->MaxRows() == 0) {
-        ui::MsgBox(kNoRows, ui::vbExclamation);
+        ui::MsgBox(noRowsMessage(), ui::vbExclamation);
         return;
     }
     const QString prefix = ImText1[15]->Text();
@@ -203,7 +203,7 @@ void Kl_Rename::AddNumberPrefix()
         ++count;
     }
     if (count > 0) SSCommand1_Click(0);
-    else ui::MsgBox(kNoMatch, ui::vbInformation);
+    else ui::MsgBox(noMatchMessage(), ui::vbInformation);
 }
 
 void Kl_Rename::MarkChangedCell(int col, int row)

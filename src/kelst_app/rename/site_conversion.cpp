@@ -7,6 +7,7 @@
 #include "common/form_utilities.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/schema_version.h"
@@ -22,18 +23,21 @@ namespace renaming {
 
 namespace {
 
-const QString kMain = schema::kMainTable;
-const QString kSub = schema::kSubTable;
-const QString kPrimary = QStringLiteral("IDX1");
+constexpr kelst::StoredName kMain = schema::kMainTable;
+constexpr kelst::StoredName kSub = schema::kSubTable;
+constexpr kelst::StoredName kPrimary = u"IDX1";
 
 // The key's condition over the five key fields, its values bound in order.
-const QString kKeyCondition =
-    QStringLiteral("市区町村№ = ? AND 市区町村 = ? AND 標準宅地番号 = ? AND 標準宅地番号１ = ? AND 標準宅地番号２ = ?");
-const QString kKeyWhere = QStringLiteral(" WHERE ") + kKeyCondition;
+QString keyCondition()
+{
+    return QStringLiteral(
+        "市区町村№ = ? AND 市区町村 = ? AND 標準宅地番号 = ? AND 標準宅地番号１ = ? AND 標準宅地番号２ = ?");
+}
+QString keyWhere() { return QStringLiteral(" WHERE ") + keyCondition(); }
 // Rows of the first key that are not rows of the second: a new key that the database
 // holds equal to the old one (the same key, or one differing in letter width or case
 // only) names the site's own rows, which are never another site's to remove.
-const QString kKeyButNotWhere = kKeyWhere + QStringLiteral(" AND NOT (") + kKeyCondition + u')';
+QString keyButNotWhere() { return keyWhere() + QStringLiteral(" AND NOT (") + keyCondition() + u')'; }
 
 std::vector<vb::Variant> keyValues(const kelst::SiteKey& k)
 {
@@ -107,7 +111,7 @@ long copyRows(jet::Database& source, jet::Database& target, const QString& table
               const QString& rowFilter)
 {
     if (!source.HasTable(table) || !target.HasTable(table)) return 0;
-    auto from = source.OpenRecordset(QStringLiteral("SELECT * FROM ") + identifier(table) + kKeyWhere + rowFilter,
+    auto from = source.OpenRecordset(QStringLiteral("SELECT * FROM ") + identifier(table) + keyWhere() + rowFilter,
                                      jet::dbOpenSnapshot, keyValues(key));
     if (from->IsEOF()) return 0;
     auto to = target.OpenRecordset(table, jet::dbOpenTable);
@@ -226,7 +230,7 @@ bool MoveSiteKind(const DataFile& data, Kind kind, const kelst::SiteKey& oldKey,
             // The source's rows go only when the target holds every one of them.
             for (const auto& [table, count] : copied) {
                 if (count == 0) continue;
-                const QString where = kKeyWhere + rowFilter;
+                const QString where = keyWhere() + rowFilter;
                 if (countRows(target, QStringLiteral("SELECT COUNT(*) FROM ") + identifier(table) + where,
                               keyValues(oldKey)) < count)
                     throw vb::Error(jet::err::NoCurrentRecord, missingFileText(targetPath));
@@ -234,7 +238,7 @@ bool MoveSiteKind(const DataFile& data, Kind kind, const kelst::SiteKey& oldKey,
             dbscope::Transaction t(source);
             for (const auto& [table, count] : copied)
                 if (count > 0)
-                    source.Execute(QStringLiteral("DELETE FROM ") + identifier(table) + kKeyWhere + rowFilter,
+                    source.Execute(QStringLiteral("DELETE FROM ") + identifier(table) + keyWhere() + rowFilter,
                                    keyValues(oldKey), jet::dbFailOnError);
             t.Commit();
             return true;
@@ -252,10 +256,10 @@ KeyCounts ConvertKeyInDatabase(jet::Database& db, const kelst::SiteKey& oldKey, 
         const QString name = identifier(table);
         std::vector<vb::Variant> others = keyValues(newKey);
         for (const vb::Variant& v : keyValues(oldKey)) others.push_back(v);
-        db.Execute(QStringLiteral("DELETE FROM ") + name + kKeyButNotWhere, others);
+        db.Execute(QStringLiteral("DELETE FROM ") + name + keyButNotWhere(), others);
         counts.removed += db.RecordsAffected();
         const long matching =
-            countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + name + kKeyWhere, keyValues(oldKey));
+            countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + name + keyWhere(), keyValues(oldKey));
         std::vector<vb::Variant> params = keyValues(newKey);
         for (const vb::Variant& v : keyValues(oldKey)) params.push_back(v);
         // Without fail-on-error: a row whose new key the file already holds keeps its
@@ -263,7 +267,7 @@ KeyCounts ConvertKeyInDatabase(jet::Database& db, const kelst::SiteKey& oldKey, 
         db.Execute(QStringLiteral("UPDATE ") + name +
                        QStringLiteral(" SET 市区町村№ = ?, 市区町村 = ?, 標準宅地番号 = ?, 標準宅地番号１ = ?, "
                                       "標準宅地番号２ = ?") +
-                       kKeyWhere,
+                       keyWhere(),
                    params);
         counts.converted += db.RecordsAffected();
         counts.refused += matching - db.RecordsAffected();
@@ -290,8 +294,8 @@ bool ownKey(jet::Database& db, const kelst::SiteKey& oldKey, const kelst::SiteKe
     std::vector<vb::Variant> both = keyValues(newKey);
     for (const vb::Variant& v : keyValues(oldKey)) both.push_back(v);
     return countRows(db,
-                     QStringLiteral("SELECT COUNT(*) FROM ") + identifier(kMain) + kKeyWhere +
-                         QStringLiteral(" AND (") + kKeyCondition + u')',
+                     QStringLiteral("SELECT COUNT(*) FROM ") + identifier(kMain) + keyWhere() +
+                         QStringLiteral(" AND (") + keyCondition() + u')',
                      both) > 0;
 }
 

@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/stored_name.h"
 #include "platform/fs/save_file.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/message.h"
@@ -22,9 +23,9 @@ namespace MduFtpVer {
 
 namespace {
 
-const QString kSettingsSection = QStringLiteral("VerCheck");
-const QString kFileName = QStringLiteral("ZkKelst2027Ver.Ini");
-const QString kDefaultEdition = QStringLiteral("KELST");
+constexpr kelst::StoredName kSettingsSection = u"VerCheck";
+constexpr kelst::StoredName kFileName = u"ZkKelst2027Ver.Ini";
+constexpr kelst::StoredName kDefaultEdition = u"KELST";
 
 QString systemIni() { return kelst::SystemSettingsFilePath(app::Folder()); }
 

@@ -10,6 +10,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "data/schema_version.h"
 #include "data/upgrade.h"
@@ -40,8 +41,8 @@ namespace kelst {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kVersionSection = QStringLiteral("ﾊﾞｰｼﾞｮﾝ");
+QString crLf() { return QStringLiteral("\r\n"); }
+constexpr kelst::StoredName kVersionSection = u"ﾊﾞｰｼﾞｮﾝ";
 
 struct ConfiguredFolder {
     const char16_t* key;
@@ -205,8 +206,8 @@ void PrepareDataFolders()
     // where the cut-off run's earlier copy has to come back.
     maintenance::SettleCutOffReplacements();
     if (!CreateConfiguredFolders()) {
-        ui::MsgBox(QStringLiteral("設定されているフォルダが作成できません。") + kCrLf +
-                       QStringLiteral("規定値に戻します。") + kCrLf +
+        ui::MsgBox(QStringLiteral("設定されているフォルダが作成できません。") + crLf() +
+                       QStringLiteral("規定値に戻します。") + crLf() +
                        QStringLiteral("元の設定は %1 の [KAN_SETFOLDER_BAK] に残しました。")
                            .arg(kelst::kFolderSettingsFileName),
                    ui::vbCritical);
@@ -233,8 +234,8 @@ void InstallMasters(kl_st* progress)
     const QString kihon =
         fs::resolve(fs::toNative(ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kBaseMastersFolderName));
     if (!ZkGlobal::FolderExists(kihon)) {
-        ui::MsgBox(QStringLiteral("『") + kihon + QStringLiteral("』") + QStringLiteral("が存在しません。") + kCrLf +
-                       QStringLiteral("H18年以降のカルネアンがインストールされていません。") + kCrLf +
+        ui::MsgBox(QStringLiteral("『") + kihon + QStringLiteral("』") + QStringLiteral("が存在しません。") + crLf() +
+                       QStringLiteral("H18年以降のカルネアンがインストールされていません。") + crLf() +
                        QStringLiteral("これ以上動作できませんので処理を終了します。"),
                    ui::vbExclamation);
         return;
@@ -249,8 +250,8 @@ int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_s
     const QString stamp = stamps::ProgramStamp();
     const QString source = fs::resolve(ZkGlobal::AddTrailingBackslash(kihonFolder) + setName);
     if (!ZkGlobal::FolderExists(source)) {
-        ui::MsgBox(QStringLiteral("『") + source + QStringLiteral("』") + QStringLiteral("が存在しません。") + kCrLf +
-                       QStringLiteral("H27年以降のカルネアンがインストールされていません。") + kCrLf +
+        ui::MsgBox(QStringLiteral("『") + source + QStringLiteral("』") + QStringLiteral("が存在しません。") + crLf() +
+                       QStringLiteral("H27年以降のカルネアンがインストールされていません。") + crLf() +
                        QStringLiteral("これ以上動作できませんので処理を終了してください。"),
                    ui::vbExclamation);
         return 0;
@@ -258,7 +259,7 @@ int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_s
     const QString target = targetFolderOf(setName);
     if (target.isEmpty() || (!ZkGlobal::FolderExists(target) && !ZkGlobal::CreateFolderTree(target))) {
         ui::MsgBox(QStringLiteral("『") + target + QStringLiteral("』") + QStringLiteral("の作成に失敗しました。") +
-                       kCrLf + QStringLiteral("パソコンを再起動してもう一度実行してみてください。") + kCrLf +
+                       crLf() + QStringLiteral("パソコンを再起動してもう一度実行してみてください。") + crLf() +
                        QStringLiteral("これ以上動作できませんので処理を終了してください。"),
                    ui::vbExclamation);
         return 0;
@@ -301,18 +302,18 @@ int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_s
         QString text = QStringLiteral("『") + target + QStringLiteral("』") +
                        QStringLiteral("のファイルを、新しい基本マスタに置き換えました。");
         if (!replaced.trashed.isEmpty())
-            text += kCrLf + kCrLf + QStringLiteral("置き換える前の次のファイルは、ごみ箱に移しました。") + kCrLf +
-                    replaced.trashed.join(kCrLf);
+            text += crLf() + crLf() + QStringLiteral("置き換える前の次のファイルは、ごみ箱に移しました。") + crLf() +
+                    replaced.trashed.join(crLf());
         if (!replaced.keptAs.isEmpty())
-            text += kCrLf + kCrLf + QStringLiteral("置き換える前のファイルは、次の名前で残しました。") + kCrLf +
-                    replaced.keptAs.join(kCrLf);
+            text += crLf() + crLf() + QStringLiteral("置き換える前のファイルは、次の名前で残しました。") + crLf() +
+                    replaced.keptAs.join(crLf());
         ui::MsgBox(text, ui::vbInformation);
     }
     if (!failed.isEmpty()) {
         // Not stamped: the next start tries again.
         ui::MsgBox(QStringLiteral("『") + target + QStringLiteral("』") +
-                       QStringLiteral("へ次のファイルをコピーできませんでした。") + kCrLf + failed.join(kCrLf) + kCrLf +
-                       QStringLiteral("次回の起動時にもう一度コピーします。"),
+                       QStringLiteral("へ次のファイルをコピーできませんでした。") + crLf() + failed.join(crLf()) +
+                       crLf() + QStringLiteral("次回の起動時にもう一度コピーします。"),
                    ui::vbExclamation);
         return 0;
     }

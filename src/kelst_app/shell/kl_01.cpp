@@ -12,6 +12,7 @@
 #include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/field_patches.h"
@@ -48,10 +49,10 @@
 namespace {
 
 constexpr int kTwips = 15;  // twips per pixel
-const QString kMainTable = schema::kMainTable;
-const QString kMethodDefault = QStringLiteral("相乗積にする");
-const QString kRoundingDefault = QStringLiteral("四捨五入");
-const QString kAggregationDefault = QStringLiteral("今回標準価格");
+constexpr kelst::StoredName kMainTable = schema::kMainTable;
+constexpr kelst::StoredName kMethodDefault = u"相乗積にする";
+constexpr kelst::StoredName kRoundingDefault = u"四捨五入";
+constexpr kelst::StoredName kAggregationDefault = u"今回標準価格";
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')); }
 

@@ -19,6 +19,7 @@
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/site_match_key.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
 #include "grid/ClaSpread.h"
@@ -71,8 +72,8 @@ kl_02*& loadedWindow()
     return window;
 }
 
-const QString kSettingsSection = QStringLiteral("Hyoka");
-const QString kGridPrefix = QStringLiteral("ssHyotaku");
+constexpr kelst::StoredName kSettingsSection = u"Hyoka";
+constexpr kelst::StoredName kGridPrefix = u"ssHyotaku";
 
 // Long-text sizes of the two record-sheet layouts, width × height in twips.
 struct SheetSize {

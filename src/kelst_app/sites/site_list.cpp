@@ -5,6 +5,7 @@
 #include "common/form_utilities.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "platform/grid/spread_grid.h"
@@ -41,7 +42,7 @@ vb::Variant nonZero(const vb::Variant& v)
 }
 
 // The memo-price table as the search query names it.
-const QString kMemoTable = QStringLiteral("メモ価格");
+constexpr kelst::StoredName kMemoTable = u"メモ価格";
 
 // The number a cell's text reads as; 0 for an empty or unreadable text.
 double cellNumber(const grid::SpreadGrid* g, int col, int row)

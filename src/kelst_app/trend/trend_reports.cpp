@@ -215,8 +215,7 @@ private:
 
 QString dataFolder() { return kelst::CurrentDataFileFolder(); }
 
-const QString kClassLabels[4] = {QString(), QStringLiteral("(基準宅地)"), QStringLiteral("(大代表)"),
-                                 QStringLiteral("(代表)")};
+const char16_t* const kClassLabels[4] = {u"", u"(基準宅地)", u"(大代表)", u"(代表)"};
 
 // Draws one slot of a page: the site part from the site record, the values from the
 // stored trend row; a part whose record is missing stays empty.
@@ -230,7 +229,8 @@ void printRow(report::Form& form, int slot, int k, const RowKey& key, RowSources
         if (representative) {
             MduPrint_V7::PrintAlignedText(form, 2100, top + 600, 3500, 0, 1, municipality);
             if (classCode >= 1 && classCode <= 3)
-                MduPrint_V7::PrintAlignedText(form, 2100, top + 250, 3500, 0, 1, kClassLabels[classCode]);
+                MduPrint_V7::PrintAlignedText(form, 2100, top + 250, 3500, 0, 1,
+                                              QString::fromUtf16(kClassLabels[classCode]));
         }
         trend::SetItem(form, QStringLiteral("鑑定士%1").arg(slot), appraiser);
         trend::DrawSite(form, top, k, key.siteNumber, key.siteNumber1, key.siteNumber2, layout);

@@ -6,6 +6,7 @@
 #include "common/form_utilities.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/field_patches.h"
@@ -24,8 +25,8 @@ namespace trend {
 
 namespace {
 
-const QString kMainTable = schema::kMainTable;
-const QString kIdx1 = QStringLiteral("IDX1");
+constexpr kelst::StoredName kMainTable = schema::kMainTable;
+constexpr kelst::StoredName kIdx1 = u"IDX1";
 const char16_t* const kKeyFields[5] = {u"市区町村№", u"市区町村", u"標準宅地番号", u"標準宅地番号１",
                                        u"標準宅地番号２"};
 

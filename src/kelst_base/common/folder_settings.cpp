@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/stored_name.h"
 
 #include <QString>
 
@@ -25,7 +26,7 @@ const FolderKey kFolders[] = {
     {u"事例マスタパス", &kelst::kDefaultCaseMasterFolderName, &kelst::RuntimeState::CaseMasterFolder},
 };
 
-const QString kSection = QStringLiteral("KAN_SETFOLDER");
+constexpr kelst::StoredName kSection = u"KAN_SETFOLDER";
 
 QString settingsPath() { return kelst::FolderSettingsFilePath(app::Folder()); }
 
