@@ -177,6 +177,9 @@ TEST_F(SiteWindowTest, StoredPairsTheMastersRenamedOrDroppedSinceNeitherStopNorC
         EXPECT_EQ(stored(key, QStringLiteral("担当鑑定士№")).numberValue(), 5);
         EXPECT_EQ(stored(key, QStringLiteral("担当鑑定士")).toText(), QStringLiteral("乙"));
     };
+    // The main menu that the close brings back asks for its own things: it is left out.
+    const bool mainMenuKnown = app::IsWorkWindowAvailable(QStringLiteral("kl_main"));
+    if (mainMenuKnown) app::UnregisterWorkWindow(QStringLiteral("kl_main"));
     QPointer<kl_02> w = open();
     auto command = [&](const char* tool) {
         auto* action = w->findChild<QAction*>(QString::fromUtf8(tool));
@@ -217,7 +220,8 @@ TEST_F(SiteWindowTest, StoredPairsTheMastersRenamedOrDroppedSinceNeitherStopNorC
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(stored(b, QStringLiteral("所有者名")).toText(), QStringLiteral("閉じる"));
     storedAsBefore(b);
-    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(prompts(), std::vector<QString>{});
+    if (mainMenuKnown) app::RegisterWorkWindow(QStringLiteral("kl_main"), &kl_main::Open);
 }
 
 TEST_F(SiteWindowTest, ClearTakesTheLastMunicipalityOnlyIntoEmptyFields)
