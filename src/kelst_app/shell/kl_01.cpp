@@ -939,8 +939,8 @@ void kl_01::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // When the program ends, what the window shows is kept as it is, when every code in
-    // it is one its master holds, with the master's name.
+    // When the program ends, what the window shows is kept as it is, when every code
+    // typed in it is one its master holds, with the master's name (stored pairs as shown).
     const bool ending = app::ProgramEnding();
     // The era typed is looked up first (quietly): a base year left without its era, its
     // era name or its year is said as such, before any name is held against its master.
