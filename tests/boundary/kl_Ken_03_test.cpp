@@ -73,6 +73,16 @@ protected:
         w->CSCmdBtn1_Click();
     }
     void type(int col, int row, const QString& text) { typeInCell(w->vaSpread1, col, row, text); }
+    // The window handed to a new main frame, as the program hosts it (the frame is the
+    // caller's to delete).
+    MDI* hostInFrame(QPointer<kl_Ken_03>& hosted)
+    {
+        auto* frame = new MDI;
+        frame->show();
+        hosted = w.release();
+        app::HostWindow(hosted);
+        return frame;
+    }
     // The cell as the grid shows it.
     QString cell(int col, int row) { return shownText(w->vaSpread1, col, row); }
     // Row 1: A-1 against 中央区 B-2 with a remark; row 2: A'1 with no side B.
@@ -386,10 +396,8 @@ TEST_F(WindowTest, EndingTheProgramAsksToSaveUnsavedPairs)
         }
         load(QStringLiteral("101"));
         enterTwoPairs();
-        auto* frame = new MDI;
-        frame->show();
-        QPointer<kl_Ken_03> hosted(w.release());
-        app::HostWindow(hosted);
+        QPointer<kl_Ken_03> hosted;
+        MDI* frame = hostInFrame(hosted);
         ui::script::reset();
         ui::script::answer(ui::vbYes);  // end the program
         ui::script::answer(answer);
@@ -419,10 +427,8 @@ TEST_F(WindowTest, AnUnknownPartnerHeldCallsTheProgramsEndOffAndNothingIsLost)
     enterTwoPairs();
     type(17, 2, QStringLiteral("999"));
     QApplication::processEvents();
-    auto* frame = new MDI;
-    frame->show();
-    QPointer<kl_Ken_03> hosted(w.release());
-    app::HostWindow(hosted);
+    QPointer<kl_Ken_03> hosted;
+    MDI* frame = hostInFrame(hosted);
     for (const testsupport::ProgramEndWay& way : testsupport::ProgramEndWays()) {
         SCOPED_TRACE(way.what);
         ui::script::reset();
@@ -485,10 +491,8 @@ TEST_F(WindowTest, APartnerTheMasterNoLongerGivesStopsNoSaveAndStaysAsStored)
         load(QStringLiteral("101"));
         ASSERT_EQ(cell(17, 1), QStringLiteral("102"));
         type(28, 2, QStringLiteral("西側"));
-        auto* frame = new MDI;
-        frame->show();
-        QPointer<kl_Ken_03> hosted(w.release());
-        app::HostWindow(hosted);
+        QPointer<kl_Ken_03> hosted;
+        MDI* frame = hostInFrame(hosted);
         ui::script::reset();
         ui::script::answer(ui::vbYes);  // end the program
         ui::script::answer(ui::vbYes);  // save 千代田区
