@@ -138,7 +138,7 @@ endfunction()
 
 # One GoogleTest executable for the sources directly in one test folder, registered
 # with CTest as one test named after the folder.
-set(KELST_TEST_UNITY_BATCH 6 CACHE STRING "Test sources compiled to one unit (0: a whole test folder)")
+set(KELST_TEST_UNITY_BATCH 0 CACHE STRING "Test sources compiled to one unit (0: a whole test folder)")
 
 function(kelst_test_folder folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
@@ -160,12 +160,14 @@ function(kelst_test_folder folder)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
   # Every test program uses the one header set the test support compiles.
   target_precompile_headers(${target} REUSE_FROM kelst_test_pch)
-  # Test sources compile a few to one unit: on a two-core machine the cold build
-  # spends most of its time parsing the same headers once per test file.
+  # A test folder compiles as one unit: on a two-core machine the cold build spent
+  # most of its time making the same header code once per batch of test files.
   # Every test file keeps its helpers in a namespace of its own, so any batch size
   # builds: KELST_TEST_UNITY_BATCH=1 compiles each file alone, 0 a folder as one unit.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KELST_TEST_UNITY_BATCH})
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # The tests' own code is not what is tested: it is compiled without optimisation in
+  # both forms (half the time of -O2), the libraries it calls as the form builds them.
+  target_compile_options(${target} PRIVATE -O0)
   # A folder may name a launcher its program runs under (KELST_TEST_LAUNCHER_<name>).
   add_test(NAME ${name} COMMAND ${KELST_TEST_LAUNCHER_${name}} $<TARGET_FILE:${target}>)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
