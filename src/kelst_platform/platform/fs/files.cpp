@@ -191,16 +191,27 @@ bool appendName(const QString& folder, const QString& temporary)
 
 enum class Leftover { Gone, Stays };
 
-// Removes one temporary file written down. Gone: nothing of it stands (or what
-// stands there is no file of ours: a folder, a link), the name may be forgotten.
+// Removes one file of a temporary written down. Gone: nothing of it stands (or what
+// stands there is no file of ours: a folder, a link).
+Leftover removeOne(const QString& file, QStringList& stays)
+{
+    const QFileInfo info(file);
+    if (info.isSymLink() || !info.exists() || !info.isFile()) return Leftover::Gone;
+    if (QFile::remove(file)) return Leftover::Gone;
+    stays << file;
+    return Leftover::Stays;
+}
+
+// Removes one temporary file written down, with the journals a database engine
+// keeps beside it. Gone: nothing of it stands, the name may be forgotten.
 Leftover removeTemporary(const QString& temporary, QStringList& stays)
 {
-    const QFileInfo info(temporary);
-    if (!QFileInfo(info.absolutePath()).isDir()) return Leftover::Stays;
-    if (info.isSymLink() || !info.exists() || !info.isFile()) return Leftover::Gone;
-    if (QFile::remove(temporary)) return Leftover::Gone;
-    stays << temporary;
-    return Leftover::Stays;
+    if (!QFileInfo(QFileInfo(temporary).absolutePath()).isDir()) return Leftover::Stays;
+    Leftover out = Leftover::Gone;
+    for (const char* journal : {"-journal", "-wal", "-shm"})
+        if (removeOne(temporary + QLatin1String(journal), stays) == Leftover::Stays) out = Leftover::Stays;
+    if (removeOne(temporary, stays) == Leftover::Stays) out = Leftover::Stays;
+    return out;
 }
 
 // Removes the temporary files written down that `which` picks; the lists then hold
@@ -268,6 +279,16 @@ QString makeTemporaryFor(const QString& target)
     }
     errno = EEXIST;
     return QString();
+}
+
+QString nameTemporaryFor(const QString& target)
+{
+    // Made (NewOnly: nothing of anyone else's is there) and removed again, so that
+    // the writer's own creation finds the name free.
+    const QString temporary = makeTemporaryFor(target);
+    if (temporary.isEmpty()) return temporary;
+    if (!QFile::remove(temporary)) return QString();
+    return temporary;
 }
 
 void removeCutOffCopies(const QString& target)

@@ -46,6 +46,13 @@ void setTemporaryRecordFolder(std::function<QString()> folder);
 // (errno tells why).
 QString makeTemporaryFor(const QString& target);
 
+// Names a temporary file for target as makeTemporaryFor does, its name written down
+// first, for a writer that makes the file itself (a database, whose engine makes the
+// file and the journals beside it: "<name>-journal", "-wal", "-shm"). Nothing stands
+// at the name yet. The journals beside a name written down go with it. "" when no
+// name could be had (errno tells why).
+QString nameTemporaryFor(const QString& target);
+
 // Removes what a copy to target or a write of it that was cut off left beside it:
 // the temporary files written down for target that still stand. Nothing else is
 // touched.
