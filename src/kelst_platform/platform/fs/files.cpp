@@ -162,19 +162,27 @@ QStringList temporaryLists(const QString& folder)
     return out;
 }
 
+// Whether a file name has one of the forms of a temporary file: ".<name>.XXXXXX",
+// or "<name>.NNN" where a writer's format fixes the name.
+bool temporaryForm(const QString& fileName)
+{
+    static const QRegularExpression hidden(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression numbered(QStringLiteral("^.+\\.[0-9]{3}$"));
+    return hidden.match(fileName).hasMatch() || numbered.match(fileName).hasMatch();
+}
+
 // The names a list holds: whole lines only (one cut short names nothing for sure),
 // each a full path whose file name has a temporary file's form.
 QStringList namesIn(const QString& list)
 {
     QFile f(list);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    static const QRegularExpression form(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}$"));
     QStringList out;
     const QByteArray all = f.readAll();
     qsizetype from = 0;
     for (qsizetype at = all.indexOf('\n'); at >= 0; from = at + 1, at = all.indexOf('\n', from)) {
         const QString name = QString::fromUtf8(all.mid(from, at - from));
-        if (QDir::isAbsolutePath(name) && form.match(QFileInfo(name).fileName()).hasMatch()) out << name;
+        if (QDir::isAbsolutePath(name) && temporaryForm(QFileInfo(name).fileName())) out << name;
     }
     return out;
 }
@@ -289,6 +297,22 @@ QString nameTemporaryFor(const QString& target)
     if (temporary.isEmpty()) return temporary;
     if (!QFile::remove(temporary)) return QString();
     return temporary;
+}
+
+bool writeDownTemporary(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isAbsolute() || !temporaryForm(info.fileName()) || !temporaryRecordFolder()) return false;
+    const QString folder = temporaryRecordFolder()();
+    return !folder.isEmpty() && appendName(folder, QDir::cleanPath(path));
+}
+
+void removeWrittenDown(const QString& path)
+{
+    const QString name = QDir::cleanPath(path);
+    const QStringList stays = settleTemporaries([&](const QString& temporary) { return temporary == name; });
+    // Not written down (no record folder): what the writer made goes all the same.
+    if (stays.isEmpty() && QFileInfo(name).isFile() && !QFileInfo(name).isSymLink()) QFile::remove(name);
 }
 
 void removeCutOffCopies(const QString& target)
