@@ -301,6 +301,35 @@ TEST_F(MemoFilesTest, ASaveTouchesNoLookAlikeAndWhatACutLeavesGoesAtTheNextStart
     }
 }
 
+// A memo file held open elsewhere, its log beside it: the new file would meet that
+// log under the old one's name, so the save is refused and said so; the old file
+// keeps its rows and nothing of the save is left.
+TEST_F(MemoFilesTest, AMemoFileWithItsLogBesideItIsNotReplaced)
+{
+    addSites({{QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1}});
+    addMemoRow(QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 5000, 4000);
+    MemoSheet sheet = load();
+    ASSERT_EQ(sheet.rows.size(), 1u);
+    sheet.rows[0].priceA = 7777;
+    const QString memo = file("kl_012_m.MDB");
+    {
+        auto held = jet::OpenDatabase(memo);
+        held->Execute(QStringLiteral("UPDATE 主テーブル SET 前回標準価格B = 4100"));
+        ASSERT_TRUE(QFileInfo::exists(memo + "-wal"));
+        ui::script::reset();
+        EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Failed);
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{
+                      QStringLiteral("kl_012_m.MDB に書き込み途中のログが残っているため、保存できませんでした。")});
+        held->Close();
+    }
+    const MemoSheet back = load();
+    ASSERT_EQ(back.rows.size(), 1u);
+    EXPECT_EQ(back.rows[0].priceA, 5000.0);
+    EXPECT_EQ(back.rows[0].priceB, 4100.0);
+    EXPECT_EQ(QDir(folder()).entryList({".*"}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
 TEST_F(MemoFilesTest, BlankRowsOverAFileWhoseRowsMatchNoSiteAreRefused)
 {
     addSites({{QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1}});
