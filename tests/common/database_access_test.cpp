@@ -2,8 +2,11 @@
 
 #include "common/database_access.h"
 #include "common/form_utilities.h"
+#include "common/work_records.h"
+#include "cut_off.h"
 #include "data/database_creators.h"
 #include "data/schema_build.h"
+#include "platform/fs/files.h"
 #include "platform/ui/message.h"
 
 #include <QCoreApplication>
@@ -274,6 +277,51 @@ TEST_F(DatabaseAccess, CompactionInPlace)
     EXPECT_EQ(DAV_EVI::CompactDatabase(path("kl_03.txt")), 0);
     EXPECT_EQ(DAV_EVI::CompactDatabase(path("none.MDB")), 0);
     EXPECT_EQ(QDir(appFolder()).entryList({"kl_03.0*"}, QDir::Files).size(), 0);
+}
+
+// The compaction's work file takes the first free "<name>.NNN" and never a file that
+// stands there; its name is written down before it is made. A compaction cut off
+// before its copy takes the file's name leaves the file whole, and the next start
+// removes the copy by that name; the user's files (the numbered name taken, names
+// that look alike) stay. A refused compaction leaves no name behind: a file the
+// user puts there afterwards is not taken for the copy.
+TEST_F(DatabaseAccess, ACutCompactionLeavesOnlyWhatTheStartRemoves)
+{
+    const QString p = makeFile("kl_01.MDB");
+    const QByteArray whole = testsupport::readBytes(p);
+    const QStringList own{"kl_01.000", "kl_01.MDB.000", ".kl_01.MDB.backup", "kl_01.0000", "kl_01.000-wal"};
+    for (const QString& f : own) ASSERT_TRUE(testsupport::writeBytes(path(f), "the user's " + f.toUtf8()));
+    {
+        // The disk as the cut left it, the record of the names included: the file as
+        // it was, the copy beside it.
+        testsupport::CutOff cut(appFolder());
+        cut.atRename(QStringLiteral("kl_01"), 1, false);
+        EXPECT_EQ(DAV_EVI::CompactDatabaseFile(p), -1);
+        ASSERT_TRUE(cut.putBack());
+    }
+    // The first numbered name that was free.
+    const QString copy = path("kl_01.001");
+    EXPECT_EQ(testsupport::readBytes(p), whole);
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    ASSERT_TRUE(testsupport::writeBytes(copy + "-wal", "log"));
+    // The next start.
+    EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(copy + "-wal"));
+    EXPECT_EQ(testsupport::readBytes(p), whole);
+    for (const QString& f : own)
+        EXPECT_EQ(testsupport::readBytes(path(f)), "the user's " + f.toUtf8()) << f.toStdString();
+
+    // Refused (the file is no database): its name is not kept written down.
+    ASSERT_TRUE(testsupport::writeBytes(path("kl_02.MDB"), "not a database"));
+    QString why;
+    EXPECT_EQ(DAV_EVI::CompactDatabaseFile(path("kl_02.MDB"), &why), 0);
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path("kl_02.000")));
+    ASSERT_TRUE(testsupport::writeBytes(path("kl_02.000"), "the user's, later"));
+    EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+    EXPECT_EQ(testsupport::readBytes(path("kl_02.000")), QByteArray("the user's, later"));
+    EXPECT_TRUE(QDir(kelst::work::RecordFolder()).entryList({"temporaries-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(DatabaseAccess, RebuildCopiesEverything)

@@ -6,12 +6,14 @@
 #include "common/settings_files.h"
 #include "data/database_creators.h"
 #include "data/upgrade.h"
+#include "platform/fs/files.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/message.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace upgrade_test {
 
@@ -445,7 +447,9 @@ protected:
         EXPECT_EQ(stampOf(name), kOldStamp);
         EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList({QStringLiteral("Bak*")}, QDir::Files),
                   QStringList());
-        EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList({QStringLiteral("*.new*")}, QDir::Files),
+        // Nor the file that was being built, under its hidden name or any other.
+        EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001")))
+                      .entryList({QStringLiteral(".*"), QStringLiteral("*.new*")}, QDir::Files | QDir::Hidden),
                   QStringList());
         EXPECT_EQ(ui::script::prompts().size(), 1u);
     }
@@ -567,18 +571,39 @@ TEST_F(UpgradeFailure, AnEmptyFileBesideABackupWithTheRowsGivesWayToTheBackup)
     EXPECT_TRUE(ui::script::prompts()[0].contains(QStringLiteral("kl_012_h.MDB.empty")));
 }
 
-// The disk as a kill would leave it at each step of the rebuild: the file under its
-// name is always whole, and the next run finishes the rebuild with every row.
-TEST_F(UpgradeFailure, ARunCutOffAtAnyStepLeavesAWholeFileAndTheNextRunFinishes)
+// The disk as a kill would leave it at each step of the rebuild, the record folder
+// included: the file under its name is always whole; the next start removes what
+// was being built by the name written down for it, and the next run finishes the
+// rebuild with every row. Files of the user's beside it that look like a rebuild's
+// work file (the fixed names earlier runs built under, a six-letter word or a date
+// after the name) are there before and after, byte for byte.
+TEST_F(UpgradeFailure, ARunCutOffAtAnyStepLeavesAWholeFileAndTheNextStartRemovesOnlyItsOwn)
 {
     const QString name = QStringLiteral("kl_012_h.MDB");
     const QString live = path(QStringLiteral("DATA/0001"));
+    const QStringList lookAlikes{name + ".new",
+                                 u'~' + name,
+                                 "~old_" + name,
+                                 u'.' + name + ".backup",
+                                 u'.' + name + ".before",
+                                 u'.' + name + ".202412",
+                                 u'.' + name + ".backup-wal"};
+    const QRegularExpression building(QStringLiteral("^\\.kl_012_h\\.MDB\\.[A-Za-z0-9]{6}$"));
+    auto work = [&] {
+        QStringList out;
+        for (const QString& f : QDir(live).entryList(QDir::Files | QDir::Hidden))
+            if (building.match(f).hasMatch() && !lookAlikes.contains(f)) out << f;
+        return out;
+    };
     for (const char* at : {"created", "open", "copied", "replace"}) {
         SCOPED_TRACE(at);
         QDir(live).removeRecursively();
         QDir().mkpath(live);
         makeOldSiteFile(name);
-        const QString cut = path(QStringLiteral("cut-") + QString::fromUtf8(at));
+        for (const QString& own : lookAlikes)
+            ASSERT_TRUE(testsupport::writeBytes(live + u'/' + own, "the user's " + own.toUtf8()));
+        const QString cut = path(QStringLiteral("cut"));
+        QDir(cut).removeRecursively();
         // What stands on the disk at that moment, open files and logs included.
         upgrade::SetStepHook([&](const char* step) {
             if (std::string(step) != at || QFileInfo::exists(cut)) return;
@@ -590,17 +615,34 @@ TEST_F(UpgradeFailure, ARunCutOffAtAnyStepLeavesAWholeFileAndTheNextRunFinishes)
         ASSERT_EQ(kelst::UpgradeDatabaseFile(nullptr, 1, name, QStringLiteral("20130704")), -1);
         upgrade::SetStepHook(nullptr);
         ASSERT_TRUE(QFileInfo::exists(cut));
+        // The folder as the cut left it, in place of the finished one.
+        ASSERT_TRUE(QDir(live).removeRecursively());
+        ASSERT_TRUE(QDir().rename(cut, live));
 
-        // The file under its name holds every row, in whichever layout.
-        EXPECT_EQ(Rows(cut + u'/' + name, QStringLiteral("SELECT * FROM 主テーブル")).size(), 3u);
-        EXPECT_EQ(QDir(cut).entryList({QStringLiteral("Bak*")}, QDir::Files), QStringList());
+        // The file under its name holds every row, in whichever layout; the file
+        // being built stands beside it under its hidden name.
+        EXPECT_EQ(Rows(live + u'/' + name, QStringLiteral("SELECT * FROM 主テーブル")).size(), 3u);
+        EXPECT_EQ(QDir(live).entryList({QStringLiteral("Bak*")}, QDir::Files), QStringList());
+        EXPECT_EQ(work().size(), 1) << work().join(u' ').toStdString();
+        // The next start.
+        EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+        EXPECT_EQ(work(), QStringList());
         // The next run there finishes the work and leaves nothing behind.
         ui::script::reset();
-        kelst::UpgradeDatabaseFile(nullptr, 1, name, QStringLiteral("20130704"), cut);
-        EXPECT_EQ(FieldNames(cut + u'/' + name, QStringLiteral("主テーブル")).size(), 152);
-        EXPECT_EQ(Rows(cut + u'/' + name, QStringLiteral("SELECT * FROM 主テーブル")).size(), 3u);
-        EXPECT_EQ(QDir(cut).entryList({QStringLiteral("*.new*")}, QDir::Files), QStringList());
+        kelst::UpgradeDatabaseFile(nullptr, 1, name, QStringLiteral("20130704"));
+        EXPECT_EQ(FieldNames(live + u'/' + name, QStringLiteral("主テーブル")).size(), 152);
+        EXPECT_EQ(Rows(live + u'/' + name, QStringLiteral("SELECT * FROM 主テーブル")).size(), 3u);
+        EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+        EXPECT_EQ(work(), QStringList());
         EXPECT_TRUE(ui::script::prompts().empty());
+        for (const QString& own : lookAlikes)
+            EXPECT_EQ(testsupport::readBytes(live + u'/' + own), "the user's " + own.toUtf8()) << own.toStdString();
+        QStringList hidden = QDir(live).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        hidden = hidden.filter(QRegularExpression(QStringLiteral("^[.~]|\\.new$")));
+        QStringList expected = lookAlikes;
+        expected.sort();
+        hidden.sort();
+        EXPECT_EQ(hidden, expected);
     }
 }
 

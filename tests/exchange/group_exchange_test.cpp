@@ -6,9 +6,12 @@
 #include "exchange/kl_fd2.h"
 #include "exchange_fixture.h"
 #include "groups/group_records.h"
+#include "platform/fs/files.h"
 #include "platform/grid/spread_grid.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 
 namespace group_exchange_test {
@@ -59,6 +62,36 @@ protected:
         }
         rs.reset();
         db->Close();
+    }
+
+    // Files of the user's beside the group file that look like an import's work file:
+    // the fixed name imports once filled, a six-letter word or a date after the
+    // group file's name. Each holds its own name.
+    static QStringList lookAlikes()
+    {
+        const QFileInfo group(groupDb());
+        const QString name = group.fileName();
+        return {group.completeBaseName() + ".new.MDB", u'.' + name + ".backup", u'.' + name + ".before",
+                u'.' + name + ".202412", u'.' + name + ".backup-journal"};
+    }
+    static void plantLookAlikes()
+    {
+        for (const QString& own : lookAlikes())
+            ASSERT_TRUE(testsupport::writeBytes(QFileInfo(groupDb()).absolutePath() + u'/' + own,
+                                                "the user's " + own.toUtf8()));
+    }
+    // Every one as it was, and no other file beside the group file but its own.
+    static void expectLookAlikesAlone()
+    {
+        const QString folder = QFileInfo(groupDb()).absolutePath();
+        for (const QString& own : lookAlikes())
+            EXPECT_EQ(testsupport::readBytes(folder + u'/' + own), "the user's " + own.toUtf8()) << own.toStdString();
+        QStringList there =
+            QDir(folder).entryList({"*new*", ".*", "*.MDB-*"}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList expected = lookAlikes();
+        there.sort();
+        expected.sort();
+        EXPECT_EQ(there, expected);
     }
 
     // Every row of the group file as one line of text, in key order.
@@ -123,8 +156,26 @@ TEST_F(GroupExchangeTest, ImportReplacesTheRecordsAndALaterDuplicateWins)
     ASSERT_TRUE(writeText(place() + QStringLiteral("/012_8.txt"),
                           {QStringLiteral("2"), QStringLiteral("12,\"テスト市\",\"東町\",1,0,1,3,\"001000\",\"\",\"\""),
                            QStringLiteral("12,\"テスト市\",\"東町  \",1,0,5,2,\"002000  \",\"x\",\"\"")}));
+    plantLookAlikes();
+    // The file being filled, as a cut just before it takes the group file's name
+    // would leave it.
+    QString fresh;
+    QByteArray filled;
+    fs::setRenameHook([&](const QString& from, const QString& to, bool done) {
+        if (done || QFileInfo(to).fileName() != QFileInfo(groupDb()).fileName()) return;
+        fresh = from;
+        filled = testsupport::readBytes(from);
+    });
     ASSERT_EQ(exchange::ImportGroupRecords(12, QStringLiteral("テスト市"), place(), view), exchange::Outcome::Done);
+    fs::setRenameHook({});
     EXPECT_EQ(dump(), QStringList{QStringLiteral("12|テスト市|東町|1|0|5|2|002000|x|")});
+    expectLookAlikesAlone();
+    // What such a cut leaves goes at the next start, by the name written down for it.
+    ASSERT_FALSE(fresh.isEmpty());
+    ASSERT_TRUE(testsupport::writeBytes(fresh, filled));
+    EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    expectLookAlikesAlone();
 }
 
 // A file that promises more records than it holds, or a value a number field cannot
@@ -135,6 +186,7 @@ TEST_F(GroupExchangeTest, AFailedImportKeepsThePreviousRecords)
                   vb::Variant()}});
     const QStringList before = dump();
     QDir().mkpath(place());
+    plantLookAlikes();
     struct Case {
         QStringList lines;
         long error;
@@ -150,7 +202,7 @@ TEST_F(GroupExchangeTest, AFailedImportKeepsThePreviousRecords)
             EXPECT_EQ(e.number(), c.error);
         }
         EXPECT_EQ(dump(), before);
-        EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList({QStringLiteral("*new*")}), QStringList{});
+        expectLookAlikesAlone();
     }
 }
 

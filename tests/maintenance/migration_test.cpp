@@ -3,12 +3,14 @@
 // stamps, the list row written, the refusals, and a damaged old file reported while
 // the run and the program go on.
 
+#include "cut_off.h"
 #include "maintenance_fixture.h"
 #include "old_edition.h"
 
 #include "data/schema.h"
 #include "data/schema_version.h"
 #include "maintenance/KAN_BAKREST.h"
+#include "maintenance/restore_recovery.h"
 #include "platform/fs/path.h"
 #include "platform/ini/ini.h"
 
@@ -16,6 +18,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <optional>
 
 namespace migration_test {
 
@@ -289,7 +293,13 @@ TEST_F(MigrationTest, AFileOfNeitherDatabaseKindReplacesNothing)
     EXPECT_TRUE(QFileInfo::exists(folderOf(6) + QStringLiteral("/KL_101_H.MDB")));
 }
 
-TEST_F(MigrationTest, TheCodeStepPutsTheInstalledCodeTableInPlace)
+// The code step puts the installed era table in place of the one the old folder
+// brought. Files of the user's in the code folder that look like its work file (the
+// fixed name it once copied under, a six-letter word or a date after the name) stay
+// byte for byte; a run cut off before the installed copy takes the table's name
+// leaves the code folder as it was (the old folder's table, not a database, was
+// not brought), and the next start removes the copy by the name written down for it.
+TEST_F(MigrationTest, TheCodeStepPutsTheInstalledCodeTableInPlaceAndTouchesNoLookAlike)
 {
     QDir().mkpath(old + QStringLiteral("/CODE"));
     testsupport::writeBytes(old + QStringLiteral("/CODE/code_001.mdb"), "old table");
@@ -303,13 +313,56 @@ TEST_F(MigrationTest, TheCodeStepPutsTheInstalledCodeTableInPlace)
     const QByteArray oldPrefecture = testsupport::readBytes(old + QStringLiteral("/CODE/code_240.mdb"));
     QDir().mkpath(appFolder() + QStringLiteral("/Kihon/Code"));
     testsupport::writeBytes(appFolder() + QStringLiteral("/Kihon/Code/code_001.MDB"), "installed");
-    KAN_BAKREST& k = window(5);
-    k.KanMstCheck[2]->setChecked(true);
-    k.IKOU_START();
-    EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_001.mdb"))), QByteArray("installed"));
-    EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_240.mdb"))), oldPrefecture);
-    EXPECT_EQ(namesIn(path(QStringLiteral("CODE"))),
-              (QStringList{QStringLiteral("code_001.mdb"), QStringLiteral("code_240.mdb")}));
+    const QStringList lookAlikes{"~code_001.mdb", ".code_001.mdb.backup", ".code_001.mdb.before",
+                                 ".code_001.mdb.202412"};
+    struct Case {
+        const char* what;
+        bool cut;
+        const char* table;  // code_001.mdb afterwards; none: not there
+    } cases[] = {{"whole run", false, "installed"}, {"cut before the installed copy takes the name", true, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(path(QStringLiteral("CODE"))).removeRecursively();
+        QDir().mkpath(path(QStringLiteral("CODE")));
+        for (const QString& own : lookAlikes)
+            ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("CODE/")) + own, "the user's " + own.toUtf8()));
+        {
+            std::optional<testsupport::CutOff> cut;
+            if (c.cut) {
+                cut.emplace(appFolder());
+                cut->atRename(QStringLiteral("code_001"), 1, false, path(QStringLiteral("CODE")));
+            }
+            KAN_BAKREST& k = window(5);
+            k.KanMstCheck[2]->setChecked(true);
+            k.IKOU_START();
+            w.reset();
+            if (cut) {
+                ASSERT_TRUE(cut->taken());
+                ASSERT_TRUE(cut->putBack());
+                // The installed copy stands beside the old table, under its hidden name.
+                QStringList hidden = namesIn(path(QStringLiteral("CODE"))).filter(QStringLiteral(".code_001.mdb."));
+                for (const QString& own : lookAlikes) hidden.removeAll(own);
+                EXPECT_EQ(hidden.size(), 1) << hidden.join(u' ').toStdString();
+                // The next start.
+                kelst::maintenance::SettleCutOffReplacements();
+            }
+        }
+        if (c.table) EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_001.mdb"))), QByteArray(c.table));
+        else EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("CODE/code_001.mdb"))));
+        EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_240.mdb"))), oldPrefecture);
+        for (const QString& own : lookAlikes)
+            EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/")) + own), "the user's " + own.toUtf8())
+                << own.toStdString();
+        // Of the table's name, nothing else. (The cut may also have left the logs of
+        // a table open at that moment: not this step's.)
+        QStringList expected = lookAlikes;
+        if (c.table) expected << QStringLiteral("code_001.mdb");
+        expected.sort();
+        EXPECT_EQ(namesIn(path(QStringLiteral("CODE"))).filter(QStringLiteral("code_001")), expected);
+        if (!c.cut)
+            EXPECT_EQ(namesIn(path(QStringLiteral("CODE"))).filter(QStringLiteral("code_240")),
+                      QStringList{QStringLiteral("code_240.mdb")});
+    }
 }
 
 }  // namespace

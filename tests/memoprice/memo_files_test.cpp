@@ -2,6 +2,7 @@
 
 #include "data/database_creators.h"
 #include "data_file_fixture.h"
+#include "platform/fs/files.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace memo_files_test {
 
@@ -224,6 +226,108 @@ TEST_F(MemoFilesTest, ASaveFailingPartWayKeepsTheOldMemoFile)
     EXPECT_EQ(countRows("kl_012_m.MDB"), 1);
     const QStringList left = QDir(folder()).entryList(QDir::Files);
     for (const QString& f : left) EXPECT_FALSE(f.startsWith(u'~')) << f.toStdString();
+}
+
+// Files of the user's beside the memo file that look like a save's work files (the
+// fixed names earlier saves built under and moved the old file to, a six-letter
+// word or a date after the name) stay byte for byte whatever the save does: saved,
+// failing part way, or cut off before the new file takes the name, after which the
+// next start removes the new file by the name written down for it, and the old
+// file stands whole.
+TEST_F(MemoFilesTest, ASaveTouchesNoLookAlikeAndWhatACutLeavesGoesAtTheNextStart)
+{
+    addSites({{QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1},
+              {QStringLiteral("中央区"), QStringLiteral("2"), 0, 0, 2}});
+    const QString memo = file("kl_012_m.MDB");
+    const QStringList lookAlikes{"~kl_012_m.MDB",
+                                 "~old_kl_012_m.MDB",
+                                 "kl_012_m.MDB.new",
+                                 ".kl_012_m.MDB.backup",
+                                 ".kl_012_m.MDB.before",
+                                 ".kl_012_m.MDB.202412",
+                                 ".kl_012_m.MDB.backup-journal"};
+    for (const QString& own : lookAlikes) ASSERT_TRUE(testsupport::writeBytes(file(own), "the user's " + own.toUtf8()));
+    struct Case {
+        const char* what;
+        bool tooLong;  // a value longer than its field: the save fails part way
+        bool cut;      // cut before the new file takes the memo file's name
+        SaveOutcome outcome;
+        double priceA;  // what the memo file holds afterwards
+    } cases[] = {
+        {"saved", false, false, SaveOutcome::Saved, 7777},
+        {"failing part way", true, false, SaveOutcome::Failed, 5000},
+        {"cut before the new file takes the name", false, true, SaveOutcome::Saved, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jet::RemoveDatabaseFile(memo);
+        addMemoRow(QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 5000, 4000);
+        MemoSheet sheet = load();
+        ASSERT_EQ(sheet.rows.size(), 2u);
+        sheet.rows[0].priceA = 7777;
+        if (c.tooLong) sheet.rows[1].opinion = QString(300, QChar(u'あ'));
+        // The disk at the cut: the old memo file and the new one beside it, filled.
+        QString building;
+        QByteArray built, old;
+        if (c.cut)
+            fs::setRenameHook([&](const QString& from, const QString& to, bool done) {
+                if (done || to != memo) return;
+                building = from;
+                built = testsupport::readBytes(from);
+                old = testsupport::readBytes(memo);
+            });
+        ui::script::reset();
+        EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), c.outcome);
+        fs::setRenameHook({});
+        if (c.cut) {
+            ASSERT_FALSE(building.isEmpty());
+            EXPECT_EQ(QFileInfo(building).absolutePath(), folder());
+            ASSERT_TRUE(testsupport::writeBytes(building, built));
+            ASSERT_TRUE(testsupport::writeBytes(memo, old));
+            // The next start.
+            EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(building));
+        }
+        EXPECT_EQ(load().rows[0].priceA, c.priceA);
+        for (const QString& own : lookAlikes)
+            EXPECT_EQ(testsupport::readBytes(file(own)), "the user's " + own.toUtf8()) << own.toStdString();
+        // Nothing of the save's own is left beside the memo file.
+        QStringList left = QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        left = left.filter(QRegularExpression(QStringLiteral("^[.~]|kl_012_m\\.MDB.")));
+        left.sort();
+        QStringList expected = lookAlikes;
+        expected.sort();
+        EXPECT_EQ(left, expected);
+    }
+}
+
+// A memo file held open elsewhere, its log beside it: the new file would meet that
+// log under the old one's name, so the save is refused and said so; the old file
+// keeps its rows and nothing of the save is left.
+TEST_F(MemoFilesTest, AMemoFileWithItsLogBesideItIsNotReplaced)
+{
+    addSites({{QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1}});
+    addMemoRow(QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 5000, 4000);
+    MemoSheet sheet = load();
+    ASSERT_EQ(sheet.rows.size(), 1u);
+    sheet.rows[0].priceA = 7777;
+    const QString memo = file("kl_012_m.MDB");
+    {
+        auto held = jet::OpenDatabase(memo);
+        held->Execute(QStringLiteral("UPDATE 主テーブル SET 前回標準価格B = 4100"));
+        ASSERT_TRUE(QFileInfo::exists(memo + "-wal"));
+        ui::script::reset();
+        EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Failed);
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{
+                      QStringLiteral("kl_012_m.MDB に書き込み途中のログが残っているため、保存できませんでした。")});
+        held->Close();
+    }
+    const MemoSheet back = load();
+    ASSERT_EQ(back.rows.size(), 1u);
+    EXPECT_EQ(back.rows[0].priceA, 5000.0);
+    EXPECT_EQ(back.rows[0].priceB, 4100.0);
+    EXPECT_EQ(QDir(folder()).entryList({".*"}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(MemoFilesTest, BlankRowsOverAFileWhoseRowsMatchNoSiteAreRefused)

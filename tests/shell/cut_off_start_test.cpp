@@ -107,6 +107,16 @@ TEST_F(CutOffStartTest, WhatNoRunRecordedIsLeftAsItIsWhateverItsName)
         {"DATA/0001/kl_101_m.MDB.old", "own 9"},
         {"DATA/~conv_kl_FILE.MDB", "own 10"},
         {"DATA/.0008.copy-Zz99Yy/copied/user.dat", "own 11"},
+        // Names that rebuilds, saves and imports once built under or set the old
+        // file aside as, and a temporary file's form with a word or a date.
+        {"DATA/kl_FILE.MDB.new", "own 12"},
+        {"DATA/~kl_FILE_new.MDB", "own 13"},
+        {"DATA/.kl_FILE.MDB.backup", "own 14"},
+        {"DATA/0001/~kl_101_m.MDB", "own 15"},
+        {"DATA/0001/~old_kl_101_m.MDB", "own 16"},
+        {"DATA/0001/.kl_101_m.MDB.202412", "own 17"},
+        {"DATA/0001/kl_101_8.new.MDB", "own 18"},
+        {"DATA/0001/.kl_101_m.MDB.before-journal", "own 19"},
     };
     for (const auto& [at, bytes] : entries) ASSERT_TRUE(testsupport::writeBytes(path(QString::fromUtf8(at)), bytes));
     ASSERT_TRUE(testsupport::writeBytes(path("DATA/0001/kl_101_m.MDB"), "own file"));

@@ -39,6 +39,33 @@ protected:
         return kl_file::Open(number);
     }
     static bool writeFile(const QString& p, const QByteArray& bytes = "x") { return testsupport::writeBytes(p, bytes); }
+
+    // Files of the user's in the data folder that look like a rebuild's work file: the
+    // fixed name rebuilds once built under, a six-letter word or a date after the
+    // list's name. Each holds its own name.
+    const QStringList lookAlikes{"~kl_FILE_new.MDB",        "kl_FILE.MDB.new",     ".kl_FILE.MDB.backup",
+                                 ".kl_FILE.MDB.before",     ".kl_FILE.MDB.202412", ".kl_FILE.MDB.backup-journal",
+                                 "~kl_FILE_new.MDB-journal"};
+    void plantLookAlikes() const
+    {
+        for (const QString& own : lookAlikes)
+            ASSERT_TRUE(writeFile(dataFolder() + u'/' + own, "the user's " + own.toUtf8()));
+    }
+    // Every one as it was, and nothing else of a work file's look beside the list.
+    void expectLookAlikesAlone() const
+    {
+        for (const QString& own : lookAlikes)
+            EXPECT_EQ(testsupport::readBytes(dataFolder() + u'/' + own), "the user's " + own.toUtf8())
+                << own.toStdString();
+        QStringList there =
+            QDir(dataFolder())
+                .entryList({"*.MDB", "*.MDB.*", "*.MDB-*", ".*"}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        there.removeAll(QStringLiteral("kl_FILE.MDB"));
+        QStringList expected = lookAlikes;
+        expected.sort();
+        there.sort();
+        EXPECT_EQ(there, expected);
+    }
 };
 
 TEST_F(FileListTest, RowZeroKeepsTheLastNumberAndSelectsItsRow)
@@ -254,6 +281,7 @@ TEST_F(FileListTest, RebuildMakesTheListFromTitleRecords)
     makeTitle(folderOf(5), false, QStringLiteral("頁なし"), QStringLiteral("令和"), 9, QString());
     makeTitle(folderOf(300), true, QStringLiteral("末"), QStringLiteral("平成"), 0, QString());
     ASSERT_TRUE(writeFile(folderOf(3) + "/work.txt"));
+    plantLookAlikes();
     kl_file* list = showList();
     ui::script::reset();
     ui::script::answer(ui::vbYes);
@@ -264,8 +292,7 @@ TEST_F(FileListTest, RebuildMakesTheListFromTitleRecords)
     EXPECT_EQ(kelst::State().CurrentDataFileNumber, 1);
     EXPECT_EQ(cellText(list->vaSpread1, 3, 9), QString());
     EXPECT_EQ(cellText(list->vaSpread1, 3, 3), QStringLiteral("  東部"));
-    EXPECT_EQ(QDir(dataFolder()).entryList(QStringList{"*.MDB"}, QDir::Files | QDir::Hidden),
-              QStringList{"kl_FILE.MDB"});
+    expectLookAlikesAlone();
 }
 
 TEST_F(FileListTest, ListsMadeHereCarryTheirStampSoNoStartRebuildsThem)
@@ -289,8 +316,10 @@ TEST_F(FileListTest, RebuildThatCannotBuildKeepsTheOldList)
 {
     makeList({{3, "x", 1, "old", "old"}});
     makeTitle(folderOf(4), true, QStringLiteral("新"), QStringLiteral("令和"), 9, QString());
-    // Something in the way of the new file.
-    QDir().mkpath(dataFolder() + "/~kl_FILE_new.MDB/x");
+    // A title file that opens but holds no title table ends the rebuild.
+    QDir().mkpath(folderOf(5));
+    jet::CreateDatabase(folderOf(5) + "/kl_01.MDB")->Close();
+    plantLookAlikes();
     kl_file* list = showList();
     ui::script::reset();
     ui::script::answer(ui::vbYes);
@@ -298,6 +327,7 @@ TEST_F(FileListTest, RebuildThatCannotBuildKeepsTheOldList)
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("ファイル選択のタイトルを再構築できませんでした。"));
     EXPECT_EQ(listRows(), QStringList{"3|x|1|old|old"});
     EXPECT_EQ(cellText(list->vaSpread1, 3, 3), QStringLiteral("old"));
+    expectLookAlikesAlone();
 
     // No means nothing.
     ui::script::reset();

@@ -114,13 +114,15 @@ Outcome ImportGroupRecords(double number, const QString& name, const QString& pl
     }
     const long count = static_cast<long>(countValue);
 
-    // The new records go into a fresh file beside the old one.
+    // The new records go into a fresh file beside the old one, under a hidden
+    // temporary name written down before the file is made: a cut leaves nothing the
+    // next start cannot find, and a file of the user's that looks like it is never
+    // touched.
     const QString finalPath = groups::GroupFilePath(DataFileFolder(), number);
-    const QString fresh =
-        ZkGlobal::AddTrailingBackslash(DataFileFolder()) +
-        QFileInfo(kelst::MunicipalityFileName(std::nearbyint(number), kelst::GroupFile)).completeBaseName() +
-        QStringLiteral(".new.MDB");
-    if (QFileInfo::exists(fs::resolve(fresh))) fs::removePermanently(fs::resolve(fresh));
+    const QString fresh = fs::nameTemporaryFor(fs::resolve(finalPath));
+    if (fresh.isEmpty())
+        throw vb::Error(vb::err::PathFileAccess,
+                        QStringLiteral("[%1]の作業用のファイルを作成できません。").arg(finalPath));
     {
         jet::DatabasePtr slot;
         kelst::CreateGroupDatabase(kelst::State().CurrentDataFileNumber, fresh, slot, QFileInfo(finalPath).fileName());
@@ -165,14 +167,14 @@ Outcome ImportGroupRecords(double number, const QString& name, const QString& pl
         db.Close();
     } catch (...) {
         // The guards have undone the writes and closed the file.
-        fs::removePermanently(fs::resolve(fresh));
+        jet::RemoveDatabaseFile(fresh);
         view.SetMeterPosition(0);
         throw;
     }
     view.SetMeterPosition(0);
     const QString target = QFileInfo::exists(fs::resolve(finalPath)) ? fs::resolve(finalPath) : finalPath;
-    if (!fs::rename(fs::resolve(fresh), fs::toNative(target))) {
-        fs::removePermanently(fs::resolve(fresh));
+    if (!fs::rename(fresh, fs::toNative(target))) {
+        jet::RemoveDatabaseFile(fresh);
         throw vb::Error(vb::err::PathFileAccess, QStringLiteral("[%1]を置き換えられません。").arg(finalPath));
     }
     return Outcome::Done;

@@ -165,9 +165,12 @@ void KAN_BAKREST::ReinstallCodeTable001()
     const QString installed = fs::resolve(ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kBaseMastersFolderName +
                                           sep() + app::kCodeSetName + sep() + kelst::CodeMasterFileName(1));
     const QString target = fs::resolve(fs::join(codeFolder, kelst::CodeMasterFileName(1).toLower()));
-    // The installed copy goes in beside the old one and takes its place in one step,
-    // so a failed copy leaves the code folder with its table.
-    const QString temp = fs::join(codeFolder, QStringLiteral("~") + kelst::CodeMasterFileName(1).toLower());
+    // The installed copy goes in beside the old one under a hidden temporary name,
+    // written down before the file is made, and takes its place in one step, so a
+    // failed copy leaves the code folder with its table and a cut leaves nothing the
+    // next start cannot find. A file of the user's that looks like it stays.
+    const QString temp = fs::makeTemporaryFor(target);
+    if (temp.isEmpty()) return;
     if (fs::copyFile(installed, temp) != fs::FileError::None) {
         QFile::remove(temp);
         return;

@@ -9,11 +9,14 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
+#include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -329,10 +332,18 @@ SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoS
         if (nothing && blank) return SaveOutcome::KeysMatchNothing;
     }
 
-    // The new file is built beside the old one and takes its place only when complete.
-    const QFileInfo target(memoPath);
-    const QString building = fs::join(target.absolutePath(), QStringLiteral("~") + target.fileName());
-    jet::RemoveDatabaseFile(building);
+    // The new file is built beside the old one under a hidden temporary name, written
+    // down before the file is made, and takes the old one's place in one step only
+    // when complete: the file under its name is always whole (old or new), and what
+    // a cut leaves of the new one goes at the next start by that name. A file of the
+    // user's that merely looks like it is never touched.
+    const QString building = fs::nameTemporaryFor(memoPath);
+    if (building.isEmpty()) {
+        ui::MsgBox(QFileInfo(memoPath).fileName() +
+                       QStringLiteral(" の作業用のファイルを作成できないため、保存できませんでした。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return SaveOutcome::Failed;
+    }
     {
         jet::DatabasePtr slot;
         kelst::CreateMemoPriceDatabase(dataFileNumber, building, slot,
@@ -351,19 +362,21 @@ SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoS
         jet::RemoveDatabaseFile(building);
         return SaveOutcome::Failed;
     }
-    const QString old = fs::join(target.absolutePath(), QStringLiteral("~old_") + target.fileName());
-    jet::RemoveDatabaseFile(old);
-    const bool hadOld = ZkGlobal::FileExists(memoPath);
-    if (hadOld && !jet::RenameDatabaseFile(memoPath, old)) {
+    // A log beside the old file holds rows it has not taken in: the new file must not
+    // meet it under the old one's name.
+    if (QFileInfo::exists(memoPath + QStringLiteral("-wal"))) {
+        jet::RemoveDatabaseFile(building);
+        ui::MsgBox(QFileInfo(memoPath).fileName() +
+                       QStringLiteral(" に書き込み途中のログが残っているため、保存できませんでした。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return SaveOutcome::Failed;
+    }
+    QFile::remove(memoPath + QStringLiteral("-shm"));
+    if (!fs::rename(building, memoPath)) {
         jet::RemoveDatabaseFile(building);
         return SaveOutcome::Failed;
     }
-    if (!jet::RenameDatabaseFile(building, memoPath)) {
-        if (hadOld) jet::RenameDatabaseFile(old, memoPath);
-        jet::RemoveDatabaseFile(building);
-        return SaveOutcome::Failed;
-    }
-    if (hadOld) jet::RemoveDatabaseFile(old);
+    QFile::remove(building + QStringLiteral("-shm"));
 
     const QString itemPath = kelst::FindMunicipalityFile(folder, sheet.municipalityNumber, kelst::FreeColumnFile);
     if (!ZkGlobal::FileExists(itemPath)) {

@@ -740,13 +740,14 @@ void kl_file::ZpfReMake_KL_FILE()
                    ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) != ui::vbYes)
         return;
 
-    // The new list is built beside the old one and takes its place only when done.
+    // The new list is built beside the old one under a hidden temporary name, written
+    // down before the file is made, and takes its place only when done: a cut leaves
+    // nothing the next start cannot find, and a file of the user's that looks like
+    // it is never touched.
     const QString finalPath = listPath();
-    const QString building =
-        ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + QStringLiteral("~kl_FILE_new.MDB");
-    ZkGlobal::DeleteFiles(building);
+    const QString building = fs::nameTemporaryFor(fs::resolve(finalPath));
     bool built = false;
-    {
+    if (!building.isEmpty()) {
         jet::DatabasePtr created;
         try {
             kelst::CreateFileListDatabase(QStringLiteral("kl_file"), building, created);
@@ -806,7 +807,7 @@ void kl_file::ZpfReMake_KL_FILE()
         if (built) stamps::StampCurrentLayout(finalPath);
     }
     if (!built) {
-        ZkGlobal::DeleteFiles(building);
+        if (!building.isEmpty()) jet::RemoveDatabaseFile(building);
         ui::MsgBox(QStringLiteral("ファイル選択のタイトルを再構築できませんでした。"), ui::vbExclamation);
         return;
     }

@@ -218,22 +218,29 @@ int CompactDatabaseFile(const QString& path, QString* why)
         temp = stem + QStringLiteral(".%1").arg(counter, 3, 10, QChar('0'));
         if (ZkGlobal::FileExists(temp) == 0) break;
     }
+    // Its name is written down before the file is made: a cut leaves nothing the
+    // next start cannot find, and no file of another name is ever removed for it.
+    fs::writeDownTemporary(temp);
+    const auto refuseWith = [&](const QString& reason) {
+        fs::removeWrittenDown(temp);
+        return refuse(reason);
+    };
     try {
         jet::CompactDatabase(file, temp);
     } catch (const vb::Error& e) {
-        QFile::remove(temp);
         // The engine's words name the file, which the caller shows already.
         if (e.number() == jet::err::UnrecognizedFormat)
-            return refuse(QStringLiteral("データベースの形式を認識できません（データベースでないか、壊れています）。"));
-        return refuse(e.description());
+            return refuseWith(
+                QStringLiteral("データベースの形式を認識できません（データベースでないか、壊れています）。"));
+        return refuseWith(e.description());
     }
     // A journal left beside the original would be applied to the new file.
-    if (QFileInfo::exists(file + "-wal") || QFileInfo::exists(file + "-journal")) {
-        QFile::remove(temp);
-        return refuse(QStringLiteral("書きかけの記録が残っているため最適化できません。"));
-    }
+    if (QFileInfo::exists(file + "-wal") || QFileInfo::exists(file + "-journal"))
+        return refuseWith(QStringLiteral("書きかけの記録が残っているため最適化できません。"));
     // The compacted copy stays beside the unchanged file.
-    if (!fs::rename(temp, file)) return refuse(QStringLiteral("最適化したファイルで置き換えられません。"));
+    if (!fs::rename(temp, file)) return refuseWith(QStringLiteral("最適化したファイルで置き換えられません。"));
+    // Its name has served.
+    fs::removeWrittenDown(temp);
     return -1;
 }
 

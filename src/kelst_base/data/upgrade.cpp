@@ -442,15 +442,20 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
     if (route.kind == Kind::Unknown) return 0;
 
     const std::optional<QString> oldStamp = stamps::ReadStamp(folder, fileName);
-    // The new file is built beside the old one under a name no folder scan takes
-    // and put in its place in one step once its rows are committed: whenever the
-    // run is cut off, the file under the name is whole (old or new).
     const QString source = fs::resolve(path);
-    const QString building = source + QStringLiteral(".new");
-    jet::RemoveDatabaseFile(building);  // left by a run cut off before
     if (QFileInfo::exists(source + QStringLiteral("-wal"))) {
         // Rows the old file has not taken in yet: it is left for an open to settle.
         ReportFailure(fileName, QStringLiteral("書き込み途中のログが残っています。"), true);
+        return 0;
+    }
+    // The new file is built beside the old one under a hidden temporary name, written
+    // down before the file is made, and put in its place in one step once its rows
+    // are committed: whenever the run is cut off, the file under the name is whole
+    // (old or new), and the next start removes what was being built by that name.
+    // A file of the user's that merely looks like it is never touched.
+    const QString building = fs::nameTemporaryFor(source);
+    if (building.isEmpty()) {
+        ReportFailure(fileName, QStringLiteral("作業用のファイルを作成できませんでした。"), true);
         return 0;
     }
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
@@ -406,6 +407,50 @@ TEST_F(FsFiles, WhatAWriterCutBeforeItsCommitLeftIsRemovedAndLookAlikesStay)
         EXPECT_EQ(testsupport::readBytes(own), QByteArray("the user's")) << own.toStdString();
     EXPECT_EQ(testsupport::readBytes(path("out/map.txt")), QByteArray("new map"));
     EXPECT_TRUE(QDir(records).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    fs::setTemporaryRecordFolder({});
+}
+
+// A name for a file the writer makes itself (a database and the journals its engine
+// keeps beside it): written down before it is handed out, free, of a temporary
+// file's form. What a cut leaves under it, journals included, goes at the next start;
+// the target's own journals and the user's files that look alike stay.
+TEST_F(FsFiles, ANamedTemporaryGoesWithItsJournalsAndNothingElseDoes)
+{
+    const QString records = path("records");
+    fs::setTemporaryRecordFolder([records] { return records; });
+    const QString target = path("data/kl_FILE.MDB");
+    ASSERT_TRUE(testsupport::writeBytes(target, "the list"));
+    QStringList own{target + "-wal", target + "-journal", target + ".new", path("data/~kl_FILE.MDB")};
+    for (const char* tail : {"backup", "before", "202412"}) {
+        own << path("data/.kl_FILE.MDB.") + QString::fromUtf8(tail);
+        own << own.back() + "-wal";
+    }
+    for (const QString& f : own) ASSERT_TRUE(testsupport::writeBytes(f, "the user's"));
+
+    const QString named = fs::nameTemporaryFor(target);
+    ASSERT_FALSE(named.isEmpty());
+    EXPECT_EQ(QFileInfo(named).absolutePath(), path("data"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.kl_FILE\\.MDB\\.[A-Za-z0-9]{6}$"))
+                    .match(QFileInfo(named).fileName())
+                    .hasMatch())
+        << named.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(named));
+    EXPECT_NE(fs::nameTemporaryFor(target), named);
+
+    // What a cut leaves: the file and each of its journals.
+    const QStringList left{named, named + "-journal", named + "-wal", named + "-shm"};
+    for (const QString& f : left) ASSERT_TRUE(testsupport::writeBytes(f, "half built"));
+    EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+    for (const QString& f : left) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    for (const QString& f : own) EXPECT_EQ(testsupport::readBytes(f), QByteArray("the user's")) << f.toStdString();
+    EXPECT_EQ(testsupport::readBytes(target), QByteArray("the list"));
+    EXPECT_TRUE(QDir(records).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // A journal of a name left alone (its file gone already) still goes.
+    const QString again = fs::nameTemporaryFor(target);
+    ASSERT_TRUE(testsupport::writeBytes(again + "-wal", "log"));
+    EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(again + "-wal"));
     fs::setTemporaryRecordFolder({});
 }
 

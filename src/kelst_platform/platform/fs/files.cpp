@@ -162,19 +162,27 @@ QStringList temporaryLists(const QString& folder)
     return out;
 }
 
+// Whether a file name has one of the forms of a temporary file: ".<name>.XXXXXX",
+// or "<name>.NNN" where a writer's format fixes the name.
+bool temporaryForm(const QString& fileName)
+{
+    static const QRegularExpression hidden(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression numbered(QStringLiteral("^.+\\.[0-9]{3}$"));
+    return hidden.match(fileName).hasMatch() || numbered.match(fileName).hasMatch();
+}
+
 // The names a list holds: whole lines only (one cut short names nothing for sure),
 // each a full path whose file name has a temporary file's form.
 QStringList namesIn(const QString& list)
 {
     QFile f(list);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    static const QRegularExpression form(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}$"));
     QStringList out;
     const QByteArray all = f.readAll();
     qsizetype from = 0;
     for (qsizetype at = all.indexOf('\n'); at >= 0; from = at + 1, at = all.indexOf('\n', from)) {
         const QString name = QString::fromUtf8(all.mid(from, at - from));
-        if (QDir::isAbsolutePath(name) && form.match(QFileInfo(name).fileName()).hasMatch()) out << name;
+        if (QDir::isAbsolutePath(name) && temporaryForm(QFileInfo(name).fileName())) out << name;
     }
     return out;
 }
@@ -191,16 +199,27 @@ bool appendName(const QString& folder, const QString& temporary)
 
 enum class Leftover { Gone, Stays };
 
-// Removes one temporary file written down. Gone: nothing of it stands (or what
-// stands there is no file of ours: a folder, a link), the name may be forgotten.
+// Removes one file of a temporary written down. Gone: nothing of it stands (or what
+// stands there is no file of ours: a folder, a link).
+Leftover removeOne(const QString& file, QStringList& stays)
+{
+    const QFileInfo info(file);
+    if (info.isSymLink() || !info.exists() || !info.isFile()) return Leftover::Gone;
+    if (QFile::remove(file)) return Leftover::Gone;
+    stays << file;
+    return Leftover::Stays;
+}
+
+// Removes one temporary file written down, with the journals a database engine
+// keeps beside it. Gone: nothing of it stands, the name may be forgotten.
 Leftover removeTemporary(const QString& temporary, QStringList& stays)
 {
-    const QFileInfo info(temporary);
-    if (!QFileInfo(info.absolutePath()).isDir()) return Leftover::Stays;
-    if (info.isSymLink() || !info.exists() || !info.isFile()) return Leftover::Gone;
-    if (QFile::remove(temporary)) return Leftover::Gone;
-    stays << temporary;
-    return Leftover::Stays;
+    if (!QFileInfo(QFileInfo(temporary).absolutePath()).isDir()) return Leftover::Stays;
+    Leftover out = Leftover::Gone;
+    for (const char* journal : {"-journal", "-wal", "-shm"})
+        if (removeOne(temporary + QLatin1String(journal), stays) == Leftover::Stays) out = Leftover::Stays;
+    if (removeOne(temporary, stays) == Leftover::Stays) out = Leftover::Stays;
+    return out;
 }
 
 // Removes the temporary files written down that `which` picks; the lists then hold
@@ -268,6 +287,32 @@ QString makeTemporaryFor(const QString& target)
     }
     errno = EEXIST;
     return QString();
+}
+
+QString nameTemporaryFor(const QString& target)
+{
+    // Made (NewOnly: nothing of anyone else's is there) and removed again, so that
+    // the writer's own creation finds the name free.
+    const QString temporary = makeTemporaryFor(target);
+    if (temporary.isEmpty()) return temporary;
+    if (!QFile::remove(temporary)) return QString();
+    return temporary;
+}
+
+bool writeDownTemporary(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isAbsolute() || !temporaryForm(info.fileName()) || !temporaryRecordFolder()) return false;
+    const QString folder = temporaryRecordFolder()();
+    return !folder.isEmpty() && appendName(folder, QDir::cleanPath(path));
+}
+
+void removeWrittenDown(const QString& path)
+{
+    const QString name = QDir::cleanPath(path);
+    const QStringList stays = settleTemporaries([&](const QString& temporary) { return temporary == name; });
+    // Not written down (no record folder): what the writer made goes all the same.
+    if (stays.isEmpty() && QFileInfo(name).isFile() && !QFileInfo(name).isSymLink()) QFile::remove(name);
 }
 
 void removeCutOffCopies(const QString& target)

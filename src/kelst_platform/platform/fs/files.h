@@ -46,6 +46,24 @@ void setTemporaryRecordFolder(std::function<QString()> folder);
 // (errno tells why).
 QString makeTemporaryFor(const QString& target);
 
+// Names a temporary file for target as makeTemporaryFor does, its name written down
+// first, for a writer that makes the file itself (a database, whose engine makes the
+// file and the journals beside it: "<name>-journal", "-wal", "-shm"). Nothing stands
+// at the name yet. The journals beside a name written down go with it. "" when no
+// name could be had (errno tells why).
+QString nameTemporaryFor(const QString& target);
+
+// Writes down the name of a temporary file whose name its format fixes (a
+// compaction's "<name>.000", ".001" …: a full stop and three digits), before the
+// writer makes it at a name where nothing stands; it is then removed as the others
+// are. Names of any other form are not taken. False when it was not written down.
+bool writeDownTemporary(const QString& path);
+
+// Removes one temporary file written down, with its journals, and forgets its name
+// once nothing of it stands: for a writer done with a name its format fixed, so that
+// a file the user puts there later is never taken for it.
+void removeWrittenDown(const QString& path);
+
 // Removes what a copy to target or a write of it that was cut off left beside it:
 // the temporary files written down for target that still stand. Nothing else is
 // touched.
