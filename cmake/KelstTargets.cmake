@@ -15,6 +15,14 @@ function(kelst_automoc_follows_sources target)
   endif()
 endfunction()
 
+# The file AUTOMOC compiles a target's moc output in is compiled without the target's
+# precompiled headers: in most targets it is empty (their moc output is included by
+# the sources), and loading the headers for nothing cost several seconds a target.
+function(kelst_moc_file_without_pch target)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # Headers nearly every file of the system includes, compiled once per target
 # instead of once per file. Only outside headers: a change in our own code never
 # rebuilds them.
@@ -131,6 +139,7 @@ function(kelst_library name folder)
   endforeach()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/${folder})
   target_precompile_headers(${name} PRIVATE ${KELST_PCH_HEADERS})
+  kelst_moc_file_without_pch(${name})
   target_compile_definitions(${name} PUBLIC
     KELST_VERSION_MAJOR=2025 KELST_VERSION_MINOR=11 KELST_VERSION_REVISION=1)
   target_include_directories(${name} PUBLIC ${KELST_BUILD_PATHS_DIR})
@@ -160,6 +169,7 @@ function(kelst_test_folder folder)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
   # Every test program uses the one header set the test support compiles.
   target_precompile_headers(${target} REUSE_FROM kelst_test_pch)
+  kelst_moc_file_without_pch(${target})
   # A test folder compiles as one unit: on a two-core machine the cold build spent
   # most of its time making the same header code once per batch of test files.
   # Every test file keeps its helpers in a namespace of its own, so any batch size

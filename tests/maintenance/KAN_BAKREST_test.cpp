@@ -21,6 +21,7 @@
 #include "zip_builder.h"
 
 #include <QDialog>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -225,11 +226,15 @@ TEST_F(BakRestTest, AFailedCopyKeepsTheOlderSet)
 {
     testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST"), "old");
     testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), "old piece");
-    // A folder where the new piece would first be written: the copy fails.
-    QDir().mkpath(dest + QStringLiteral("/~Zk_Kl_Bk.000"));
+    // A folder takes the name the new piece is first written to while it is being
+    // copied: the copy fails.
+    fs::setCopyHook([](const QString&, const QString& target) {
+        if (QFileInfo(target).fileName() == u"~Zk_Kl_Bk.000") QDir().mkpath(target + QStringLiteral("/in the way"));
+    });
     ui::script::answer(ui::vbCancel);  // the retry question: give up
     KAN_BAKREST w;
     backUp(w);
+    fs::setCopyHook({});
     EXPECT_FALSE(w.IsUnloaded());
     EXPECT_TRUE(std::any_of(ui::script::shown().begin(), ui::script::shown().end(),
                             [](const ui::Shown& s) { return s.title == QStringLiteral("オープンエラー"); }));
@@ -372,6 +377,46 @@ TEST_F(BakRestTest, TheNextBackupRemovesOnlyTheTemporaryCopyACutOffOneMade)
             EXPECT_EQ(testsupport::readBytes(at), QByteArray("the user's")) << at.toStdString();
         EXPECT_EQ(hidden(c.folder), before);
     }
+}
+
+// Files already under the names the new set is written to first ("~" before the set's
+// names) are not the run's own: with a trash they go there whole before the copy,
+// without one they stay as they were unless the user agrees; never written over.
+TEST_F(BakRestTest, FilesUnderTheNewSetsNamesGoToTheTrashNotUnderTheCopy)
+{
+    const QStringList theirs{dest + QStringLiteral("/~Zk_Kl_Bk.000"), dest + QStringLiteral("/~Zk_Kl_Bk.LST")};
+    for (const QString& at : theirs) ASSERT_TRUE(testsupport::writeBytes(at, "the user's " + at.right(3).toUtf8()));
+    {
+        // No trash: No keeps them.
+        ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
+        const QByteArray home = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
+        ui::script::answer(ui::vbNo);
+        KAN_BAKREST w;
+        backUp(w);
+        qputenv("XDG_DATA_HOME", home);
+        ASSERT_FALSE(ui::script::prompts().empty());
+        EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("処理がｷｬﾝｾﾙされました。"));
+        for (const QString& at : theirs)
+            EXPECT_EQ(testsupport::readBytes(at), "the user's " + at.right(3).toUtf8()) << at.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/Zk_Kl_Bk.LST")));
+    }
+    ui::script::reset();
+    KAN_BAKREST w;
+    backUp(w);
+    ASSERT_FALSE(ui::script::prompts().empty());
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("バックアップしました。")))
+        << ui::script::prompts().back().toStdString();
+    EXPECT_EQ(namesIn(dest), (QStringList{QStringLiteral("Zk_Kl_Bk.000"), QStringLiteral("Zk_Kl_Bk.LST")}));
+    // The trash also holds the work files the cancelled run left in the data file's folder.
+    QStringList trashed;
+    QDirIterator it(appFolder() + QStringLiteral("/home/data/Trash/files"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString bytes = QString::fromUtf8(testsupport::readBytes(it.next()));
+        if (bytes.startsWith(QStringLiteral("the user's"))) trashed << bytes;
+    }
+    trashed.sort();
+    EXPECT_EQ(trashed, (QStringList{QStringLiteral("the user's 000"), QStringLiteral("the user's LST")}));
 }
 
 // A full disk is said as such, wherever the backup writes: the destination with

@@ -226,8 +226,6 @@ TEST_F(RebuildTest, ATableNameThatClosesTheBracketIsRefusedAndTheFileStays)
     EXPECT_FALSE(QFileInfo::exists(folderOf(2) + QStringLiteral("/sub/bak_Extra.mdb")));
 }
 
-}  // namespace
-
 TEST_F(RebuildTest, EnterOnEitherQuestionCancelsAndAnAnsweredRunEndsOnAFullMeter)
 {
     const QString stamp = folderOf(2) + QStringLiteral("/ZkSystem.ini");
@@ -261,5 +259,7 @@ TEST_F(RebuildTest, EnterOnEitherQuestionCancelsAndAnAnsweredRunEndsOnAFullMeter
     EXPECT_GT(w.CSMeter1->maximum(), 0);
     EXPECT_EQ(w.CSMeter1->value(), w.CSMeter1->maximum());
 }
+
+}  // namespace
 
 }  // namespace frmDlgFileRemake_test

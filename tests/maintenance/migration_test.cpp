@@ -359,9 +359,10 @@ TEST_F(MigrationTest, TheCodeStepPutsTheInstalledCodeTableInPlaceAndTouchesNoLoo
         if (c.table) expected << QStringLiteral("code_001.mdb");
         expected.sort();
         EXPECT_EQ(namesIn(path(QStringLiteral("CODE"))).filter(QStringLiteral("code_001")), expected);
-        if (!c.cut)
+        if (!c.cut) {
             EXPECT_EQ(namesIn(path(QStringLiteral("CODE"))).filter(QStringLiteral("code_240")),
                       QStringList{QStringLiteral("code_240.mdb")});
+        }
     }
 }
 

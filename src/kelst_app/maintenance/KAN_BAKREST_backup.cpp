@@ -276,6 +276,17 @@ bool KAN_BAKREST::PieceCopyToMedia(const QString& pieceFolder, std::int32_t coun
         const QString earlierPrefix = d + kelst::backup::EarlierSetPrefix() + base + QStringLiteral(".");
         const QString tempPiece = newPrefix + pieceName.mid(base.size() + 1);
         const QString tempManifest = newPrefix + QStringLiteral("LST");
+        // Files already under the new set's names are not this run's (a backup cut
+        // off before left them, or someone put them there): they go to the trash
+        // before anything is written, never written over or deleted for good
+        // unasked, and what this run removes below is only what it wrote.
+        for (const QString& there : {tempPiece, tempManifest}) {
+            if (!QFileInfo::exists(there) && !QFileInfo(there).isSymLink()) continue;
+            if (!TrashEntry(there)) {
+                ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
+                return false;
+            }
+        }
         auto dropTemps = [&] {
             QFile::remove(tempPiece);
             QFile::remove(tempManifest);
