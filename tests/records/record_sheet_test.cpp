@@ -1,6 +1,7 @@
 // The record sheets: the layout dispatch, what the landscape and the portrait sheet
 // fill differently, the access block's markers, the long location, the value rules
-// of the items, and the sites that give an empty page or none.
+// of the items, the sites that give an empty page or none, and both pages with every
+// item filled at the lengths real data has and at the longest stored.
 
 #include "data/schema.h"
 #include "longest_values.h"
@@ -333,10 +334,6 @@ TEST_F(RecordSheetTest, MissingSitesFilesAndFormsGiveEmptyPagesOrNoneAndAreNamed
     ASSERT_EQ(ui::script::prompts().size(), 1u);
     EXPECT_TRUE(ui::script::prompts()[0].startsWith(QStringLiteral("帳票ファイルがありません。印刷を中止します。")));
 }
-
-}  // namespace
-
-namespace {
 
 // Every field the sheets print, with a value of the length real data has (each to be
 // printed whole) and how its longest value is made: a text as long as its stored
