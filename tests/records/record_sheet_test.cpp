@@ -1,6 +1,7 @@
 // The record sheets: the layout dispatch, what the landscape and the portrait sheet
 // fill differently, the access block's markers, the long location, the value rules
-// of the items, and the sites that give an empty page or none.
+// of the items, the sites that give an empty page or none, and both pages with every
+// item filled at the lengths real data has and at the longest stored.
 
 #include "data/schema.h"
 #include "longest_values.h"
@@ -334,99 +335,191 @@ TEST_F(RecordSheetTest, MissingSitesFilesAndFormsGiveEmptyPagesOrNoneAndAreNamed
     EXPECT_TRUE(ui::script::prompts()[0].startsWith(QStringLiteral("帳票ファイルがありません。印刷を中止します。")));
 }
 
+// Every field the sheets print, with a value of the length real data has (each to be
+// printed whole) and how its longest value is made: a text as long as its stored
+// width, of the same words; a number of nine digits. A kind the sheet compares (the
+// height difference's "高低差") keeps its word in one of the two rows so that the
+// numbers it brings are printed too.
+struct PrintedText {
+    const char16_t* field;
+    bool sub;  // サブテーブル
+    const char16_t* real;
+    bool keepWord = false;
+    int layouts = 3;  // 1 the landscape sheet, 2 the portrait one
+};
+const PrintedText kPrintedTexts[] = {
+    {u"近隣地域", false, u"県道那智勝浦熊野線沿いに一般住宅、アパート等が建ち並ぶ住宅地域"},
+    {u"道路舗装", false, u"簡易舗装"},
+    {u"道路種別", false, u"市町村道"},
+    {u"路線名", false, u"県道那智勝浦熊野線"},
+    {u"道路系統", false, u"準幹線道路"},
+    {u"最寄駅", false, u"紀伊勝浦"},
+    {u"最寄バス停", false, u"那智勝浦町役場前"},
+    {u"圏域中心", false, u"那智勝浦町役場"},
+    {u"商業中心", false, u"紀伊勝浦駅前商店街"},
+    {u"幹線道路", false, u"国道４２号"},
+    {u"上水道", false, u"公営水道"},
+    {u"下水道", false, u"公共下水"},
+    {u"都市ガス", false, u"プロパン"},
+    {u"公害嫌悪", false, u"国道の騒音"},
+    {u"施設名", false, u"那智勝浦町立宇久井小学校"},
+    {u"自然的状態", false, u"やや傾斜地"},
+    {u"営業種別", false, u"住宅系", false, 1},
+    {u"地域の種別", false, u"宅地見込地地域", false, 2},
+    {u"土地区画", false, u"やや整然"},
+    {u"区域", false, u"市街化調整区域"},
+    {u"用途地域", false, u"第一種中高層住居専用地域"},
+    {u"防火規制", false, u"準防火地域"},
+    {u"標準形状", false, u"ほぼ長方形"},
+    {u"標準高低差区分", false, u"高低差"},
+    {u"標準高低差", false, u"高"},
+    {u"標準接面関係", false, u"準角地（二方路）"},
+    {u"標準標準的使用", false, u"低層戸建住宅地"},
+    {u"対象高低差区分", false, u"高低差", true},
+    {u"対象高低差", false, u"低"},
+    {u"対象形状", false, u"やや不整形"},
+    {u"対象接面関係", false, u"二方路"},
+    {u"対象利用現況", false, u"共同住宅（木造２階建）"},
+    {u"対象最有効使用", false, u"低層戸建住宅地"},
+    {u"街路その他", true, u"歩道有、北側に幅員４ｍの市道（側道）"},
+    {u"交通その他", true, u"ＪＲ紀勢本線紀伊勝浦駅まで徒歩１５分"},
+    {u"環境その他", true, u"海岸に近く、潮風の影響を受ける"},
+    {u"行政その他", true, u"土砂災害警戒区域（急傾斜地の崩壊）内"},
+    {u"標準その他", true, u"北側に幅員４ｍの側道あり"},
+    {u"対象その他", true, u"南西側隣地との間に約１．５ｍの高低差あり"},
+    {u"対象その他特記", true, u"地積は登記簿による。現況地積とは異なる可能性がある。", false, 1},
+};
+
+struct PrintedNumber {
+    const char16_t* field;
+    double real;
+    double longest;
+};
+constexpr double kNine = 123456789, kNineDecimals = 123456789.12;
+const PrintedNumber kPrintedNumbers[] = {
+    {u"整理番号", 9999, kNine},
+    {u"地積", 12345.67, kNineDecimals},
+    {u"道路幅員", 12.5, kNineDecimals},
+    {u"最寄駅ｍ", 1250, kNine},
+    {u"最寄駅直線距離ｍ", 980, kNine},
+    {u"最寄駅直線印刷", 1, 1},
+    {u"最寄バス停ｍ", 350, kNine},
+    {u"最寄バス停直線距離ｍ", 0, kNine},
+    {u"圏域中心ｍ", 12500, kNine},
+    {u"圏域中心直線距離ｍ", 11800, kNine},
+    {u"圏域中心直線印刷", 1, 1},
+    {u"商業中心ｍ", 2350, kNine},
+    {u"商業中心直線距離ｍ", 1980, kNine},
+    {u"幹線道路ｍ", 45, kNine},
+    {u"幹線道路直線距離ｍ", 30, kNine},
+    {u"幹線道路直線印刷", 1, 1},
+    {u"指定建ぺい率", 60, kNine},
+    {u"指定容積率", 200, kNine},
+    {u"基準容積率", 160, kNine},
+    {u"標準規模", 165.29, kNineDecimals},
+    {u"標準間口", 12.5, kNineDecimals},
+    {u"標準奥行", 20.75, kNineDecimals},
+    {u"標準高低差１", 1.5, kNineDecimals},
+    {u"標準高低差２", 0, kNineDecimals},
+    {u"対象規模", 1234.56, kNineDecimals},
+    {u"対象間口", 15.5, kNineDecimals},
+    {u"対象奥行", 32.25, kNineDecimals},
+    {u"対象高低差１", 0.5, kNineDecimals},
+    {u"対象高低差２", 1.2, kNineDecimals},
+};
+
+// A site with every item of both sheets filled, at real lengths or at the longest.
+struct EveryItem {
+    kelst::SiteKey key;
+    QStringList whole;    // what must print whole
+    QStringList longest;  // texts that may give way to "…" once their cell is full
+    Fields main, sub;
+};
+
+EveryItem fillEveryItem(bool longest, const QString& municipality)
+{
+    using namespace testsupport::real;
+    const schema::DatabaseSchema& db = schema::SiteRecord();
+    EveryItem out;
+    auto text = [&](const QString& table, const QString& field, const QString& real, bool keepWord) {
+        if (!longest || keepWord) return real;
+        const QString value = testsupport::LongestValue(db, table, field, real);
+        out.longest << value;
+        return value;
+    };
+    const QString main = QStringLiteral("主テーブル"), sub = QStringLiteral("サブテーブル");
+    out.key =
+        Key(201, municipality, text(main, QStringLiteral("標準宅地番号"), kSiteText, false), kSiteFirst, kSiteSecond);
+    // The address, its first 40 characters as the house sign, and the owner.
+    const QString sign = kAddress.left(40);
+    out.main[QStringLiteral("所在地番")] = vb::Variant(text(main, QStringLiteral("所在地番"), kAddress, false));
+    out.main[QStringLiteral("住居表示")] = vb::Variant(text(main, QStringLiteral("住居表示"), sign, false));
+    out.main[QStringLiteral("所有者名")] = vb::Variant(text(main, QStringLiteral("所有者名"), kName30, false));
+    if (!longest) out.whole << kSiteText << kAddress << sign << kName30;
+    for (const PrintedText& t : kPrintedTexts) {
+        const QString field = QString::fromUtf16(t.field), real = QString::fromUtf16(t.real);
+        (t.sub ? out.sub : out.main)[field] = vb::Variant(text(t.sub ? sub : main, field, real, t.keepWord));
+    }
+    for (const PrintedNumber& n : kPrintedNumbers)
+        out.main[QString::fromUtf16(n.field)] = vb::Variant(longest ? n.longest : n.real);
+    return out;
+}
+
 }  // namespace
 
-// Both sheets with long values of real length (a 20-byte site number with both
-// numbers in the header, a 28-character address, a long owner and zoning, 9-digit
-// figures) and with the site number, address, owner and house number as long as their
-// stored width. No text leaves its box or the paper or runs over another, none below
-// the floor; only the longest values may end in "…".
-TEST_F(RecordSheetTest, TheLongestValuesStayInTheirBoxes)
+// Both sheets with every item filled: once with values of the length real data has
+// (an 80-character address, a 30-character owner, a ten-character site text with a
+// six-digit sub-number, a long zoning name, figures of their usual size), which print
+// whole, and once with every text as long as its stored width and every number of nine
+// digits. No text leaves its box or the paper or runs over a rule or another text, none
+// is set below the floor; only the longest texts may end in "…", and only once their
+// cell has no room for another line; no figure is cut; the lines of one text share one
+// lettering.
+TEST_F(RecordSheetTest, EveryItemStaysInItsBoxAtRealAndLongestLengths)
 {
-    const QString number = QStringLiteral("那智勝浦町天満－１２");
-    const QString location = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
-    const QString owner = QStringLiteral("株式会社那智勝浦不動産管理組合");
-    const schema::DatabaseSchema& db = schema::SiteRecord();
-    const QString table = QStringLiteral("主テーブル");
-    const QStringList longest{
-        testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), number),
-        testsupport::LongestValue(db, table, QStringLiteral("所在地番"), location),
-        testsupport::LongestValue(db, table, QStringLiteral("所有者名"), owner),
-        testsupport::LongestValue(db, table, QStringLiteral("住居表示"), QStringLiteral("天満一丁目２番３号"))};
-    const kelst::SiteKey key = Key(201, QStringLiteral("中央区"), number, 99, 999999);
-    const kelst::SiteKey longKey = Key(201, QStringLiteral("中央区"), longest[0], 99, 999999);
-    Fields fields = fullRecord();
-    fields[QStringLiteral("整理番号")] = vb::Variant(9999.0);
-    fields[QStringLiteral("所在地番")] = vb::Variant(location);
-    fields[QStringLiteral("所有者名")] = vb::Variant(owner);
-    fields[QStringLiteral("地積")] = vb::Variant(123456789.12);
-    fields[QStringLiteral("用途地域")] = vb::Variant(QStringLiteral("第一種中高層住居専用地域"));
-    fields[QStringLiteral("最寄駅")] = vb::Variant(QStringLiteral("紀伊勝浦駅前停留所"));
-    addSite(key, fields, true, kSub);
-    fields[QStringLiteral("所在地番")] = vb::Variant(longest[1]);
-    fields[QStringLiteral("所有者名")] = vb::Variant(longest[2]);
-    fields[QStringLiteral("住居表示")] = vb::Variant(longest[3]);
-    addSite(longKey, fields, true, kSub);
+    using namespace testsupport::real;
     Caller caller;
-    for (int layout : {1, 2})
-        for (const kelst::SiteKey& k : {key, longKey}) {
-            SCOPED_TRACE(layout);
-            SCOPED_TRACE(k.SiteNumber.size());
+    for (const bool longest : {false, true}) {
+        const EveryItem site = fillEveryItem(longest, longest ? QStringLiteral("北区") : QStringLiteral("中央区"));
+        addSite(site.key, site.main, true, site.sub);
+        for (int layout : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << (longest ? "longest" : "real") << ", layout " << layout);
             pages.clear();
             caller.layout = layout;
-            print(caller, {k});
+            print(caller, {site.key});
             ASSERT_EQ(pages.size(), 1u);
             const testsupport::PageFit fit =
                 testsupport::CheckPage(pages[0].form, pages[0].settings,
-                                       [&](const QString& t) { return testsupport::HoldsOneOf(t, longest); });
+                                       [&](const QString& t) { return testsupport::HoldsOneOf(t, site.longest); });
             EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
             const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
             EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
+            for (const testsupport::FittedText& t : fit.texts)
+                for (const report::Lettering& l : t.lineFonts)
+                    EXPECT_TRUE(l.width == t.lineFonts.front().width && l.height == t.lineFonts.front().height)
+                        << "lines of \"" << t.text.left(24).toStdString() << "\" in two letterings";
+            EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("999999")));
+            QStringList whole = site.whole;
+            if (!longest)
+                for (const PrintedText& t : kPrintedTexts)
+                    if (t.layouts & layout) whole << QString::fromUtf16(t.real);
+            for (const QString& w : whole) EXPECT_TRUE(testsupport::PrintsWholeText(fit, w)) << w.toStdString();
+            if (longest) continue;
+            // The site text on a line of its own over its number: "…天満－１２" and "12"
+            // are never read as "…天満－１２12".
+            const testsupport::FittedText* text = nullptr;
+            for (const auto& t : fit.texts)
+                if (t.text == kSiteText) text = &t;
+            ASSERT_NE(text, nullptr);
+            int numbers = 0;
+            for (const auto& t : fit.texts) {
+                if (t.text != u"12" || std::abs(t.box.top() - text->box.top()) > 700) continue;
+                ++numbers;
+                for (const QRectF& above : text->lineRects)
+                    for (const QRectF& number : t.lineRects) EXPECT_LE(above.bottom(), number.top());
+            }
+            EXPECT_EQ(numbers, 1);
         }
-}
-
-// At the lengths real data has, on both sheets: a site text of 10 characters with a
-// six-digit sub-number, an owner of 30 characters and an address sign of 40 print whole,
-// the site text on the lines of the head's frame where one line does not hold it, and
-// nothing ends in "…" while its cell has room.
-TEST_F(RecordSheetTest, RealLengthsPrintWhole)
-{
-    using namespace testsupport::real;
-    const kelst::SiteKey key = Key(201, QStringLiteral("中央区"), kSiteText, kSiteFirst, kSiteSecond);
-    const QString sign = kAddress.left(40);
-    Fields fields = fullRecord();
-    fields[QStringLiteral("所在地番")] = vb::Variant(kAddress);
-    fields[QStringLiteral("所有者名")] = vb::Variant(kName30);
-    fields[QStringLiteral("住居表示")] = vb::Variant(sign);
-    addSite(key, fields, true, kSub);
-    Caller caller;
-    for (int layout : {1, 2}) {
-        SCOPED_TRACE(layout);
-        pages.clear();
-        caller.layout = layout;
-        print(caller, {key});
-        ASSERT_EQ(pages.size(), 1u);
-        const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
-        EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
-        const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
-        EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
-        for (const QString& whole : {kSiteText, kName30, sign})
-            EXPECT_TRUE(testsupport::PrintsWholeText(fit, whole)) << whole.toStdString();
-        EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("999999")));
-        // The site text on a line of its own over its number: "…天満－１２" and "12" are
-        // never read as "…天満－１２12".
-        const testsupport::FittedText* site = nullptr;
-        for (const auto& t : fit.texts)
-            if (t.text == kSiteText) site = &t;
-        ASSERT_NE(site, nullptr);
-        int numbers = 0;
-        for (const auto& t : fit.texts) {
-            if (t.text != u"12" || std::abs(t.box.top() - site->box.top()) > 700) continue;
-            ++numbers;
-            for (const QRectF& text : site->lineRects)
-                for (const QRectF& number : t.lineRects) EXPECT_LE(text.bottom(), number.top());
-        }
-        EXPECT_EQ(numbers, 1);
     }
 }
 

@@ -127,6 +127,7 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
                                              .arg(rule.x);
             inks.push_back(Ink{r, n});
             f.lineRects.push_back(r);
+            f.lineFonts.push_back(lf);
         }
         fit.texts.push_back(std::move(f));
     }

@@ -21,8 +21,9 @@ struct FittedText {
     int heightPercent = 100, widthPercent = 100;
     int minHeight = 0, minWidth = 0;  // 0.01 mm
     bool cut = false, fixed = false;
-    QRectF box;                     // the box it was fitted into, in the form's coordinates
-    std::vector<QRectF> lineRects;  // the cell of each drawn line that holds ink
+    QRectF box;                                // the box it was fitted into, in the form's coordinates
+    std::vector<QRectF> lineRects;             // the cell of each drawn line that holds ink
+    std::vector<report::Lettering> lineFonts;  // the lettering of each of those lines
 };
 
 // Paints the page and returns, for every text on it, what was done to it; faults

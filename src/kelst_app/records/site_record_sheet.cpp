@@ -148,8 +148,18 @@ const Place kPlaces[] = {
 void fillItems(Sheet sheet, report::Form& form, const records::SheetForm& caller, const SiteRows& site,
                QString siteNumber, double siteNumber1, double siteNumber2, std::int16_t locationFlag)
 {
+    // A text of the record in a box of one line stays on that line, set narrower where
+    // needed, while that holds it; otherwise it breaks onto the further lines the box has
+    // room for before any of it is cut, as names do. A box the form lets break its text
+    // keeps doing so.
+    auto setBroken = [&](const QString& itemName, const QString& value) {
+        report::Item* item = form.item(itemName);
+        if (!item) throw vb::Error(5, QStringLiteral("項目がありません: ") + itemName);
+        if (item->box.wrap) item->setValue(value);
+        else MduPrint_V7::SetNameItem(form, itemName, value);
+    };
     auto stored = [&](const char16_t* item, const char16_t* field) {
-        step([&] { setText(form, QString::fromUtf16(item), asStored(site.field(field))); });
+        step([&] { setBroken(QString::fromUtf16(item), asStored(site.field(field))); });
     };
     auto storedSub = [&](const char16_t* item, const char16_t* field) {
         step([&] { setText(form, QString::fromUtf16(item), asStored(site.subField(field))); });
@@ -205,17 +215,8 @@ void fillItems(Sheet sheet, report::Form& form, const records::SheetForm& caller
         setText(form, QStringLiteral("所在"), text);
     });
 
-    // Names and places that one line of their tall box cannot hold break onto its further
-    // lines before any of it is cut.
-    auto name = [&](const char16_t* item, const char16_t* field) {
-        step([&] {
-            const QString itemName = QString::fromUtf16(item);
-            if (!form.item(itemName)) throw vb::Error(5, QStringLiteral("項目がありません: ") + itemName);
-            MduPrint_V7::SetNameItem(form, itemName, asStored(site.field(field)));
-        });
-    };
-    name(u"住居", u"住居表示");
-    name(u"所有", u"所有者名");
+    stored(u"住居", u"住居表示");
+    stored(u"所有", u"所有者名");
     mask(u"地積", u"地積", u"###,###,##0.00");
     stored(u"近隣", u"近隣地域");
     step([&] {
@@ -291,7 +292,7 @@ void fillItems(Sheet sheet, report::Form& form, const records::SheetForm& caller
     heightDifference(u"対象高低", u"対象高低差区分", u"対象高低差1", u"対象高低差2", u"対象高低差");
     step([&] {
         const vb::Variant shape = site.field(u"対象形状");
-        if (!vb::RTrim(asStored(shape)).isEmpty()) setText(form, QStringLiteral("対象形状"), asStored(shape));
+        if (!vb::RTrim(asStored(shape)).isEmpty()) setBroken(QStringLiteral("対象形状"), asStored(shape));
     });
     stored(u"対象接面", u"対象接面関係");
     storedSub(u"対象その他", u"対象その他");
