@@ -36,37 +36,6 @@ set(KELST_UNITY_BATCH 8 CACHE STRING "Library sources compiled to one unit (1: e
 # in the same unit: they compile alone. A file that meets a neighbour's name fails to
 # compile in its unit, and goes here or renames its helper.
 set(KELST_ALONE
-  kelst_app/csvio/csv_import.cpp
-  kelst_app/exchange/exchange_runs.cpp
-  kelst_app/exchange/old_layout_exports.cpp
-  kelst_app/exchange/old_site_import.cpp
-  kelst_app/exchange/site_exchange.cpp
-  kelst_app/map/kml_layer.cpp
-  kelst_app/masters/code_pair.cpp
-  kelst_app/memoprice/kl_03_san.cpp
-  kelst_app/memoprice/review_rows.cpp
-  kelst_app/neighbour/kl_opt3.cpp
-  kelst_app/pricelist/kl_prn_03.cpp
-  kelst_app/pricelist/kl_prn_03_2.cpp
-  kelst_app/pricelist/price_list_pages.cpp
-  kelst_app/print/PRINT_V7.cpp
-  kelst_app/print/kl_Preview.cpp
-  kelst_app/ranking/kl_072.cpp
-  kelst_app/ranking/kl_10.cpp
-  kelst_app/ranking/ranking_print.cpp
-  kelst_app/ranking/ranking_sites.cpp
-  kelst_app/rename/Kl_Rename.cpp
-  kelst_app/representative/representative_price_list.cpp
-  kelst_app/representative/representative_sites.cpp
-  kelst_app/representative/study_price_list.cpp
-  kelst_app/shell/KAN_SETFOLDER.cpp
-  kelst_app/shell/kl_file.cpp
-  kelst_app/shell/kl_main.cpp
-  kelst_app/sites/kl_02_0.cpp
-  kelst_app/sites/kl_02_Hyo.cpp
-  kelst_app/sites/kl_02_IK.cpp
-  kelst_app/webmap/Kl_Upload.cpp
-  kelst_platform/platform/controls/text_field.cpp
 )
 
 # Files that make a namespace-scope object at run time (a QString constant, a table
