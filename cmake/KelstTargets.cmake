@@ -40,41 +40,12 @@ set(KELST_BUILD_PATHS_DIR ${CMAKE_BINARY_DIR}/build-paths)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kelst_build_paths.h.in ${KELST_BUILD_PATHS_DIR}/kelst_build_paths.h @ONLY)
 
 set(KELST_UNITY_BATCH 8 CACHE STRING "Library sources compiled to one unit (1: each file alone)")
-# Files whose own helpers (in an anonymous namespace) carry the names of a neighbour's
-# in the same unit: they compile alone. A file that meets a neighbour's name fails to
-# compile in its unit, and goes here or renames its helper.
+# Files that compile alone, outside the batches: each such file costs a compile of its
+# own. Every file now shares a unit; a file whose helper meets a neighbour's name (a
+# redefinition, an ambiguous call) renames the helper to one that says what it does in
+# that file. Only a file whose names cannot change (a header it includes that brings
+# its own names) goes here.
 set(KELST_ALONE
-  kelst_app/csvio/csv_import.cpp
-  kelst_app/exchange/exchange_runs.cpp
-  kelst_app/exchange/old_layout_exports.cpp
-  kelst_app/exchange/old_site_import.cpp
-  kelst_app/exchange/site_exchange.cpp
-  kelst_app/map/kml_layer.cpp
-  kelst_app/masters/code_pair.cpp
-  kelst_app/memoprice/kl_03_san.cpp
-  kelst_app/memoprice/review_rows.cpp
-  kelst_app/neighbour/kl_opt3.cpp
-  kelst_app/pricelist/kl_prn_03.cpp
-  kelst_app/pricelist/kl_prn_03_2.cpp
-  kelst_app/pricelist/price_list_pages.cpp
-  kelst_app/print/PRINT_V7.cpp
-  kelst_app/print/kl_Preview.cpp
-  kelst_app/ranking/kl_072.cpp
-  kelst_app/ranking/kl_10.cpp
-  kelst_app/ranking/ranking_print.cpp
-  kelst_app/ranking/ranking_sites.cpp
-  kelst_app/rename/Kl_Rename.cpp
-  kelst_app/representative/representative_price_list.cpp
-  kelst_app/representative/representative_sites.cpp
-  kelst_app/representative/study_price_list.cpp
-  kelst_app/shell/KAN_SETFOLDER.cpp
-  kelst_app/shell/kl_file.cpp
-  kelst_app/shell/kl_main.cpp
-  kelst_app/sites/kl_02_0.cpp
-  kelst_app/sites/kl_02_Hyo.cpp
-  kelst_app/sites/kl_02_IK.cpp
-  kelst_app/webmap/Kl_Upload.cpp
-  kelst_platform/platform/controls/text_field.cpp
 )
 
 # Files that make a namespace-scope object at run time (a QString constant, a table
@@ -86,7 +57,26 @@ set(KELST_ALONE
 # names go here. A file here keeps its place in the batches, so the units of the others
 # stay as they were.
 set(KELST_RUNTIME_INIT
+  kelst_app/map/kml_layer.cpp
+  kelst_app/map/map_point_list.cpp
+  kelst_app/masters/master_remake.cpp
+  kelst_app/neighbour/contact_review.cpp
+  kelst_app/prefecture/print_patterns.cpp
+  kelst_app/pricelist/kl_prn_03.cpp
+  kelst_app/ranking/rank_list_sites.cpp
+  kelst_app/rename/Kl_Rename.cpp
+  kelst_app/shell/FrmVerCheck.cpp
+  kelst_app/shell/KAN_SETFOLDER.cpp
+  kelst_app/shell/kelst_work_files.cpp
+  kelst_app/shell/kl_file.cpp
+  kelst_app/sites/kl_02_Conv.cpp
+  kelst_app/sites/kl_02_Hyo.cpp
+  kelst_app/sites/kl_02_IK.cpp
   kelst_app/sites/site_record.cpp
+  kelst_app/sites/site_record_io.cpp
+  kelst_app/webmap/Kl_Upload.cpp
+  kelst_base/common/file_dialogs.cpp
+  kelst_base/common/table_format.cpp
 )
 
 # A library made of every source file under its folder (src/<name>), which is also

@@ -58,7 +58,7 @@ namespace {
 constexpr std::uint32_t kPaleCyan = 0xFFFFC0;  // &HBBGGRR
 constexpr std::uint32_t kBlue = 0xFF0000;
 constexpr std::uint32_t kRed = 0x0000FF;
-constexpr std::uint32_t kButtonFace = 0xF0F0F0;
+constexpr std::uint32_t kFaceColor = 0xF0F0F0;
 
 enum Kind { Text, Float, Check, Button };
 struct Column {
@@ -456,7 +456,7 @@ void kl_Ken_03::SetupBoundaryGrid()
         g.SetColHidden(!d.shown);
         std::uint32_t back = 0xFFFFFF, fore = 0x000000;
         if (c >= 5 && c <= 13) back = kPaleCyan;
-        if (c == 4 || c == 14) back = kButtonFace;
+        if (c == 4 || c == 14) back = kFaceColor;
         if ((c >= 11 && c <= 13) || (c >= 23 && c <= 25)) fore = kBlue;
         if (c == 26 || c == 27) fore = kRed;
         g.SetBackColor(back);

@@ -32,14 +32,14 @@ namespace {
 // its change (value + 100), or by a rule of its own.
 enum class Feed { Key, None, Text, Number, SubText, MemoNumber, MemoText, MemoChange, Rule };
 
-struct Item {
+struct ImportItem {
     const char16_t* caption;
     const char16_t* field;
     Feed feed;
 };
 
 // Items 1 … 105 in order.
-const Item kItems[kImportItemCount] = {
+const ImportItem kImportItems[kImportItemCount] = {
     {u"市区町村番号", u"市区町村№", Feed::Key},
     {u"市区町村名", u"市区町村", Feed::None},
     {u"標準宅地番号(文字20ﾊﾞｲﾄ)", u"標準宅地番号", Feed::Key},
@@ -147,7 +147,7 @@ const Item kItems[kImportItemCount] = {
     {u"東京都フォーマット経度", u"経度", Feed::Rule},
 };
 
-const Item& itemOf(int n) { return kItems[n - 1]; }
+const ImportItem& itemOf(int n) { return kImportItems[n - 1]; }
 QString fieldOf(int n) { return QString::fromUtf16(itemOf(n).field); }
 
 double numberOf(const QString& text) { return DAV_EVI::NullToNumber(vb::Variant(text)).numberValue(); }

@@ -43,7 +43,7 @@ bool sameFolder(const QString& a, const QString& b)
     return QDir::cleanPath(fs::resolve(a)) == QDir::cleanPath(fs::resolve(b));
 }
 
-void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
+void warnArchive(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
 
 // The error box of the exchange: OK runs the step again, Cancel ends it.
 bool askContinue(const QString& what)
@@ -183,9 +183,9 @@ bool ZipToDestination(const QString& sourceFolder, const QString& destinationFol
     const QString destination = withSeparator(destinationFolder);
     const QString crlf = QStringLiteral("\r\n");
     auto missing = [&](const QString& path) {
-        warn(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟ対象ﾌｧｲﾙが存在しません。") + crlf +
-             QStringLiteral("画面を閉じてﾊﾞｯｸｱｯﾌﾟする行を選択しなおしてください。") + crlf +
-             QStringLiteral("【Path】： ") + path);
+        warnArchive(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟ対象ﾌｧｲﾙが存在しません。") + crlf +
+                    QStringLiteral("画面を閉じてﾊﾞｯｸｱｯﾌﾟする行を選択しなおしてください。") + crlf +
+                    QStringLiteral("【Path】： ") + path);
     };
     if (ZkGlobal::FolderExists(source) != -1) {
         missing(source);
@@ -226,7 +226,7 @@ bool ZipToDestination(const QString& sourceFolder, const QString& destinationFol
         const fs::FileError e = fs::copyFile(archivePath, target);
         if (e != fs::FileError::None) {
             view.SetStatus(QString());
-            warn(
+            warnArchive(
                 QStringLiteral("[%1]を[%2]に複写できませんでした。\n").arg(name + QStringLiteral(".zip"), destination) +
                 copyFailure(e));
             return false;
@@ -242,8 +242,8 @@ bool UnzipFromSource(const QString& exchangeFolder, const QString& name, View& v
     (void)view;
     const QString archivePath = withSeparator(exchangeFolder) + name + QStringLiteral(".zip");
     if (ZkGlobal::FileExists(archivePath) != -1) {
-        warn(QStringLiteral("指定先には[") + archivePath +
-             QStringLiteral("]が存在しません。『参照』ﾎﾞﾀﾝを押して読込元を指定してください。"));
+        warnArchive(QStringLiteral("指定先には[") + archivePath +
+                    QStringLiteral("]が存在しません。『参照』ﾎﾞﾀﾝを押して読込元を指定してください。"));
         return false;
     }
     if (!PrepareWorkFolder()) return false;
@@ -257,7 +257,7 @@ bool UnzipFromSource(const QString& exchangeFolder, const QString& name, View& v
                           reason)) {
         return true;
     }
-    warn(QStringLiteral("圧縮ファイルを読み込めませんでした。\n") + reason);
+    warnArchive(QStringLiteral("圧縮ファイルを読み込めませんでした。\n") + reason);
     return false;
 }
 
@@ -268,7 +268,7 @@ bool BringExchangeFile(const QString& exchangeFolder, const QString& name, bool 
     const QString source = withSeparator(exchangeFolder) + name + QStringLiteral(".txt");
     if (fs::copyFile(fs::resolve(source), fs::join(WorkFolder(), name + QStringLiteral(".txt"))) !=
         fs::FileError::None) {
-        warn(u'[' + source + QStringLiteral("]を作業フォルダに複写できませんでした。"));
+        warnArchive(u'[' + source + QStringLiteral("]を作業フォルダに複写できませんでした。"));
         return false;
     }
     return true;
@@ -337,12 +337,12 @@ bool PackBundle(const QString& bundleFolder, const QString& bundleName, QString&
         items.push_back(archive::Item{fi.absoluteFilePath(), fi.fileName(), false});
     }
     if (items.empty()) {
-        warn(QStringLiteral("メールで送るファイルが作成されなかったため、圧縮ファイルを作成しませんでした。"));
+        warnArchive(QStringLiteral("メールで送るファイルが作成されなかったため、圧縮ファイルを作成しませんでした。"));
         return false;
     }
     const archive::Result r = archive::writeLha(archivePath, items);
     if (!r.ok) {
-        warn(QStringLiteral("メールで送る圧縮ファイルを作成できませんでした。\n") + r.report);
+        warnArchive(QStringLiteral("メールで送る圧縮ファイルを作成できませんでした。\n") + r.report);
         return false;
     }
     return true;
@@ -387,7 +387,7 @@ bool UnpackBundle(const QString& bundlePath, const QString& tempFolder, const QS
     }
     // Nothing of a refused bundle stays behind.
     PurgeOwnFolder(tempFolder);
-    warn(QStringLiteral("デスクトップの圧縮ファイルを読み込めませんでした。\n") + reason);
+    warnArchive(QStringLiteral("デスクトップの圧縮ファイルを読み込めませんでした。\n") + reason);
     return false;
 }
 

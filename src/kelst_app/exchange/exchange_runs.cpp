@@ -47,7 +47,7 @@ const KindInfo& info(Kind k) { return kKinds[static_cast<int>(k)]; }
 
 Kind kindAt(int i) { return static_cast<Kind>(i); }
 
-void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
+void warnRun(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
 
 bool ask(const QString& text) { return ui::MsgBox(text, ui::vbOKCancel | ui::vbQuestion) == ui::vbOK; }
 
@@ -90,21 +90,21 @@ bool checkAvailableKinds(const Choices& c, bool exporting)
         else missing << QString::fromUtf16(info(kindAt(i)).caption);
     }
     if (!missing.isEmpty())
-        warn(QStringLiteral("次のファイルは、まだ%1できません。\n")
-                 .arg(exporting ? QStringLiteral("作成") : QStringLiteral("読込み")) +
-             missing.join(u'\n'));
+        warnRun(QStringLiteral("次のファイルは、まだ%1できません。\n")
+                    .arg(exporting ? QStringLiteral("作成") : QStringLiteral("読込み")) +
+                missing.join(u'\n'));
     return any;
 }
 
-bool exists(const QString& path) { return ZkGlobal::FileExists(path) == -1; }
+bool fileExists(const QString& path) { return ZkGlobal::FileExists(path) == -1; }
 
 void finishWithFailures(View& view, const QStringList& failures, bool exporting)
 {
     view.SetStatus(exporting ? QStringLiteral("作成できなかったファイルが有ります。")
                              : QStringLiteral("読み込めなかったファイルが有ります。"));
-    warn((exporting ? QStringLiteral("次のファイルは作成できませんでした。\n")
-                    : QStringLiteral("次のファイルは読み込めませんでした。\n")) +
-         failures.join(u'\n'));
+    warnRun((exporting ? QStringLiteral("次のファイルは作成できませんでした。\n")
+                       : QStringLiteral("次のファイルは読み込めませんでした。\n")) +
+            failures.join(u'\n'));
 }
 
 }  // namespace
@@ -128,11 +128,11 @@ bool readyToStart(const Choices& c, View& view, bool exporting)
 {
     view.SetStatus(QString());
     if (tickedCount(c) == 0) {
-        warn(QStringLiteral("複写したい市区町村に印をつけて下さい！"));
+        warnRun(QStringLiteral("複写したい市区町村に印をつけて下さい！"));
         return false;
     }
     if (!anyKind(c)) {
-        warn(QStringLiteral("対象ファイルを選択して下さい！"));
+        warnRun(QStringLiteral("対象ファイルを選択して下さい！"));
         return false;
     }
     return checkAvailableKinds(c, exporting);
@@ -142,8 +142,8 @@ bool readyToStart(const Choices& c, View& view, bool exporting)
 bool bundleNameUsable(const Choices& c)
 {
     if (BundleNameUsable(c)) return true;
-    warn(QStringLiteral("担当不動産鑑定士の名前「") + c.appraiserName +
-         QStringLiteral("」は圧縮ファイルの名前に使えません。名前を直して下さい。"));
+    warnRun(QStringLiteral("担当不動産鑑定士の名前「") + c.appraiserName +
+            QStringLiteral("」は圧縮ファイルの名前に使えません。名前を直して下さい。"));
     return false;
 }
 
@@ -163,14 +163,14 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
                  QStringLiteral(".lzh」というファイルを作成しても良いですか？")))
             return RunEnd::NotStarted;
         if (!RemoveBundleWorkFolder(exchangeFolder)) {
-            warn(QStringLiteral("作業フォルダが作成できないので作業を続行できません。"));
+            warnRun(QStringLiteral("作業フォルダが作成できないので作業を続行できません。"));
             return RunEnd::NotStarted;
         }
         ZkGlobal::CreateFolderTree(exchangeFolder);
     } else {
         exchangeFolder = c.place;
         if (exchangeFolder.isEmpty()) {
-            warn(QStringLiteral("場所を指定してください。"));
+            warnRun(QStringLiteral("場所を指定してください。"));
             view.BrowseForPlace();
             return RunEnd::NotStarted;
         }
@@ -183,16 +183,16 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
     for (std::size_t row = 0; row < c.municipalities.size() && !interrupted; ++row) {
         const MunicipalityRow& m = c.municipalities[row];
         if (!m.ticked) continue;
-        if (!exists(MunicipalityDatabasePath(m.number, Kind::h))) {
-            warn(m.name + QString::fromUtf16(info(Kind::h).missingDatabase));
+        if (!fileExists(MunicipalityDatabasePath(m.number, Kind::h))) {
+            warnRun(m.name + QString::fromUtf16(info(Kind::h).missingDatabase));
             continue;
         }
         bool rowFailed = false;
         for (int i = 0; i < kKindCount && !interrupted; ++i) {
             const Kind kind = kindAt(i);
             if (!c.kind(kind) || !KindAvailable(kind, c.currentLayout, true)) continue;
-            if (!exists(MunicipalityDatabasePath(m.number, kind))) {
-                warn(m.name + QString::fromUtf16(info(kind).missingDatabase));
+            if (!fileExists(MunicipalityDatabasePath(m.number, kind))) {
+                warnRun(m.name + QString::fromUtf16(info(kind).missingDatabase));
                 continue;
             }
             const Outcome o = runStep([&] {
@@ -245,8 +245,8 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
         if (!bundleNameUsable(c)) return RunEnd::NotStarted;
         const QString name = BundleName(c);
         const QString bundle = fs::join(DesktopFolder(), name + QStringLiteral(".lzh"));
-        if (!exists(bundle)) {
-            warn(QStringLiteral("デスクトップに対象ファイルが存在しません！"));
+        if (!fileExists(bundle)) {
+            warnRun(QStringLiteral("デスクトップに対象ファイルが存在しません！"));
             return RunEnd::NotStarted;
         }
         if (!ask(QStringLiteral("デスクトップにある「") + name + QStringLiteral(".lzh」より読み込んでも良いですか？")))
@@ -268,7 +268,7 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
     } else {
         exchangeFolder = c.place;
         if (exchangeFolder.isEmpty()) {
-            warn(QStringLiteral("場所を指定してください。"));
+            warnRun(QStringLiteral("場所を指定してください。"));
             view.BrowseForPlace();
             return RunEnd::NotStarted;
         }
@@ -292,18 +292,18 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
             if (!c.kind(kind) || !KindAvailable(kind, c.currentLayout, false)) continue;
             const QString file =
                 ZkGlobal::AddTrailingBackslash(exchangeFolder) + ExchangeBaseName(m.number, kind) + extension;
-            const bool hasSites = exists(MunicipalityDatabasePath(m.number, Kind::h));
+            const bool hasSites = fileExists(MunicipalityDatabasePath(m.number, Kind::h));
             // Memo prices look for their file first; the other kinds for the site records.
-            if (kind == Kind::m && !exists(file)) {
-                warn(m.name + QString::fromUtf16(info(kind).missingFile));
+            if (kind == Kind::m && !fileExists(file)) {
+                warnRun(m.name + QString::fromUtf16(info(kind).missingFile));
                 continue;
             }
             if (kind != Kind::h && !hasSites) {
-                warn(m.name + QString::fromUtf16(info(kind).noSiteRecords));
+                warnRun(m.name + QString::fromUtf16(info(kind).noSiteRecords));
                 continue;
             }
-            if (!exists(file)) {
-                warn(m.name + QString::fromUtf16(info(kind).missingFile));
+            if (!fileExists(file)) {
+                warnRun(m.name + QString::fromUtf16(info(kind).missingFile));
                 continue;
             }
             bool runCancelled = true;
@@ -337,7 +337,7 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
     if (mail && (!stopped || c.legacy)) RemoveBundleTempFolder();
     if (interrupted) {
         view.SetStatus(QStringLiteral("取込を中断しました。"));
-        warn(QStringLiteral("取込を中断しました。"));
+        warnRun(QStringLiteral("取込を中断しました。"));
         return RunEnd::Interrupted;
     }
     if (!failures.isEmpty()) {

@@ -239,7 +239,7 @@ std::vector<vb::Variant> keyOf(const KindRecord& rec, double number, const QStri
     return key;
 }
 
-std::vector<int> columnsOf(const KindRecord& rec, const jet::Recordset& rs)
+std::vector<int> kindColumnsOf(const KindRecord& rec, const jet::Recordset& rs)
 {
     std::vector<int> columns;
     for (const KindField& f : rec.fields) columns.push_back(FieldOf(rs, QString::fromUtf16(f.name)));
@@ -498,7 +498,7 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
     }
     auto rs = db->OpenRecordset(kMain, jet::dbOpenTable);
     rs->SetIndex(kIdx1);
-    const std::vector<int> columns = columnsOf(rec, *rs);
+    const std::vector<int> columns = kindColumnsOf(rec, *rs);
     QSet<QByteArray> stored;
     {
         auto keys = db->OpenRecordset(selectFields(*db, rec, rec.keyWidth()), jet::dbOpenSnapshot);

@@ -28,11 +28,11 @@ namespace {
 
 using old_layout::Writer;
 
-const QString kMain = schema::kMainTable;
-const QString kSub = schema::kSubTable;
-const QString kIdx1 = QStringLiteral("IDX1");
+const QString kOldMainTable = schema::kMainTable;
+const QString kOldSubTable = schema::kSubTable;
+const QString kExportIndex = QStringLiteral("IDX1");
 
-void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
+void warnExport(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
 
 QString siteLabel(const vb::Variant& number, const vb::Variant& n1, const vb::Variant& n2)
 {
@@ -44,9 +44,9 @@ QString siteLabel(const vb::Variant& number, const vb::Variant& n1, const vb::Va
 void warnAltered(const QString& municipality, const QStringList& sites)
 {
     if (sites.isEmpty()) return;
-    warn(QStringLiteral("「") + municipality +
-         QStringLiteral("」の次の標準宅地は、文字の中の「\"」を全角の「＂」に置き換えて作成しました。\n") +
-         sites.join(QStringLiteral("\n")));
+    warnExport(QStringLiteral("「") + municipality +
+               QStringLiteral("」の次の標準宅地は、文字の中の「\"」を全角の「＂」に置き換えて作成しました。\n") +
+               sites.join(QStringLiteral("\n")));
 }
 
 QString workCopyPath(double municipalityNumber, Kind kind)
@@ -83,7 +83,7 @@ jet::RecordsetPtr openTable(jet::DatabasePtr& db, const QString& path, const QSt
     if (!db) DAV_EVI::OpenDatabase(db, path);
     if (!db) throw vb::Error(jet::err::FileNotFound, QStringLiteral("[%1]が開けません。").arg(path));
     jet::RecordsetPtr rs = db->OpenRecordset(table, jet::dbOpenTable);
-    rs->SetIndex(kIdx1);
+    rs->SetIndex(kExportIndex);
     return rs;
 }
 
@@ -102,8 +102,8 @@ Outcome exportSites(double number, const QString& name, const Choices& c, const 
     view.SetStatus(QStringLiteral("ただ今、「") + name + QStringLiteral("」標準宅地調書複写中・・・"));
     const QString dbPath = MunicipalityDatabasePath(number, Kind::h);
     Held held;
-    held.a = openTable(held.db1, dbPath, kMain);
-    held.b = openTable(held.db1, dbPath, kSub);
+    held.a = openTable(held.db1, dbPath, kOldMainTable);
+    held.b = openTable(held.db1, dbPath, kOldSubTable);
     jet::Recordset& main = *held.a;
     jet::Recordset& sub = *held.b;
 
@@ -128,8 +128,8 @@ Outcome exportSites(double number, const QString& name, const Choices& c, const 
     }
     if (c.ownDataOnly && count == 0) {
         held.close();
-        warn(name + QStringLiteral(" の標準宅地調書で") + vb::RTrim(c.appraiserName) +
-             QStringLiteral(" 鑑定士のデータは有りませんでした。"));
+        warnExport(name + QStringLiteral(" の標準宅地調書で") + vb::RTrim(c.appraiserName) +
+                   QStringLiteral(" 鑑定士のデータは有りませんでした。"));
         return Outcome::NotWritten;
     }
 
@@ -261,12 +261,12 @@ Outcome exportKind(Kind kind, double number, const QString& name, const Choices&
     view.SetStatus(QStringLiteral("ただ今、「") + name + QString::fromUtf16(spec.status));
     const QString kindPath = MunicipalityDatabasePath(number, kind);
     if (kind == Kind::k && ZkGlobal::FileExists(kindPath) != -1) {
-        warn(QStringLiteral("項目内用は存在しませんでした。"));
+        warnExport(QStringLiteral("項目内用は存在しませんでした。"));
         return Outcome::NotWritten;
     }
     Held held;
-    held.a = openTable(held.db1, kindPath, kMain);
-    held.b = openTable(held.db2, MunicipalityDatabasePath(number, Kind::h), kMain);
+    held.a = openTable(held.db1, kindPath, kOldMainTable);
+    held.b = openTable(held.db2, MunicipalityDatabasePath(number, Kind::h), kOldMainTable);
     jet::Recordset& table = *held.a;
     jet::Recordset& sites = *held.b;
 
@@ -289,7 +289,7 @@ Outcome exportKind(Kind kind, double number, const QString& name, const Choices&
     }
     if (c.ownDataOnly && count == 0) {
         held.close();
-        warn(name + QString::fromUtf16(spec.noRows) + vb::RTrim(c.appraiserName) + QString::fromUtf16(spec.tail));
+        warnExport(name + QString::fromUtf16(spec.noRows) + vb::RTrim(c.appraiserName) + QString::fromUtf16(spec.tail));
         return Outcome::NotWritten;
     }
 
@@ -396,7 +396,7 @@ PlaceCopy CopyToExchangePlace(const QString& file, const QString& folder, const 
             return PlaceCopy::Copied;
         }
         if (anotherDiskPrompt.isEmpty()) {
-            warn(QStringLiteral("ディスクの容量が足りません！別のディスクに複写して下さい。"));
+            warnExport(QStringLiteral("ディスクの容量が足りません！別のディスクに複写して下さい。"));
             return PlaceCopy::NoRoom;
         }
         if (ui::MsgBox(anotherDiskPrompt, ui::vbExclamation | ui::vbOKCancel) != ui::vbOK) return PlaceCopy::Cancelled;

@@ -26,7 +26,7 @@ namespace {
 
 using old_layout::Edition;
 
-vb::Variant fieldValue(const QString& text, const SitePosition& p)
+vb::Variant storedValue(const QString& text, const SitePosition& p)
 {
     if (p.kind == ValueKind::Text) return vb::Variant(text);
     if (p.kind == ValueKind::Integer) {
@@ -52,7 +52,7 @@ struct Columns {
     std::array<int, 5> subKey{};
 };
 
-Columns columnsOf(const jet::Recordset& main, const jet::Recordset& sub)
+Columns siteColumnsOf(const jet::Recordset& main, const jet::Recordset& sub)
 {
     const auto& layout = SiteLayout();
     Columns c;
@@ -100,7 +100,7 @@ struct SiteTables {
     SiteTables& operator=(const SiteTables&) = delete;
 };
 
-void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
+void warnImport(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
 
 }  // namespace
 
@@ -156,7 +156,7 @@ OldSiteImportResult ImportOldSites(const QString& path, Edition edition, const s
     jet::Recordset* sub = t.sub.get();
     const auto& layout = SiteLayout();
     const int width = old_layout::SiteWidth(edition);
-    const Columns columns = columnsOf(*main, *sub);
+    const Columns columns = siteColumnsOf(*main, *sub);
     const auto& mainAt = columns.main;
     const auto& subAt = columns.sub;
     const auto& subKeyAt = columns.subKey;
@@ -173,8 +173,8 @@ OldSiteImportResult ImportOldSites(const QString& path, Edition edition, const s
             if (!marked[row]) continue;
             for (std::size_t k = 0; k < 5; ++k) {
                 const auto at = static_cast<std::size_t>(kSiteKeyPositions[k] - 1);
-                key[k] = fieldValue(v[at], layout[at]);
-                subKey[k] = fieldValue(v[at + static_cast<std::size_t>(subKeyBase)], layout[at]);
+                key[k] = storedValue(v[at], layout[at]);
+                subKey[k] = storedValue(v[at + static_cast<std::size_t>(subKeyBase)], layout[at]);
             }
             main->Seek(QStringLiteral("="), key);
             const bool exists = !main->NoMatch();
@@ -198,7 +198,7 @@ OldSiteImportResult ImportOldSites(const QString& path, Edition edition, const s
             }
             for (int p = 1; p <= width; ++p) {
                 const auto at = static_cast<std::size_t>(p - 1);
-                if (mainAt[at] >= 0) main->SetValue(mainAt[at], fieldValue(v[at], layout[at]));
+                if (mainAt[at] >= 0) main->SetValue(mainAt[at], storedValue(v[at], layout[at]));
             }
             sub->Seek(QStringLiteral("="), subKey);
             if (sub->NoMatch()) sub->AddNew();
@@ -230,7 +230,7 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
     view.SetStatus(QStringLiteral("ただ今、「") + municipalityName + QStringLiteral("」標準宅地調書読込み中・・・"));
     old_layout::Reader r;
     if (!r.Open(textPath)) {
-        warn(u'[' + textPath + QStringLiteral("]が開けません。"));
+        warnImport(u'[' + textPath + QStringLiteral("]が開けません。"));
         result.outcome = Outcome::Failed;
         return result;
     }
@@ -238,7 +238,7 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
     try {
         header = old_layout::ReadSiteFileHeader(r);
     } catch (const vb::Error& e) {
-        warn(municipalityName + QStringLiteral("の標準宅地調書を読み込めません。\n") + e.description());
+        warnImport(municipalityName + QStringLiteral("の標準宅地調書を読み込めません。\n") + e.description());
         result.outcome = Outcome::Failed;
         return result;
     }
@@ -252,7 +252,7 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
         result.outcome = Outcome::Failed;  // the open has told why
         return result;
     }
-    const Columns columns = columnsOf(*t.main, *t.sub);
+    const Columns columns = siteColumnsOf(*t.main, *t.sub);
     const auto& layout = SiteLayout();
     const QString appraiser = vb::RTrim(choices.appraiserName);
 
@@ -303,7 +303,7 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
                     const auto k = std::find(kSiteKeyPositions.begin(), kSiteKeyPositions.end(), p);
                     main.SetValue(columns.main[at], k != kSiteKeyPositions.end()
                                                         ? key[static_cast<std::size_t>(k - kSiteKeyPositions.begin())]
-                                                        : fieldValue(v[at], layout[at]));
+                                                        : storedValue(v[at], layout[at]));
                     if (p == 6)
                         view.SetStatus(QStringLiteral("ただ今、%1 「 ").arg(pass) + v[3] + v[4] + u'-' + v[5] +
                                        QStringLiteral(" 」標準宅地調書読込み中・・・"));
@@ -342,7 +342,8 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
                      .arg(result.shortfall);
     if (result.skipped > 0) notes << SkippedNote(result.skipped, result.stored);
     if (!notes.isEmpty())
-        warn(QStringLiteral("「") + municipalityName + QStringLiteral("」の標準宅地調書：\n") + notes.join(u'\n'));
+        warnImport(QStringLiteral("「") + municipalityName + QStringLiteral("」の標準宅地調書：\n") +
+                   notes.join(u'\n'));
     return result;
 }
 

@@ -32,14 +32,17 @@ namespace exchange {
 
 namespace {
 
-const QString kMain = schema::kMainTable;
-const QString kSub = schema::kSubTable;
-const QString kIdx1 = QStringLiteral("IDX1");
+const QString kSiteMainTable = schema::kMainTable;
+const QString kSiteSubTable = schema::kSubTable;
+const QString kSiteIndex = QStringLiteral("IDX1");
 
-void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
+void warnExchange(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
 
 // The site as the status line and the messages name it.
-QString siteLabel(const QString& number, const QString& n1, const QString& n2) { return number + n1 + u'-' + n2; }
+QString alteredSiteLabel(const QString& number, const QString& n1, const QString& n2)
+{
+    return number + n1 + u'-' + n2;
+}
 
 }  // namespace
 
@@ -71,8 +74,8 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
     // without a sub-table row travels with empty texts. Only the fields of the
     // record are read, row by row, once the lines are counted.
     const auto& layout = SiteLayout();
-    const jet::TableDef mainDef = db->GetTableDef(kMain);
-    const jet::TableDef subDef = db->GetTableDef(kSub);
+    const jet::TableDef mainDef = db->GetTableDef(kSiteMainTable);
+    const jet::TableDef subDef = db->GetTableDef(kSiteSubTable);
     auto stored = [](const jet::TableDef& t, const QString& name) {
         for (const jet::Field& f : t.Fields)
             if (jet::FoldName(f.Name) == jet::FoldName(name)) return f.Name;
@@ -115,8 +118,8 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
     }
     if (choices.ownDataOnly && count == 0) {
         db->Close();
-        warn(municipalityName + QStringLiteral(" の標準宅地調書で") + vb::RTrim(choices.appraiserName) +
-             QStringLiteral(" 鑑定士のデータは有りませんでした。"));
+        warnExchange(municipalityName + QStringLiteral(" の標準宅地調書で") + vb::RTrim(choices.appraiserName) +
+                     QStringLiteral(" 鑑定士のデータは有りませんでした。"));
         result.outcome = Outcome::NotWritten;
         return result;
     }
@@ -124,7 +127,7 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
 
     ClsTextFile file;
     if (!file.WriteOpenText(textPath, true)) {
-        warn(u'[' + textPath + QStringLiteral("]が開けません。"));
+        warnExchange(u'[' + textPath + QStringLiteral("]が開けません。"));
         result.outcome = Outcome::Failed;
         return result;
     }
@@ -171,9 +174,9 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
         if (block.size() >= 32768) flush();
         ++result.written;
         if (altered)
-            result.alteredSites << siteLabel(TextOf(values[static_cast<std::size_t>(column[3])]),
-                                             NumberText(NumberOf(values[static_cast<std::size_t>(column[4])])),
-                                             NumberText(NumberOf(values[static_cast<std::size_t>(column[5])])));
+            result.alteredSites << alteredSiteLabel(TextOf(values[static_cast<std::size_t>(column[3])]),
+                                                    NumberText(NumberOf(values[static_cast<std::size_t>(column[4])])),
+                                                    NumberText(NumberOf(values[static_cast<std::size_t>(column[5])])));
         view.SetMeterPosition(result.written);
     }
     flush();
@@ -199,10 +202,10 @@ SiteExportResult ExportSiteRecords(double municipalityNumber, const QString& mun
                                  municipalityName, choices, view);
     if (result.outcome != Outcome::Done) return result;
     if (!result.alteredSites.isEmpty())
-        warn(QStringLiteral("「") + municipalityName +
-             QStringLiteral("」の次の標準宅地は、文字の中の「\"」が区切り文字「|」の直前にあったため、"
-                            "全角の「＂」に置き換えて作成しました。\n") +
-             result.alteredSites.join(QStringLiteral("\n")));
+        warnExchange(QStringLiteral("「") + municipalityName +
+                     QStringLiteral("」の次の標準宅地は、文字の中の「\"」が区切り文字「|」の直前にあったため、"
+                                    "全角の「＂」に置き換えて作成しました。\n") +
+                     result.alteredSites.join(QStringLiteral("\n")));
     if (zipToDestination && !ZipToDestination(WorkFolder(), exchangeFolder, base, 1, view))
         result.outcome = Outcome::Failed;
     return result;
@@ -219,7 +222,7 @@ struct ImportColumns {
     std::array<int, 5> subKey{};
 };
 
-ImportColumns columnsOf(const jet::Recordset& main, const jet::Recordset& sub)
+ImportColumns importColumnsOf(const jet::Recordset& main, const jet::Recordset& sub)
 {
     ImportColumns c;
     c.main.fill(-1);
@@ -236,7 +239,7 @@ ImportColumns columnsOf(const jet::Recordset& main, const jet::Recordset& sub)
     return c;
 }
 
-double numberValue(const QString& text, const SitePosition& p)
+double positionNumber(const QString& text, const SitePosition& p)
 {
     double v = 0;
     if (!ParseNumber(text, v))
@@ -250,7 +253,7 @@ vb::Variant fieldValue(const QString& text, const SitePosition& p)
     switch (p.kind) {
     case ValueKind::Text: return vb::Variant(text);
     case ValueKind::Integer: return vb::Variant(vb::Val(text));  // 確定フラグ: "" gives 0
-    default: return vb::Variant(numberValue(text, p));
+    default: return vb::Variant(positionNumber(text, p));
     }
 }
 
@@ -318,17 +321,17 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
         result.outcome = Outcome::Failed;
         return result;
     }
-    jet::RecordsetPtr main = db->OpenRecordset(kMain, jet::dbOpenTable);
-    main->SetIndex(kIdx1);
-    jet::RecordsetPtr sub = db->OpenRecordset(kSub, jet::dbOpenTable);
-    sub->SetIndex(kIdx1);
-    const ImportColumns columns = columnsOf(*main, *sub);
+    jet::RecordsetPtr main = db->OpenRecordset(kSiteMainTable, jet::dbOpenTable);
+    main->SetIndex(kSiteIndex);
+    jet::RecordsetPtr sub = db->OpenRecordset(kSiteSubTable, jet::dbOpenTable);
+    sub->SetIndex(kSiteIndex);
+    const ImportColumns columns = importColumnsOf(*main, *sub);
 
     const QString separator = FieldSeparator(choices.currentLayout);
     ClsTextFile file;
     SiteHeader header;
     if (!file.ReadOpenText(textPath)) {
-        warn(u'[' + textPath + QStringLiteral("]が開けません。"));
+        warnExchange(u'[' + textPath + QStringLiteral("]が開けません。"));
         result.outcome = Outcome::Failed;
         return result;
     }
@@ -340,10 +343,11 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
         // A first line that does not read reads no better a second time: said once,
         // and the file is not read.
         file.CloseText();
-        warn(MduFileOperation::OpenErrorReason(header.error) + QStringLiteral("\r\n") + QFileInfo(textPath).fileName() +
-             QStringLiteral("：") + (header.errorText.isEmpty() ? vb::description(header.error) : header.errorText) +
-             QStringLiteral("\r\n\r\n「") + municipalityName +
-             QStringLiteral("」の標準宅地調書は読み込みませんでした。"));
+        warnExchange(MduFileOperation::OpenErrorReason(header.error) + QStringLiteral("\r\n") +
+                     QFileInfo(textPath).fileName() + QStringLiteral("：") +
+                     (header.errorText.isEmpty() ? vb::description(header.error) : header.errorText) +
+                     QStringLiteral("\r\n\r\n「") + municipalityName +
+                     QStringLiteral("」の標準宅地調書は読み込みませんでした。"));
         result.outcome = Outcome::Failed;
         return result;
     }
@@ -352,8 +356,8 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
     view.SetMeterRange(std::max<std::int32_t>(header.count, 0));
     std::vector<QString> vals(static_cast<std::size_t>(header.width));
     std::vector<vb::Variant> key(5);
-    QSet<QByteArray> mainKeys = storedKeys(*db, kMain);
-    QSet<QByteArray> subKeys = storedKeys(*db, kSub);
+    QSet<QByteArray> mainKeys = storedKeys(*db, kSiteMainTable);
+    QSet<QByteArray> subKeys = storedKeys(*db, kSiteSubTable);
     dbscope::Transaction transaction(*db);
     for (std::int32_t pass = 1; pass <= header.count; ++pass) {
         const std::int16_t read = file.FileReadExNonObj(false, separator);
@@ -434,7 +438,8 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
                      .arg(result.shortfall);
     if (result.skipped > 0) notes << SkippedNote(result.skipped, result.stored);
     if (!notes.isEmpty())
-        warn(QStringLiteral("「") + municipalityName + QStringLiteral("」の標準宅地調書：\n") + notes.join(u'\n'));
+        warnExchange(QStringLiteral("「") + municipalityName + QStringLiteral("」の標準宅地調書：\n") +
+                     notes.join(u'\n'));
     return result;
 }
 

@@ -125,7 +125,7 @@ void addItem(KmlText& kml, const QString& key, const QString& caption, const QSt
     kml.close();
 }
 
-double numberOf(const QString& s) { return DAV_EVI::NullToNumber(vb::Variant(s)).numberValue(); }
+double coordinateOf(const QString& s) { return DAV_EVI::NullToNumber(vb::Variant(s)).numberValue(); }
 
 QString normalisedFolder(const QString& folder)
 {
@@ -262,7 +262,7 @@ bool KmlLayerFile::fCreateXml(MapPointList& list, const QString& strpath, const 
         const QString lat = list.GetCellText(r, MapPointList::kColLatitude);
         const QString lon = list.GetCellText(r, MapPointList::kColLongitude);
         // "0" in a coordinate is no position: such a row is not put on the map.
-        const bool placed = !lat.isEmpty() && !lon.isEmpty() && numberOf(lat) != 0 && numberOf(lon) != 0;
+        const bool placed = !lat.isEmpty() && !lon.isEmpty() && coordinateOf(lat) != 0 && coordinateOf(lon) != 0;
         if (layer == LayerName && placed) {
             const QString key = list.PointKey(r);
             auto cell = [&](int col) { return list.GetCellText(r, col); };

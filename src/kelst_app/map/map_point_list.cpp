@@ -51,10 +51,10 @@ const std::pair<int, double> kShownColumns[] = {
     {1, 4}, {2, 7}, {5, 8}, {6, 5}, {7, 5}, {9, 10}, {10, 22}, {11, 22}, {23, 14}, {24, 15}, {25, 12}, {26, 12},
 };
 
-QString text(const vb::Variant& v) { return v.isNull() ? QString() : v.toText(); }
+QString shownText(const vb::Variant& v) { return v.isNull() ? QString() : v.toText(); }
 
 // Text fields as stored (Null as "").
-QString fieldText(const vb::Variant& v) { return text(DAV_EVI::NullToEmpty(v)); }
+QString fieldText(const vb::Variant& v) { return shownText(DAV_EVI::NullToEmpty(v)); }
 // Number fields through a pattern ("" for Null or 0).
 QString fieldNumber(const vb::Variant& v, const QString& pattern)
 {
@@ -216,7 +216,7 @@ QString MapPointList::GetCellText(int row, int col) const
 {
     vb::Variant v;
     if (!GetText(col, row, v)) return QString();
-    return text(v);
+    return shownText(v);
 }
 
 bool MapPointList::SetCellText(int row, int col, const vb::Variant& value)
@@ -403,7 +403,7 @@ bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row
             if (!title.Open(folder + kelst::kTitleFileName)) return false;
             auto rs = title->OpenRecordset(kMainTable, jet::dbOpenTable);
             hasRecord = !rs->IsEOF();
-            if (hasRecord) context.prefecture = text(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("県コード"))));
+            if (hasRecord) context.prefecture = shownText(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("県コード"))));
         }
         if (!hasRecord) {
             ui::MsgBox(QStringLiteral("表題が存在しません！"), ui::vbExclamation | ui::vbOKOnly);
@@ -435,8 +435,8 @@ bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row
         FillContext::KeyedRows& r = *files.siteRows;
         if (r.Find(key)) {
             p[kColNumber1] = fieldText(r.value(kNumber));
-            p[kColNumber2] = text(NonZeroOrEmpty(r.value(kSub1)));
-            p[kColNumber3] = text(NonZeroOrEmpty(r.value(kSub2)));
+            p[kColNumber2] = shownText(NonZeroOrEmpty(r.value(kSub1)));
+            p[kColNumber3] = shownText(NonZeroOrEmpty(r.value(kSub2)));
             p[kColPlace] = fieldText(r.value(kPlace));
             p[37] = fieldText(r.value(kUse));
             p[38] = p[kColPlace];
@@ -487,7 +487,7 @@ bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row
                 };
                 p[kColRatioAB] = rate(kRatio1);
                 p[kColRatioCD] = rate(kRatio2);
-                p[kColOpinion] = text(DAV_EVI::NullToEmpty(m.value(kOpinion)));
+                p[kColOpinion] = shownText(DAV_EVI::NullToEmpty(m.value(kOpinion)));
             }
         }
     }

@@ -31,11 +31,11 @@ QString CodeWord(CodeKind kind) { return KindWord(kind) + QStringLiteral("コー
 
 QString MasterWord(CodeKind kind) { return KindWord(kind) + QStringLiteral("マスタ"); }
 
-QString CodeText(double code) { return vb::Variant(code).toText(); }
+QString shownCode(double code) { return vb::Variant(code).toText(); }
 
 QString NotHeldText(const QString& codeWord, const QString& masterWord, double code)
 {
-    return codeWord + QStringLiteral("「") + CodeText(code) + QStringLiteral("」は") + masterWord +
+    return codeWord + QStringLiteral("「") + shownCode(code) + QStringLiteral("」は") + masterWord +
            QStringLiteral("に登録されていません。");
 }
 
@@ -50,7 +50,7 @@ bool PairAgrees(const QString& codeWord, const QString& masterWord, const std::o
         return false;
     }
     if (*found == vb::Trim(name)) return true;
-    ui::MsgBox(codeWord + QStringLiteral("「") + CodeText(code) + QStringLiteral("」と名称「") + vb::Trim(name) +
+    ui::MsgBox(codeWord + QStringLiteral("「") + shownCode(code) + QStringLiteral("」と名称「") + vb::Trim(name) +
                    QStringLiteral("」が") + masterWord + QStringLiteral("と一致しません（") + masterWord +
                    QStringLiteral("の名称は「") + *found + QStringLiteral("」）。\r\n処理を中止しました。"),
                ui::vbExclamation | ui::vbOKOnly);

@@ -23,9 +23,9 @@ std::vector<vb::Variant> rowKey(const ReviewSite& s, int row)
             vb::Variant(s.siteNumber1),        vb::Variant(s.siteNumber2),  vb::Variant(static_cast<double>(row))};
 }
 
-double number(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
+double rowNumber(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
 
-QString text(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
+QString rowText(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
 
 }  // namespace
 
@@ -48,16 +48,16 @@ ReviewRows LoadReviewRows(const QString& folder, const ReviewSite& site)
             rs->Seek(QStringLiteral("="), rowKey(site, n));
             if (rs->NoMatch()) continue;
             ReviewRow& r = rows[n - 1];
-            r.kind = text(rs->Value(QStringLiteral("行種別")));
-            r.prefectureCode = number(rs->Value(QStringLiteral("行県コード№")));
-            r.prefecture = text(rs->Value(QStringLiteral("行県コード")));
-            r.municipalityCode = number(rs->Value(QStringLiteral("行市区町村№")));
-            r.municipality = text(rs->Value(QStringLiteral("行市区町村")));
-            r.pointNumber = text(rs->Value(QStringLiteral("行宅地番号")));
-            r.pointNumber1 = number(rs->Value(QStringLiteral("行宅地番号1")));
-            r.pointNumber2 = number(rs->Value(QStringLiteral("行宅地番号2")));
-            r.price = number(rs->Value(QStringLiteral("行価格")));
-            r.rank = text(rs->Value(QStringLiteral("行ランク")));
+            r.kind = rowText(rs->Value(QStringLiteral("行種別")));
+            r.prefectureCode = rowNumber(rs->Value(QStringLiteral("行県コード№")));
+            r.prefecture = rowText(rs->Value(QStringLiteral("行県コード")));
+            r.municipalityCode = rowNumber(rs->Value(QStringLiteral("行市区町村№")));
+            r.municipality = rowText(rs->Value(QStringLiteral("行市区町村")));
+            r.pointNumber = rowText(rs->Value(QStringLiteral("行宅地番号")));
+            r.pointNumber1 = rowNumber(rs->Value(QStringLiteral("行宅地番号1")));
+            r.pointNumber2 = rowNumber(rs->Value(QStringLiteral("行宅地番号2")));
+            r.price = rowNumber(rs->Value(QStringLiteral("行価格")));
+            r.rank = rowText(rs->Value(QStringLiteral("行ランク")));
         }
     });
     return rows;

@@ -66,7 +66,7 @@ const ColumnDef kSiteColumns[neighbour::kSiteColumns] = {
     {u"区分", grid::kTypeEdit, 4, false, 4, 0, 0},
 };
 
-const ColumnDef kMunicipalityColumns[6] = {
+const ColumnDef kPageRangeColumns[6] = {
     {u"印", grid::kTypeCheck, 2.6, false, 0, 0, 0},           {u"ｺｰﾄﾞ", grid::kTypeNumber, 5, true, 0, -999, 999},
     {u"市区町村", grid::kTypeEdit, 13, true, 20, 0, 0},       {u"分科会", grid::kTypeEdit, 10, false, 20, 0, 0},
     {u"開始頁", grid::kTypeNumber, 5, false, 0, -9999, 9999}, {u"終了頁", grid::kTypeNumber, 5, false, 0, -9999, 9999},
@@ -159,7 +159,7 @@ void kl_opt3::buildPrintPanel(QVBoxLayout* layout)
     blockRow->addWidget(makeButton(3, u"全OFF", SSPanel1[1]));
     blockRow->addStretch();
     left->addLayout(blockRow);
-    makeMunicipalityList(kMunicipalityColumns, 6, 7800);
+    makeMunicipalityList(kPageRangeColumns, 6, 7800);
     left->addWidget(vaSpread1, 1);
     print->addLayout(left);
     auto* right = new QVBoxLayout;

@@ -35,14 +35,14 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("kl_prn_03");
+const QString kMemoPrintSection = QStringLiteral("kl_prn_03");
 
 QString textOf(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
 double numberOf(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
 
 }  // namespace
 
-kl_prn_03::kl_prn_03(QWidget* parent) : MemoPrintDialog(kSection, parent)
+kl_prn_03::kl_prn_03(QWidget* parent) : MemoPrintDialog(kMemoPrintSection, parent)
 {
     buildLayout();
     centre();

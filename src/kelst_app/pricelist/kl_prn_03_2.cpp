@@ -27,11 +27,12 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("kl_prn_03_2");
+const QString kMemoListPrintSection = QStringLiteral("kl_prn_03_2");
 
 }  // namespace
 
-kl_prn_03_2::kl_prn_03_2(kl_03* memoWindow, QWidget* parent) : MemoPrintDialog(kSection, parent), memo_(memoWindow)
+kl_prn_03_2::kl_prn_03_2(kl_03* memoWindow, QWidget* parent)
+    : MemoPrintDialog(kMemoListPrintSection, parent), memo_(memoWindow)
 {
     buildLayout();
     centre();

@@ -28,8 +28,8 @@ namespace pricelist {
 
 namespace {
 
-QString textOf(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
-double numberOf(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
+QString fieldText(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
+double fieldNumber(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
 
 void setItem(report::Form& form, const QString& name, const QString& value)
 {
@@ -145,7 +145,7 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
         switch (o.serial) {
         case SerialSource::Position: serial = index; break;
         case SerialSource::RowNumber: serial = site.rowNumber; break;
-        case SerialSource::SiteRecord: serial = numberOf(sites.value(QStringLiteral("整理番号"))); break;
+        case SerialSource::SiteRecord: serial = fieldNumber(sites.value(QStringLiteral("整理番号"))); break;
         case SerialSource::None: break;
         }
         QString serialFormat = QStringLiteral("####");
@@ -172,11 +172,11 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
         }
         const bool appraiser = (col.appraiser == AppraiserRule::Always && !(o.style == 2 && o.style2NoAppraiser)) ||
                                (col.appraiser == AppraiserRule::WhenOpinionTicked && o.appraiserInOpinion);
-        const QString name = appraiser ? textOf(sites.value(QStringLiteral("担当鑑定士"))) : QString();
+        const QString name = appraiser ? fieldText(sites.value(QStringLiteral("担当鑑定士"))) : QString();
         if (col.municipalityLeft != 0) {
             const report::Lettering rowFont = form.font();
             MunicipalityAndName(form, col.municipalityLeft, col.municipalityRight, top, rowFont,
-                                textOf(sites.value(QStringLiteral("市区町村"))), rowItem(u"鑑定士", slot), name);
+                                fieldText(sites.value(QStringLiteral("市区町村"))), rowItem(u"鑑定士", slot), name);
         } else if (appraiser) {
             // Under the opinion (styles 13, 14): a name one line cannot hold takes a second
             // line from the opinion's part of the row.
@@ -208,7 +208,7 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
             MduPrint_V7::PrintAlignedText(form, col.siteCellX, top + 900, 3500, 0, 1, GroupClassLabel(site.groupClass));
         }
 
-        const QString location = textOf(sites.value(QStringLiteral("所在地番")));
+        const QString location = fieldText(sites.value(QStringLiteral("所在地番")));
         if (report::Item* item = form.item(rowItem(u"所在", slot))) {
             // A long address is set in smaller lettering so that it stays in its box.
             if (text::byteLength(location) > 90) {
@@ -226,9 +226,9 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
         if (o.useClass != UseClassColumn::Omit) {
             QString use;
             if (o.useClass == UseClassColumn::TaxClass) {
-                use = textOf(sites.value(QStringLiteral("予備文字")));
+                use = fieldText(sites.value(QStringLiteral("予備文字")));
             } else {
-                use = textOf(sites.value(QStringLiteral("用途区分")));
+                use = fieldText(sites.value(QStringLiteral("用途区分")));
                 if (o.style == 9 || o.style == 10) use = UseClassShortName(use);
             }
             setItem(form, rowItem(u"用途区分", slot), use);
@@ -248,14 +248,14 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
     drawNumber(form, memos, u"率1", col.ratio1, y, ratio);
     drawNumber(form, memos, u"率2", col.ratio2, y, ratio);
     if (col.opinion && !o.noOpinion)
-        setItem(form, rowItem(u"意見", slot), textOf(memos.value(QStringLiteral("代表不動産鑑定士意見"))));
+        setItem(form, rowItem(u"意見", slot), fieldText(memos.value(QStringLiteral("代表不動産鑑定士意見"))));
 }
 
 // A value of the site record.
 struct Record {
     const kl_print::KeyedTable& t;
-    QString text(const char* field) const { return textOf(t.value(QString::fromUtf8(field))); }
-    double number(const char* field) const { return numberOf(t.value(QString::fromUtf8(field))); }
+    QString text(const char* field) const { return fieldText(t.value(QString::fromUtf8(field))); }
+    double number(const char* field) const { return fieldNumber(t.value(QString::fromUtf8(field))); }
 };
 
 void drawLeft(report::Form& form, int x, int y, const QString& text)

@@ -164,7 +164,7 @@ QString textOf(const vb::Variant& v) { return v.isNull() ? QString() : v.toText(
 
 long long wholeOf(const vb::Variant& v)
 {
-    const auto n = numberOf(v);
+    const auto n = print_format::numberOf(v);
     return n ? wholeNumber(*n) : 0;
 }
 
@@ -235,7 +235,7 @@ QString FormatZoningRatios(vb::Variant& zoning, const vb::Variant& coverage1, co
 
 QString AppendPrefectureKind(const vb::Variant& value, const vb::Variant& kind)
 {
-    const auto k = numberOf(kind);
+    const auto k = print_format::numberOf(kind);
     if (k && (*k == 13 || *k == 20)) return textOf(value);
     QString suffix;
     switch (kelst::State().DefaultPrefectureCode) {
@@ -265,7 +265,7 @@ QString FormatNumber(const vb::Variant& value, QString& format)
         format[i] = u'0';
     }
     if (format.contains(u'0') && isZero(value)) return QString();
-    const auto n = numberOf(value);
+    const auto n = print_format::numberOf(value);
     if (!n) return QString();
     QString s = formatNumber(*n, format);
     if (s.endsWith(u'.')) s.chop(1);

@@ -20,7 +20,7 @@
 
 namespace {
 
-kl_Preview*& instance()
+kl_Preview*& shownPreview()
 {
     static kl_Preview* p = nullptr;
     return p;
@@ -46,11 +46,11 @@ QFont gothic(int points)
 
 kl_Preview& kl_Preview::Load()
 {
-    if (!instance()) instance() = new kl_Preview();
-    return *instance();
+    if (!shownPreview()) shownPreview() = new kl_Preview();
+    return *shownPreview();
 }
 
-kl_Preview* kl_Preview::Loaded() { return instance(); }
+kl_Preview* kl_Preview::Loaded() { return shownPreview(); }
 
 void kl_Preview::Open()
 {
@@ -64,8 +64,8 @@ void kl_Preview::Open()
 
 void kl_Preview::Unload()
 {
-    delete instance();
-    instance() = nullptr;
+    delete shownPreview();
+    shownPreview() = nullptr;
 }
 
 kl_Preview::kl_Preview(QWidget* parent) : QDialog(parent)

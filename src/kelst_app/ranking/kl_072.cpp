@@ -54,9 +54,9 @@ using neighbour::CellText;
 constexpr int kPatterns = 11;  // "フリー", "①" … "⑩"
 constexpr int kTargets[7] = {10, 20, 30, 40, 50, 100, 200};
 
-QString patternName(int i) { return i == 0 ? QStringLiteral("フリー") : QString(QChar(char16_t(u'①' + i - 1))); }
+QString circledPatternName(int i) { return i == 0 ? QStringLiteral("フリー") : QString(QChar(char16_t(u'①' + i - 1))); }
 
-const ColumnDef kMunicipalityColumns[4] = {
+const ColumnDef kMunicipalityListColumns[4] = {
     {u"印", grid::kTypeCheck, 2.87, false, 0, 0, 0},
     {u"ｺｰﾄﾞ", grid::kTypeNumber, 4.87, true, 0, -999, 999},
     {u"市区町村", grid::kTypeEdit, 8.36, true, 20, 0, 0},
@@ -64,7 +64,7 @@ const ColumnDef kMunicipalityColumns[4] = {
 };
 // The mark of the ranking list is locked: the window's click rule turns it over, and
 // a tick of the grid's own would undo it.
-const ColumnDef kRankColumns[kl_072::kListColumns] = {
+const ColumnDef kAcrossRankColumns[kl_072::kListColumns] = {
     {u"印", grid::kTypeCheck, 2.62, true, 0, 0, 0},
     {u"ｺｰﾄﾞ", grid::kTypeNumber, 3.75, true, 0, -9999, 9999},
     {u"市区町村", grid::kTypeEdit, 8.5, true, 20, 0, 0},
@@ -82,7 +82,7 @@ const ColumnDef kRankColumns[kl_072::kListColumns] = {
     {u"宅地番号", grid::kTypeEdit, 23.12, true, 60, 0, 0},
 };
 
-const ranking::ListedSiteColumns kListedColumns{
+const ranking::ListedSiteColumns kListedSiteColumns{
     kl_072::kColNumber,   kl_072::kColName,      kl_072::kColSite,           kl_072::kColSite1,  kl_072::kColSite2,
     kl_072::kColAddress,  kl_072::kColUseClass,  kl_072::kColPrice,          kl_072::kColRate,   kl_072::kColGroup,
     kl_072::kColBunkakai, kl_072::kColAppraiser, kl_072::kColUseClassNumber, kl_072::kColSiteKey};
@@ -197,8 +197,8 @@ void kl_072::buildSettings()
     Combo2 = new QComboBox(panel);
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Combo2->setEditable(true);
-    for (int i = 0; i < kPatterns; ++i) Combo2->addItem(patternName(i));
-    Combo2->setCurrentText(patternName(0));
+    for (int i = 0; i < kPatterns; ++i) Combo2->addItem(circledPatternName(i));
+    Combo2->setCurrentText(circledPatternName(0));
     patternRow->addWidget(Combo2);
     patternRow->addStretch();
     middle->addLayout(patternRow);
@@ -260,7 +260,7 @@ void kl_072::buildSettings()
     row->addLayout(right);
     row->addStretch();
 
-    grid::SetupColumns(*vaSpread1, kMunicipalityColumns, 4);
+    grid::SetupColumns(*vaSpread1, kMunicipalityListColumns, 4);
     grid::SpreadGrid* g = vaSpread2;
     g->SetMaxCols(2 + kPatterns - 1);
     // Designed with 50 rows, so that the first opening ticks "ﾌﾘｰ" on every row before
@@ -270,7 +270,7 @@ void kl_072::buildSettings()
         g->SetHeaderText(c, 0,
                          c == 1   ? QStringLiteral("ﾌﾘｰ")
                          : c == 2 ? QStringLiteral("用途区分")
-                                  : patternName(c - 2));
+                                  : circledPatternName(c - 2));
         g->SetColWidth(c, c == 1 ? 3.12 : c == 2 ? 4.75 : 3.0);
         g->SetCol(c);
         g->SetRow(-1);
@@ -290,7 +290,7 @@ void kl_072::buildLists()
         vaSpread3 = new grid::SpreadGrid(SSPanel1[1]);
         vaSpread3->setObjectName(QStringLiteral("vaSpread3"));
         panel->addWidget(vaSpread3, 1);
-        ranking::SetupAcrossRankList(vaSpread3, vaSpread2, kRankColumns, kColPrice);
+        ranking::SetupAcrossRankList(vaSpread3, vaSpread2, kAcrossRankColumns, kColPrice);
     }
     // The batch lists.
     {
@@ -310,7 +310,7 @@ void kl_072::buildLists()
             panel->addLayout(column);
         }
         vaSpread4[1]->SetMaxRows(kPatterns);
-        for (int i = 0; i < kPatterns; ++i) vaSpread4[1]->SetText(2, i + 1, vb::Variant(patternName(i)));
+        for (int i = 0; i < kPatterns; ++i) vaSpread4[1]->SetText(2, i + 1, vb::Variant(circledPatternName(i)));
         auto* batch = new QVBoxLayout;
         batch->addSpacing(30);
         batch->addWidget(CSCmdBtn1[11]);
@@ -421,7 +421,7 @@ int kl_072::PatternColumn() const
 {
     const QString text = vb::RTrim(Combo2->currentText());
     for (int i = 1; i < kPatterns; ++i)
-        if (text == patternName(i)) return 2 + i;
+        if (text == circledPatternName(i)) return 2 + i;
     return 1;
 }
 
@@ -479,7 +479,7 @@ bool kl_072::KEISAN(int autofg)
         ranking::KeepFirst(sites, request.orderByRate, request.descending, target_);
         int Y = vaSpread3->MaxRows();
         vaSpread3->SetMaxRows(Y + int(sites.size()));
-        for (const ranking::ListedSite& s : sites) writeListedSite(++Y, s, kListedColumns, request.grouped());
+        for (const ranking::ListedSite& s : sites) writeListedSite(++Y, s, kListedSiteColumns, request.grouped());
     }
     vaSpread3->SetReDraw(true);
     QApplication::restoreOverrideCursor();
@@ -584,7 +584,7 @@ void kl_072::appendByUseClass(int& Y, double sikuno, bool grouped)
         return;
     }
     // Rows of this listing get no site-order key.
-    ranking::ListedSiteColumns columns = kListedColumns;
+    ranking::ListedSiteColumns columns = kListedSiteColumns;
     columns.siteKey = 0;
     for (int i = 1; i <= vaSpread2->MaxRows(); ++i) {
         request.useClasses = QStringList{vb::RTrim(CellText(*vaSpread2, 2, i))};

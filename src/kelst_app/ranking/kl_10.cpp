@@ -48,7 +48,7 @@ namespace {
 
 using neighbour::CellText;
 
-const ranking::ListColumnHead kListColumns[kl_10::kColumns] = {
+const ranking::ListColumnHead kRankListHeads[kl_10::kColumns] = {
     {u"印", grid::kTypeCheck, 2.87},
     {u"前回順位", grid::kTypeNumber, 4.75},
     {u"標準宅地", grid::kTypeEdit, 17.37},
@@ -90,7 +90,7 @@ kl_10::kl_10(QWidget* parent)
     layout->addWidget(vaSpread1, 1);
 
     buildBottom(layout);
-    ranking::SetupRankList(vaSpread1, kListColumns, kColBunkakai - 1);
+    ranking::SetupRankList(vaSpread1, kRankListHeads, kColBunkakai - 1);
     setupStatistics();
 
     connectGrids();

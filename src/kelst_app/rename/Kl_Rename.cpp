@@ -52,7 +52,7 @@ namespace {
 constexpr std::uint32_t kTeal = 0x808000;  // RGB 0, 128, 128
 constexpr std::uint32_t kNavy = 0x800000;  // RGB 0, 0, 128
 
-const QString kSection = QStringLiteral("Kl_Rename");
+const QString kRenameSection = QStringLiteral("Kl_Rename");
 const QString kCursorKey = QStringLiteral("ｶｰｿﾙ移動");
 
 // ZkKelst.ini of the program's folder.
@@ -185,7 +185,7 @@ Kl_Rename::Kl_Rename(QWidget* parent) : QWidget(parent)
 
     // Opening.
     for (int g = 0; g < 2; ++g) GridWrappers[g].StartObject(vaSpread1[g]);
-    const double cursor = vb::Val(ZkGlobal::ReadIniString(kSection, kCursorKey, programSettings()));
+    const double cursor = vb::Val(ZkGlobal::ReadIniString(kRenameSection, kCursorKey, programSettings()));
     vaSpread1[1]->SetEditEnterAction(std::lround(cursor) != 0 ? grid::kEnterRight : grid::kEnterDown);
     SSCommand1_Click(0);
     ArrangeControls();
@@ -707,7 +707,7 @@ void Kl_Rename::closeEvent(QCloseEvent* event)
 {
     app::CloseHostedWindow(event, closed_, [this] {
         ZkGlobal::WriteIniString(
-            kSection, kCursorKey, programSettings(),
+            kRenameSection, kCursorKey, programSettings(),
             vaSpread1[1]->EditEnterAction() != grid::kEnterDown ? QStringLiteral("1") : QStringLiteral("0"));
     });
 }

@@ -29,33 +29,33 @@ namespace representative {
 
 namespace {
 
-QString textOf(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
-double numberOf(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
+QString fieldText(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
+double fieldNumber(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
 
 QString slotItem(const char16_t* base, int slot) { return QString::fromUtf16(base) + QString::number(slot); }
 
-void setItem(report::Form& form, const QString& name, const QString& value)
+void setFormItem(report::Form& form, const QString& name, const QString& value)
 {
     if (report::Item* it = form.item(name)) it->setValue(value);
 }
 
-void drawLeft(report::Form& form, int x, int y, const QString& text)
+void placeLeft(report::Form& form, int x, int y, const QString& text)
 {
     MduPrint_V7::PrintAlignedText(form, x, y, 3500, 0, 1, text);
 }
 
-void drawRight(report::Form& form, int rightEdge, int y, const QString& text)
+void placeRight(report::Form& form, int rightEdge, int y, const QString& text)
 {
     MduPrint_V7::PrintAlignedText(form, 0, y, rightEdge, 0, 2, text);
 }
 
-QString formatted(const vb::Variant& v, const char* pattern)
+QString formattedValue(const vb::Variant& v, const char* pattern)
 {
     QString format = QString::fromLatin1(pattern);
     return PRINT_V7::FormatNumber(v, format);
 }
 
-std::vector<vb::Variant> keyOf(const kelst::SiteKey& k)
+std::vector<vb::Variant> siteKeyOf(const kelst::SiteKey& k)
 {
     return {vb::Variant(k.MunicipalityNo), vb::Variant(k.Municipality), vb::Variant(k.SiteNumber),
             vb::Variant(k.SiteNumber1), vb::Variant(k.SiteNumber2)};
@@ -109,7 +109,7 @@ double serialOf(const pricelist::PriceListOptions& o, const pricelist::ListSite&
 {
     switch (o.serial) {
     case pricelist::SerialSource::RowNumber: return site.rowNumber;
-    case pricelist::SerialSource::SiteRecord: return numberOf(sites.value(QStringLiteral("整理番号")));
+    case pricelist::SerialSource::SiteRecord: return fieldNumber(sites.value(QStringLiteral("整理番号")));
     case pricelist::SerialSource::None: return 0;
     case pricelist::SerialSource::Position: break;
     }
@@ -140,19 +140,19 @@ struct Job {
 void listHeader(report::Form& form, const Job& job, int page, const QString& block)
 {
     const pricelist::PriceListOptions& o = job.options;
-    setItem(form, QStringLiteral("頁"), QString::number(page));
+    setFormItem(form, QStringLiteral("頁"), QString::number(page));
     MduPrint_V7::SetNameItemInHead(form, QStringLiteral("分科会名"), block);
     std::int16_t style = 2;
     kl_print::SetPriceYearTitles(form, style);
     if (job.eraYear != 0) {
         const QString current = job.era + kelst::FormatEraYear(job.eraYear, QStringLiteral("##"));
         const QString earlier = kelst::AddYearsEraText(job.era, job.eraYear, -3);
-        for (const char16_t* n : {u"年度A", u"年度C"}) setItem(form, QString::fromUtf16(n), current);
-        for (const char16_t* n : {u"年度B", u"年度D"}) setItem(form, QString::fromUtf16(n), earlier);
+        for (const char16_t* n : {u"年度A", u"年度C"}) setFormItem(form, QString::fromUtf16(n), current);
+        for (const char16_t* n : {u"年度B", u"年度D"}) setFormItem(form, QString::fromUtf16(n), earlier);
     }
     if (o.typedTitle) {
         if (report::Item* it = form.item(QStringLiteral("タイトル"))) it->visible = false;
-        setItem(form, QStringLiteral("入力タイトル"), o.typedTitle1);
+        setFormItem(form, QStringLiteral("入力タイトル"), o.typedTitle1);
     }
 }
 
@@ -163,16 +163,17 @@ void listRow(report::Form& form, Job& job, const pricelist::ListSite& site, int 
     QString font;
     MduPrint_V7::SetFont(form, 250, 300, font);
     kl_print::KeyedTable& sites = job.files.sites;
-    if (sites.seek(keyOf(site.key))) {
+    if (sites.seek(siteKeyOf(site.key))) {
         // The group label, municipality and appraiser share their column: each on its own
         // line while that holds it, otherwise stacked in the row (the form's row is 50 above).
-        labelMunicipalityAndName(form, {2100, 3100, y, 1100}, 2100, y, GroupLabel(site.groupClass),
-                                 textOf(sites.value(QStringLiteral("市区町村"))), slotItem(u"鑑定士", slot),
-                                 o.style2NoAppraiser ? QString() : textOf(sites.value(QStringLiteral("担当鑑定士"))));
-        drawRight(form, 6100, y + 500, formatted(vb::Variant(serialOf(o, site, index, sites)), "####"));
+        labelMunicipalityAndName(
+            form, {2100, 3100, y, 1100}, 2100, y, GroupLabel(site.groupClass),
+            fieldText(sites.value(QStringLiteral("市区町村"))), slotItem(u"鑑定士", slot),
+            o.style2NoAppraiser ? QString() : fieldText(sites.value(QStringLiteral("担当鑑定士"))));
+        placeRight(form, 6100, y + 500, formattedValue(vb::Variant(serialOf(o, site, index, sites)), "####"));
         kl_print::PrintSiteNumberCell(form, 6500, y, site.key.SiteNumber, site.key.SiteNumber1, site.key.SiteNumber2,
                                       vb::Variant(), -1);
-        const QString location = textOf(sites.value(QStringLiteral("所在地番")));
+        const QString location = fieldText(sites.value(QStringLiteral("所在地番")));
         if (report::Item* item = form.item(slotItem(u"所在", slot))) {
             // A long address takes smaller lettering so that it stays in its box.
             if (text::byteLength(location) > 96) {
@@ -186,19 +187,19 @@ void listRow(report::Form& form, Job& job, const pricelist::ListSite& site, int 
             item->setValue(location);
         }
         if (o.useClass == pricelist::UseClassColumn::Print)
-            setItem(form, slotItem(u"用途区分", slot), textOf(sites.value(QStringLiteral("用途区分"))));
+            setFormItem(form, slotItem(u"用途区分", slot), fieldText(sites.value(QStringLiteral("用途区分"))));
         else if (o.useClass == pricelist::UseClassColumn::TaxClass)
-            setItem(form, slotItem(u"用途区分", slot), textOf(sites.value(QStringLiteral("予備文字"))));
+            setFormItem(form, slotItem(u"用途区分", slot), fieldText(sites.value(QStringLiteral("予備文字"))));
     }
     MduPrint_V7::SetFont(form, 300, 300, font);
     kl_print::KeyedTable& memos = job.files.memos;
-    if (memos.seek(keyOf(site.key))) {
+    if (memos.seek(siteKeyOf(site.key))) {
         const std::pair<const char16_t*, int> prices[] = {
             {u"今回標準価格A", 18500}, {u"前回標準価格B", 20700}, {u"今回鑑定価格C", 23000}, {u"前回鑑定価格D", 25200}};
         for (const auto& [field, edge] : prices)
-            drawRight(form, edge, y + 500, formatted(memos.value(QString::fromUtf16(field)), "###,###,###"));
-        drawRight(form, 26500, y + 500, formatted(memos.value(QStringLiteral("率1")), "##0.0"));
-        drawRight(form, 27800, y + 500, formatted(memos.value(QStringLiteral("率2")), "##0.0"));
+            placeRight(form, edge, y + 500, formattedValue(memos.value(QString::fromUtf16(field)), "###,###,###"));
+        placeRight(form, 26500, y + 500, formattedValue(memos.value(QStringLiteral("率1")), "##0.0"));
+        placeRight(form, 27800, y + 500, formattedValue(memos.value(QStringLiteral("率2")), "##0.0"));
     }
     // The review rows print whether or not the site's records were found; rows past
     // the fifth run on into the next band.
@@ -208,29 +209,29 @@ void listRow(report::Form& form, Job& job, const pricelist::ListSite& site, int 
 // The road, services, transport and zoning columns of a site-page row.
 void siteItems(report::Form& form, const pricelist::PriceListOptions& o, const kl_print::KeyedTable& t, int slot, int y)
 {
-    auto text = [&t](const char* f) { return textOf(t.value(QString::fromUtf8(f))); };
-    auto number = [&t](const char* f) { return numberOf(t.value(QString::fromUtf8(f))); };
-    drawLeft(form, 15500, y + 150, pricelist::RoadLine(text("道路方位"), number("道路幅員")));
-    drawLeft(form, 15500, y + 500, text("道路種別"));
-    drawLeft(form, 15500, y + 850, pricelist::SideRoadLine(text("側道方位"), text("側道状況")));
-    drawLeft(form, 18400, y + 500, pricelist::UtilitiesText(text("上水道"), text("都市ガス"), text("下水道")));
+    auto text = [&t](const char* f) { return fieldText(t.value(QString::fromUtf8(f))); };
+    auto number = [&t](const char* f) { return fieldNumber(t.value(QString::fromUtf8(f))); };
+    placeLeft(form, 15500, y + 150, pricelist::RoadLine(text("道路方位"), number("道路幅員")));
+    placeLeft(form, 15500, y + 500, text("道路種別"));
+    placeLeft(form, 15500, y + 850, pricelist::SideRoadLine(text("側道方位"), text("側道状況")));
+    placeLeft(form, 18400, y + 500, pricelist::UtilitiesText(text("上水道"), text("都市ガス"), text("下水道")));
 
     const QString station = text("最寄駅");
     const QString bus = text("最寄バス停");
     double metres = 0;
     bool named = true;
     if (!vb::RTrim(station).isEmpty()) {
-        setItem(form, slotItem(u"駅名", slot), station);
+        setFormItem(form, slotItem(u"駅名", slot), station);
         metres = number("最寄駅m");
     } else if (!vb::RTrim(bus).isEmpty()) {
-        setItem(form, slotItem(u"駅名", slot), bus + QStringLiteral("バス停"));
+        setFormItem(form, slotItem(u"駅名", slot), bus + QStringLiteral("バス停"));
         metres = number("最寄バス停m");
     } else {
         named = false;
     }
     if (named) {
         const QString distance = kl_print::FormatDistance(metres);
-        if (!distance.isEmpty()) drawRight(form, 25100, y + 700, distance);
+        if (!distance.isEmpty()) placeRight(form, 25100, y + 700, distance);
     }
 
     const double coverage = number("指定建ぺい率");
@@ -238,39 +239,39 @@ void siteItems(report::Form& form, const pricelist::PriceListOptions& o, const k
     const pricelist::PlanningLines lines =
         pricelist::PlanningText(text("区域"), text("用途地域"), coverage, floorArea, o.bothRatios);
     if (!lines.line1.isEmpty()) {
-        drawLeft(form, 25700, y + 150, lines.line1);
-        if (lines.circled) drawLeft(form, 25700, y + 150, QStringLiteral("○"));
+        placeLeft(form, 25700, y + 150, lines.line1);
+        if (lines.circled) placeLeft(form, 25700, y + 150, QStringLiteral("○"));
     }
-    if (!lines.line2.isEmpty()) drawLeft(form, 25700, y + 500, lines.line2);
+    if (!lines.line2.isEmpty()) placeLeft(form, 25700, y + 500, lines.line2);
     const QString fire = pricelist::FireZoneMark(text("防火規制"));
-    if (!fire.isEmpty()) drawLeft(form, 25700, y + 850, fire);
+    if (!fire.isEmpty()) placeLeft(form, 25700, y + 850, fire);
 }
 
 void siteRow(report::Form& form, Job& job, const pricelist::ListSite& site, int slot, int index)
 {
     const pricelist::PriceListOptions& o = job.options;
     kl_print::KeyedTable& t = job.files.sites;
-    if (!t.seek(keyOf(site.key))) return;
+    if (!t.seek(siteKeyOf(site.key))) return;
     const int y = RowTop(slot);
-    auto text = [&t](const char* f) { return textOf(t.value(QString::fromUtf8(f))); };
-    auto number = [&t](const char* f) { return numberOf(t.value(QString::fromUtf8(f))); };
+    auto text = [&t](const char* f) { return fieldText(t.value(QString::fromUtf8(f))); };
+    auto number = [&t](const char* f) { return fieldNumber(t.value(QString::fromUtf8(f))); };
     QString font;
     MduPrint_V7::SetFont(form, 280, 280, font);
     labelMunicipalityAndName(form, {100, 3700, y + 50, 1100}, 1600, y, GroupLabel(site.groupClass), text("市区町村"),
                              slotItem(u"鑑定士", slot), o.style2NoAppraiser ? QString() : text("担当鑑定士"));
-    drawRight(form, 4800, y + 500, formatted(vb::Variant(serialOf(o, site, index, t)), "####"));
+    placeRight(form, 4800, y + 500, formattedValue(vb::Variant(serialOf(o, site, index, t)), "####"));
     kl_print::PrintSiteNumberCell(form, 5000, y, site.key.SiteNumber, site.key.SiteNumber1, site.key.SiteNumber2,
                                   vb::Variant(), -1);
     const QString area = pricelist::AreaItemText(number("地積"));
-    if (!area.isEmpty()) drawRight(form, 9700, y + 500, area);
-    drawLeft(form, 10000, y + 300, text("対象形状"));
+    if (!area.isEmpty()) placeRight(form, 9700, y + 500, area);
+    placeLeft(form, 10000, y + 300, text("対象形状"));
     if (o.shapeRatio) {
         const QString ratio = pricelist::ShapeRatioText(number("対象形状比1"), number("対象形状比2"));
-        if (!ratio.isEmpty()) drawLeft(form, 10000, y + 700, ratio);
+        if (!ratio.isEmpty()) placeLeft(form, 10000, y + 700, ratio);
     }
-    setItem(form, slotItem(u"利用の現況", slot), text("対象利用現況"));
+    setFormItem(form, slotItem(u"利用の現況", slot), text("対象利用現況"));
     const QString structure = pricelist::StructureText(text("対象構造"), number("対象階層F"), number("対象階層B"));
-    if (!structure.isEmpty()) drawLeft(form, 12000, y + 700, structure);
+    if (!structure.isEmpty()) placeLeft(form, 12000, y + 700, structure);
     siteItems(form, o, t, slot, y);
 }
 
@@ -290,12 +291,12 @@ std::vector<pricelist::StudyRow> ReadReviewRows(jet::Database& study, const kels
             {vb::Variant(key.SiteNumber), vb::Variant(key.SiteNumber1), vb::Variant(key.SiteNumber2)});
         for (; !rs->IsEOF(); rs->MoveNext()) {
             pricelist::StudyRow row;
-            row.kind = textOf(rs->Value(QStringLiteral("行種別")));
+            row.kind = fieldText(rs->Value(QStringLiteral("行種別")));
             if (row.kind.isEmpty()) continue;
-            row.municipality = textOf(rs->Value(QStringLiteral("行市区町村")));
-            row.number = textOf(rs->Value(QStringLiteral("行宅地番号")));
-            row.number1 = numberOf(rs->Value(QStringLiteral("行宅地番号1")));
-            row.number2 = numberOf(rs->Value(QStringLiteral("行宅地番号2")));
+            row.municipality = fieldText(rs->Value(QStringLiteral("行市区町村")));
+            row.number = fieldText(rs->Value(QStringLiteral("行宅地番号")));
+            row.number1 = fieldNumber(rs->Value(QStringLiteral("行宅地番号1")));
+            row.number2 = fieldNumber(rs->Value(QStringLiteral("行宅地番号2")));
             rows.push_back(std::move(row));
         }
     } catch (const vb::Error&) {
@@ -369,10 +370,10 @@ kl_print::PriceListOutcome PrintRepresentativePriceList(const kl_print::PriceLis
         if (sitePages) {
             auto form = loadPage(options.style2PriceTitle ? QStringLiteral("kl_03_24") : QStringLiteral("kl_03_22"));
             if (!form) return outcome;
-            setItem(*form, QStringLiteral("頁"), QString::number(p));
+            setFormItem(*form, QStringLiteral("頁"), QString::number(p));
             if (options.typedTitle) {
                 if (report::Item* it = form->item(QStringLiteral("タイトル"))) it->visible = false;
-                setItem(*form, QStringLiteral("入力タイトル"), options.typedTitle2);
+                setFormItem(*form, QStringLiteral("入力タイトル"), options.typedTitle2);
             }
             for (int k = 1; k <= 10 && first + k <= n; ++k) {
                 const pricelist::ListSite& site = sites[size_t(first + k - 1)];

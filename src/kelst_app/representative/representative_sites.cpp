@@ -17,8 +17,8 @@ namespace representative {
 
 namespace {
 
-QString textOf(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
-double numberOf(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
+QString recordText(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
+double recordNumber(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
 
 QString fileIn(const QString& folder, const QString& name)
 {
@@ -41,12 +41,12 @@ struct Source {
 Source sourceOf(const jet::Recordset& rs, bool baseSiteFields)
 {
     Source s;
-    s.number = numberOf(rs.Value(QStringLiteral("市区町村№")));
-    s.name = textOf(rs.Value(QStringLiteral("市区町村")));
+    s.number = recordNumber(rs.Value(QStringLiteral("市区町村№")));
+    s.name = recordText(rs.Value(QStringLiteral("市区町村")));
     const QString prefix = baseSiteFields ? QStringLiteral("基準宅地番号") : QStringLiteral("標準宅地番号");
-    s.site = textOf(rs.Value(prefix));
-    s.n1 = numberOf(rs.Value(prefix + QStringLiteral("1")));
-    s.n2 = numberOf(rs.Value(prefix + QStringLiteral("2")));
+    s.site = recordText(rs.Value(prefix));
+    s.n1 = recordNumber(rs.Value(prefix + QStringLiteral("1")));
+    s.n2 = recordNumber(rs.Value(prefix + QStringLiteral("2")));
     return s;
 }
 
@@ -70,12 +70,12 @@ struct MunicipalityTables {
         const std::vector<vb::Variant> key{vb::Variant(s.number), vb::Variant(s.name), vb::Variant(s.site),
                                            vb::Variant(s.n1), vb::Variant(s.n2)};
         if (sites.seek(key)) {
-            r.location = textOf(sites.value(QStringLiteral("所在地番")));
-            r.useClass = textOf(sites.value(QStringLiteral("用途区分")));
-            r.block = textOf(sites.value(QStringLiteral("分科会")));
-            r.appraiser = textOf(sites.value(QStringLiteral("担当鑑定士")));
+            r.location = recordText(sites.value(QStringLiteral("所在地番")));
+            r.useClass = recordText(sites.value(QStringLiteral("用途区分")));
+            r.block = recordText(sites.value(QStringLiteral("分科会")));
+            r.appraiser = recordText(sites.value(QStringLiteral("担当鑑定士")));
         }
-        if (memos.seek(key)) r.price = numberOf(memos.value(QStringLiteral("今回標準価格A")));
+        if (memos.seek(key)) r.price = recordNumber(memos.value(QStringLiteral("今回標準価格A")));
         return r;
     }
 };
@@ -116,11 +116,11 @@ TitleMunicipalities ReadMunicipalities(const QString& dataFileFolder)
             rs->Seek(QStringLiteral("="), {vb::Variant(double(i))});
             if (rs->NoMatch()) continue;
             Municipality m;
-            m.number = numberOf(rs->Value(QStringLiteral("市区町村№")));
+            m.number = recordNumber(rs->Value(QStringLiteral("市区町村№")));
             if (m.number == 0) continue;
-            m.name = textOf(rs->Value(QStringLiteral("市区町村")));
-            m.blockNumber = numberOf(rs->Value(QStringLiteral("分科会№")));
-            m.block = textOf(rs->Value(QStringLiteral("分科会")));
+            m.name = recordText(rs->Value(QStringLiteral("市区町村")));
+            m.blockNumber = recordNumber(rs->Value(QStringLiteral("分科会№")));
+            m.block = recordText(rs->Value(QStringLiteral("分科会")));
             out.rows.push_back(std::move(m));
         }
     });
@@ -191,8 +191,8 @@ std::vector<ListedSite> LoadSites(const QString& dataFileFolder, const std::vect
                                          jet::dbOpenSnapshot);
                     for (; !rs->IsEOF(); rs->MoveNext())
                         rows.push_back(tables.row(sourceOf(*rs, false),
-                                                  static_cast<int>(numberOf(rs->Value(QStringLiteral("群区分")))),
-                                                  textOf(rs->Value(QStringLiteral("群区分コード1"))), m.block));
+                                                  static_cast<int>(recordNumber(rs->Value(QStringLiteral("群区分")))),
+                                                  recordText(rs->Value(QStringLiteral("群区分コード1"))), m.block));
                 });
             }
         }

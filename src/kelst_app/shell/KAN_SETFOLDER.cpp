@@ -34,7 +34,7 @@ const Row kRowsInfo[KAN_SETFOLDER::kRows] = {
     {u"事例マスタの場所：", u"事例マスタパス", u"事例マスタパス"},
 };
 
-const QString kSection = QStringLiteral("KAN_SETFOLDER");
+const QString kFolderSection = QStringLiteral("KAN_SETFOLDER");
 
 QString settingsFile() { return kelst::FolderSettingsFilePath(app::Folder()); }
 
@@ -132,7 +132,7 @@ void KAN_SETFOLDER::LoadFolders()
     ResetToDefaults();
     const QString file = settingsFile();
     for (int row = 0; row < kRows; ++row) {
-        const QString value = ZkGlobal::ReadIniString(kSection, QString::fromUtf16(kRowsInfo[row].key), file);
+        const QString value = ZkGlobal::ReadIniString(kFolderSection, QString::fromUtf16(kRowsInfo[row].key), file);
         if (!value.isEmpty()) ImText1_[row]->setText(value);
     }
 }
@@ -204,7 +204,7 @@ void KAN_SETFOLDER::SaveFolders()
 {
     const QString file = settingsFile();
     for (int row = 0; row < kRows; ++row)
-        ZkGlobal::WriteIniString(kSection, QString::fromUtf16(kRowsInfo[row].key), file, ImText1_[row]->text());
+        ZkGlobal::WriteIniString(kFolderSection, QString::fromUtf16(kRowsInfo[row].key), file, ImText1_[row]->text());
     DAV_EVI::LoadFolderSettings();
     kelst::PrepareDataFolders();
 }

@@ -49,7 +49,7 @@
 namespace {
 
 constexpr int kTwips = 15;  // twips per pixel
-constexpr kelst::StoredName kMainTable = schema::kMainTable;
+constexpr kelst::StoredName kMainTableName = schema::kMainTable;
 constexpr kelst::StoredName kMethodDefault = u"相乗積にする";
 constexpr kelst::StoredName kRoundingDefault = u"四捨五入";
 constexpr kelst::StoredName kAggregationDefault = u"今回標準価格";
@@ -472,7 +472,7 @@ void kl_01::kl_01_load()
     path_ = TitlePath();
     if (!upgraded(path_)) return;
     DAV_EVI::WithDatabase(path_, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
+        auto rs = db.OpenRecordset(kMainTableName, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (rs->NoMatch()) {
@@ -556,7 +556,7 @@ void kl_01::kl_01_save()
 void kl_01::writeTitleRecord(jet::Database& db)
 {
     {
-        auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
+        auto rs = db.OpenRecordset(kMainTableName, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->SeekOrAddNew({vb::Variant(1.0)});
         rs->SetValue(QStringLiteral("価格時点№"), vb::Variant(valueOf(ImNumber1[0])));
@@ -606,7 +606,7 @@ void kl_01::kl_file_put()
 {
     path_ = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + kelst::kFileListName;
     DAV_EVI::WithDatabase(path_, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
+        auto rs = db.OpenRecordset(kMainTableName, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->SeekOrAddNew({vb::Variant(static_cast<double>(kelst::State().CurrentDataFileNumber))});
         rs->SetValue(QStringLiteral("タイトル"), vb::Variant(ImText1[2]->text()));
@@ -820,7 +820,7 @@ void kl_01::FillGrid(int button)
     const QString master = CodeMaster(button == 1 ? 5 : 3, Prefecture());
     if (!ZkGlobal::FileExists(master)) return;
     DAV_EVI::WithDatabase(master, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
+        auto rs = db.OpenRecordset(kMainTableName, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         double last = 0;
         if (!(rs->IsEOF() && rs->IsBOF())) {

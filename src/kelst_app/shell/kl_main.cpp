@@ -101,7 +101,7 @@ const ButtonInfo* infoOf(int index)
     return nullptr;
 }
 
-QString makerSetting(const QString& key)
+QString makerIniValue(const QString& key)
 {
     return ZkGlobal::ReadIniString(QStringLiteral("Maker"), key, kelst::SystemSettingsFilePath(app::Folder()));
 }
@@ -487,7 +487,7 @@ void kl_main::SSCommand1_Click(int index)
     handingOver_ = 1;
     kelst::State().LastMenuIndex = static_cast<std::int16_t>(index);
     if (index == 16) {
-        const QString url = makerSetting(QStringLiteral("MapViewUrl"));
+        const QString url = makerIniValue(QStringLiteral("MapViewUrl"));
         if (url.isEmpty())
             ui::MsgBox(QStringLiteral("地図閲覧サイトのアドレスが設定されていません。"),
                        ui::vbExclamation | ui::vbOKOnly);

@@ -46,22 +46,22 @@
 
 namespace {
 
-kl_02_0*& loadedWindow()
+kl_02_0*& loadedListWindow()
 {
     static kl_02_0* window = nullptr;
     return window;
 }
 
-constexpr std::uint32_t kTabChosen = 0x0016B5EFu;  // (239, 181, 22)
-constexpr std::uint32_t kTabOther = 0x00E0E0E0u;   // (224, 224, 224)
+constexpr std::uint32_t kChosenTabBack = 0x0016B5EFu;  // (239, 181, 22)
+constexpr std::uint32_t kOtherTabBack = 0x00E0E0E0u;   // (224, 224, 224)
 const QString kLayoutSection = QStringLiteral("kl_02_0");
 const QString kLayoutPrefix = QStringLiteral("vaSpread1");
 const QString kNeedMarks = QStringLiteral("該当するデータに『印』をつけてください。");
 const QString kNeedMunicipality = QStringLiteral("市区町村コードを入力して下さい！");
 
-QString rgb(std::uint32_t bgr)
+QString styleColor(std::uint32_t bgr)
 {
-    return QStringLiteral("rgb(%1,%2,%3)").arg(bgr & 0xFF).arg((bgr >> 8) & 0xFF).arg((bgr >> 16) & 0xFF);
+    return QStringLiteral("styleColor(%1,%2,%3)").arg(bgr & 0xFF).arg((bgr >> 8) & 0xFF).arg((bgr >> 16) & 0xFF);
 }
 
 // The design widths of the text boxes in twips, by text box index.
@@ -115,8 +115,8 @@ kl_02_0::kl_02_0(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("kl_02_0"));
     setWindowTitle(QStringLiteral("標準宅地調書一覧"));
-    setStyleSheet(QStringLiteral("kl_02_0 { background: rgb(192,192,192); }"));
-    loadedWindow() = this;
+    setStyleSheet(QStringLiteral("kl_02_0 { background: styleColor(192,192,192); }"));
+    loadedListWindow() = this;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -150,7 +150,7 @@ kl_02_0::kl_02_0(QWidget* parent) : QDialog(parent)
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSize(9);
     List1->setFont(mono);
-    List1->setStyleSheet(QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));
+    List1->setStyleSheet(QStringLiteral("QListWidget { background: styleColor(0,128,128); color: white; }"));
     List1->hide();
     // The list never takes the focus: the code box keeps it while the user picks.
     List1->setFocusPolicy(Qt::NoFocus);
@@ -165,11 +165,11 @@ kl_02_0::kl_02_0(QWidget* parent) : QDialog(parent)
 kl_02_0::~kl_02_0()
 {
     Unload();
-    if (loadedWindow() == this) loadedWindow() = nullptr;
+    if (loadedListWindow() == this) loadedListWindow() = nullptr;
     for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
 }
 
-kl_02_0* kl_02_0::Loaded() { return loadedWindow(); }
+kl_02_0* kl_02_0::Loaded() { return loadedListWindow(); }
 
 void kl_02_0::Open(int copyMode)
 {
@@ -402,8 +402,8 @@ void kl_02_0::SSCommand1_Click(int index)
     page_ = index;
     for (int i = 0; i < 2; ++i) {
         const bool chosen = i == index;
-        SSCommand1[i]->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: black; }").arg(rgb(chosen ? kTabChosen : kTabOther)));
+        SSCommand1[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; }")
+                                         .arg(styleColor(chosen ? kChosenTabBack : kOtherTabBack)));
         SSPanel1[i]->setVisible(chosen);
     }
 }

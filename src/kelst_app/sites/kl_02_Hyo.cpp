@@ -45,7 +45,7 @@ namespace {
 
 namespace bulk = sites::bulk;
 
-const QString kCaption = QStringLiteral("標準宅地調書一括入力");
+const QString kBulkEntryCaption = QStringLiteral("標準宅地調書一括入力");
 const QString kSortSection = QStringLiteral("Sort(kl_02_Hyo)");
 constexpr int kListWidthTwips = 3200;
 constexpr int kTwipsPerPixel = 15;
@@ -75,7 +75,7 @@ QString colorSheet(std::uint32_t bgr)
 kl_02_Hyo::kl_02_Hyo(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("kl_02_Hyo"));
-    setWindowTitle(kCaption);
+    setWindowTitle(kBulkEntryCaption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowMinimizeButtonHint);
     auto* layout = new QVBoxLayout(this);

@@ -41,7 +41,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("標準宅地番号一括登録");
+const QString kNumberEntryCaption = QStringLiteral("標準宅地番号一括登録");
 const QString kWindowName = QStringLiteral("kl_02_IK");
 constexpr char16_t kColon = u'：';
 
@@ -71,7 +71,7 @@ QString rightAligned(const QString& text, int width)
 kl_02_IK::kl_02_IK(QWidget* parent) : QDialog(parent)
 {
     setObjectName(kWindowName);
-    setWindowTitle(kCaption);
+    setWindowTitle(kNumberEntryCaption);
     // No close box: the window is left through 戻る.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(11910 / 15, 7785 / 15);
@@ -82,7 +82,7 @@ kl_02_IK::kl_02_IK(QWidget* parent) : QDialog(parent)
 
     BuildCommandBars();
 
-    PanMainTitle = new QLabel(kCaption, this);
+    PanMainTitle = new QLabel(kNumberEntryCaption, this);
     PanMainTitle->setObjectName(QStringLiteral("PanMainTitle"));
     PanMainTitle->setAlignment(Qt::AlignCenter);
     PanMainTitle->setStyleSheet(
@@ -198,7 +198,7 @@ QAction* kl_02_IK::Tool(const QString& id) const { return findChild<QAction*>(id
 
 void kl_02_IK::PrepareWindow(double municipalityNo, const QString& municipalityName)
 {
-    setWindowTitle(kCaption);
+    setWindowTitle(kNumberEntryCaption);
     municipalityNo_ = municipalityNo;
     municipalityName_ = municipalityName;
     ExistingCount = 0;

@@ -40,14 +40,14 @@
 
 namespace {
 
-constexpr int kToTrash = MduFileOperation::FlagNoConfirmation | MduFileOperation::FlagAllowUndo;
+constexpr int kDeleteToTrash = MduFileOperation::FlagNoConfirmation | MduFileOperation::FlagAllowUndo;
 const QString kStampSection = QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞ日付");
 const QString kStampKey = QStringLiteral("日付");
 const QString kStampFormat = QStringLiteral("yyyy/MM/dd H:mm:ss");
 
 QString zkKelstIni() { return kelst::ProgramSettingsFilePath(app::Folder()); }
 
-QString inDataFile(const QString& name)
+QString dataFilePath(const QString& name)
 {
     return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + name;
 }
@@ -65,12 +65,12 @@ QString memoPath(int municipality)
     return kelst::MunicipalityFilePath(kelst::CurrentDataFileFolder(), municipality, kelst::MemoPriceFile);
 }
 
-QString textOf(const vb::Variant& v) { return DAV_EVI::NullToEmpty(v).toText(); }
+QString storedText(const vb::Variant& v) { return DAV_EVI::NullToEmpty(v).toText(); }
 
 void removeOld(const QString& name)
 {
-    const QString path = inDataFile(name);
-    if (ZkGlobal::FileExists(path)) MduFileOperation::DeleteFiles(path, kToTrash);
+    const QString path = dataFilePath(name);
+    if (ZkGlobal::FileExists(path)) MduFileOperation::DeleteFiles(path, kDeleteToTrash);
 }
 
 }  // namespace
@@ -210,7 +210,7 @@ void Kl_Upload::OpenForDataFile() { Open(DataFileSetup()); }
 Kl_Upload::Setup Kl_Upload::DataFileSetup()
 {
     Setup setup;
-    const QString title = inDataFile(kelst::kTitleFileName);
+    const QString title = dataFilePath(kelst::kTitleFileName);
     if (!ZkGlobal::FileExists(title)) {
         ui::MsgBox(QStringLiteral("表題入力を先に行ってください！"), ui::vbInformation);
         return setup;
@@ -221,7 +221,7 @@ Kl_Upload::Setup Kl_Upload::DataFileSetup()
         head->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (!head->NoMatch()) {
             setup.prefectureCode = vb::CInt(DAV_EVI::NullToNumber(head->Value(QStringLiteral("県コード№"))));
-            setup.prefectureName = vb::RTrim(textOf(head->Value(QStringLiteral("県コード"))));
+            setup.prefectureName = vb::RTrim(storedText(head->Value(QStringLiteral("県コード"))));
         }
         auto lines = db.OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
         lines->SetIndex(QStringLiteral("IDX1"));
@@ -230,7 +230,7 @@ Kl_Upload::Setup Kl_Upload::DataFileSetup()
             if (number == 0) continue;
             Row row;
             row.municipality = static_cast<int>(number);
-            row.municipalityName = textOf(lines->Value(QStringLiteral("市区町村")));
+            row.municipalityName = storedText(lines->Value(QStringLiteral("市区町村")));
             setup.rows.push_back(row);
         }
     });
@@ -374,7 +374,7 @@ bool Kl_Upload::StoredPairsMaySend()
                 });
             }))
             return false;
-        const QString pairFile = inDataFile(kelst::kBoundaryPairsName);
+        const QString pairFile = dataFilePath(kelst::kBoundaryPairsName);
         if (pairs && ZkGlobal::FileExists(pairFile) && !DAV_EVI::WithDatabase(pairFile, [&](jet::Database& db) {
                 webmap::AddNeighbourPairs(stale, db, PrefectureCode, {municipality});
             }))
@@ -386,10 +386,10 @@ bool Kl_Upload::StoredPairsMaySend()
 bool Kl_Upload::writeAndPut(const QString& name, const QString& content, bool pairFile)
 {
     QString error;
-    if (!webmap::WriteTextFile(inDataFile(name), content, &error)) {
-        ui::MsgBox(
-            QStringLiteral("ファイルを作成できませんでした。\r\n") + inDataFile(name) + QStringLiteral("\r\n") + error,
-            ui::vbExclamation | ui::vbOKOnly);
+    if (!webmap::WriteTextFile(dataFilePath(name), content, &error)) {
+        ui::MsgBox(QStringLiteral("ファイルを作成できませんでした。\r\n") + dataFilePath(name) +
+                       QStringLiteral("\r\n") + error,
+                   ui::vbExclamation | ui::vbOKOnly);
         return false;
     }
     return MduFtpVer::PutFileByFtp(name, MduFtpVer::RemoteFolder(session().settings(), pairFile), session());
@@ -438,9 +438,9 @@ void Kl_Upload::readSiteLines(jet::Recordset& rs, int intSikuNo,
         webmap::StepMeter(CSMeter1, ++done);
         // Named before the run as left out: never sent.
         if (!webmap::SiteFault(rs).isEmpty()) continue;
-        take(rs,
-             webmap::WebMapRecordLine(rs, memo.Find(rs), PrefectureCode, webmap::SiteLocationText(rs),
-                                      useClasses.CodeOf(textOf(rs.Value(QStringLiteral("用途区分")))), std::nullopt));
+        take(rs, webmap::WebMapRecordLine(rs, memo.Find(rs), PrefectureCode, webmap::SiteLocationText(rs),
+                                          useClasses.CodeOf(storedText(rs.Value(QStringLiteral("用途区分")))),
+                                          std::nullopt));
     }
 }
 
@@ -523,7 +523,7 @@ void Kl_Upload::Make_Neighbor_Data(int intSikuNo, int iKbn)
 {
     const QString name = QStringLiteral("n_") + two(PrefectureCode) + three(intSikuNo) + QStringLiteral(".txt");
     removeOld(name);
-    const QString pairs = inDataFile(kelst::kBoundaryPairsName);
+    const QString pairs = dataFilePath(kelst::kBoundaryPairsName);
     if (!ZkGlobal::FileExists(pairs)) {
         ui::MsgBox(QStringLiteral("隣接地データは存在しませんでした。"), ui::vbOKOnly);
         return;
@@ -542,7 +542,7 @@ void Kl_Upload::Make_Neighbor_Data_HyokaCD(int intSikuNo, int intHyokaCd, int iK
     const QString name =
         QStringLiteral("n_") + two(PrefectureCode) + three(intSikuNo) + five(intHyokaCd) + QStringLiteral(".txt");
     removeOld(name);
-    const QString pairs = inDataFile(kelst::kBoundaryPairsName);
+    const QString pairs = dataFilePath(kelst::kBoundaryPairsName);
     if (!ZkGlobal::FileExists(pairs)) {
         ui::MsgBox(QStringLiteral("隣接地データが存在しませんでした。"), ui::vbOKOnly);
         return;

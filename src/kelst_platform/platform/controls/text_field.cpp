@@ -15,7 +15,7 @@ namespace controls {
 
 namespace {
 
-QColor fromBgr(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+QColor paletteColor(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 }  // namespace
 
@@ -147,8 +147,8 @@ void TextField::applyColors()
 {
     QWidget* e = editor();
     QPalette p = e->palette();
-    p.setColor(QPalette::Base, fromBgr(backColor_));
-    p.setColor(QPalette::Text, fromBgr(foreColor_));
+    p.setColor(QPalette::Base, paletteColor(backColor_));
+    p.setColor(QPalette::Text, paletteColor(foreColor_));
     e->setPalette(p);
 }
 
