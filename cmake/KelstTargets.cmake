@@ -39,7 +39,7 @@ set(KELST_PCH_HEADERS
 set(KELST_BUILD_PATHS_DIR ${CMAKE_BINARY_DIR}/build-paths)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kelst_build_paths.h.in ${KELST_BUILD_PATHS_DIR}/kelst_build_paths.h @ONLY)
 
-set(KELST_UNITY_BATCH 8 CACHE STRING "Library sources compiled to one unit (1: each file alone)")
+set(KELST_UNITY_BATCH 16 CACHE STRING "Library sources compiled to one unit (1: each file alone)")
 # Files that compile alone, outside the batches: each such file costs a compile of its
 # own. Every file now shares a unit; a file whose helper meets a neighbour's name (a
 # redefinition, an ambiguous call) renames the helper to one that says what it does in
@@ -95,11 +95,10 @@ function(kelst_library name folder)
     add_library(${name} STATIC ${sources})
   endif()
   kelst_automoc_follows_sources(${name} ${sources})
-  # Eight files compile as one unit: most of a file's compile is the headers and the
-  # inline code of Qt they bring, instrumented again in every unit under the
-  # sanitizers; a unit of eight costs about what three files cost alone. Each file
-  # keeps its own helpers in a namespace of its own or under names no neighbour uses.
-  # The units are the batches of eight in the order of the files, each named by its
+  # Sixteen files compile as one unit: most of a file's compile is the headers and
+  # the inline code of Qt they bring, made again in every unit. Each file keeps its
+  # own helpers in a namespace of its own or under names no neighbour uses.
+  # The units are the batches of sixteen in the order of the files, each named by its
   # number; in the sanitizer build, which runs the start-up order check, a file of
   # KELST_RUNTIME_INIT makes a unit of its own beside its batch (<number>_<n>).
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
