@@ -199,10 +199,13 @@ QString slotName(int slot)
     return fieldOf(slot);
 }
 
+}  // namespace
+
 // The field numbers of one table by item, each looked up by name the first time it
 // is written: every record writes the same fields, and a look-up by name folds and
-// hashes the name again.
-class FieldSlots {
+// hashes the name again. Outside the unnamed namespace: the importer's file set,
+// declared in the header, holds them.
+class ImportFieldSlots {
 public:
     void set(jet::Recordset& rs, int slot, const vb::Variant& v)
     {
@@ -218,15 +221,13 @@ private:
     std::vector<int> at_;
 };
 
-}  // namespace
-
 // The files of one municipality the run writes, each in its own transaction.
 struct CsvImporter::Files {
     jet::DatabasePtr siteDb;
     jet::RecordsetPtr main, sub;
     jet::DatabasePtr memoDb;
     jet::RecordsetPtr memo;
-    FieldSlots mainAt, subAt, memoAt;
+    ImportFieldSlots mainAt, subAt, memoAt;
     // The files this run made, with the stamps their creator replaced: a run that is
     // undone takes them away again.
     struct Made {
@@ -376,7 +377,7 @@ jet::RecordsetPtr openTable(jet::Database& db, const QString& table)
 }
 
 // The key fields are those of items 1 … 5.
-void writeKey(jet::Recordset& rs, FieldSlots& at, const kelst::SiteKey& key)
+void writeKey(jet::Recordset& rs, ImportFieldSlots& at, const kelst::SiteKey& key)
 {
     at.set(rs, 1, vb::Variant(key.MunicipalityNo));
     at.set(rs, 2, vb::Variant(key.Municipality));
