@@ -57,7 +57,6 @@ set(KELST_ALONE
 # names go here. A file here keeps its place in the batches, so the units of the others
 # stay as they were.
 set(KELST_RUNTIME_INIT
-  kelst_app/sites/kl_02_IK.cpp
   kelst_app/sites/site_record.cpp
   kelst_app/sites/site_record_io.cpp
   kelst_app/webmap/Kl_Upload.cpp
