@@ -58,7 +58,6 @@ set(KELST_ALONE
 # stay as they were.
 set(KELST_RUNTIME_INIT
   kelst_app/sites/site_record.cpp
-  kelst_base/common/table_format.cpp
 )
 
 # A library made of every source file under its folder (src/<name>), which is also
