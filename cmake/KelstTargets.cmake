@@ -57,26 +57,7 @@ set(KELST_ALONE
 # names go here. A file here keeps its place in the batches, so the units of the others
 # stay as they were.
 set(KELST_RUNTIME_INIT
-  kelst_app/map/kml_layer.cpp
-  kelst_app/map/map_point_list.cpp
-  kelst_app/masters/master_remake.cpp
-  kelst_app/neighbour/contact_review.cpp
-  kelst_app/prefecture/print_patterns.cpp
-  kelst_app/pricelist/kl_prn_03.cpp
-  kelst_app/ranking/rank_list_sites.cpp
-  kelst_app/rename/Kl_Rename.cpp
-  kelst_app/shell/FrmVerCheck.cpp
-  kelst_app/shell/KAN_SETFOLDER.cpp
-  kelst_app/shell/kelst_work_files.cpp
-  kelst_app/shell/kl_file.cpp
-  kelst_app/sites/kl_02_Conv.cpp
-  kelst_app/sites/kl_02_Hyo.cpp
-  kelst_app/sites/kl_02_IK.cpp
   kelst_app/sites/site_record.cpp
-  kelst_app/sites/site_record_io.cpp
-  kelst_app/webmap/Kl_Upload.cpp
-  kelst_base/common/file_dialogs.cpp
-  kelst_base/common/table_format.cpp
 )
 
 # A library made of every source file under its folder (src/<name>), which is also

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kStyleId = QStringLiteral("SYM01_Symbol");
+constexpr kelst::StoredName kStyleId = u"SYM01_Symbol";
 
 // Characters a key cannot keep in a file name: "%" (the escape itself), the path
 // separators, what Windows refuses in names, and control characters.

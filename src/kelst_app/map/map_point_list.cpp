@@ -25,8 +25,8 @@
 
 namespace {
 
-const QString kMainTable = schema::kMainTable;
-const QString kPrimary = QStringLiteral("IDX1");
+constexpr kelst::StoredName kMainTable = schema::kMainTable;
+constexpr kelst::StoredName kPrimary = u"IDX1";
 
 // The header captions of the 67 columns, in order.
 const char16_t* const kCaptions[MapPoint::kColumns] = {

@@ -23,7 +23,7 @@ namespace kelst {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+QString crLf() { return QStringLiteral("\r\n"); }
 
 }  // namespace
 
@@ -78,8 +78,8 @@ qint16 RemakeMasterFolder(const QString& version, const QString& kind)
         else failed << file.fileName();
     }
     if (!failed.isEmpty()) {
-        ui::MsgBox(QStringLiteral("次のマスタを再作成できませんでした。元のファイルはそのまま残っています。") + kCrLf +
-                       failed.join(kCrLf),
+        ui::MsgBox(QStringLiteral("次のマスタを再作成できませんでした。元のファイルはそのまま残っています。") + crLf() +
+                       failed.join(crLf()),
                    ui::vbExclamation);
     }
     ZkGlobal::WriteIniString(kMasterRemakeSection, key, stampFile, stamps::ProgramStamp());

@@ -55,10 +55,13 @@ ReviewRow rowOf(const jet::Recordset& rs)
     return r;
 }
 
-const QString kOrder = QStringLiteral(
-                           " ORDER BY %1.市区町村№, %1.市区町村, %1.標準宅地番号, "
-                           "%1.標準宅地番号１, %1.標準宅地番号２")
-                           .arg(schema::kMainTable);
+QString siteOrder()
+{
+    return QStringLiteral(
+               " ORDER BY %1.市区町村№, %1.市区町村, %1.標準宅地番号, "
+               "%1.標準宅地番号１, %1.標準宅地番号２")
+        .arg(schema::kMainTable);
+}
 
 // The printed site number in its two parts: the text, which gives way where the
 // column is short of room, and the number after it, printed whole.
@@ -153,7 +156,7 @@ std::vector<ReviewRow> SelectReviewRows(const QString& folder, const ReviewOptio
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         if (o.mode == 1) {
             // The first row of each contact point and municipality, in stored order.
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1").arg(schema::kMainTable) + kOrder +
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1").arg(schema::kMainTable) + siteOrder() +
                                            QStringLiteral(", %1.行番号").arg(schema::kMainTable),
                                        jet::dbOpenSnapshot);
             std::map<std::pair<double, double>, ReviewRow> first;
@@ -179,7 +182,7 @@ std::vector<ReviewRow> SelectReviewRows(const QString& folder, const ReviewOptio
         }
         sql += QStringLiteral(")");
         if (o.mode == 2) sql += QStringLiteral(" And %1.主要接点 <> ''").arg(schema::kMainTable);
-        auto rs = db.OpenRecordset(sql + kOrder + QStringLiteral(", %1.行番号").arg(schema::kMainTable),
+        auto rs = db.OpenRecordset(sql + siteOrder() + QStringLiteral(", %1.行番号").arg(schema::kMainTable),
                                    jet::dbOpenSnapshot, params);
         for (; !rs->IsEOF(); rs->MoveNext()) rows.push_back(rowOf(*rs));
     });

@@ -26,8 +26,8 @@ namespace kelst {
 
 namespace {
 
-const QString kMain = schema::kMainTable;
-const QString kCells = schema::kSubTable;
+constexpr kelst::StoredName kMain = schema::kMainTable;
+constexpr kelst::StoredName kCells = schema::kSubTable;
 
 void createIfMissing(const QString& path)
 {
@@ -45,7 +45,7 @@ void DeletePrintPattern(const QString& path, const QString& title)
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         // Only the two tables of the pattern file; the title is a bound value.
         db.BeginTrans();
-        for (const QString& table : {kMain, kCells})
+        for (const kelst::StoredName& table : {kMain, kCells})
             db.Execute(QStringLiteral("DELETE FROM %1 WHERE タイトル = ?").arg(table), {vb::Variant(title)});
         db.CommitTrans();
     });
@@ -122,7 +122,7 @@ bool SavePrintPattern(const QString& path, const prefecture::PatternTexts& texts
         }
         // The old rows of the title go and the new ones come in one transaction.
         dbscope::Transaction transaction(db);
-        for (const QString& table : {kMain, kCells})
+        for (const kelst::StoredName& table : {kMain, kCells})
             db.Execute(QStringLiteral("DELETE FROM %1 WHERE タイトル = ?").arg(table), {vb::Variant(texts.title)});
         auto main = db.OpenRecordset(kMain, jet::dbOpenTable);
         main->AddNew();

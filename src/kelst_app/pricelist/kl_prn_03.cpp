@@ -35,7 +35,7 @@
 
 namespace {
 
-const QString kMemoPrintSection = QStringLiteral("kl_prn_03");
+constexpr kelst::StoredName kMemoPrintSection = u"kl_prn_03";
 
 QString textOf(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
 double numberOf(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }

@@ -19,8 +19,8 @@ namespace {
 double number(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
 QString text(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
 
-const QString kSites = QStringLiteral("主テーブル1");
-const QString kGroups = QStringLiteral("主テーブル2");
+constexpr kelst::StoredName kSites = u"主テーブル1";
+constexpr kelst::StoredName kGroups = u"主テーブル2";
 
 QString keyJoin(const QString& left, const QString& right)
 {

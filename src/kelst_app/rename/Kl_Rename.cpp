@@ -52,8 +52,8 @@ namespace {
 constexpr std::uint32_t kTeal = 0x808000;  // RGB 0, 128, 128
 constexpr std::uint32_t kNavy = 0x800000;  // RGB 0, 0, 128
 
-const QString kRenameSection = QStringLiteral("Kl_Rename");
-const QString kCursorKey = QStringLiteral("ｶｰｿﾙ移動");
+constexpr kelst::StoredName kRenameSection = u"Kl_Rename";
+constexpr kelst::StoredName kCursorKey = u"ｶｰｿﾙ移動";
 
 // ZkKelst.ini of the program's folder.
 QString programSettings() { return kelst::ProgramSettingsFilePath(app::Folder()); }

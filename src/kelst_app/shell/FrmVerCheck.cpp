@@ -20,8 +20,8 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("FrmVerCheck");
-const QString kKey = QStringLiteral("ExeOpen");
+constexpr kelst::StoredName kSection = u"FrmVerCheck";
+constexpr kelst::StoredName kKey = u"ExeOpen";
 
 bool isWebAddress(const QString& text)
 {

@@ -34,7 +34,7 @@ const Row kRowsInfo[KAN_SETFOLDER::kRows] = {
     {u"事例マスタの場所：", u"事例マスタパス", u"事例マスタパス"},
 };
 
-const QString kFolderSection = QStringLiteral("KAN_SETFOLDER");
+constexpr kelst::StoredName kFolderSection = u"KAN_SETFOLDER";
 
 QString settingsFile() { return kelst::FolderSettingsFilePath(app::Folder()); }
 

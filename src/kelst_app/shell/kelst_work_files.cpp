@@ -17,9 +17,9 @@ namespace kelst {
 
 namespace {
 
-const QString kStampSection = QStringLiteral("ﾊﾞｰｼﾞｮﾝ");
-const QString kStampKey = QStringLiteral("Data");
-const QString kPurgeStamp = QStringLiteral("20220111");
+constexpr kelst::StoredName kStampSection = u"ﾊﾞｰｼﾞｮﾝ";
+constexpr kelst::StoredName kStampKey = u"Data";
+constexpr kelst::StoredName kPurgeStamp = u"20220111";
 
 QStringList workPatterns()
 {
@@ -65,7 +65,7 @@ int DeleteWorkFiles(const QString& folder, int alsoAppFolders)
 void PurgeWorkFilesOnce()
 {
     const QString stampFile = kelst::SystemSettingsFilePath(State().DataFolder);
-    if (ZkGlobal::ReadIniString(kStampSection, kStampKey, stampFile) >= kPurgeStamp) return;
+    if (ZkGlobal::ReadIniString(kStampSection, kStampKey, stampFile) >= QString(kPurgeStamp)) return;
     bool first = true;
     for (int number = 1; number <= 300; ++number) {
         const QString folder = DataFileFolder(number);

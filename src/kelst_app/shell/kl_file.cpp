@@ -62,7 +62,7 @@ kl_file*& loadedList()
     return list;
 }
 
-const QString kMainTable = schema::kMainTable;
+constexpr kelst::StoredName kMainTable = schema::kMainTable;
 
 QString listPath() { return ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + kelst::kFileListName; }
 

@@ -28,8 +28,6 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("標準宅地調書文字列置換");
-
 struct Factor {
     const char16_t* caption;
     const char16_t* field;
@@ -107,7 +105,7 @@ int kl_02_Conv::FactorMaster(const QString& caption)
 kl_02_Conv::kl_02_Conv(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("kl_02_Conv"));
-    setWindowTitle(kCaption);
+    setWindowTitle(QStringLiteral("標準宅地調書文字列置換"));
     // No close box: 戻る closes the dialog.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(6570 / 15, 8085 / 15);

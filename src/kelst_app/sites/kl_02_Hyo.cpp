@@ -45,8 +45,7 @@ namespace {
 
 namespace bulk = sites::bulk;
 
-const QString kBulkEntryCaption = QStringLiteral("標準宅地調書一括入力");
-const QString kSortSection = QStringLiteral("Sort(kl_02_Hyo)");
+constexpr kelst::StoredName kSortSection = u"Sort(kl_02_Hyo)";
 constexpr int kListWidthTwips = 3200;
 constexpr int kTwipsPerPixel = 15;
 constexpr std::uint32_t kTeal = 0x00808000u, kNavy = 0x00800000u;
@@ -75,7 +74,7 @@ QString colorSheet(std::uint32_t bgr)
 kl_02_Hyo::kl_02_Hyo(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("kl_02_Hyo"));
-    setWindowTitle(kBulkEntryCaption);
+    setWindowTitle(QStringLiteral("標準宅地調書一括入力"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowMinimizeButtonHint);
     auto* layout = new QVBoxLayout(this);

@@ -41,8 +41,7 @@
 
 namespace {
 
-const QString kNumberEntryCaption = QStringLiteral("標準宅地番号一括登録");
-const QString kWindowName = QStringLiteral("kl_02_IK");
+constexpr kelst::StoredName kWindowName = u"kl_02_IK";
 constexpr char16_t kColon = u'：';
 
 // Digits as the numbering reads them: 0-9 in half or full width.
@@ -71,7 +70,7 @@ QString rightAligned(const QString& text, int width)
 kl_02_IK::kl_02_IK(QWidget* parent) : QDialog(parent)
 {
     setObjectName(kWindowName);
-    setWindowTitle(kNumberEntryCaption);
+    setWindowTitle(QStringLiteral("標準宅地番号一括登録"));
     // No close box: the window is left through 戻る.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(11910 / 15, 7785 / 15);
@@ -82,7 +81,7 @@ kl_02_IK::kl_02_IK(QWidget* parent) : QDialog(parent)
 
     BuildCommandBars();
 
-    PanMainTitle = new QLabel(kNumberEntryCaption, this);
+    PanMainTitle = new QLabel(windowTitle(), this);
     PanMainTitle->setObjectName(QStringLiteral("PanMainTitle"));
     PanMainTitle->setAlignment(Qt::AlignCenter);
     PanMainTitle->setStyleSheet(
@@ -198,7 +197,6 @@ QAction* kl_02_IK::Tool(const QString& id) const { return findChild<QAction*>(id
 
 void kl_02_IK::PrepareWindow(double municipalityNo, const QString& municipalityName)
 {
-    setWindowTitle(kNumberEntryCaption);
     municipalityNo_ = municipalityNo;
     municipalityName_ = municipalityName;
     ExistingCount = 0;

@@ -17,9 +17,9 @@ namespace sites {
 
 namespace {
 
-const QString kMainTable = schema::kMainTable;
-const QString kSubTable = schema::kSubTable;
-const QString kPrimary = QStringLiteral("IDX1");
+constexpr kelst::StoredName kMainTable = schema::kMainTable;
+constexpr kelst::StoredName kSubTable = schema::kSubTable;
+constexpr kelst::StoredName kPrimary = u"IDX1";
 
 std::vector<vb::Variant> keyValues(const kelst::SiteKey& key)
 {
@@ -166,7 +166,7 @@ bool DeleteSiteRecord(jet::Database& db, const kelst::SiteKey& key)
 {
     bool found = false;
     dbscope::Transaction transaction(db);
-    for (const QString& table : {kMainTable, kSubTable}) {
+    for (const kelst::StoredName& table : {kMainTable, kSubTable}) {
         auto rs = db.OpenRecordset(table, jet::dbOpenTable);
         rs->SetIndex(kPrimary);
         rs->Seek(QStringLiteral("="), keyValues(key));

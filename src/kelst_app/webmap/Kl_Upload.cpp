@@ -41,9 +41,9 @@
 namespace {
 
 constexpr int kDeleteToTrash = MduFileOperation::FlagNoConfirmation | MduFileOperation::FlagAllowUndo;
-const QString kStampSection = QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞ日付");
-const QString kStampKey = QStringLiteral("日付");
-const QString kStampFormat = QStringLiteral("yyyy/MM/dd H:mm:ss");
+constexpr kelst::StoredName kStampSection = u"ｱｯﾌﾟﾛｰﾄﾞ日付";
+constexpr kelst::StoredName kStampKey = u"日付";
+constexpr kelst::StoredName kStampFormat = u"yyyy/MM/dd H:mm:ss";
 
 QString zkKelstIni() { return kelst::ProgramSettingsFilePath(app::Folder()); }
 

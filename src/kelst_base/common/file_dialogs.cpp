@@ -11,7 +11,7 @@ namespace {
 
 using Request = ui::FileDialogRequest;
 
-const QString kFolderTitle = QStringLiteral("ﾌｫﾙﾀﾞを選択してください");
+QString folderTitle() { return QStringLiteral("ﾌｫﾙﾀﾞを選択してください"); }
 
 QString folderDialog(QWidget* owner, const QString& prompt, const QString& initialPath, bool statusLine, bool newStyle)
 {
@@ -26,7 +26,7 @@ QString folderDialog(QWidget* owner, const QString& prompt, const QString& initi
 }
 
 // The remembered PDF folder: a per-user value in the section named after the program.
-const QString kPdfKey = QStringLiteral("PDF保存場所");
+constexpr kelst::StoredName kPdfKey = u"PDF保存場所";
 
 }  // namespace
 
@@ -40,11 +40,11 @@ QString BrowseFolderFrom(QWidget* owner, const QString& prompt, const QString& i
 
 QString BrowseFolder(QWidget* owner, QString& title, const QString& initialPath)
 {
-    if (title.isEmpty()) title = kFolderTitle;
+    if (title.isEmpty()) title = folderTitle();
     return folderDialog(owner, title, initialPath, false, false);
 }
 
-QString SelectFolder(QWidget* owner) { return folderDialog(owner, kFolderTitle, QString(), false, false); }
+QString SelectFolder(QWidget* owner) { return folderDialog(owner, folderTitle(), QString(), false, false); }
 
 }  // namespace ZkGlobal
 

@@ -10,8 +10,8 @@ namespace MduClsTSub {
 
 namespace {
 
-const QString kKey = QStringLiteral("F_CODE");
-const QString kCrLf = QStringLiteral("\r\n");
+constexpr kelst::StoredName kKey = u"F_CODE";
+QString crLf() { return QStringLiteral("\r\n"); }
 
 // At most this many columns are examined for one UPDATE statement.
 constexpr std::int32_t kColumnsPerUpdate = 127;
@@ -31,7 +31,7 @@ QString columnOf(const QString& name) { return QStringLiteral("[") + name + QStr
 // cannot be named, so the statement is refused.
 vb::Variant keyOf(TableFormat& obj)
 {
-    const vb::Variant key = obj.COLDATA(kKey);
+    const vb::Variant key = obj.COLDATA(QString(kKey));
     if (key.isEmpty() || key.isNull()) refuseEmpty(kKey);
     return key;
 }
@@ -211,14 +211,14 @@ bool InsertRecord(jet::Database& db, TableFormat& obj, bool fullRow)
 {
     vb::Variant previousKey;
     try {
-        previousKey = obj.COLDATA(kKey);
+        previousKey = obj.COLDATA(QString(kKey));
     } catch (const vb::Error&) {
         return false;
     }
     const bool ok = inTransaction(db, [&] {
         if (fullRow) {
             const std::int32_t k = NextKey(db, obj);
-            obj.SetCOLDATA(kKey, vb::Variant(k));
+            obj.SetCOLDATA(QString(kKey), vb::Variant(k));
             return InsertFullRow(db, obj);
         }
         return InsertKeyRow(db, obj) && UpdateRecord(db, obj);
@@ -226,7 +226,7 @@ bool InsertRecord(jet::Database& db, TableFormat& obj, bool fullRow)
     if (!ok) {
         // Nothing was added: the object keeps the key it had.
         try {
-            obj.SetCOLDATA(kKey, previousKey);
+            obj.SetCOLDATA(QString(kKey), previousKey);
         } catch (const vb::Error&) {
         }
     }
@@ -242,7 +242,7 @@ bool InsertKeyRow(jet::Database& db, TableFormat& obj)
                             QStringLiteral(" Values ") + QStringLiteral(" ( ") + QStringLiteral(" ") +
                             QStringLiteral("?") + QStringLiteral(" ) ");
         if (!ExecuteSql(db, sql, {vb::Variant(k)})) return false;
-        obj.SetCOLDATA(kKey, vb::Variant(k));
+        obj.SetCOLDATA(QString(kKey), vb::Variant(k));
         return true;
     } catch (const vb::Error&) {
         return false;
@@ -252,12 +252,12 @@ bool InsertKeyRow(jet::Database& db, TableFormat& obj)
 QString BuildInsertLists(TableFormat& obj, std::vector<vb::Variant>& values)
 {
     const std::int32_t count = obj.ItemCount();
-    QString names = QStringLiteral(" ( ") + kCrLf;
+    QString names = QStringLiteral(" ( ") + crLf();
     for (std::int32_t i = 1; i <= count; ++i) {
-        if (i > 1) names += QStringLiteral(" , ") + kCrLf;
+        if (i > 1) names += QStringLiteral(" , ") + crLf();
         names += QStringLiteral(" ") + columnOf(obj.ColName(i));
     }
-    names += QStringLiteral(" ) ") + kCrLf + QStringLiteral(" Values  ") + kCrLf + QStringLiteral(" (  ") + kCrLf;
+    names += QStringLiteral(" ) ") + crLf() + QStringLiteral(" Values  ") + crLf() + QStringLiteral(" (  ") + crLf();
     QString marks;
     for (std::int32_t i = 1; i <= count; ++i) {
         if (i > 1) marks += QStringLiteral(" , ");
@@ -270,7 +270,7 @@ QString BuildInsertLists(TableFormat& obj, std::vector<vb::Variant>& values)
             values.push_back(v);
         }
     }
-    return names + marks + QStringLiteral(" ) ") + kCrLf;
+    return names + marks + QStringLiteral(" ) ") + crLf();
 }
 
 bool InsertFullRow(jet::Database& db, TableFormat& obj)
