@@ -295,8 +295,6 @@ TEST_F(ReportTest, AMissingFormEndsTheJobWithAMessage)
     EXPECT_FALSE(MduPrint_V7::FirstPagePending());
 }
 
-}  // namespace
-
 // Both layouts with the longest values the files hold beside ordinary ones: row 1
 // carries a site number, municipality, address and remark as long as their stored
 // width, row 2 a 10-character site number, a 9-character municipality, a 28-character
@@ -575,5 +573,7 @@ TEST_F(ReportTest, TheFirstLayoutKeepsASitesTextApartFromItsNumber)
         EXPECT_EQ(cells, 2) << texts[i].toStdString();  // sides A and B
     }
 }
+
+}  // namespace
 
 }  // namespace boundary_report_test

@@ -407,8 +407,6 @@ TEST_F(GroupDialogTest, AMissingFormStopsTheRunAfterOneMessage)
     EXPECT_NE(dialog.Text1->text(), QStringLiteral("印刷終了しました！"));
 }
 
-}  // namespace
-
 // The frames filled with the longest values the files hold beside ordinary ones: the
 // large representative with a site number, location and appraiser as long as their
 // stored width, the members with a 20-byte number, a 28-character location, 9-digit
@@ -534,5 +532,7 @@ TEST_F(GroupSheetTest, RealLengthsKeepNumbersAndNamesWhole)
     // An address of 40 characters takes the box's second line and prints whole.
     EXPECT_TRUE(testsupport::PrintsWholeText(fit, kAddress.left(40)));
 }
+
+}  // namespace
 
 }  // namespace group_sheet_test

@@ -40,7 +40,7 @@ protected:
     {
         makeSiteFile(201);
         auto db = jet::OpenDatabase(siteFile(201));
-        for (const QString table : {QStringLiteral("主テーブル"), QStringLiteral("サブテーブル")}) {
+        for (const QString& table : {QStringLiteral("主テーブル"), QStringLiteral("サブテーブル")}) {
             auto rs = db->OpenRecordset(table, jet::dbOpenTable);
             for (int i = 1; i <= kSites; ++i) {
                 const kelst::SiteKey k = listSite(i);

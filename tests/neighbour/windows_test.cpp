@@ -369,10 +369,6 @@ TEST_F(NeighbourWindowsTest, PriceListPrintsRowsAndPagesByLayout)
     w.hide();
 }
 
-}  // namespace
-
-namespace {
-
 // Renders each window at 1366x768 when KELST_SCREENSHOTS names a folder.
 // The longest municipality name shows whole in every municipality column of the
 // three windows: the pair grid's partner, the municipality lists of the print tabs.
@@ -480,8 +476,6 @@ TEST_F(NeighbourWindowsTest, ScreenshotsWhenAsked)
         d.hide();
     }
 }
-
-}  // namespace
 
 // The standard-site price list in its three layouts with the longest values the site
 // file holds beside ordinary ones: site 1 with a site number, address and appraiser as
@@ -747,5 +741,7 @@ TEST_F(NeighbourWindowsTest, ReviewKeepsSiteNumbersAndRealNamesWhole)
     EXPECT_EQ(municipalities, 8);
     EXPECT_EQ(names, 4);
 }
+
+}  // namespace
 
 }  // namespace windows_test

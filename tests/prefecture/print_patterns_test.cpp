@@ -122,7 +122,7 @@ TEST_F(PatternTest, OverwriteAsksAndNoKeepsTheOldRows)
 TEST_F(PatternTest, DeleteRemovesOnlyTheMarkedTitles)
 {
     writeTitle(QStringLiteral("東京都"), {});
-    for (const QString t : {QStringLiteral("O'Hara"), QStringLiteral("残す"), QStringLiteral("消す")})
+    for (const QString& t : {QStringLiteral("O'Hara"), QStringLiteral("残す"), QStringLiteral("消す")})
         kelst::SavePrintPattern(patterns(), {t, {}, {}, {}}, grid(t));
     kelst::SavePrintPattern(patterns(), {prefecture::kLastPatternTitle, {}, {}, {}}, grid(QStringLiteral("x")));
     kl_Ken_02 list;

@@ -44,7 +44,7 @@ TEST_F(PrefecturePictures, WindowsAt1366x768)
     const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");
     if (out.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
     QDir().mkpath(out);
-    for (const QString form : {QStringLiteral("kl_Ken_02_01.crf"), QStringLiteral("kl_Ken_02_02.crf")})
+    for (const QString& form : {QStringLiteral("kl_Ken_02_01.crf"), QStringLiteral("kl_Ken_02_02.crf")})
         ASSERT_TRUE(
             testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + form),
                                     testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/") + form)));

@@ -56,7 +56,9 @@ TEST(CellTextLines, EveryLineOfATextInOneLettering)
         const MduPrint_V7::OneWidthLines set = MduPrint_V7::LinesInOneWidth(c.text, c.font, c.width, broken);
         EXPECT_EQ(set.lines.join(QString()), c.text.whole());
         EXPECT_LE(set.lines.size(), broken.size());
-        if (c.text.endOnOwnLine) EXPECT_EQ(set.lines.back(), c.text.end);
+        if (c.text.endOnOwnLine) {
+            EXPECT_EQ(set.lines.back(), c.text.end);
+        }
         for (const QString& line : set.lines)
             EXPECT_LE(report::lineWidth(line, set.font), c.width) << line.toStdString();
         EXPECT_EQ(set.font.height, c.font.height);

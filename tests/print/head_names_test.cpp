@@ -66,7 +66,9 @@ TEST(HeadNames, TakeTheHeadsLinesBeforeTheyAreCut)
                 EXPECT_FALSE(t.cut) << t.lines.join(u'/').toStdString();
                 EXPECT_EQ(t.lines.join(QString()), name) << t.lines.join(u'/').toStdString();
                 // A short name on one line at the head's lettering.
-                if (name.size() <= 3) EXPECT_EQ(t.lines.size(), 1);
+                if (name.size() <= 3) {
+                    EXPECT_EQ(t.lines.size(), 1);
+                }
             }
             EXPECT_EQ(seen, 1);
         }

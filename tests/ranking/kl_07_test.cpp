@@ -363,12 +363,6 @@ TEST_F(Kl07PrintTest, PrintCommandsNeedATick)
     EXPECT_TRUE(rec.pages.empty());
 }
 
-}  // namespace
-
-}  // namespace kl_07_test
-
-namespace kl_07_test {
-
 // The use-class list opens at its left edge with both of its columns in view, the
 // mark first.
 TEST_F(Kl07Test, TheUseClassListOpensWithItsMarkColumnInView)
@@ -412,5 +406,7 @@ TEST_F(Kl07Test, TheLongestMunicipalityNameShowsWhole)
     const QRect view = list->viewport()->rect();
     for (int col : {1, 2, 3}) EXPECT_TRUE(view.contains(list->cellRect(col, 1))) << col;
 }
+
+}  // namespace
 
 }  // namespace kl_07_test

@@ -267,8 +267,6 @@ TEST_F(RepresentativePriceListTest, SiteNumberCellsInTheirThreeForms)
     EXPECT_EQ(textEndingAt(p, 8800, y3 + 650), QStringLiteral(" － 7"));
 }
 
-}  // namespace
-
 // List and site pages with review lines, one site with ordinary long values and one
 // with a site number, address, appraiser and subcommittee as long as their stored
 // width: no text leaves its box or the paper or runs over another (the row's
@@ -376,5 +374,7 @@ TEST_F(RepresentativePriceListTest, RealLengthsPrintWhole)
         }
     }
 }
+
+}  // namespace
 
 }  // namespace representative_price_list_test

@@ -295,8 +295,6 @@ TEST_F(StudyPriceListTest, KindLabelsAndKeptRuns)
     EXPECT_EQ(representative::KeptEntries(all, 6).size(), 5u);
 }
 
-}  // namespace
-
 // The study-object list with the longest values: one site with a site number, address
 // and appraiser as long as their stored width and a review row naming a site number as
 // long as its own, beside a site with site and review site numbers of 20 bytes, a
@@ -402,5 +400,7 @@ TEST_F(StudyPriceListTest, RealLengthsPrintWhole)
         EXPECT_LE(cut, 1) << where;
     }
 }
+
+}  // namespace
 
 }  // namespace study_price_list_test

@@ -296,8 +296,8 @@ TEST_F(StartupTest, ShippedMastersAreStampedSoTheNextStartLeavesThemAlone)
     EXPECT_EQ(stamps::ReadDatabaseVersion(path("MST"), "MST1_001.MDB"), stamps::ProgramSchemaStamp());
     EXPECT_EQ(stamps::ReadDatabaseVersion(path("BUN"), "BUN_001.MDB"), stamps::ProgramSchemaStamp());
     kelst::PrepareDataFolders();
-    for (size_t i = 0; i < installed.size(); ++i)
-        EXPECT_EQ(content(installed[i]), before[i]) << installed[i].toStdString();
+    for (qsizetype i = 0; i < installed.size(); ++i)
+        EXPECT_EQ(content(installed[i]), before[static_cast<std::size_t>(i)]) << installed[i].toStdString();
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{});
 }
 

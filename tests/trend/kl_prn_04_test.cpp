@@ -265,8 +265,6 @@ TEST_F(KlPrn04Test, CancelledPdfDialogPrintsNothing)
     EXPECT_TRUE(kelst::State().PdfOutputPath.isEmpty());
 }
 
-}  // namespace
-
 // Six numbered sites whose texts run from 10 characters to the longest the file holds,
 // with 8- and 9-digit prices, rates and change rates: every figure stays in its column,
 // none runs into the rate beside it or crosses a rule. Each site follows a numbered row:
@@ -350,5 +348,7 @@ TEST_F(KlPrn04Test, LongPricesStayInTheirColumns)
     EXPECT_EQ(std::count_if(fit.texts.begin(), fit.texts.end(), [](const auto& t) { return t.text == u"123,456,789"; }),
               n);
 }
+
+}  // namespace
 
 }  // namespace kl_prn_04_test

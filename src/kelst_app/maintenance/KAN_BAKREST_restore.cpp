@@ -151,15 +151,16 @@ void KAN_BAKREST::RESTOR_START()
     }
     const QString manifest = source + *prefix + base + QStringLiteral(".LST");
     QFile mf(fs::resolve(manifest));
-    const std::optional<std::int32_t> count =
-        mf.open(QIODevice::ReadOnly) ? kelst::backup::ManifestPieceCount(mf.read(4096)) : std::nullopt;
+    const std::int32_t count =
+        (mf.open(QIODevice::ReadOnly) ? kelst::backup::ManifestPieceCount(mf.read(4096)) : std::nullopt).value_or(0);
     mf.close();
-    // A set has at least one piece: a count below that names no set.
-    if (!count || *count < 1) {
+    // A set has at least one piece: a count below that names no set (nor does a
+    // manifest that cannot be read).
+    if (count < 1) {
         noSet();
         return;
     }
-    DiskCount = *count;
+    DiskCount = count;
     // A restore cut off before settles first: its folder back, its work folder gone.
     kelst::maintenance::SettleCutOffRestores();
     // The set as the user knows it: the pieces on the medium.
