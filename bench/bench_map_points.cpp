@@ -12,8 +12,9 @@
 //
 // For instruction counts run one side under callgrind and collect in the timed
 // function only, e.g.
-//   valgrind --tool=callgrind --toggle-collect='*BuildList*' bench_map_points \
+//   valgrind --tool=callgrind --toggle-collect='*BuildList*' bench_map_points
 //     --benchmark_filter='BM_MapPointList/3000$' --benchmark_min_time=0.01
+// (one command line)
 
 #include "bench_ratio.h"
 #include "bench_raw_sqlite.h"

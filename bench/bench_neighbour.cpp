@@ -266,6 +266,15 @@ void BM_PairRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_PairRefresh)->Unit(benchmark::kMillisecond);
 
+// A statement of the reference: its head, then the site key's condition. Appended,
+// not added with +: GCC 12 warns of a bound it cannot see in the inlined operator+.
+std::string siteQuery(const char* head)
+{
+    std::string sql(head);
+    sql.append(kKeyWhere);
+    return sql;
+}
+
 void BM_PairRefreshRawSqlite(benchmark::State& state)
 {
     const QString f = LayerFolder();
@@ -278,9 +287,8 @@ void BM_PairRefreshRawSqlite(benchmark::State& state)
         for (int k = 0; k < 2; ++k) {
             h[k] = benchraw::open(f + QStringLiteral("/kl_%1_h.MDB").arg(201 + k));
             m[k] = benchraw::open(f + QStringLiteral("/kl_%1_m.MDB").arg(201 + k));
-            sh[k] = benchraw::prepare(
-                h[k], (std::string("SELECT 担当鑑定士, 用途区分, 分科会 FROM 主テーブル ") + kKeyWhere).c_str());
-            sm[k] = benchraw::prepare(m[k], (std::string("SELECT 今回標準価格A FROM 主テーブル ") + kKeyWhere).c_str());
+            sh[k] = benchraw::prepare(h[k], siteQuery("SELECT 担当鑑定士, 用途区分, 分科会 FROM 主テーブル ").c_str());
+            sm[k] = benchraw::prepare(m[k], siteQuery("SELECT 今回標準価格A FROM 主テーブル ").c_str());
         }
         benchraw::exec(pr, "BEGIN");
         sqlite3_stmt* sel = benchraw::prepare(
