@@ -447,6 +447,50 @@ TEST_F(UploadTest, PictureAt1366x768)
     ASSERT_TRUE(window->grab().toImage().save(dir + QStringLiteral("/Kl_Upload.png")));
 }
 
+// The box before sending with more records than it lists, read as the scripted boxes
+// keep it: five of each part, in the order met, the other nine of each counted; no file
+// is written or sent after いいえ.
+TEST_F(UploadTest, TheBoxOfALongListNamesFiveOfEachPartAndCountsTheRest)
+{
+    testsupport::LocalFtpServer server(kUser, kPassword);
+    REQUIRE_SERVER(server);
+    pointAt(server);
+    secrets::write(QStringLiteral("upload/") + kUser + QStringLiteral("@127.0.0.1"), kPassword);
+    useCodeFolder();
+    testsupport::WriteCodeMaster(3, kl_mst::CodeMasterPath(3, 1), {{1, 7, QStringLiteral("東区")}});
+    std::vector<Values> sites{site(7, QStringLiteral("東区"), QStringLiteral("東"), 1, 0)};
+    for (int n = 1; n <= 14; ++n) {
+        sites.push_back(site(7, QStringLiteral("旧東区"), QStringLiteral("東"), 100 + n, 12));
+        sites.push_back(site(n % 2 ? 1007 : 0, QStringLiteral("東区"), QStringLiteral("東"), 200 + n, 3));
+    }
+    addRows(7, QStringLiteral("_h"), sites);
+    writePairs({});
+    open(1, 1, {{7, QStringLiteral("東区")}});
+    tickAll();
+    ui::script::reset();
+    ui::script::answer(ui::vbNo);
+    window->CSCmdBtn1[0]->click();
+    ASSERT_EQ(ui::script::shown().size(), 1u) << everythingShown().toStdString();
+    QStringList stale, left;
+    for (int n = 1; n <= 5; ++n) {
+        stale << QStringLiteral("旧東区 東%1－12：市区町村コード「7」の名称「旧東区」（マスタの名称は「東区」）")
+                     .arg(100 + n);
+        left << QStringLiteral("東区 東%1－3：市区町村コード「%2」は001～999の3桁ではありません")
+                    .arg(200 + n)
+                    .arg(n % 2 ? 1007 : 0);
+    }
+    EXPECT_EQ(
+        ui::script::shown()[0].prompt,
+        QStringLiteral("次のデータのコードと名称は、現在のマスタと一致しません。\r\n\r\n") +
+            stale.join(QStringLiteral("\r\n")) +
+            QStringLiteral("\r\nほか9件\r\n\r\n次のデータは、受け付けられないコードを含むため送信しません。\r\n\r\n") +
+            left.join(QStringLiteral("\r\n")) +
+            QStringLiteral(
+                "\r\nほか9件\r\n\r\n登録されているとおりに送信しますか？\r\n（「いいえ」で送信を中止します。）"));
+    EXPECT_TRUE(server.stored().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("01007.txt"))));
+}
+
 // The box before sending, shown for real with more records than it lists: on the screen
 // whole, both parts with their count of the rest.
 TEST_F(UploadTest, TheBoxOfALongListAt1366x768)
