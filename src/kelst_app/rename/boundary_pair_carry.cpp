@@ -59,7 +59,10 @@ QByteArray pairSiteKey(double municipality, const QString& site, double first, d
     jet::AppendNumberKey(key, second);
     return key;
 }
-QByteArray pairSiteKey(const PairSide& s) { return pairSiteKey(pairNumber(s.number), pairText(s.site), pairNumber(s.site1), pairNumber(s.site2)); }
+QByteArray pairSiteKey(const PairSide& s)
+{
+    return pairSiteKey(pairNumber(s.number), pairText(s.site), pairNumber(s.site1), pairNumber(s.site2));
+}
 QByteArray pairSiteKey(const kelst::SiteKey& k)
 {
     return pairSiteKey(k.MunicipalityNo, k.SiteNumber, k.SiteNumber1, k.SiteNumber2);
@@ -141,7 +144,8 @@ QString pairSiteText(const PairSide& s)
 
 bool emptyPairSide(const PairSide& s)
 {
-    return pairNumber(s.number) == 0 || (vb::Trim(pairText(s.site)).isEmpty() && pairNumber(s.site1) == 0 && pairNumber(s.site2) == 0);
+    return pairNumber(s.number) == 0 ||
+           (vb::Trim(pairText(s.site)).isEmpty() && pairNumber(s.site1) == 0 && pairNumber(s.site2) == 0);
 }
 
 }  // namespace
@@ -201,7 +205,7 @@ QStringList PairsNamingGoneSites(const DataFile& data, jet::Database& pairs, con
                                        jet::dbOpenSnapshot, {vb::Variant(m)});
             for (; !rs->IsEOF(); rs->MoveNext())
                 sites.insert(pairSiteKey(pairNumber(rs->Value(0)), pairText(rs->Value(1)), pairNumber(rs->Value(2)),
-                                     pairNumber(rs->Value(3))));
+                                         pairNumber(rs->Value(3))));
         });
     }
     QStringList gone;
