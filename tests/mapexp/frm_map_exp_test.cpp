@@ -755,25 +755,35 @@ TEST_F(FrmMapExpTest, StoredCodesTheMastersNoLongerGiveAreNamedOnceBeforeWriting
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",7,\"評価 次郎\",1"))) << lines[2].toStdString();
 }
 
-// A source record whose municipality code cannot form, with the prefecture's two
-// digits, the three-digit code the map service keys on is never written: the one box
-// before the file names it as left out beside the record under a replaced name;
-// いいえ writes nothing, はい writes the rest, numbered without it.
-TEST_F(FrmMapExpTest, CodesTheServiceCannotTakeAreLeftOutAndNamedWithTheStalePairs)
+// The municipality code item is written as the code's digits, zero-padded to at least
+// three: a wider code (one with the prefecture's digits, 40131) is written whole and an
+// empty one as "000", and neither is held against the three-digit master. Only a code
+// those digits cannot hold (negative, not whole, not a number) is left out: the one box
+// before the file names it beside the record under a replaced name; いいえ writes
+// nothing, はい writes the rest, numbered without it.
+TEST_F(FrmMapExpTest, OnlyCodesTheLayoutCannotHoldAreLeftOutAndNamedWithTheStalePairs)
 {
     makeCodeMaster(3, {{1, 401, QStringLiteral("北九州市")}}, 40);
     makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子")}}, 40);
     const QString output = prepareRun();
+    const QString stale = QStringLiteral(
+        "次のデータのコードと名称は、現在のマスタと一致しません。\r\n\r\n"
+        "取込元データ 2件目：鑑定評価員コード「123」の名称「鑑定 旧子」（マスタの名称は「鑑定 花子」）\r\n\r\n");
+    const QString ask = QStringLiteral("登録されているとおりに出力しますか？\r\n（「いいえ」で出力を中止します。）");
     const struct Case {
-        const char* code;  // of the third record
+        const char* code;     // of the third record
+        const char* written;  // its item 4, or nullptr when it is left out
         QString why;
     } cases[] = {
-        {"", QStringLiteral("市区町村コードがありません")},
-        {"0", QStringLiteral("市区町村コード「0」は001～999の3桁ではありません")},
-        {"4010", QStringLiteral("市区町村コード「4010」は001～999の3桁ではありません")},
-        {"-401", QStringLiteral("市区町村コード「-401」は001～999の3桁ではありません")},
-        {"40.1", QStringLiteral("市区町村コード「40.1」は001～999の3桁ではありません")},
-        {"北九州", QStringLiteral("市区町村コード「北九州」は001～999の3桁ではありません")},
+        {"40131", "40131", {}},
+        {"4010", "4010", {}},
+        {"401", "401", {}},
+        {" 401 ", "401", {}},
+        {"", "000", {}},
+        {"0", "000", {}},
+        {"-401", nullptr, QStringLiteral("市区町村コード「-401」は0以上の整数ではありません")},
+        {"40.1", nullptr, QStringLiteral("市区町村コード「40.1」は0以上の整数ではありません")},
+        {"北九州", nullptr, QStringLiteral("市区町村コード「北九州」は0以上の整数ではありません")},
     };
     for (const Case& c : cases) {
         for (int answer : {ui::vbNo, ui::vbYes}) {
@@ -790,26 +800,29 @@ TEST_F(FrmMapExpTest, CodesTheServiceCannotTakeAreLeftOutAndNamedWithTheStalePai
             window->Cmd[6]->click();
             const auto prompts = ui::script::prompts();
             ASSERT_EQ(prompts.size(), answer == ui::vbYes ? 2u : 1u);
-            EXPECT_EQ(prompts[0],
-                      QStringLiteral("次のデータのコードと名称は、現在のマスタと一致しません。\r\n\r\n"
-                                     "取込元データ 2件目：鑑定評価員コード「123」の名称「鑑定 旧子」"
-                                     "（マスタの名称は「鑑定 花子」）\r\n\r\n"
-                                     "次のデータは、受け付けられないコードを含むため出力しません。\r\n\r\n"
-                                     "取込元データ 3件目：") +
-                          c.why +
-                          QStringLiteral(
-                              "\r\n\r\n登録されているとおりに出力しますか？\r\n（「いいえ」で出力を中止します。）"));
+            EXPECT_EQ(prompts[0], c.written ? stale + ask
+                                            : stale +
+                                                  QStringLiteral("次のデータは、受け付けられないコードを含むため出力し"
+                                                                 "ません。\r\n\r\n取込元データ 3件目：") +
+                                                  c.why + QStringLiteral("\r\n\r\n") + ask);
             EXPECT_EQ(QFileInfo::exists(output), answer == ui::vbYes);
             if (answer == ui::vbNo) continue;
-            EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("[2]件のデータを出力しました！")))
+            const int records = c.written ? 3 : 2;
+            EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("[%1]件のデータを出力しました！").arg(records)))
                 << prompts[1].toStdString();
             const QStringList lines = readCp932(output).split(QStringLiteral("\r\n"));
-            ASSERT_EQ(lines.size(), 4);  // the title line, two records, the end
+            ASSERT_EQ(lines.size(), records + 2);  // the title line, the records, the end
             EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1,2025,\"40\",\"401\","))) << lines[1].toStdString();
             EXPECT_TRUE(lines[1].contains(QStringLiteral("\"良-1\""))) << lines[1].toStdString();
             EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2,2025,\"40\",\"401\","))) << lines[2].toStdString();
             EXPECT_TRUE(lines[2].contains(QStringLiteral("\"鑑定 旧子\""))) << lines[2].toStdString();  // as stored
-            EXPECT_TRUE(lines[3].isEmpty());
+            if (c.written) {
+                EXPECT_TRUE(lines[3].startsWith(QStringLiteral("3,2025,\"40\",\"") + QString::fromUtf8(c.written) +
+                                                QStringLiteral("\",")))
+                    << lines[3].toStdString();
+                EXPECT_TRUE(lines[3].contains(QStringLiteral("\"欠-3\""))) << lines[3].toStdString();
+            }
+            EXPECT_TRUE(lines.back().isEmpty());
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "platform/grid/spread_grid.h"
 #include "rename/Kl_Rename.h"
 #include "shell/kl_main.h"
+#include "webmap/web_map_records.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -323,6 +324,63 @@ TEST_F(RenameWindowTest, MarkedRowsMoveToAnotherMunicipalityWithTheirAttributes)
     EXPECT_EQ(prompts(), std::vector<QString>{QStringLiteral("対象データに印を付けてください。")});
 }
 
+// A renumbered site takes its boundary pairs with it, as their own site and as their
+// partner; the pair file then names the site as the upload sends it. A pair the run
+// cannot carry is named at the end as naming a site that is gone.
+TEST_F(RenameWindowTest, RenumberedSitesTakeTheirBoundaryPairsOrNameThemAtTheEnd)
+{
+    const kelst::SiteKey a = Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 1, 0);
+    const kelst::SiteKey port = Key(103, QStringLiteral("港区"), QStringLiteral("P"), 1, 1);
+    addSite(port);
+    for (bool writable : {true, false}) {
+        SCOPED_TRACE(writable);
+        jet::RemoveDatabaseFile(pairsFile());
+        addPairs({{1, a, port}, {1, port, a}});
+        if (!writable) {
+            // A file that refuses the new key: the carry is undone.
+            addPairs({{2, port, Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 9, 0)}});
+            auto db = jet::OpenDatabase(pairsFile());
+            db->AppendIndex(kMain, jet::Index{QStringLiteral("IDX9"),
+                                              false,
+                                              true,
+                                              {QStringLiteral("市町村№B"), QStringLiteral("標準宅地番号B"),
+                                               QStringLiteral("標準宅地番号1B"), QStringLiteral("標準宅地番号2B")}});
+            db->Close();
+        }
+        ui::script::reset();
+        list();
+        const int row = 2;  // A (listed by 整理番号)
+        ASSERT_EQ(w->Cell(1, 5, row), QStringLiteral("A"));
+        edit(6, row, QStringLiteral("9"));
+        ui::script::answer(ui::vbYes);
+        w->CSCmdBtn1_Click(3);
+        EXPECT_EQ(mainRows(101, Kind::SiteRecords).contains(QStringLiteral("101|中央区|A|9|0")), true);
+        if (writable) {
+            EXPECT_EQ(prompts().back(), QStringLiteral("処理は終了しました。"));
+            EXPECT_EQ(pairRows(), (QStringList{QStringLiteral("101/1: 101|中央区|A|9|0 = 103|港区|P|1|1"),
+                                               QStringLiteral("103/1: 103|港区|P|1|1 = 101|中央区|A|9|0")}));
+            // The pair lines the upload sends name the site as its own lines do.
+            auto db = jet::OpenDatabase(pairsFile());
+            EXPECT_EQ(webmap::NeighbourPairLines(*db, 13, 101, std::nullopt),
+                      QStringList{QStringLiteral("\"13\",\"101\",\"A 9\",\"13\",\"103\",\"P 1-1\"\r\n")});
+            EXPECT_EQ(webmap::NeighbourPairLines(*db, 13, 103, std::nullopt),
+                      QStringList{QStringLiteral("\"13\",\"103\",\"P 1-1\",\"13\",\"101\",\"A 9\"\r\n")});
+        } else {
+            EXPECT_EQ(prompts().back(), QStringLiteral("処理は終了しました。\r\n\r\n"
+                                                       "次の市町村境界の組は、存在しない標準宅地を指しています。\r\n"
+                                                       "中央区 A1－0／港区 P1－1\r\n港区 P1－1／中央区 A1－0"));
+            EXPECT_EQ(pairRows().size(), 3);
+        }
+        // Back to A-1 for the next round.
+        ui::script::reset();
+        list();
+        edit(6, row, QStringLiteral("1"));
+        ui::script::answer(ui::vbYes);
+        w->CSCmdBtn1_Click(3);
+        ASSERT_TRUE(mainRows(101, Kind::SiteRecords).contains(QStringLiteral("101|中央区|A|1|0")));
+    }
+}
+
 class MunicipalityMergeTest : public RenameWindowTest {
 protected:
     void SetUp() override
@@ -387,6 +445,34 @@ TEST_F(MunicipalityMergeTest, IntoANewNumberTheFilesMoveWithTheirStampsAndTheOld
     EXPECT_FALSE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
     EXPECT_EQ(trashed(), (QStringList{QStringLiteral("KL_OPT3_OLD.MDB"), renaming::FileName(101, Kind::SiteRecords),
                                       renaming::FileName(101, Kind::MemoPrices)}));
+}
+
+// The boundary pairs of 中央区 follow it to 東区, where 中央区 is the pair's own
+// municipality (put after 東区's pairs) and where it is the partner. A pair that named
+// one of 東区's sites the merge replaced is named at the end; one that named no site
+// before the merge is not.
+TEST_F(MunicipalityMergeTest, TheBoundaryPairsFollowAndThoseLeftNamingAGoneSiteAreNamed)
+{
+    const kelst::SiteKey port = Key(103, QStringLiteral("港区"), QStringLiteral("P"), 1, 0);
+    addSite(port);
+    addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
+    addPairs({{1, Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 1, 0), port},
+              {2, Key(101, QStringLiteral("中央区"), QStringLiteral("B"), 2, 0), port},
+              {1, Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0), port},
+              {2, Key(102, QStringLiteral("東区"), QStringLiteral("Y"), 0, 0), port},
+              {1, port, Key(101, QStringLiteral("旧中央区"), QStringLiteral("C"), 3, 0)}});
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbOK);
+    merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
+    EXPECT_EQ(pairRows(), (QStringList{QStringLiteral("102/1: 102|東区|X|0|0 = 103|港区|P|1|0"),
+                                       QStringLiteral("102/2: 102|東区|Y|0|0 = 103|港区|P|1|0"),
+                                       QStringLiteral("102/3: 102|東区|A|1|0 = 103|港区|P|1|0"),
+                                       QStringLiteral("102/4: 102|東区|B|2|0 = 103|港区|P|1|0"),
+                                       QStringLiteral("103/1: 103|港区|P|1|0 = 102|東区|C|3|0")}));
+    ASSERT_FALSE(prompts().empty());
+    EXPECT_EQ(prompts().back(), QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件\r\n\r\n"
+                                               "次の市町村境界の組は、存在しない標準宅地を指しています。\r\n"
+                                               "東区 X0－0／港区 P1－0"));
 }
 
 // Where no trash can take 中央区's files, they go for good only when the user agrees;

@@ -122,6 +122,66 @@ protected:
         return rows(file(n, kind), QStringLiteral("主テーブル"), extra);
     }
 
+    // A boundary pair: 行番号 and its two sites (a null side B when b is not given).
+    struct Pair {
+        double row;
+        kelst::SiteKey a;
+        std::optional<kelst::SiteKey> b;
+    };
+    static QString pairsFile() { return folder() + QStringLiteral("/kl_ken_03.MDB"); }
+    // Writes the pairs of prefecture 13 into the boundary file, creating it when missing.
+    static void addPairs(const std::vector<Pair>& pairs)
+    {
+        if (!QFileInfo::exists(pairsFile())) {
+            jet::DatabasePtr slot;
+            kelst::CreateBorderAdjustmentDatabase(1, pairsFile(), slot, QStringLiteral("kl_ken_03.MDB"), 0);
+        }
+        auto db = jet::OpenDatabase(pairsFile());
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (const Pair& p : pairs) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("県コード"), vb::Variant(13.0));
+            rs->SetValue(QStringLiteral("行番号"), vb::Variant(p.row));
+            const kelst::SiteKey* sides[2] = {&p.a, p.b ? &*p.b : nullptr};
+            for (int s = 0; s < 2; ++s) {
+                if (!sides[s]) continue;
+                const QString x = s == 0 ? QStringLiteral("A") : QStringLiteral("B");
+                rs->SetValue(QStringLiteral("市町村№") + x, vb::Variant(sides[s]->MunicipalityNo));
+                rs->SetValue(QStringLiteral("市町村") + x, vb::Variant(sides[s]->Municipality));
+                rs->SetValue(QStringLiteral("標準宅地番号") + x, vb::Variant(sides[s]->SiteNumber));
+                rs->SetValue(QStringLiteral("標準宅地番号1") + x, vb::Variant(sides[s]->SiteNumber1));
+                rs->SetValue(QStringLiteral("標準宅地番号2") + x, vb::Variant(sides[s]->SiteNumber2));
+            }
+            rs->Update();
+        }
+        rs.reset();
+        db->Close();
+    }
+    // The pairs as "市町村№A/行番号: A side = B side" with each side "n|m|b|b1|b2", in
+    // the file's index order.
+    static QStringList pairRows()
+    {
+        QStringList out;
+        auto db = jet::OpenDatabase(pairsFile());
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            QStringList sides;
+            for (const char* x : {"A", "B"}) {
+                QStringList parts;
+                for (const char* f : {"市町村№", "市町村", "標準宅地番号", "標準宅地番号1", "標準宅地番号2"})
+                    parts << rs->Value(QString::fromUtf8(f) + QString::fromLatin1(x)).toText();
+                sides << parts.join(u'|');
+            }
+            out << rs->Value(QStringLiteral("市町村№A")).toText() + u'/' +
+                       rs->Value(QStringLiteral("行番号")).toText() + QStringLiteral(": ") +
+                       sides.join(QStringLiteral(" = "));
+        }
+        rs.reset();
+        db->Close();
+        return out;
+    }
+
     QStringList trashed() const
     {
         return QDir(path(QStringLiteral("home/data/Trash/files"))).entryList(QDir::Files, QDir::Name);

@@ -5,6 +5,7 @@
 #include "rename_fixture.h"
 
 #include "data/schema_version.h"
+#include "rename/boundary_pair_carry.h"
 
 namespace site_conversion_test {
 
@@ -191,6 +192,87 @@ TEST_F(SiteConversionTest, ARowTheFileRefusesKeepsItsOldKeyAndIsCounted)
     EXPECT_EQ(r.refused, 1);
     EXPECT_EQ(rows(prefectureFile(), kMain), (QStringList{text(oldKey), QStringLiteral("999|他|C|0|0")}));
     EXPECT_EQ(mainRows(101, Kind::MemoPrices), QStringList{text(newKey)});
+}
+
+// The boundary pairs follow the site's new key, inside its municipality and across
+// (side A then goes after the new municipality's pairs), where the site is the pair's
+// own and where it is the partner, also under a name the pair stored before (the
+// boundary list finds a site by number and site number); a pair naming another site of
+// the same number stays.
+TEST_F(SiteConversionTest, TheBoundaryPairsNamingTheSiteTakeItsNewKeyOnBothSides)
+{
+    const kelst::SiteKey z = Key(101, QStringLiteral("中央区"), QStringLiteral("Z"), 0, 0);
+    const struct Case {
+        const char* what;
+        kelst::SiteKey newKey;
+        QStringList pairs;  // after the conversion
+    } cases[] = {
+        {"inside",
+         Key(101, QStringLiteral("中央区"), QStringLiteral("B"), 3, 0),
+         {QStringLiteral("101/1: 101|中央区|B|3|0 = 103|港区|P|0|0"),
+          QStringLiteral("101/2: 101|中央区|Z|0|0 = 103|港区|P|0|0"),
+          QStringLiteral("103/1: 103|港区|P|0|0 = 101|中央区|B|3|0"),
+          QStringLiteral("104/1: 104|他区|R|0|0 = 101|中央区|A|1|3"), QStringLiteral("205/1: 205|北区|Q|0|0 = ||||")}},
+        {"across",
+         Key(205, QStringLiteral("北区"), QStringLiteral("A"), 1, 2),
+         {QStringLiteral("101/2: 101|中央区|Z|0|0 = 103|港区|P|0|0"),
+          QStringLiteral("103/1: 103|港区|P|0|0 = 205|北区|A|1|2"),
+          QStringLiteral("104/1: 104|他区|R|0|0 = 101|中央区|A|1|3"), QStringLiteral("205/1: 205|北区|Q|0|0 = ||||"),
+          QStringLiteral("205/2: 205|北区|A|1|2 = 103|港区|P|0|0")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jet::RemoveDatabaseFile(pairsFile());
+        addPairs({{1, oldKey, partner},
+                  {2, z, partner},
+                  {1, partner, Key(101, QStringLiteral("旧中央区"), QStringLiteral("A"), 1, 2)},
+                  {1, Key(104, QStringLiteral("他区"), QStringLiteral("R"), 0, 0),
+                   Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 1, 3)},
+                  {1, Key(205, QStringLiteral("北区"), QStringLiteral("Q"), 0, 0), std::nullopt}});
+        const renaming::SiteResult r = renaming::ConvertSite(data(), oldKey, c.newKey, attributesOf(c.newKey));
+        ASSERT_EQ(r.outcome, renaming::SiteOutcome::Converted);
+        EXPECT_FALSE(r.pairsFailed);
+        EXPECT_EQ(pairRows(), c.pairs);
+        // Nothing names the converted site's old key; what names a site that is not
+        // there was so before (A-1-3 never was, Q has no site record).
+        EXPECT_EQ(renaming::PairsNamingGoneSites(data(), {101, 103, 104, 205}),
+                  (QStringList{QStringLiteral("他区 R0－0／中央区 A1－3"), QStringLiteral("北区 Q0－0／ 0－0")}));
+        // Back again for the next case.
+        const renaming::SiteResult back = renaming::ConvertSite(data(), c.newKey, oldKey, attributesOf(oldKey));
+        ASSERT_EQ(back.outcome, renaming::SiteOutcome::Converted);
+    }
+}
+
+// A pair file the carry cannot write stops nothing: the site has its new key, the
+// pairs keep naming the old one, and they are named as naming a site that is gone.
+TEST_F(SiteConversionTest, PairsThatCannotBeCarriedAreNamedAsNamingAGoneSite)
+{
+    addPairs({{1, oldKey, partner},
+              {1, partner, oldKey},
+              {2, partner, Key(101, QStringLiteral("中央区"), QStringLiteral("B"), 3, 0)}});
+    // The file allows each partner once: side B of 港区's row 1 cannot take the key
+    // row 2 already holds, and the whole carry is undone.
+    auto db = jet::OpenDatabase(pairsFile());
+    db->AppendIndex(kMain, jet::Index{QStringLiteral("IDX9"),
+                                      false,
+                                      true,
+                                      {QStringLiteral("市町村№B"), QStringLiteral("標準宅地番号B"),
+                                       QStringLiteral("標準宅地番号1B"), QStringLiteral("標準宅地番号2B")}});
+    db->Close();
+    db.reset();
+    const QStringList before = pairRows();
+    const kelst::SiteKey newKey = Key(101, QStringLiteral("中央区"), QStringLiteral("B"), 3, 0);
+    const renaming::SiteResult r = renaming::ConvertSite(data(), oldKey, newKey, attributesOf(newKey));
+    EXPECT_EQ(r.outcome, renaming::SiteOutcome::Converted);
+    EXPECT_TRUE(r.pairsFailed);
+    EXPECT_EQ(ui::script::prompts().size(), 1u);  // the fatal-error box
+    EXPECT_EQ(mainRows(101, Kind::SiteRecords), (QStringList{text(newKey), QStringLiteral("101|中央区|Z|0|0")}));
+    EXPECT_EQ(pairRows(), before);
+    EXPECT_EQ(renaming::PairsNamingGoneSites(data(), {101}),
+              (QStringList{QStringLiteral("中央区 A1－2／港区 P0－0"), QStringLiteral("港区 P0－0／中央区 A1－2")}));
+    EXPECT_EQ(renaming::GonePairsText(renaming::PairsNamingGoneSites(data(), {101})),
+              QStringLiteral("次の市町村境界の組は、存在しない標準宅地を指しています。\r\n"
+                             "中央区 A1－2／港区 P0－0\r\n港区 P0－0／中央区 A1－2"));
 }
 
 TEST_F(SiteConversionTest, RefusalsAndTheSitesOwnKeyLeaveEveryFileAsItWas)

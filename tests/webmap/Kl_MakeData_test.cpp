@@ -345,7 +345,9 @@ TEST_F(MakeDataTest, CodesTheServiceCannotTakeAreLeftOutAndNamedWithTheStalePair
             jet::OpenDatabase(file(QStringLiteral("kl_007_h.MDB")))
                 ->Execute(QStringLiteral("UPDATE 主テーブル SET 市区町村№ = ? WHERE 標準宅地番号 = ?"),
                           {c.code, vb::Variant(QStringLiteral("欠"))});
-            writePairs({{13, 7, 1, QStringLiteral("良"), 1.0, 0.0, 8.0, QStringLiteral("港"), 4.0, 0.0}});
+            // A pair whose partner holds the same code is left out the same way.
+            writePairs({{13, 7, 1, QStringLiteral("良"), 1.0, 0.0, 8.0, QStringLiteral("港"), 4.0, 0.0},
+                        {13, 7, 2, QStringLiteral("良"), 1.0, 0.0, c.code, QStringLiteral("外"), 5.0, 0.0}});
             {
                 auto db = jet::OpenDatabase(file(QStringLiteral("kl_ken_03.MDB")));
                 db->Execute(QStringLiteral("UPDATE 主テーブル SET 市町村A = ?, 市町村B = ?"),
@@ -366,11 +368,13 @@ TEST_F(MakeDataTest, CodesTheServiceCannotTakeAreLeftOutAndNamedWithTheStalePair
                                                       "旧中央区 旧2－0：市区町村コード「7」の名称「旧中央区」"
                                                       "（マスタの名称は「中央区」）\r\n\r\n") +
                                        leftOutHead + QStringLiteral("\r\n\r\n中央区 欠3－0：") + c.why +
+                                       QStringLiteral("\r\n隣接地 中央区 良1－0／港区 外5－0：") + c.why +
                                        QStringLiteral("\r\n\r\n")))
                 << box.toStdString();
             EXPECT_TRUE(box.endsWith(
                 QStringLiteral("登録されているとおりに出力しますか？\r\n（「いいえ」で出力を中止します。）")));
-            EXPECT_FALSE(box.contains(QStringLiteral("良"))) << box.toStdString();
+            EXPECT_FALSE(box.contains(QStringLiteral("港 4"))) << box.toStdString();
+            EXPECT_EQ(box.count(QStringLiteral("良")), 1) << box.toStdString();  // only the pair left out
             EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/1300700003.csv")), written);
             EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/n_1300700003.csv")), written);
             if (!written) continue;
@@ -384,6 +388,35 @@ TEST_F(MakeDataTest, CodesTheServiceCannotTakeAreLeftOutAndNamedWithTheStalePair
                       QStringLiteral("\"13\",\"7\",\"良 1\",\"13\",\"8\",\"港 4\",\"2027\"\r\n"));
         }
     }
+}
+
+// A listed municipality whose number the service cannot key on (its number is part of
+// every file's name) gets neither file: the box names it as left out, the others go on.
+TEST_F(MakeDataTest, AMunicipalityTheServiceCannotKeyGetsNoFileAndIsNamed)
+{
+    jet::RemoveDatabaseFile(titleFile());
+    jet::RemoveDatabaseFile(file(QStringLiteral("kl_ken_03.MDB")));
+    writeTitle(13, QStringLiteral("東京都"), 3, {{7, QStringLiteral("中央区")}, {1007, QStringLiteral("遠方町")}});
+    addRows(1007, QStringLiteral("_h"), {site(1007, QStringLiteral("遠方町"), QStringLiteral("遠"), 1, 0)});
+    writePairs({{13, 7, 1, QStringLiteral("中央"), 1.0, 0.0, 8.0, QStringLiteral("港"), 4.0, 0.0},
+                {13, 1007, 1, QStringLiteral("遠"), 1.0, 0.0, 7.0, QStringLiteral("中央"), 1.0, 0.0}});
+    window.Data_Load();
+    ASSERT_EQ(cell(2, 2), QStringLiteral("1007"));
+    for (int row : {1, 2}) {
+        tick(1, row);
+        tick(6, row);
+    }
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);  // the confirmation
+    ui::script::answer(ui::vbYes);  // the rest goes
+    ui::script::answer(ui::vbNo);   // the completion box
+    window.CSCmdBtn1[0]->click();
+    const auto prompts = ui::script::prompts();
+    ASSERT_EQ(prompts.size(), 3u);
+    EXPECT_EQ(prompts[1], QStringLiteral("次のデータは、受け付けられないコードを含むため出力しません。\r\n\r\n"
+                                         "市区町村 1007 遠方町：市区町村コード「1007」は001～999の3桁ではありません"
+                                         "\r\n\r\nほかのデータを出力しますか？\r\n（「いいえ」で出力を中止します。）"));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"1300700003.csv", "n_1300700003.csv"}));
 }
 
 TEST_F(MakeDataTest, OnlyPairsTickedIntoAMissingFolderMakesTheFolder)

@@ -195,7 +195,9 @@ TEST_F(UploadTest, CodesTheServiceCannotTakeAreLeftOutAndNamedWithTheStalePairs)
             {site(7, QStringLiteral("東区"), QStringLiteral("良"), 1, 0),
              site(7, QStringLiteral("旧東区"), QStringLiteral("旧"), 2, 0),
              site(1007, QStringLiteral("東区"), QStringLiteral("欠"), 3, 0)});
-    writePairs({{1, 7, 1, QStringLiteral("良"), 1.0, 0.0, 8.0, QStringLiteral("西"), 3.0, 0.0}});
+    // A pair whose partner holds such a code is left out the same way.
+    writePairs({{1, 7, 1, QStringLiteral("良"), 1.0, 0.0, 8.0, QStringLiteral("西"), 3.0, 0.0},
+                {1, 7, 2, QStringLiteral("良"), 1.0, 0.0, 0.0, QStringLiteral("外"), 5.0, 0.0}});
     {
         auto db = jet::OpenDatabase(file(QStringLiteral("kl_ken_03.MDB")));
         db->Execute(QStringLiteral("UPDATE 主テーブル SET 市町村A = ?, 市町村B = ?"),
@@ -210,12 +212,14 @@ TEST_F(UploadTest, CodesTheServiceCannotTakeAreLeftOutAndNamedWithTheStalePairs)
         window->CSCmdBtn1[0]->click();
         const auto prompts = ui::script::prompts();
         ASSERT_EQ(prompts.size(), 1u) << everythingShown().toStdString();
-        EXPECT_EQ(prompts[0],
-                  QStringLiteral("次のデータのコードと名称は、現在のマスタと一致しません。\r\n\r\n"
-                                 "旧東区 旧2－0：市区町村コード「7」の名称「旧東区」（マスタの名称は「東区」）\r\n\r\n"
-                                 "次のデータは、受け付けられないコードを含むため送信しません。\r\n\r\n"
-                                 "東区 欠3－0：市区町村コード「1007」は001～999の3桁ではありません\r\n\r\n"
-                                 "登録されているとおりに送信しますか？\r\n（「いいえ」で送信を中止します。）"));
+        EXPECT_EQ(
+            prompts[0],
+            QStringLiteral("次のデータのコードと名称は、現在のマスタと一致しません。\r\n\r\n"
+                           "旧東区 旧2－0：市区町村コード「7」の名称「旧東区」（マスタの名称は「東区」）\r\n\r\n"
+                           "次のデータは、受け付けられないコードを含むため送信しません。\r\n\r\n"
+                           "東区 欠3－0：市区町村コード「1007」は001～999の3桁ではありません\r\n"
+                           "隣接地 東区 良1－0／西区 外5－0：市区町村コード「0」は001～999の3桁ではありません\r\n\r\n"
+                           "登録されているとおりに送信しますか？\r\n（「いいえ」で送信を中止します。）"));
         if (answer == ui::vbNo) {
             EXPECT_TRUE(server.stored().isEmpty());
             EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("01007.txt"))));
@@ -235,6 +239,43 @@ TEST_F(UploadTest, CodesTheServiceCannotTakeAreLeftOutAndNamedWithTheStalePairs)
         EXPECT_EQ(items(local[1])[4], QStringLiteral("良"));
         EXPECT_EQ(readWithIconv(file(QStringLiteral("n_01007.txt"))),
                   QStringLiteral("\"1\",\"7\",\"良 1\",\"1\",\"8\",\"西 3\"\r\n"));
+    }
+}
+
+// A listed municipality whose number the service cannot key on (its number is part of
+// every file's name) gets no file, in either role: the box names it as left out and the
+// others are sent.
+TEST_F(UploadTest, AMunicipalityTheServiceCannotKeyGetsNoFileAndIsNamed)
+{
+    testsupport::LocalFtpServer server(kUser, kPassword);
+    REQUIRE_SERVER(server);
+    pointAt(server);
+    secrets::write(QStringLiteral("upload/") + kUser + QStringLiteral("@127.0.0.1"), kPassword);
+    const Values appraiser{{QStringLiteral("担当鑑定士№"), 3.0}};
+    addRows(7, QStringLiteral("_h"), {site(7, QStringLiteral("東区"), QStringLiteral("東"), 1, 0, appraiser)});
+    addRows(1007, QStringLiteral("_h"), {site(1007, QStringLiteral("遠方町"), QStringLiteral("遠"), 1, 0, appraiser)});
+    writePairs({{1, 7, 1, QStringLiteral("東"), 1.0, 0.0, 8.0, QString(), 3.0, 0.0},
+                {1, 1007, 1, QStringLiteral("遠"), 1.0, 0.0, 7.0, QString(), 1.0, 0.0}});
+    for (int role : {1, 2}) {
+        SCOPED_TRACE(role);
+        const qsizetype before = server.stored().size();
+        if (role == 1) open(1, 1, {{7, QStringLiteral("東区")}, {1007, QStringLiteral("遠方町")}});
+        else
+            open(1, 2,
+                 {{7, QStringLiteral("東区"), 3, QString(), QStringLiteral("市区町村幹事")},
+                  {1007, QStringLiteral("遠方町"), 3, QString(), QStringLiteral("市区町村幹事")}});
+        tickAll();
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);
+        window->Upload_Start(0);
+        ASSERT_FALSE(ui::script::prompts().empty());
+        EXPECT_EQ(ui::script::prompts()[0],
+                  QStringLiteral("次のデータは、受け付けられないコードを含むため送信しません。\r\n\r\n"
+                                 "市区町村 1007 遠方町：市区町村コード「1007」は001～999の3桁ではありません"
+                                 "\r\n\r\nほかのデータを送信しますか？\r\n（「いいえ」で送信を中止します。）"));
+        const QStringList sent = server.stored().mid(before);
+        EXPECT_FALSE(sent.isEmpty()) << everythingShown().toStdString();
+        for (const QString& name : sent) EXPECT_FALSE(name.contains(QStringLiteral("011007"))) << name.toStdString();
     }
 }
 
@@ -445,6 +486,50 @@ TEST_F(UploadTest, PictureAt1366x768)
     window->show();
     QApplication::processEvents();
     ASSERT_TRUE(window->grab().toImage().save(dir + QStringLiteral("/Kl_Upload.png")));
+}
+
+// The box before sending with more records than it lists, read as the scripted boxes
+// keep it: five of each part, in the order met, the other nine of each counted; no file
+// is written or sent after いいえ.
+TEST_F(UploadTest, TheBoxOfALongListNamesFiveOfEachPartAndCountsTheRest)
+{
+    testsupport::LocalFtpServer server(kUser, kPassword);
+    REQUIRE_SERVER(server);
+    pointAt(server);
+    secrets::write(QStringLiteral("upload/") + kUser + QStringLiteral("@127.0.0.1"), kPassword);
+    useCodeFolder();
+    testsupport::WriteCodeMaster(3, kl_mst::CodeMasterPath(3, 1), {{1, 7, QStringLiteral("東区")}});
+    std::vector<Values> sites{site(7, QStringLiteral("東区"), QStringLiteral("東"), 1, 0)};
+    for (int n = 1; n <= 14; ++n) {
+        sites.push_back(site(7, QStringLiteral("旧東区"), QStringLiteral("東"), 100 + n, 12));
+        sites.push_back(site(n % 2 ? 1007 : 0, QStringLiteral("東区"), QStringLiteral("東"), 200 + n, 3));
+    }
+    addRows(7, QStringLiteral("_h"), sites);
+    writePairs({});
+    open(1, 1, {{7, QStringLiteral("東区")}});
+    tickAll();
+    ui::script::reset();
+    ui::script::answer(ui::vbNo);
+    window->CSCmdBtn1[0]->click();
+    ASSERT_EQ(ui::script::shown().size(), 1u) << everythingShown().toStdString();
+    QStringList stale, left;
+    for (int n = 1; n <= 5; ++n) {
+        stale << QStringLiteral("旧東区 東%1－12：市区町村コード「7」の名称「旧東区」（マスタの名称は「東区」）")
+                     .arg(100 + n);
+        left << QStringLiteral("東区 東%1－3：市区町村コード「%2」は001～999の3桁ではありません")
+                    .arg(200 + n)
+                    .arg(n % 2 ? 1007 : 0);
+    }
+    EXPECT_EQ(
+        ui::script::shown()[0].prompt,
+        QStringLiteral("次のデータのコードと名称は、現在のマスタと一致しません。\r\n\r\n") +
+            stale.join(QStringLiteral("\r\n")) +
+            QStringLiteral("\r\nほか9件\r\n\r\n次のデータは、受け付けられないコードを含むため送信しません。\r\n\r\n") +
+            left.join(QStringLiteral("\r\n")) +
+            QStringLiteral(
+                "\r\nほか9件\r\n\r\n登録されているとおりに送信しますか？\r\n（「いいえ」で送信を中止します。）"));
+    EXPECT_TRUE(server.stored().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("01007.txt"))));
 }
 
 // The box before sending, shown for real with more records than it lists: on the screen

@@ -2,6 +2,7 @@
 
 #include "webmap_fixture.h"
 
+#include "masters/stored_pairs.h"
 #include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
@@ -187,7 +188,7 @@ TEST_F(NeighbourPairTest, CarryForwardPerSidePrefectureFilterAndClosingField)
         // Side A empty: the last side-A text; side B has its own.
         {13, 7, 2, QString(), 0.0, 0.0, 8.0, QString(), 0.0, 5.0},
         // Side B empty: the last side-B text, side A its own; Nulls read as 0.
-        {13, 7, 3, QStringLiteral("  "), null, 4.0, null, null, null, null},
+        {13, 7, 3, QStringLiteral("  "), null, 4.0, 8.0, null, null, null},
         // Another prefecture, and a municipality that is only side B here.
         {14, 7, 4, QStringLiteral("他県"), 1.0, 0.0, 8.0, QStringLiteral("他"), 1.0, 0.0},
         {13, 8, 1, QStringLiteral("東"), 1.0, 0.0, 7.0, QStringLiteral("中央"), 12.0, 3.0},
@@ -196,7 +197,7 @@ TEST_F(NeighbourPairTest, CarryForwardPerSidePrefectureFilterAndClosingField)
     const QStringList seven = webmap::NeighbourPairLines(*db, 13, 7, QStringLiteral("2027"));
     EXPECT_EQ(seven, (QStringList{"\"13\",\"7\",\"中央 12-3\",\"13\",\"8\",\"東 1\",\"2027\"\r\n",
                                   "\"13\",\"7\",\"中央 12-3\",\"13\",\"8\",\"5\",\"2027\"\r\n",
-                                  "\"13\",\"7\",\"4\",\"13\",\"0\",\"5\",\"2027\"\r\n"}));
+                                  "\"13\",\"7\",\"4\",\"13\",\"8\",\"5\",\"2027\"\r\n"}));
     // The all-pairs upload form has six fields; the per-appraiser form closes with the code.
     const QStringList six = webmap::NeighbourPairLines(*db, 13, 7, std::nullopt);
     ASSERT_EQ(six.size(), 3);
@@ -211,6 +212,45 @@ TEST_F(NeighbourPairTest, CarryForwardPerSidePrefectureFilterAndClosingField)
     EXPECT_TRUE(webmap::HasNeighbourPair(*db, 14, 7));
     EXPECT_FALSE(webmap::HasNeighbourPair(*db, 13, 9));
     EXPECT_FALSE(webmap::HasNeighbourPair(*db, 14, 8));
+}
+
+// A pair whose partner (or own) municipality code the service cannot key on is never
+// written and carries nothing forward; the list before sending names it as left out, as
+// it names a site record with such a code.
+TEST_F(NeighbourPairTest, APairTheServiceCannotKeyIsLeftOutAndNamed)
+{
+    const vb::Variant null = vb::Null;
+    const struct Case {
+        const char* what;
+        vb::Variant sideA, sideB;  // the left-out row's 市町村№A and 市町村№B
+        QString why;
+    } cases[] = {
+        {"no partner", 7.0, null, QStringLiteral("市区町村コードがありません")},
+        {"partner 0", 7.0, 0.0, QStringLiteral("市区町村コード「0」は001～999の3桁ではありません")},
+        {"partner of four digits", 7.0, 1007.0, QStringLiteral("市区町村コード「1007」は001～999の3桁ではありません")},
+        {"partner not whole", 7.0, 8.5, QStringLiteral("市区町村コード「8.5」は001～999の3桁ではありません")},
+        {"own not whole", 7.25, 8.0, QStringLiteral("市区町村コード「7.25」は001～999の3桁ではありません")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jet::RemoveDatabaseFile(file(QStringLiteral("kl_ken_03.MDB")));
+        writePairs({
+            {13, 7, 1, QStringLiteral("中央"), 1.0, 0.0, 8.0, QStringLiteral("東"), 1.0, 0.0},
+            {13, 7, 2, QString(), 0.0, 0.0, 8.0, QString(), 0.0, 0.0},
+            {13, c.sideA.numberValue(), 3, QStringLiteral("欠"), 3.0, 0.0, c.sideB, QStringLiteral("外"), 5.0, 0.0},
+            // Empty on both sides: the last texts written, not the left-out row's.
+            {13, 7, 4, QString(), 0.0, 0.0, 8.0, QString(), 0.0, 0.0},
+        });
+        auto db = jet::OpenDatabase(file(QStringLiteral("kl_ken_03.MDB")));
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 市町村A = ?, 市町村B = ?"),
+                    {vb::Variant(QStringLiteral("中央区")), vb::Variant(QStringLiteral("港区"))});
+        const QString kept = QStringLiteral("\"13\",\"7\",\"中央 1\",\"13\",\"8\",\"東 1\"\r\n");
+        EXPECT_EQ(webmap::NeighbourPairLines(*db, 13, 7, std::nullopt), (QStringList{kept, kept, kept}));
+        kl_mst::StoredPairList list;
+        webmap::AddNeighbourPairs(list, *db, 13, {7});
+        EXPECT_TRUE(list.Lines().isEmpty()) << list.Lines().join(u'\n').toStdString();
+        EXPECT_EQ(list.LeftOut(), QStringList{QStringLiteral("隣接地 中央区 欠3－0／港区 外5－0：") + c.why});
+    }
 }
 
 TEST_F(WebMapTest, WriteTextFileIsCp932AndLeavesNothingWhenItFails)

@@ -218,7 +218,7 @@ bool MapInfoRun::NextRecord()
 
 QString MapInfoRun::MunicipalityFault() const
 {
-    return kl_mst::MunicipalityCodeFault(Get_Data(4), Get_Data9(4), QStringLiteral("市区町村コード"));
+    return kl_mst::CodeDigitsFault(Get_Data(4), QStringLiteral("市区町村コード"));
 }
 
 bool MapInfoRun::AddStoredPairs(kl_mst::StoredPairList& pairs)
@@ -237,7 +237,11 @@ bool MapInfoRun::AddStoredPairs(kl_mst::StoredPairList& pairs)
                 pairs.Leave(record, fault);
                 continue;
             }
-            pairs.AddCode(kl_mst::CodeKind::Municipality, municipalities, Get_Data9(4), record);
+            // Only a code of the master's own form is held against it: a wider code (one
+            // that carries the prefecture's digits) is written whole and names no master row.
+            const double municipality = Get_Data9(4);
+            if (kl_mst::MunicipalityCodeFault(Get_Data(4), municipality, QString()).isEmpty())
+                pairs.AddCode(kl_mst::CodeKind::Municipality, municipalities, municipality, record);
             if (choices_.appraiserNameFromCode)
                 pairs.AddCode(kl_mst::CodeKind::Appraiser, appraiserMaster_, Get_Data9(61), record);
             else pairs.Add(kl_mst::CodeKind::Appraiser, appraiserMaster_, Get_Data9(61), Get_Data(62), record);

@@ -80,9 +80,9 @@ public:
     double Get_Data9(int row) const;
     QString Get_Data(int row) const;
 
-    // Why the current record's municipality code (item 4) cannot go to the map service,
-    // which keys each record on the prefecture's two digits and these three; empty when
-    // it can. Such a record is not written.
+    // Why the current record's municipality code (item 4) cannot be written as the
+    // digits of the code item (at least three, a wider code whole); empty when it can.
+    // Such a record is not written.
     QString MunicipalityFault() const;
 
 private:

@@ -4,6 +4,7 @@
 #include "masters/code_field.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
 #include <cmath>
@@ -32,6 +33,20 @@ QString MunicipalityCodeFault(const QString& stored, double code, const QString&
     if (shown.isEmpty()) return word + QStringLiteral("がありません");
     if (code >= 1 && code <= 999 && code == std::trunc(code)) return QString();
     return word + QStringLiteral("「") + shown + QStringLiteral("」は001～999の3桁ではありません");
+}
+
+QString CodeDigitsFault(const QString& stored, const QString& word)
+{
+    const QString shown = vb::Trim(stored);
+    if (shown.isEmpty()) return QString();
+    double code = -1;
+    try {
+        code = vb::CDbl(vb::Variant(shown));
+    } catch (const vb::Error&) {
+        code = -1;  // no number: the layout would write 0 in its place
+    }
+    if (code >= 0 && code == std::trunc(code) && std::isfinite(code)) return QString();
+    return word + QStringLiteral("「") + shown + QStringLiteral("」は0以上の整数ではありません");
 }
 
 const std::map<double, QString>* StoredPairList::namesOf(const QString& master)

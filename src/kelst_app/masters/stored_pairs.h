@@ -9,7 +9,7 @@
 //
 //     kl_mst::StoredPairList stale;
 //     for (… every record the run will send …) {
-//         if (const QString fault = kl_mst::MunicipalityCodeFault(text, code); !fault.isEmpty())
+//         if (const QString fault = kl_mst::MunicipalityCodeFault(text, code, word); !fault.isEmpty())
 //             stale.Leave(recordName, fault);   // the writer skips it too
 //         else stale.Add(kl_mst::CodeKind::Municipality, master, code, name, recordName);
 //     }
@@ -31,6 +31,13 @@ namespace kl_mst {
 // Empty when the code is a whole number from 1 to 999. word names the code for the
 // user ("市区町村コード").
 QString MunicipalityCodeFault(const QString& stored, double code, const QString& word);
+
+// Why a stored code cannot go into a code item of a file layout that writes the code's
+// digits, zero-padded to at least so many and never cut (the map-information file's
+// municipality code): a code that is not a whole number of 0 or more would be written
+// as another code. Empty for such a number of any width, and for an empty field, which
+// the layout writes as 0. word names the code for the user.
+QString CodeDigitsFault(const QString& stored, const QString& word);
 
 class StoredPairList {
 public:

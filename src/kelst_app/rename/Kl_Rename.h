@@ -162,11 +162,15 @@ private:
     // The number and name the window puts into field index, taken as they stand.
     void setPair(int index, double number, const QString& name);
     QString DataFileFolder() const;
+    // The end-box sentence naming the boundary pairs of the municipalities that name a
+    // site that is gone now and were not so in before; "" when there are none.
+    QString goneText(const QStringList& before, const std::vector<double>& municipalities) const;
 
     std::array<ClaSpread, 2> GridWrappers;
     int listOwner_ = -1;
     QString workFilePath_;
-    long refused_ = 0;  // rows of the run that kept their old key
+    long refused_ = 0;          // rows of the run that kept their old key
+    bool pairsFailed_ = false;  // the run's boundary pairs could not be carried
     bool filling_ = false;
     bool closed_ = false;
     std::array<kelst::FieldGuard*, 19> guards_{};

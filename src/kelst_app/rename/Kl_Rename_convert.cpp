@@ -14,6 +14,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "rename/boundary_pair_carry.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -60,6 +61,13 @@ void Kl_Rename::ConvertMarkedSites()
     const int rows = vaSpread1[1]->MaxRows();
     CSMeter1->setMaximum(rows);
     refused_ = 0;
+    pairsFailed_ = false;
+    // The boundary pairs of the municipalities the run touches that name a site that is
+    // not there, before the run: only those the run leaves so are named at its end.
+    std::vector<double> municipalities;
+    for (int r = 1; r <= rows; ++r)
+        if (RowMarked(r)) municipalities.insert(municipalities.end(), {CellNumber(0, 2, r), CellNumber(1, 2, r)});
+    const QStringList goneBefore = renaming::PairsNamingGoneSites(renaming::CurrentDataFile(), municipalities);
     for (int r = 1; r <= rows; ++r) {
         CSMeter1->setValue(r);
         repaint();
@@ -70,6 +78,7 @@ void Kl_Rename::ConvertMarkedSites()
     if (refused_ > 0)
         done += QStringLiteral("\r\n\r\n同じキーの行が既にあるため、元のキーのまま残した行があります（%1件）。")
                     .arg(refused_);
+    done += goneText(goneBefore, municipalities);
     ui::MsgBox(done, ui::vbOKOnly);
     CSCmdBtn1_Click(2);
 }
@@ -99,9 +108,11 @@ void Kl_Rename::ConvertSiteRow(int row)
     a.block = Cell(1, 13, row);
     a.appraiserNo = CellNumber(1, 14, row);
     a.appraiser = Cell(1, 15, row);
+    // A pair file that could not be written once is not tried again in the same run.
     const renaming::SiteResult result =
-        renaming::ConvertSite(renaming::CurrentDataFile(), OldSiteKey, NewSiteKey, a, MoveInterruption);
+        renaming::ConvertSite(renaming::CurrentDataFile(), OldSiteKey, NewSiteKey, a, MoveInterruption, !pairsFailed_);
     refused_ += result.refused;
+    pairsFailed_ = pairsFailed_ || result.pairsFailed;
     switch (result.outcome) {
     case renaming::SiteOutcome::NewKeyExists:
         ui::MsgBox(QStringLiteral("【変更後】の ") + keyText(NewSiteKey) +
@@ -122,6 +133,14 @@ void Kl_Rename::ConvertSiteRow(int row)
     case renaming::SiteOutcome::Failed:  // shown in the fatal-error box
         break;
     }
+}
+
+QString Kl_Rename::goneText(const QStringList& before, const std::vector<double>& municipalities) const
+{
+    QStringList now;
+    for (const QString& pair : renaming::PairsNamingGoneSites(renaming::CurrentDataFile(), municipalities))
+        if (!before.contains(pair)) now << pair;
+    return now.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + renaming::GonePairsText(now);
 }
 
 int Kl_Rename::CheckMunicipalityInput()
@@ -204,6 +223,7 @@ void Kl_Rename::DATA_CNV2()
                    ui::vbQuestion | ui::vbYesNo) != ui::vbYes)
         return;
 
+    const QStringList goneBefore = renaming::PairsNamingGoneSites(data, {c1, c2});
     if (!renaming::CopyMunicipalityFiles(data, c1, c2)) {
         ui::MsgBox(QStringLiteral("【") + m1 + QStringLiteral("】のファイルを複写できませんでした。処理を中止します。"),
                    ui::vbExclamation | ui::vbOKOnly);
@@ -240,6 +260,11 @@ void Kl_Rename::DATA_CNV2()
         ui::MsgBox(source + QStringLiteral("のデータを変換できませんでした。"), ui::vbExclamation | ui::vbOKOnly);
         return;
     }
+    // The boundary pairs follow ①'s sites, as their own and as partners. A pair file
+    // that cannot be written stops nothing: the pairs left naming ① are named below.
+    const QString pairs = renaming::BoundaryPairsPath(data);
+    if (ZkGlobal::FileExists(pairs))
+        DAV_EVI::WithDatabase(pairs, [&](jet::Database& db) { renaming::CarryBoundaryPairs(db, c1, c2, m2); });
     // The files were promised to the trash: where none can take them they go for good
     // only when the user agrees, and otherwise stay.
     if (kelst::maintenance::MayDeleteWithoutTrash(data.folder)) {
@@ -257,5 +282,6 @@ void Kl_Rename::DATA_CNV2()
     if (total.refused > 0)
         done += QStringLiteral("\r\n同じキーが既にあるため変換できなかった行：%1件（元の市区町村№のまま）")
                     .arg(total.refused);
+    done += goneText(goneBefore, {c1, c2});
     ui::MsgBox(done, ui::vbExclamation | ui::vbOKOnly);
 }

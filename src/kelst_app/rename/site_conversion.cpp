@@ -15,6 +15,7 @@
 #include "platform/fs/path.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
+#include "rename/boundary_pair_carry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -323,7 +324,8 @@ void writeAttributes(jet::Database& db, const kelst::SiteKey& key, const SiteAtt
 }  // namespace
 
 SiteResult ConvertSite(const DataFile& data, const kelst::SiteKey& oldKey, const kelst::SiteKey& newKey,
-                       const SiteAttributes& attributes, const std::function<void()>& betweenSaveAndDelete)
+                       const SiteAttributes& attributes, const std::function<void()>& betweenSaveAndDelete,
+                       bool carryPairs)
 {
     SiteResult result;
     const QString newSites = FilePath(data, newKey.MunicipalityNo, Kind::SiteRecords);
@@ -369,6 +371,13 @@ SiteResult ConvertSite(const DataFile& data, const kelst::SiteKey& oldKey, const
             return result;
         result.refused += counts.refused;
     }
+    // The boundary pairs follow the site, as its own and as a partner. A pair file that
+    // cannot be written stops nothing here: the site's rows have their new key, and
+    // the run names the pairs left naming the old one.
+    const QString pairs = BoundaryPairsPath(data);
+    if (carryPairs && ZkGlobal::FileExists(pairs))
+        result.pairsFailed =
+            !DAV_EVI::WithDatabase(pairs, [&](jet::Database& db) { CarryBoundaryPairs(db, oldKey, newKey); });
     if (!DAV_EVI::WithDatabase(newSites, [&](jet::Database& db) { writeAttributes(db, newKey, attributes); }))
         return result;
     result.outcome = SiteOutcome::Converted;

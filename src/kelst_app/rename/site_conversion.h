@@ -92,14 +92,17 @@ enum class SiteOutcome {
 };
 struct SiteResult {
     SiteOutcome outcome = SiteOutcome::Failed;
-    long refused = 0;  // rows of the set that kept the old key
+    long refused = 0;          // rows of the set that kept the old key
+    bool pairsFailed = false;  // the boundary pairs could not be carried (shown)
 };
 
 // Converts one site: the checks, the move when the municipality changes, the key in
-// every file of the new key's conversion set (only those files are opened), then
+// every file of the new key's conversion set (only those files are opened), the
+// boundary pairs that name the site (with carryPairs; boundary_pair_carry.h), then
 // the attributes.
 SiteResult ConvertSite(const DataFile& data, const kelst::SiteKey& oldKey, const kelst::SiteKey& newKey,
-                       const SiteAttributes& attributes, const std::function<void()>& betweenSaveAndDelete = {});
+                       const SiteAttributes& attributes, const std::function<void()>& betweenSaveAndDelete = {},
+                       bool carryPairs = true);
 
 struct MunicipalityCounts {
     long converted = 0;  // rows that took the new number and name

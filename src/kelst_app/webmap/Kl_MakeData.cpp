@@ -392,17 +392,27 @@ void Kl_MakeData::Data_Make()
     auto text = [this](int col, int row) { return neighbour::CellText(*vaSpread1, col, row); };
     auto number = [&](int row) { return static_cast<int>(vb::Val(text(2, row))); };
     const int rows = vaSpread1->MaxRows();
-    std::vector<int> pairMunicipalities;
-    for (int r = 1; r <= rows; ++r)
-        if (text(6, r) == u"1") pairMunicipalities.push_back(number(r));
-    const bool anyPair = !pairMunicipalities.empty();
     // The site and pair files carry the stored pairs of their records: those the masters
     // no longer give are named once, before any file of the run is written, and the
     // user sends them as stored or stops.
     kl_mst::StoredPairList stale;
+    // A municipality whose number the service cannot key on gets no file (the number is
+    // part of the file's name): it is named as left out with the records.
+    std::vector<char> keyed(static_cast<std::size_t>(rows) + 1, 0);
+    for (int r = 1; r <= rows; ++r) {
+        if (text(1, r) != u"1" && text(6, r) != u"1") continue;
+        const QString fault = webmap::MunicipalityFault(vb::Variant(text(2, r)));
+        keyed[static_cast<std::size_t>(r)] = fault.isEmpty();
+        if (!fault.isEmpty()) stale.Leave(QStringLiteral("市区町村 ") + text(2, r) + u' ' + text(3, r), fault);
+    }
+    auto ticked = [&](int col, int row) { return text(col, row) == u"1" && keyed[static_cast<std::size_t>(row)]; };
+    std::vector<int> pairMunicipalities;
+    for (int r = 1; r <= rows; ++r)
+        if (ticked(6, r)) pairMunicipalities.push_back(number(r));
+    const bool anyPair = !pairMunicipalities.empty();
     const bool appraiserOnly = Option1[0]->isChecked() && AppraiserNo != 0;
     for (int r = 1; r <= rows; ++r) {
-        if (text(1, r) != u"1") continue;
+        if (!ticked(1, r)) continue;
         const QString sites = kelst::MunicipalityFilePath(dataFileFolder(), number(r), kelst::SiteRecordFile);
         if (!ZkGlobal::FileExists(sites)) continue;
         const bool read = DAV_EVI::WithDatabase(sites, [&](jet::Database& db) {
@@ -430,13 +440,13 @@ void Kl_MakeData::Data_Make()
         return;
     }
     for (int r = 1; r <= rows; ++r)
-        if (text(1, r) == u"1") Make_Data(number(r), text(3, r), folder);
+        if (ticked(1, r)) Make_Data(number(r), text(3, r), folder);
     if (anyPair) {
         if (!ZkGlobal::FileExists(inDataFile(kelst::kBoundaryPairsName))) {
             ui::MsgBox(QStringLiteral("隣接地データは存在しませんでした。"), ui::vbOKOnly);
         } else {
             for (int r = 1; r <= rows; ++r)
-                if (text(6, r) == u"1") Make_Neighbor_Data(number(r), text(3, r), folder);
+                if (ticked(6, r)) Make_Neighbor_Data(number(r), text(3, r), folder);
         }
     }
     // The work is over before anything is said about it.

@@ -337,6 +337,8 @@ void Kl_Upload::Upload_Start(int iKbn)
     const int n = vaSpread1->MaxRows();
     for (int row = 1; row <= n; ++row) {
         if (neighbour::CellText(*vaSpread1, 1, row) != u"1") continue;
+        // Named before the run as left out: no file.
+        if (!webmap::MunicipalityFault(vb::Variant(neighbour::CellText(*vaSpread1, 2, row))).isEmpty()) continue;
         const int municipality = static_cast<int>(vb::Val(neighbour::CellText(*vaSpread1, 2, row)));
         if (UploadRole == 1) {
             Make_Data(municipality, iKbn);
@@ -362,7 +364,14 @@ bool Kl_Upload::StoredPairsMaySend()
     const int n = vaSpread1->MaxRows();
     for (int row = 1; row <= n; ++row) {
         if (neighbour::CellText(*vaSpread1, 1, row) != u"1") continue;
-        const int municipality = static_cast<int>(vb::Val(neighbour::CellText(*vaSpread1, 2, row)));
+        // A municipality whose number the service cannot key on gets no file (the number
+        // is part of the file's name): it is named as left out with the records.
+        const QString number = neighbour::CellText(*vaSpread1, 2, row);
+        if (const QString fault = webmap::MunicipalityFault(vb::Variant(number)); !fault.isEmpty()) {
+            stale.Leave(QStringLiteral("市区町村 ") + number + u' ' + neighbour::CellText(*vaSpread1, 3, row), fault);
+            continue;
+        }
+        const int municipality = static_cast<int>(vb::Val(number));
         const double appraiser = vb::Val(neighbour::CellText(*vaSpread1, 4, row));
         const bool oneAppraiser = UploadRole != 1 && UploadMode == 1;
         const bool pairs = UploadRole == 1 || neighbour::CellText(*vaSpread1, 7, row) == u"1";

@@ -326,6 +326,8 @@ QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int mun
         const double prefecture = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("県コード"))).numberValue();
         const double sideA = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市町村№A"))).numberValue();
         if (std::trunc(sideA) != municipality || std::trunc(prefecture) != prefectureCode) continue;
+        // Named before the run as left out: never written.
+        if (!PairFault(*rs).isEmpty()) continue;
         auto side = [&](const char16_t* text, const char16_t* first, const char16_t* second, QString& kept) {
             QString location = BuildLocationText(textOf(rs->Value(QString::fromUtf16(text))),
                                                  numberText(rs->Value(QString::fromUtf16(first))),
@@ -347,11 +349,23 @@ QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int mun
     return lines;
 }
 
-QString SiteFault(const jet::Recordset& site)
+QString MunicipalityFault(const vb::Variant& stored)
 {
-    const vb::Variant code = site.Value(QStringLiteral("市区町村№"));
-    return kl_mst::MunicipalityCodeFault(textOf(code), DAV_EVI::NullToNumber(code).numberValue(),
-                                         QStringLiteral("市区町村コード"));
+    double code = 0;
+    try {
+        code = vb::IsNumeric(stored) ? vb::CDbl(stored) : 0;
+    } catch (const vb::Error&) {
+        code = 0;
+    }
+    return kl_mst::MunicipalityCodeFault(textOf(stored), code, QStringLiteral("市区町村コード"));
+}
+
+QString SiteFault(const jet::Recordset& site) { return MunicipalityFault(site.Value(QStringLiteral("市区町村№"))); }
+
+QString PairFault(const jet::Recordset& pair)
+{
+    if (QString fault = MunicipalityFault(pair.Value(QStringLiteral("市町村№A"))); !fault.isEmpty()) return fault;
+    return MunicipalityFault(pair.Value(QStringLiteral("市町村№B")));
 }
 
 void AddNeighbourPairs(kl_mst::StoredPairList& pairs, jet::Database& db, int prefectureCode,
@@ -375,6 +389,10 @@ void AddNeighbourPairs(kl_mst::StoredPairList& pairs, jet::Database& db, int pre
             QStringLiteral("／") +
             SiteKeyText(nameB, rs->Value(QStringLiteral("標準宅地番号B")), rs->Value(QStringLiteral("標準宅地番号1B")),
                         rs->Value(QStringLiteral("標準宅地番号2B")));
+        if (const QString fault = PairFault(*rs); !fault.isEmpty()) {
+            pairs.Leave(record, fault);
+            continue;
+        }
         pairs.Add(kl_mst::CodeKind::Municipality, master, sideA, nameA, record);
         pairs.Add(kl_mst::CodeKind::Municipality, master, sideB, nameB, record);
     }

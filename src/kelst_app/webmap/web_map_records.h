@@ -80,20 +80,29 @@ QString SiteLocationText(const jet::Recordset& site);
 // The NeighbourPairRecord lines of one municipality: the rows of 主テーブル of the
 // pair database in IDX1 order whose 市町村№A is the municipality and whose
 // 県コード is the prefecture, with each side's empty location text replaced by the
-// last non-empty one of that side. closingField, when given, is the seventh field of
-// every line (the title year or the appraiser code). Each line ends in CR LF.
+// last non-empty one of that side; a row PairFault names is not written and carries
+// nothing forward. closingField, when given, is the seventh field of every line (the
+// title year or the appraiser code). Each line ends in CR LF.
 QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int municipality,
                                const std::optional<QString>& closingField);
 
-// Why the map service cannot take a site row: it keys each site on the prefecture and
-// the site's three-digit municipality number (市区町村№). Empty when it can; such a
-// row is never written into what leaves.
+// Why the map service cannot take a stored municipality code: it keys what it takes
+// on the prefecture's two digits and the municipality's three (the number of the data
+// files' names), so only a whole number from 1 to 999 goes (kl_mst::MunicipalityCodeFault).
+// Every writer of a site line, a pair line or a file name keyed so asks it. Empty when
+// the service can take it.
+QString MunicipalityFault(const vb::Variant& stored);
+
+// The same for a site row (its 市区町村№). Such a row is never written into what leaves.
 QString SiteFault(const jet::Recordset& site);
+
+// The same for a pair row: its site A's municipality (市町村№A), then its partner's
+// (市町村№B). Such a row is never written into what leaves.
+QString PairFault(const jet::Recordset& pair);
 
 // The stored pairs the pair lines of the municipalities carry: every municipality code
 // of their rows (side A and side B) with the name stored beside it, held against the
-// prefecture's municipality master. A pair row is never left out: its partner's
-// municipality goes as the decimal text of what is stored (0 for none).
+// prefecture's municipality master. A row PairFault names is left out instead.
 void AddNeighbourPairs(kl_mst::StoredPairList& pairs, jet::Database& db, int prefectureCode,
                        const std::vector<int>& municipalities);
 

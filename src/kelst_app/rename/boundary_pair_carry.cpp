@@ -1,0 +1,242 @@
+#include "rename/boundary_pair_carry.h"
+
+#include "common/data_file_folder.h"
+#include "common/database_access.h"
+#include "common/database_scope.h"
+#include "common/form_utilities.h"
+#include "common/paths.h"
+#include "common/stored_name.h"
+#include "common/value_conversion.h"
+#include "data/table_names.h"
+#include "platform/fs/path.h"
+#include "platform/jet/text_key.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace renaming {
+
+namespace {
+
+constexpr kelst::StoredName kPairTable = schema::kMainTable;
+
+// One side of a pair as stored.
+struct PairSide {
+    vb::Variant number;  // 市町村№A/B (Null on an empty side B)
+    vb::Variant name;
+    vb::Variant site;
+    vb::Variant site1;
+    vb::Variant site2;
+    bool changed = false;
+};
+
+struct PairRow {
+    vb::Variant prefecture;  // 県コード
+    vb::Variant row;         // 行番号
+    vb::Variant storedA;     // 市町村№A as stored: with 県コード and 行番号 the row's key
+    PairSide a, b;
+    vb::Variant newRow;  // 行番号 after the carry
+};
+
+const char16_t* const kPairSideFields[2][5] = {
+    {u"市町村№A", u"市町村A", u"標準宅地番号A", u"標準宅地番号1A", u"標準宅地番号2A"},
+    {u"市町村№B", u"市町村B", u"標準宅地番号B", u"標準宅地番号1B", u"標準宅地番号2B"},
+};
+
+double pairNumber(const vb::Variant& v) { return DAV_EVI::NullToNumber(v).numberValue(); }
+QString pairText(const vb::Variant& v) { return DAV_EVI::NullToEmpty(v).toText(); }
+
+// A site as the database compares keys: the number and the three parts of the site
+// number (the municipality's name is not part of it).
+QByteArray pairSiteKey(double municipality, const QString& site, double first, double second)
+{
+    QByteArray key;
+    jet::AppendNumberKey(key, municipality);
+    jet::AppendTextKey(key, site);
+    jet::AppendNumberKey(key, first);
+    jet::AppendNumberKey(key, second);
+    return key;
+}
+QByteArray pairSiteKey(const PairSide& s)
+{
+    return pairSiteKey(pairNumber(s.number), pairText(s.site), pairNumber(s.site1), pairNumber(s.site2));
+}
+QByteArray pairSiteKey(const kelst::SiteKey& k)
+{
+    return pairSiteKey(k.MunicipalityNo, k.SiteNumber, k.SiteNumber1, k.SiteNumber2);
+}
+
+std::vector<PairRow> readPairRows(jet::Database& db)
+{
+    std::vector<PairRow> rows;
+    if (!db.HasTable(kPairTable)) return rows;
+    auto rs = db.OpenRecordset(kPairTable, jet::dbOpenTable);
+    rs->SetIndex(QStringLiteral("IDX1"));
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        PairRow r;
+        r.prefecture = rs->Value(QStringLiteral("県コード"));
+        r.row = r.newRow = rs->Value(QStringLiteral("行番号"));
+        PairSide* sides[2] = {&r.a, &r.b};
+        for (int s = 0; s < 2; ++s) {
+            vb::Variant* values[5] = {&sides[s]->number, &sides[s]->name, &sides[s]->site, &sides[s]->site1,
+                                      &sides[s]->site2};
+            for (int f = 0; f < 5; ++f) *values[f] = rs->Value(QString::fromUtf16(kPairSideFields[s][f]));
+        }
+        r.storedA = r.a.number;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// A side A that moves into another municipality goes after that municipality's pairs
+// (行番号 is unique within the prefecture's municipality).
+void renumberMovedPairs(std::vector<PairRow>& rows)
+{
+    std::map<std::pair<double, double>, double> last;
+    for (const PairRow& r : rows) {
+        double& top = last[{pairNumber(r.prefecture), pairNumber(r.storedA)}];
+        top = std::max(top, pairNumber(r.row));
+    }
+    for (PairRow& r : rows) {
+        if (!r.a.changed || pairNumber(r.a.number) == pairNumber(r.storedA)) continue;
+        r.newRow = vb::Variant(++last[{pairNumber(r.prefecture), pairNumber(r.a.number)}]);
+    }
+}
+
+// Writes the sides changed in one transaction; the number of sides written.
+long writeChangedPairs(jet::Database& db, const std::vector<PairRow>& rows)
+{
+    long sides = 0;
+    dbscope::Transaction t(db);
+    for (const PairRow& r : rows) {
+        if (!r.a.changed && !r.b.changed) continue;
+        QString set;
+        std::vector<vb::Variant> params;
+        for (int s = 0; s < 2; ++s) {
+            const PairSide& side = s == 0 ? r.a : r.b;
+            if (!side.changed) continue;
+            ++sides;
+            const vb::Variant* values[5] = {&side.number, &side.name, &side.site, &side.site1, &side.site2};
+            for (int f = 0; f < 5; ++f) {
+                set += (set.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromUtf16(kPairSideFields[s][f]) +
+                       QStringLiteral(" = ?");
+                params.push_back(*values[f]);
+            }
+        }
+        set += QStringLiteral(", 行番号 = ?");
+        params.push_back(r.newRow);
+        for (const vb::Variant& v : {r.prefecture, r.storedA, r.row}) params.push_back(v);
+        db.Execute(QStringLiteral("UPDATE [%1] SET %2 WHERE 県コード = ? AND 市町村№A = ? AND 行番号 = ?")
+                       .arg(QString(kPairTable), set),
+                   params, jet::dbFailOnError);
+    }
+    t.Commit();
+    return sides;
+}
+
+QString pairSiteText(const PairSide& s)
+{
+    auto part = [](const vb::Variant& v) { return DAV_EVI::NumberText(pairNumber(v)); };
+    return vb::RTrim(pairText(s.name)) + u' ' + pairText(s.site) + part(s.site1) + QStringLiteral("－") + part(s.site2);
+}
+
+bool emptyPairSide(const PairSide& s)
+{
+    return pairNumber(s.number) == 0 ||
+           (vb::Trim(pairText(s.site)).isEmpty() && pairNumber(s.site1) == 0 && pairNumber(s.site2) == 0);
+}
+
+}  // namespace
+
+QString BoundaryPairsPath(const DataFile& data)
+{
+    return fs::resolve(ZkGlobal::AddTrailingBackslash(data.folder) + kelst::kBoundaryPairsName);
+}
+
+long CarryBoundaryPairs(jet::Database& pairs, const kelst::SiteKey& oldKey, const kelst::SiteKey& newKey)
+{
+    std::vector<PairRow> rows = readPairRows(pairs);
+    const QByteArray old = pairSiteKey(oldKey);
+    for (PairRow& r : rows) {
+        for (PairSide* s : {&r.a, &r.b}) {
+            if (pairSiteKey(*s) != old) continue;
+            s->number = vb::Variant(newKey.MunicipalityNo);
+            s->name = vb::Variant(newKey.Municipality);
+            s->site = vb::Variant(newKey.SiteNumber);
+            s->site1 = vb::Variant(newKey.SiteNumber1);
+            s->site2 = vb::Variant(newKey.SiteNumber2);
+            s->changed = true;
+        }
+    }
+    renumberMovedPairs(rows);
+    return writeChangedPairs(pairs, rows);
+}
+
+long CarryBoundaryPairs(jet::Database& pairs, double fromNo, double toNo, const QString& toName)
+{
+    std::vector<PairRow> rows = readPairRows(pairs);
+    for (PairRow& r : rows) {
+        for (PairSide* s : {&r.a, &r.b}) {
+            if (s->number.isNull() || pairNumber(s->number) != fromNo) continue;
+            s->number = vb::Variant(toNo);
+            s->name = vb::Variant(toName);
+            s->changed = true;
+        }
+    }
+    renumberMovedPairs(rows);
+    return writeChangedPairs(pairs, rows);
+}
+
+QStringList PairsNamingGoneSites(const DataFile& data, jet::Database& pairs, const std::vector<double>& municipalities)
+{
+    const std::set<double> wanted(municipalities.begin(), municipalities.end());
+    // The sites each municipality's site-record file holds, read once.
+    std::map<double, std::set<QByteArray>> held;
+    for (double m : wanted) {
+        std::set<QByteArray>& sites = held[m];
+        const QString path = FilePath(data, m, Kind::SiteRecords);
+        if (!ZkGlobal::FileExists(path)) continue;
+        DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村№, 標準宅地番号, 標準宅地番号１, 標準宅地番号２ "
+                                                      "FROM [%1] WHERE 市区町村№ = ?")
+                                           .arg(QString(kPairTable)),
+                                       jet::dbOpenSnapshot, {vb::Variant(m)});
+            for (; !rs->IsEOF(); rs->MoveNext())
+                sites.insert(pairSiteKey(pairNumber(rs->Value(0)), pairText(rs->Value(1)), pairNumber(rs->Value(2)),
+                                         pairNumber(rs->Value(3))));
+        });
+    }
+    QStringList gone;
+    for (const PairRow& r : readPairRows(pairs)) {
+        bool missing = false;
+        for (const PairSide* s : {&r.a, &r.b}) {
+            if (emptyPairSide(*s) || !wanted.count(pairNumber(s->number))) continue;
+            if (!held[pairNumber(s->number)].count(pairSiteKey(*s))) missing = true;
+        }
+        if (missing) gone << pairSiteText(r.a) + QStringLiteral("／") + pairSiteText(r.b);
+    }
+    return gone;
+}
+
+QStringList PairsNamingGoneSites(const DataFile& data, const std::vector<double>& municipalities)
+{
+    const QString path = BoundaryPairsPath(data);
+    if (!ZkGlobal::FileExists(path)) return {};
+    QStringList gone;
+    DAV_EVI::WithDatabase(path, [&](jet::Database& db) { gone = PairsNamingGoneSites(data, db, municipalities); });
+    return gone;
+}
+
+QString GonePairsText(const QStringList& pairs)
+{
+    if (pairs.isEmpty()) return QString();
+    constexpr int kShown = 10;  // the box stays on a 768-pixel screen
+    QString text = QStringLiteral("次の市町村境界の組は、存在しない標準宅地を指しています。\r\n") +
+                   pairs.mid(0, kShown).join(QStringLiteral("\r\n"));
+    if (pairs.size() > kShown) text += QStringLiteral("\r\nほか%1件").arg(pairs.size() - kShown);
+    return text;
+}
+
+}  // namespace renaming
