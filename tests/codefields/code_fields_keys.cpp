@@ -26,12 +26,20 @@ void Explorer::DriveStoredKeys(QWidget* window, const QString& label, const std:
             return QString::fromUtf8(l.window) == label && QString::fromUtf8(l.control) == control;
         });
         if (left != keysLeftOut_.end()) {
-            rows_.push_back({label, control, QStringLiteral("municipality"), f->Master(),
-                             QStringLiteral("no key: ") + QString::fromUtf8(left->reason), {}});
+            rows_.push_back({label,
+                             control,
+                             QStringLiteral("municipality"),
+                             f->Master(),
+                             QStringLiteral("no key: ") + QString::fromUtf8(left->reason),
+                             {}});
             continue;
         }
-        rows_.push_back({label, control, QStringLiteral("municipality"), f->Master(),
-                         QStringLiteral("key: %1 typed, Enter").arg(storedKey_), {}});
+        rows_.push_back({label,
+                         control,
+                         QStringLiteral("municipality"),
+                         f->Master(),
+                         QStringLiteral("key: %1 typed, Enter").arg(storedKey_),
+                         {}});
         auto fault = [&](const QString& what) { Fault(label, control, what); };
         ShowPageOf(number);
         if (!number->isVisible() || !number->isEnabled()) {
@@ -50,7 +58,8 @@ void Explorer::DriveStoredKeys(QWidget* window, const QString& label, const std:
         QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : number;
         testsupport::key(keys, Qt::Key_Return);
         Settle();
-        const int said = CountContaining(QStringLiteral("登録されていません")) + CountContaining(QStringLiteral("一致しません"));
+        const int said =
+            CountContaining(QStringLiteral("登録されていません")) + CountContaining(QStringLiteral("一致しません"));
         if (said > 0) fault(QStringLiteral("%1 merged away, its rows stored: said %2").arg(storedKey_).arg(Prompts()));
         if (!alive) return fault(QStringLiteral("the window closed"));
         if (f->Value() != storedKey_ || f->ShownName().trimmed() != storedKeyName_)
@@ -60,7 +69,9 @@ void Explorer::DriveStoredKeys(QWidget* window, const QString& label, const std:
                       .arg(f->ShownName(), storedKeyName_));
         if (f->Holding()) fault(QStringLiteral("%1 merged away, its rows stored: held").arg(storedKey_));
         if (f->KnownCode() != storedKey_)
-            fault(QStringLiteral("%1 merged away: what hangs on the field follows %2").arg(storedKey_).arg(f->KnownCode()));
+            fault(QStringLiteral("%1 merged away: what hangs on the field follows %2")
+                      .arg(storedKey_)
+                      .arg(f->KnownCode()));
         // The settle every save, step, clear and close asks first.
         ui::script::reset();
         if (!kelst::SettleFields(window)) fault(QStringLiteral("the settle refuses: %1").arg(Prompts()));

@@ -148,7 +148,8 @@ protected:
         n->setFocus(Qt::TabFocusReason);
         settle();
         n->clear();
-        for (QChar d : QString::number(code)) testsupport::key(QApplication::focusWidget(), Qt::Key_0 + d.digitValue(), QString(d));
+        for (QChar d : QString::number(code))
+            testsupport::key(QApplication::focusWidget(), Qt::Key_0 + d.digitValue(), QString(d));
         if (enter) testsupport::key(QApplication::focusWidget(), Qt::Key_Return);
         settle();
     }

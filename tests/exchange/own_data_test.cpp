@@ -39,8 +39,8 @@ const OwnCase kCases[] = {
     {"name the master has since replaced", 42, u"山田　旧姓", 42, u"山田　花子", u"山田　花子", true, true},
     {"stored under the master's new name, settings keep the old one", 42, u"山田　花子", 42, u"山田　旧姓",
      u"山田　花子", true, true},
-    {"neither the stored nor the master's name is the settings' name", 42, u"山田　旧姓", 42, u"やまだ",
-     u"山田　花子", true, true},
+    {"neither the stored nor the master's name is the settings' name", 42, u"山田　旧姓", 42, u"やまだ", u"山田　花子",
+     true, true},
     {"another number, same name", 7, u"山田", 42, u"山田", u"山田", false, false},
     {"another number, master holds the own number", 7, u"鈴木", 42, u"山田", u"山田", false, false},
     {"no master word on the number: another name", 42, u"ＹＡＭＡＤＡ", 42, u"山田", u"", false, false},
@@ -70,7 +70,8 @@ TEST(OwnDataRuleTest, ASiteUnderTheUsersNumberIsTheUsersWhenTheMasterHoldsTheNum
     choices.appraiserName = QStringLiteral("山田");
     choices.appraiserMasterName = QStringLiteral("山田");
     EXPECT_FALSE(exchange::IsOwnSite(vb::Variant(vb::NullValue{}), vb::Variant(QStringLiteral("山田")), choices));
-    EXPECT_FALSE(exchange::IsOwnSiteQueried(vb::Variant(vb::NullValue{}), vb::Variant(QStringLiteral("山田")), choices));
+    EXPECT_FALSE(
+        exchange::IsOwnSiteQueried(vb::Variant(vb::NullValue{}), vb::Variant(QStringLiteral("山田")), choices));
 }
 
 class OwnDataWindowTest : public ExchangeTest {
@@ -115,7 +116,8 @@ TEST_F(OwnDataWindowTest, TheWindowsChoiceSendsTheSitesStoredUnderTheUsersNumber
         SCOPED_TRACE(withMaster ? "master holds 42" : "no master");
         QFile::remove(master);
         if (withMaster)
-            masterfixtures::MakeCodeMaster(master, 4, {{1, 42, QStringLiteral("山田　花子")}, {2, 7, QStringLiteral("鈴木")}});
+            masterfixtures::MakeCodeMaster(master, 4,
+                                           {{1, 42, QStringLiteral("山田　花子")}, {2, 7, QStringLiteral("鈴木")}});
         kl_fd_2027 w;
         w.Disp();
         ASSERT_EQ(w.ImNumber1[1]->value(), 42);
@@ -128,8 +130,9 @@ TEST_F(OwnDataWindowTest, TheWindowsChoiceSendsTheSitesStoredUnderTheUsersNumber
         c.appraiserName = QStringLiteral("やまだ");
         EXPECT_EQ(written(c), withMaster ? 2 : -1);
         if (!withMaster) {
-            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral(
-                                                 "テスト市 の標準宅地調書でやまだ 鑑定士のデータは有りませんでした。")});
+            EXPECT_EQ(ui::script::prompts(),
+                      std::vector<QString>{
+                          QStringLiteral("テスト市 の標準宅地調書でやまだ 鑑定士のデータは有りませんでした。")});
         }
     }
 }
