@@ -369,6 +369,43 @@ TEST_F(WindowTest, MarksDeletionAndTheSaveQuestion)
 
 // The save question on 戻る offers はい, いいえ and キャンセル; キャンセル goes back to
 // the unsaved pairs and stores nothing.
+// Pairs changed, then a number typed in the municipality field and not left (one the
+// master does not hold, or another municipality): leaving with はい saves the shown
+// municipality's pairs and the window goes; the number typed is no part of the save.
+TEST_F(WindowTest, LeavingWithANumberTypedSavesThePairsOfTheShownMunicipality)
+{
+    for (const char* typed : {"999", "102"}) {
+        SCOPED_TRACE(typed);
+        if (!w) {
+            w = std::make_unique<kl_Ken_03>();
+            ui::script::answer(ui::vbNo);
+            w->Disp();
+        }
+        w->show();
+        load(QStringLiteral("101"));
+        enterTwoPairs();
+        w->ImNumber1_0->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        w->ImNumber1_0->clear();
+        for (QChar d : QString::fromLatin1(typed))
+            testsupport::key(QApplication::focusWidget(), Qt::Key_0 + d.digitValue(), QString(d));
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);
+        // The window goes with 戻る: it is its own to delete from here on.
+        QPointer<kl_Ken_03> window(w.release());
+        window->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("千代田区のﾃﾞｰﾀを保存しますか？")});
+        EXPECT_FALSE(window && window->isVisible());
+        EXPECT_EQ(storedPairs().size(), 2);
+        EXPECT_EQ(storedPairs(QStringLiteral("市町村№A = 102")), QStringList());
+        delete window.data();
+        auto db = jet::OpenDatabase(pairFile());
+        db->Execute(QStringLiteral("DELETE FROM 主テーブル"));
+    }
+}
+
 TEST_F(WindowTest, CancelOnTheSaveQuestionKeepsTheWindowAndThePairs)
 {
     load(QStringLiteral("101"));

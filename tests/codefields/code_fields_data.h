@@ -94,6 +94,28 @@ inline std::map<QString, vb::Variant> SiteRow(double municipality, const char16_
     return more;
 }
 
+// A municipality merged away: the master no longer holds 219, the data file still holds
+// its sites and memo prices under 219 大野城市.
+inline const Coded kMergedAway = {219, u"大野城市"};
+
+// The rows of the municipality merged away, in data file 1 (after Make).
+inline void StoreMergedAway()
+{
+    const QString folder = kelst::DataFileFolder(1);
+    auto site = [&](const char* number, double n1) {
+        return SiteRow(kMergedAway.code, kMergedAway.name, number, n1,
+                       {{QStringLiteral("分科会№"), 1.0},
+                        {QStringLiteral("分科会"), QStringLiteral("都心")},
+                        {QStringLiteral("担当鑑定士№"), 1.0},
+                        {QStringLiteral("担当鑑定士"), QStringLiteral("山田　太郎")}});
+    };
+    MunicipalityFile(folder, kMergedAway.code, kelst::SiteRecordFile, &kelst::CreateSiteRecordDatabase,
+                     {site("1", 1), site("2", 2)}, true);
+    MunicipalityFile(
+        folder, kMergedAway.code, kelst::MemoPriceFile, &kelst::CreateMemoPriceDatabase,
+        {SiteRow(kMergedAway.code, kMergedAway.name, "1", 1), SiteRow(kMergedAway.code, kMergedAway.name, "2", 2)});
+}
+
 // Builds the data set in the application folder app (the test's own folder).
 inline void Make(const QString& app)
 {

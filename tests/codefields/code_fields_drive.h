@@ -80,6 +80,16 @@ public:
     // since, nothing typed (code_fields_stored.cpp), in place of the typed codes.
     void WalkStoredPairs() { storedPairs_ = true; }
 
+    // From now on each municipality field of each window is given a number its master
+    // dropped whose rows the data file still holds (code_fields_keys.cpp), in place of
+    // the typed codes; keysLeftOut: the municipality fields that are no key (with why).
+    void WalkStoredKeys(double code, const QString& storedName, std::vector<LeftOut> keysLeftOut)
+    {
+        storedKey_ = code;
+        storedKeyName_ = storedName;
+        keysLeftOut_ = std::move(keysLeftOut);
+    }
+
     const std::vector<Row>& Rows() const { return rows_; }
     const QStringList& Faults() const { return faults_; }
 
@@ -203,6 +213,8 @@ private:
     void DriveStoredPairs(QWidget* window, const QString& label, const std::vector<kl_mst::CodeField*>& fields,
                           const std::vector<kl_mst::CodeColumn*>& columns);
 
+    void DriveStoredKeys(QWidget* window, const QString& label, const std::vector<kl_mst::CodeField*>& fields);
+
     Files files_;
     Files pristine_;
     kelst::RuntimeState pristineState_;
@@ -218,6 +230,9 @@ private:
     int examinedInOpen_ = 0;
     bool driving_ = false;
     bool storedPairs_ = false;
+    double storedKey_ = 0;
+    QString storedKeyName_;
+    std::vector<LeftOut> keysLeftOut_;
     QStringList dialogsWhileDriving_;
     std::vector<Row> rows_;
     QStringList faults_;

@@ -136,6 +136,10 @@ void Explorer::Examine(QWidget* window, const QString& label)
         if (auto* c = qobject_cast<kl_mst::CodeColumn*>(g)) columns.push_back(c);
     }
     if (qEnvironmentVariableIsSet("KELST_CODEFIELDS_DUMP")) Dump(window, label);
+    if (storedKey_ != 0) {
+        DriveStoredKeys(window, label, fields);
+        return;
+    }
     if (storedPairs_) {
         rows_.push_back({label,
                          QStringLiteral("(stored pairs)"),

@@ -123,6 +123,17 @@ std::vector<codefields::LeftOut> LeftOutFields()
     };
 }
 
+// Municipality fields that are no key of stored rows: the number typed there is a new
+// value to write, which must be the master's.
+std::vector<codefields::LeftOut> NoKeyFields()
+{
+    return {
+        {"Kl_Rename", "ImNumber1_0", "the new municipality of the sites converted"},
+        {"Kl_Rename", "ImNumber1_7", "the new municipality of the list's new values"},
+        {"Kl_Rename", "ImNumber1_18", "municipality ②, the conversion's target"},
+    };
+}
+
 // Dialogs only another window shows, reached through the owner's command.
 std::vector<codefields::NestedDialog> NestedDialogs() { return {}; }
 
@@ -212,6 +223,28 @@ TEST_F(CodeFieldsTest, EveryStoredPairTheMastersNoLongerGiveStandsAsStored)
     const QString table = explorer.Table();
     QFile out(QCoreApplication::applicationDirPath() + QStringLiteral("/code_fields_stored.md"));
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(table.toUtf8());
+    for (const QString& fault : explorer.Faults()) ADD_FAILURE() << fault.toStdString();
+}
+
+// Every municipality field of every window over a data file holding the rows of a
+// municipality the master dropped since: the number typed is taken with the name its rows
+// carry, nothing said, and nothing the window does is stopped by it.
+TEST_F(CodeFieldsTest, EveryMunicipalityKeyTakesANumberTheMasterDroppedWhoseRowsAreStored)
+{
+    if (HasFatalFailure()) return;
+    codefieldsdata::StoreMergedAway();
+    Explorer explorer(appFolder(), LeftOutFields(), NestedDialogs());
+    explorer.WalkStoredKeys(codefieldsdata::kMergedAway.code, QString::fromUtf16(codefieldsdata::kMergedAway.name),
+                            NoKeyFields());
+    OpenEveryWindow(explorer);
+    const QString table = explorer.Table();
+    QFile out(QCoreApplication::applicationDirPath() + QStringLiteral("/code_fields_keys.md"));
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(table.toUtf8());
+    int keys = 0;
+    for (const Explorer::Row& row : explorer.Rows())
+        if (row.how.startsWith(QStringLiteral("key:"))) ++keys;
+    // kl_02, its list, kl_03, kl_04, kl_08, kl_10, kl_opt1, kl_opt3, kl_Ken_03 at least.
+    EXPECT_GE(keys, 9);
     for (const QString& fault : explorer.Faults()) ADD_FAILURE() << fault.toStdString();
 }
 

@@ -621,6 +621,48 @@ TEST_F(SiteCodeTest, AnUnknownMunicipalityIsSaidAtEveryLeaveAndNothingIsMadeForI
     EXPECT_EQ(ini("SikuMei", "Path", settingsFile()), QStringLiteral("中央区"));
 }
 
+// A municipality merged away (the master no longer holds 219, the data file still holds
+// its site under 219 大野城市): typed and left, it takes the name its site carries, nothing
+// said; the site is called up by its key and saved back under it.
+TEST_F(SiteCodeTest, AMunicipalityMergedAwayIsCalledUpAndSavedUnderItsStoredKey)
+{
+    const kelst::SiteKey merged = Key(219, QStringLiteral("大野城市"), QStringLiteral("東"), 1);
+    addSite(merged, {{QStringLiteral("略称"), vb::Variant(QStringLiteral("旧"))}});
+    kl_02* w = open();
+    ZkGlobal::FocusFormControl(w, w->ImNumber1[0]);
+    QCoreApplication::processEvents();
+    w->ImNumber1[0]->selectAll();
+    typeDigits(w->ImNumber1[0], QStringLiteral("219"));
+    ui::script::reset();
+    pressKey(w->ImNumber1[0], Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(prompts(), std::vector<QString>{});
+    EXPECT_EQ(w->MunicipalityName(), QStringLiteral("大野城市"));
+    w->ImText1[1]->SetText(QStringLiteral("東"));
+    w->ImNumber1[2]->SetValue(1);
+    int enter = 13;
+    w->ImNumber1_KeyPress(3, enter);
+    settle();
+    EXPECT_EQ(prompts(), std::vector<QString>{});
+    EXPECT_EQ(kelst::State().CurrentSiteKey.MunicipalityNo, 219);
+    EXPECT_EQ(kelst::State().CurrentSiteKey.Municipality, QStringLiteral("大野城市"));
+    EXPECT_EQ(w->ImText1[2]->Text(), QStringLiteral("旧"));
+    w->ImText1[2]->SetText(QStringLiteral("新"));
+    w->Tool(QStringLiteral("ID_保存"))->trigger();
+    settle();
+    EXPECT_EQ(prompts(), std::vector<QString>{});
+    EXPECT_EQ(stored(merged, QStringLiteral("略称")).toText(), QStringLiteral("新"));
+    closeWindow(w);
+    auto db = jet::OpenDatabase(siteFile(219));
+    auto rs =
+        db->OpenRecordset(QStringLiteral("SELECT DISTINCT 市区町村№, 市区町村 FROM 主テーブル"), jet::dbOpenSnapshot);
+    ASSERT_FALSE(rs->IsEOF());
+    EXPECT_EQ(rs->Value(0).numberValue(), 219);
+    EXPECT_EQ(rs->Value(1).toText(), QStringLiteral("大野城市"));
+    rs->MoveNext();
+    EXPECT_TRUE(rs->IsEOF());
+}
+
 // A code taken away (0), left by Tab or Enter, takes its name with it: the name of
 // a code field and of a number master's item alike, and so does the stored record.
 TEST_F(SiteCodeTest, ACodeClearedToZeroEmptiesItsName)

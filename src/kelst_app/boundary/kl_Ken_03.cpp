@@ -29,6 +29,7 @@
 #include "kit/work_windows.h"
 #include "masters/code_field.h"
 #include "masters/code_lists.h"
+#include "masters/code_pair.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/text/cp932.h"
@@ -243,6 +244,9 @@ void kl_Ken_03::BuildHeadPanel(QVBoxLayout* layout)
     // up or saved for it. Made after the window's own watch of the field.
     municipalityField_ = new kl_mst::CodeField(
         kl_mst::CodeKind::Municipality, [this] { return municipalityMaster(); }, ImNumber1_0, ImText1_0);
+    // The municipality whose boundary rows are called up: one merged away since is still
+    // called up by its number, under the name the data file's rows carry.
+    municipalityField_->TakeStoredNames(&kl_mst::StoredMunicipalityName);
     connect(ImNumber1_0, &QLineEdit::returnPressed, this, [this] { CSCmdBtn1_0->setFocus(); });
 }
 

@@ -154,8 +154,9 @@ bool kl_Ken_03::SaveBoundaryPairs(bool ask)
             }
         }
         // No pair is written with a partner its master does not hold or beside a name
-        // that is not its own: said, and the user taken to it.
-        if (!kelst::SettleFields(this)) return false;
+        // that is not its own: said, and the user taken to it. The pairs are the shown
+        // municipality's: a number typed since in its field is no part of the save.
+        if (!kl_mst::SettleFieldsButKey(this, municipalityField_)) return false;
         std::vector<boundary::PairRecord> rows;
         for (int r = 1; r < vaSpread1->MaxRows(); ++r) {
             boundary::PairRecord p;

@@ -18,6 +18,7 @@
 #include "kit/work_windows.h"
 #include "masters/code_field.h"
 #include "masters/code_lists.h"
+#include "masters/code_pair.h"
 #include "masters/pick_list_placement.h"
 #include "platform/controls/number_field.h"
 #include "platform/fs/path.h"
@@ -80,6 +81,9 @@ CsvWindow::CsvWindow(const QString& name, const QString& caption, TemplateKind k
         kl_mst::CodeKind::Municipality, [this] { return MasterPathOf(1); }, ImNumber1[1], ImText1[1]);
     // The municipality the run reads for the number typed.
     codeFields_[1]->SetCodeOfTyped([this](double typed) { return MunicipalityCode(typed); });
+    // The rows the run reads or writes are the data file's under that number: one merged
+    // away since is still taken, under the name its stored rows carry.
+    codeFields_[1]->TakeStoredNames(&kl_mst::StoredMunicipalityName);
     connect(codeFields_[0], &kl_mst::CodeField::taken, this, [this] { prefectureTaken(); });
     // The municipality a prefecture made unknown is put right there, or at the prefecture.
     codeFields_[1]->ReachableWhileHeld(ImNumber1[0]);

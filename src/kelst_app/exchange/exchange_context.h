@@ -25,7 +25,10 @@ struct Choices {
     bool ownDataOnly = true;                      // "担当データのみ"
     double prefectureCode = 0;
     double appraiserNumber = 0;
-    QString appraiserName;      // as the field holds it
+    QString appraiserName;  // as the field holds it
+    // The name the prefecture's appraiser master gives appraiserNumber now; "" when the
+    // master does not hold the number (or is missing). IsOwnAppraiser reads it.
+    QString appraiserMasterName;
     bool currentLayout = true;  // "2027形式"; false: "旧形式(TXT)"
     QString place;              // the folder typed in the window
     // The earlier exchange window: the previous layout only, with the record form

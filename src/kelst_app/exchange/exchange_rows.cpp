@@ -46,17 +46,33 @@ QByteArray RowKey(const std::vector<vb::Variant>& key)
     return t;
 }
 
+namespace {
+
+bool OwnAppraiser(double number, const QString& name, const Choices& choices, bool asFilesCompare)
+{
+    if (number != choices.appraiserNumber) return false;
+    if (number != 0 && !choices.appraiserMasterName.isEmpty()) return true;
+    const QString own = vb::RTrim(choices.appraiserName);
+    return asFilesCompare ? jet::CompareText(name, own) == 0 : vb::RTrim(name) == own;
+}
+
+}  // namespace
+
+bool IsOwnAppraiser(double number, const QString& name, const Choices& choices)
+{
+    return OwnAppraiser(number, name, choices, false);
+}
+
 bool IsOwnSite(const vb::Variant& number, const vb::Variant& name, const Choices& choices)
 {
     if (number.isNull() || name.isNull() || number.isEmpty() || name.isEmpty()) return false;
-    return NumberOf(number) == choices.appraiserNumber && vb::RTrim(TextOf(name)) == vb::RTrim(choices.appraiserName);
+    return OwnAppraiser(NumberOf(number), TextOf(name), choices, false);
 }
 
 bool IsOwnSiteQueried(const vb::Variant& number, const vb::Variant& name, const Choices& choices)
 {
     if (number.isNull() || name.isNull()) return false;
-    return NumberOf(number) == choices.appraiserNumber &&
-           jet::CompareText(TextOf(name), vb::RTrim(choices.appraiserName)) == 0;
+    return OwnAppraiser(NumberOf(number), TextOf(name), choices, true);
 }
 
 void CancelEdit(jet::Recordset& rs)

@@ -33,10 +33,24 @@ QString TextOf(const vb::Variant& v);
 // index compares them, so a key in the other width finds its row.
 QByteArray RowKey(const std::vector<vb::Variant>& key);
 
-// The site belongs to the appraiser of the window's own-data choice.
+// The one rule of "担当データのみ", for every site read, written, counted or taken in:
+// a site stored (or sent) under an appraiser number and name belongs to the appraiser of
+// the window's choice when it carries that appraiser's number and
+// - the same name (trailing blanks aside), or
+// - any name, when the appraiser master holds the number (Choices::appraiserMasterName):
+//   the name beside a number is a copy made when the site was saved, and a site under
+//   the user's number with a name the master has since replaced (or one the user's own
+//   settings spell otherwise) is the user's, as the upload and the web-map data set pick
+//   the user's sites by the number alone.
+// Without the master's word on the number the name must agree as well; with no number
+// chosen (0), a site without a number and with the same name is the user's.
+bool IsOwnAppraiser(double number, const QString& name, const Choices& choices);
+// The same for the values of a stored row: a site without an appraiser number or name is
+// no one's.
 bool IsOwnSite(const vb::Variant& number, const vb::Variant& name, const Choices& choices);
-// The same as the own-data query over the site-record file finds it: the name as it
-// is stored equals the chosen one (cut of trailing blanks) as the files compare texts.
+// The same rule as the own-data query over the site-record file finds the rows: where the
+// name decides, the stored one is compared as the files compare texts (letter case
+// aside, its trailing blanks counted).
 bool IsOwnSiteQueried(const vb::Variant& number, const vb::Variant& name, const Choices& choices);
 
 // Drops a row begun or opened for editing and not saved.

@@ -15,6 +15,7 @@
 #include "kit/msg1.h"
 #include "masters/code_field.h"
 #include "masters/code_lists.h"
+#include "masters/code_pair.h"
 #include "masters/pick_list_placement.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/focus_entry.h"
@@ -110,6 +111,9 @@ void kl_02_rest::BuildEntryRow(QVBoxLayout* layout)
     // unknown one said) before the window's Enter runs.
     field_ = new kl_mst::CodeField(
         kl_mst::CodeKind::Municipality, [this] { return codeMasterPath(); }, ImNumber1[0], ImText1[0]);
+    // The municipality whose sites are put back: one merged away since is still reached by
+    // the number its stored rows carry, under their name.
+    field_->TakeStoredNames(&kl_mst::StoredMunicipalityName);
     entry->addWidget(ImText1[0], 1);
     entry->addSpacing(12);
     entry->addWidget(new QLabel(QStringLiteral("読込元"), this));

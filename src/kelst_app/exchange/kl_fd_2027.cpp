@@ -18,6 +18,7 @@
 #include "kit/work_windows.h"
 #include "masters/code_field.h"
 #include "masters/code_lists.h"
+#include "masters/code_pair.h"
 #include "masters/pick_list_placement.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
@@ -350,6 +351,8 @@ exchange::Choices kl_fd_2027::Choices() const
     c.prefectureCode = ImNumber1[0]->value();
     c.appraiserNumber = ImNumber1[1]->value();
     c.appraiserName = ImText1[1]->text();
+    if (c.appraiserNumber != 0)
+        c.appraiserMasterName = kl_mst::MasterNameOf(codeFields_[1]->Master(), c.appraiserNumber).value_or(QString());
     c.currentLayout = !legacy_ && Opt[0]->isChecked();
     c.legacy = legacy_;
     c.form = legacy_ && Opt[1]->isChecked() ? exchange::old_layout::Edition::H24 : exchange::old_layout::Edition::H27;

@@ -254,7 +254,6 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
     }
     const Columns columns = siteColumnsOf(*t.main, *t.sub);
     const auto& layout = SiteLayout();
-    const QString appraiser = vb::RTrim(choices.appraiserName);
 
     view.SetMeterRange(static_cast<int>(std::min<long>(header.count, std::numeric_limits<int>::max())));
     std::vector<QString> v(static_cast<std::size_t>(width));
@@ -270,8 +269,7 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
             break;
         }
         view.SetMeterPosition(static_cast<int>(pass));
-        if (choices.ownDataOnly &&
-            !(old_layout::LeadingNumber(v[12]) == choices.appraiserNumber && v[13] == appraiser)) {
+        if (choices.ownDataOnly && !IsOwnAppraiser(old_layout::LeadingNumber(v[12]), v[13], choices)) {
             ++result.otherAppraiser;
             continue;
         }

@@ -385,8 +385,7 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
             ++result.otherMunicipality;
             continue;
         }
-        if (choices.ownDataOnly &&
-            !(vb::Val(vals[12]) == choices.appraiserNumber && vals[13] == vb::RTrim(choices.appraiserName))) {
+        if (choices.ownDataOnly && !IsOwnAppraiser(vb::Val(vals[12]), vals[13], choices)) {
             ++result.otherAppraiser;
             continue;
         }

@@ -14,6 +14,7 @@
 #include "kit/command_bars.h"
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
+#include "masters/code_pair.h"
 #include "masters/code_pick_list.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -488,8 +489,8 @@ void kl_08::CSCmdBtn2_Click(int index)
 bool kl_08::askToSaveShown()
 {
     if (key_.number == 0 || dirty_ != 1) return true;
-    return app::AskToSaveBeforeLeaving(this, key_.name + QStringLiteral("を保存しますか？"),
-                                       [this] { return SaveGroupClassTable(); });
+    return pickList_->AskToSaveShown(key_.name + QStringLiteral("を保存しますか？"),
+                                     [this] { return SaveGroupClassTable(); });
 }
 
 void kl_08::fillRows(const std::vector<groups::GroupListRow>& rows)
@@ -573,7 +574,7 @@ bool kl_08::SaveGroupClassTable()
     }
     // The name is part of every row's key: nothing is written under a name the master
     // does not give the number.
-    if (!kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, mst_name(0), key_.number, key_.name)) return false;
+    if (!kl_mst::MunicipalityKeyAgrees(mst_name(0), key_.number, key_.name)) return false;
     std::vector<groups::GroupSaveRow> out;
     out.reserve(static_cast<std::size_t>(rows));
     for (int r = 1; r <= rows; ++r) {
@@ -657,6 +658,6 @@ bool kl_08::fieldsHoldKnownPair() const
     if (field->Holding()) return false;
     const double code = field->Value();
     if (code == 0) return true;
-    const std::optional<QString> name = kl_mst::MasterNameOf(field->Master(), code);
+    const std::optional<QString> name = field->NameOf(code);
     return !name || *name == vb::Trim(ImText1[0]->text());
 }

@@ -104,6 +104,13 @@ bool StoredPairsAgree(CodeKind kind, const QString& master, const std::vector<st
     return true;
 }
 
+bool SettleFieldsButKey(QWidget* window, const kelst::FieldGuard* key)
+{
+    for (kelst::FieldGuard* guard : kelst::FieldGuards(window))
+        if (guard != key && !guard->Settle()) return false;
+    return true;
+}
+
 // ---- CodeField -------------------------------------------------------------------------
 
 CodeField::CodeField(CodeKind kind, MasterPath master, QWidget* number, QWidget* name,
@@ -227,11 +234,18 @@ void CodeField::SetCheckedPair(double code, const QString& name)
     shownName_ = takenName_;
 }
 
+std::optional<QString> CodeField::NameOf(double code) const
+{
+    std::optional<QString> found = MasterNameOf(Master(), code);
+    if (found && found->isEmpty() && storedName_) found = storedName_(code);
+    return found;
+}
+
 void CodeField::MasterChanged()
 {
     const double code = Value();
     if (code == 0) return;
-    const std::optional<QString> found = MasterNameOf(Master(), codeOf(code));
+    const std::optional<QString> found = NameOf(codeOf(code));
     // Without the master the name shown stands.
     if (!found) return;
     taken_ = code;
@@ -264,7 +278,7 @@ bool CodeField::Take()
         emit taken(0);
         return true;
     }
-    const std::optional<QString> found = MasterNameOf(Master(), codeOf(code));
+    const std::optional<QString> found = NameOf(codeOf(code));
     if (found && found->isEmpty()) {
         // Not taken: the name of the code last taken goes, so no name stands beside a
         // number it does not belong to; taken_ stays, so the next look-up asks again.
@@ -288,7 +302,7 @@ bool CodeField::Holding() const
     if (unknown_) return true;
     const double code = Value();
     if (code == taken_) return false;
-    const std::optional<QString> found = MasterNameOf(Master(), codeOf(code));
+    const std::optional<QString> found = NameOf(codeOf(code));
     return found && found->isEmpty() && code != 0;
 }
 
@@ -349,7 +363,7 @@ bool CodeField::Settle()
     if (asShown()) return true;
     // The pair as the last look-up named it: nothing changed since, nothing to read.
     if (!unknown_ && Value() == taken_ && vb::Trim(ShownName()) == takenName_) return true;
-    const std::optional<QString> found = MasterNameOf(Master(), code);
+    const std::optional<QString> found = NameOf(code);
     if (!found) return true;
     if (found->isEmpty()) {
         unknown_ = true;

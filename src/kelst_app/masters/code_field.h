@@ -37,6 +37,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -65,6 +66,13 @@ std::map<double, QString> MasterNames(const QString& master);
 // Code 0 and a missing master pass. False, with a box naming the first code that is
 // not, when any is not.
 bool StoredPairsAgree(CodeKind kind, const QString& master, const std::vector<std::pair<double, QString>>& pairs);
+
+// The settle before the rows a window shows are saved under the municipality they were
+// loaded under (the question before leaving them, a close, the program's end): every
+// field of window but key, the field of that municipality. A number typed in key since is
+// no part of that save and never stops it, whatever its master says of it; it is looked
+// up when the window goes on to it. True when none of the others holds.
+bool SettleFieldsButKey(QWidget* window, const kelst::FieldGuard* key);
 
 class CodeField : public kelst::FieldGuard {
     Q_OBJECT
@@ -123,6 +131,16 @@ public:
     // asked, and the box names, the code codeOf gives for the number typed.
     void SetCodeOfTyped(std::function<double(double)> codeOf) { codeOf_ = std::move(codeOf); }
 
+    // A key field (the municipality whose stored rows the window reads): a code the master
+    // no longer holds is taken with the name storedName gives it (the name the data
+    // file's rows carry, "" for none), nothing said, so the rows stored under it stay
+    // reachable by their key; a code neither knows is held as any unknown code.
+    void TakeStoredNames(std::function<QString(double)> storedName) { storedName_ = std::move(storedName); }
+    bool TakesStoredNames() const { return static_cast<bool>(storedName_); }
+    // The name the field gives a code: the master's, else the stored one (TakeStoredNames);
+    // "" for a code neither holds, no value without the master.
+    std::optional<QString> NameOf(double code) const;
+
     // Looks up the code typed when it differs from the one last taken or was typed again.
     // False when the master does not hold it (nothing said).
     bool Take();
@@ -160,6 +178,7 @@ private:
     QWidget* name_;
     std::function<void(const QString&)> showName_;
     std::function<double(double)> codeOf_;
+    std::function<QString(double)> storedName_;
     double taken_ = 0;
     QString takenName_;     // the name shown when the code was taken
     double shownCode_ = 0;  // the pair the window showed (SetPair, or as made)

@@ -3,9 +3,16 @@
 #include "masters/code_lists.h"
 #include "masters/kl_mst.h"
 
+#include "common/data_file_folder.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/value_conversion.h"
+#include "data/table_names.h"
+#include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
 #include <QLineEdit>
@@ -122,6 +129,54 @@ void CheckRememberedCode(CodeKind kind, const QString& master, double code,
 void CheckRememberedCode(CodeKind kind, const QString& master, double code, QLineEdit* name)
 {
     CheckRememberedCode(kind, master, code, [name](const QString& text) { name->setText(text); });
+}
+
+QString StoredMunicipalityName(double number)
+{
+    if (number == 0 || kelst::State().CurrentDataFileNumber == 0) return QString();
+    const QString folder = kelst::CurrentDataFileFolder();
+    for (const kelst::MunicipalityFileKind kind : {kelst::SiteRecordFile, kelst::MemoPriceFile}) {
+        const QString path = kelst::FindMunicipalityFile(folder, number, kind);
+        if (!ZkGlobal::FileExists(path)) continue;
+        QString best;
+        long most = 0;
+        try {
+            // Shared and read only: the window that shows the rows may hold the file open.
+            jet::DatabasePtr db = jet::OpenDatabase(path, false, true);
+            if (!db || !db->HasTable(schema::kMainTable)) continue;
+            auto rs = db->OpenRecordset(
+                QStringLiteral("SELECT 市区町村, COUNT(*) FROM %1 WHERE 市区町村№ = ? GROUP BY 市区町村")
+                    .arg(schema::kMainTable),
+                jet::dbOpenSnapshot, {vb::Variant(number)});
+            for (; !rs->IsEOF(); rs->MoveNext()) {
+                const QString name = vb::Trim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(0))));
+                const long n = static_cast<long>(vb::Val(rs->Value(1).toText()));
+                if (!name.isEmpty() && n > most) {
+                    most = n;
+                    best = name;
+                }
+            }
+            rs.reset();
+            db->Close();
+        } catch (const vb::Error&) {
+            // A file that cannot be read names nothing here; the window that reads it says why.
+            continue;
+        }
+        if (!best.isEmpty()) return best;
+    }
+    return QString();
+}
+
+bool MunicipalityKeyAgrees(const QString& master, double number, const QString& name)
+{
+    if (number != 0) {
+        const std::optional<QString> found = MasterNameOf(master, number);
+        if (found && found->isEmpty()) {
+            const QString stored = StoredMunicipalityName(number);
+            if (!stored.isEmpty() && stored == vb::Trim(name)) return true;
+        }
+    }
+    return CodePairAgrees(CodeKind::Municipality, master, number, name);
 }
 
 }  // namespace kl_mst

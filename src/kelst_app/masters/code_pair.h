@@ -69,4 +69,20 @@ void CheckRememberedCode(CodeKind kind, const QString& master, double code, QLin
 void CheckRememberedCode(CodeKind kind, const QString& master, double code,
                          const std::function<void(const QString&)>& showName);
 
+// A municipality the master no longer holds (merged away, dropped) whose rows the open
+// data file still holds: its number stays the key of those rows, with the name they were
+// stored under. A window whose key is a municipality takes such a number with that name,
+// nothing said, so the stored rows are reached, shown and saved back under their own key;
+// a number neither the master nor the data file knows is refused as before.
+
+// The name the open data file's rows store for the municipality number (its site
+// records, else its memo prices; the name most of them carry); "" when it holds none.
+// Reads the files without a box: a file that cannot be read gives "".
+QString StoredMunicipalityName(double number);
+
+// The check before a window reads or writes a municipality's rows under number and
+// name: the master's pair, or, for a number the master does not hold, the name the data
+// file stores for it. Otherwise as CodePairAgrees: a box naming the code, and false.
+bool MunicipalityKeyAgrees(const QString& master, double number, const QString& name);
+
 }  // namespace kl_mst

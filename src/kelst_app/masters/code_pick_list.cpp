@@ -5,6 +5,7 @@
 #include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "kit/hosted_window.h"
 #include "masters/code_lists.h"
 #include "masters/code_pair.h"
 #include "masters/kl_mst.h"
@@ -46,6 +47,9 @@ CodePickList::CodePickList(QWidget* window, QSpinBox* number, QLineEdit* name, Q
     // leaving comes first.
     field_ = new CodeField(
         CodeKind::Municipality, [] { return PickListMasterPath(0); }, number_, name_);
+    // The municipality whose rows the window reads: one merged away since its rows were
+    // stored is still reached by its number, under the name its rows carry.
+    field_->TakeStoredNames(&StoredMunicipalityName);
 }
 
 void CodePickList::Open()
@@ -159,6 +163,12 @@ void CodePickList::Restore(int number, const QString& name)
     enteredNumber_ = number;
     masterPath_ = PickListMasterPath(0);
     owner_ = 0;
+}
+
+bool CodePickList::AskToSaveShown(const QString& question, const std::function<bool()>& save)
+{
+    return app::AskToSaveBeforeLeaving(question,
+                                       [this, &save] { return SettleFieldsButKey(window_, field_) && save(); });
 }
 
 bool CodePickList::eventFilter(QObject* watched, QEvent* event)

@@ -4,7 +4,9 @@
 // municipality master and shows it, Page Up and Page Down move the choice 25 entries,
 // a double click takes the chosen municipality, and a typed number is taken the
 // moment it is left (Tab, Enter, a click elsewhere, a command of the window): its name
-// comes from the master, and a number the master does not hold is said at once.
+// comes from the master, and a number the master does not hold is said at once, unless
+// the data file holds rows for it (a municipality merged away since): that number is
+// taken with the name its rows carry (kl_mst::StoredMunicipalityName), nothing said.
 //
 // A window builds one with its fields and its list box and connects what follows
 // for it:
@@ -96,6 +98,15 @@ public:
     // choice is open again, so a number typed next has its name looked up on Enter
     // rather than standing beside the name put back.
     void Restore(int number, const QString& name);
+
+    // The question before the rows shown are left (the window closed, the program ended,
+    // another municipality called up): はい runs save, which writes them under the
+    // municipality they were loaded under. A number typed since in the number field is no
+    // part of that save and never stops it, whatever its master says of it (it is looked
+    // up when the window goes on to it); every other field of the window is settled first
+    // (SettleFieldsButKey). いいえ drops the changes, キャンセル stays. True when the window
+    // may go on.
+    bool AskToSaveShown(const QString& question, const std::function<bool()>& save);
 
     // -1 while no choice is open, else 0 (the number field the list serves).
     int Owner() const { return owner_; }

@@ -16,6 +16,7 @@
 #include "kit/field_guard.h"
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
+#include "masters/code_pair.h"
 #include "masters/code_pick_list.h"
 #include "memoprice/memo_csv.h"
 #include "memoprice/memo_sorting.h"
@@ -404,12 +405,7 @@ void kl_03::onChange(int col, int row)
 bool kl_03::askToSaveShown()
 {
     if (key_.number == 0 || dirty_ != 1) return true;
-    // The rows saved are the shown municipality's, under its own number and name: a
-    // number typed since in the municipality field (even one its master does not hold)
-    // is no part of that save and does not stop it. Every other field is settled.
-    return app::AskToSaveBeforeLeaving(key_.name + QStringLiteral("を保存しますか？"), [this] {
-        for (kelst::FieldGuard* guard : kelst::FieldGuards(this))
-            if (guard != pickList_->Field() && !guard->Settle()) return false;
+    return pickList_->AskToSaveShown(key_.name + QStringLiteral("を保存しますか？"), [this] {
         SaveCorrectionOptions(key_.number);
         return SaveMemoPrices();
     });
@@ -551,8 +547,7 @@ bool kl_03::SaveMemoPrices()
     }
     // The name is part of every row's key: nothing is written under a name the master
     // does not give the number.
-    if (!kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, kl_mst::PickListMasterPath(0), key_.number, key_.name))
-        return false;
+    if (!kl_mst::MunicipalityKeyAgrees(kl_mst::PickListMasterPath(0), key_.number, key_.name)) return false;
     const auto outcome = memoprice::SaveMemoSheet(dataFileFolder(), kelst::State().CurrentDataFileNumber, readGrid());
     if (outcome == memoprice::SaveOutcome::KeysMatchNothing) {
         ui::MsgBox(key_.name + QStringLiteral("のメモ価格ファイルには表示中の標準宅地と一致するデータがないため、"

@@ -7,6 +7,7 @@
 #include "common/runtime_state.h"
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
+#include "masters/code_pair.h"
 #include "masters/code_pick_list.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -199,7 +200,7 @@ bool MunicipalityPanelWindow::showMunicipalities(const TitleLists& title)
 bool MunicipalityPanelWindow::askToSave(const MunicipalityState& m, const std::function<bool()>& save)
 {
     if (m.number == 0 || m.changed != 1) return true;
-    return app::AskToSaveBeforeLeaving(this, m.name + QStringLiteral("を保存しますか？"), save);
+    return pickList_->AskToSaveShown(m.name + QStringLiteral("を保存しますか？"), save);
 }
 
 bool MunicipalityPanelWindow::CheckShownMunicipality()
@@ -242,7 +243,7 @@ bool MunicipalityPanelWindow::canSave(const MunicipalityState& m)
     }
     // The name is part of every row's key: nothing is written under a name the master
     // does not give the number.
-    return kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, kl_mst::PickListMasterPath(0), m.number, m.name);
+    return kl_mst::MunicipalityKeyAgrees(kl_mst::PickListMasterPath(0), m.number, m.name);
 }
 
 void MunicipalityPanelWindow::closeEvent(QCloseEvent* event)
@@ -263,7 +264,7 @@ bool MunicipalityPanelWindow::fieldsHoldKnownPair() const
     if (field->Holding()) return false;
     const double code = field->Value();
     if (code == 0) return true;
-    const std::optional<QString> name = kl_mst::MasterNameOf(field->Master(), code);
+    const std::optional<QString> name = field->NameOf(code);
     return !name || *name == vb::Trim(ImText1[0]->text());
 }
 

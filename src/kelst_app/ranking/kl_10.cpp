@@ -258,7 +258,7 @@ void kl_10::load_riyaku()
         return;
     }
     // A number the master does not hold is said by its field; nothing is read for it.
-    const std::optional<QString> known = kl_mst::MasterNameOf(kl_mst::PickListMasterPath(0), number);
+    const std::optional<QString> known = PickList->Field()->NameOf(number);
     if (known && known->isEmpty()) return;
     const QSignalBlocker blocker(Combo1);
     Combo1->clear();

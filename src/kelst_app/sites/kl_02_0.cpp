@@ -16,6 +16,7 @@
 #include "kit/work_windows.h"
 #include "masters/code_field.h"
 #include "masters/code_lists.h"
+#include "masters/code_pair.h"
 #include "masters/kl_mst.h"
 #include "masters/master_files.h"
 #include "masters/pick_list_placement.h"
@@ -339,6 +340,9 @@ void kl_02_0::BuildCodeFields()
             box.kind, [master] { return kl_mst::CodeMasterPath(master, kelst::State().CurrentPrefectureCode); },
             ImNumber1[box.index], ImText1[*KL_ListInNo(box.index)]);
     }
+    // The municipality whose sites are listed: one merged away is still listed by the
+    // number its sites were stored under, with the name they carry.
+    codeFields_[0]->TakeStoredNames(&kl_mst::StoredMunicipalityName);
 }
 
 kl_mst::CodeField* kl_02_0::CodeFieldOf(int index) const

@@ -155,8 +155,12 @@ void kl_02::BuildCodeFields()
         auto* field = new kl_mst::CodeField(
             *kind, [index] { return sites::MasterPathOf(index); }, ImNumber1[index], ImText1[f.text]);
         codeFields_[index] = field;
+        if (index != 0) continue;
+        // The key: a municipality merged away is still reached by the number its sites
+        // were stored under, with the name they carry.
+        field->TakeStoredNames(&kl_mst::StoredMunicipalityName);
         // A municipality taken by Enter, Tab or a click: the list in use follows it.
-        if (index == 0) connect(field, &kl_mst::CodeField::taken, this, [this] { MunicipalityTaken(); });
+        connect(field, &kl_mst::CodeField::taken, this, [this] { MunicipalityTaken(); });
     }
 }
 

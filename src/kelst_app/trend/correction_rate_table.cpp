@@ -54,8 +54,8 @@ void LoadCorrectionRateTable(kl_04& w)
 bool AskToSaveCorrectionRates(kl_04& w)
 {
     if (w.CorrectionRateKey.number == 0 || w.CorrectionRateDirty != 1) return true;
-    return app::AskToSaveBeforeLeaving(&w, w.CorrectionRateKey.name + QStringLiteral("を保存しますか？"),
-                                       [&w] { return SaveCorrectionRateTable(w, 0); });
+    return w.MunicipalityPickList()->AskToSaveShown(w.CorrectionRateKey.name + QStringLiteral("を保存しますか？"),
+                                                    [&w] { return SaveCorrectionRateTable(w, 0); });
 }
 
 bool SaveCorrectionRateTable(kl_04& w, std::int16_t quiet)
@@ -72,8 +72,7 @@ bool SaveCorrectionRateTable(kl_04& w, std::int16_t quiet)
     }
     // The name is part of every row's key: rows are never written under a name the
     // master does not give the number.
-    if (!kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, kl_mst::PickListMasterPath(0), key.number, key.name))
-        return false;
+    if (!kl_mst::MunicipalityKeyAgrees(kl_mst::PickListMasterPath(0), key.number, key.name)) return false;
     const int dataFile = State().CurrentDataFileNumber;
     if (!trend::SaveTrendTable(DataFileFolder(dataFile), dataFile, key.number, key.name, w.ReadRows())) {
         // The engine's error was shown; the stored rates are those of the last save.

@@ -106,6 +106,8 @@ public:
     void ShowTableMunicipality();
     // Maximum, minimum and average emptied: they belong to the rows they were computed on.
     void ClearStatistics();
+    // The municipality field with its pick list (the question before the table is left).
+    kl_mst::CodePickList* MunicipalityPickList() const { return pickList_; }
 
     std::array<QSpinBox*, 1> ImNumber1{};
     std::array<QLineEdit*, 1> ImText1{};
