@@ -15,6 +15,7 @@
 #include "maintenance/restore_recovery.h"
 #include "platform/archive/archive.h"
 #include "platform/fs/files.h"
+#include "platform/fs/path.h"
 #include "platform/fs/on_demand_library.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_watch.h"
@@ -153,8 +154,8 @@ TEST_F(BakRestTest, WithoutATrashTheOlderSetGoesOnlyWhenTheUserAgrees)
     testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), "old piece");
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
     qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-    const QString permanent = QStringLiteral(
-        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const QString permanent = testsupport::permanentDeletionQuestion(
+        {dest + QStringLiteral("/Zk_Kl_Bk.000"), dest + QStringLiteral("/Zk_Kl_Bk.LST")});
     const auto older = contentsOf(dest);
     {
         ui::script::answer(ui::vbNo);
@@ -172,7 +173,10 @@ TEST_F(BakRestTest, WithoutATrashTheOlderSetGoesOnlyWhenTheUserAgrees)
         backUp(w);
         const auto p = ui::script::prompts();
         ASSERT_EQ(p.size(), 3u);
-        EXPECT_EQ(p[0], permanent);
+        // One question for the earlier work files in the data file's folder, one for
+        // the set on the medium, each naming its files.
+        EXPECT_EQ(p[0], testsupport::permanentDeletionQuestion({fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.000"),
+                                                                fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.lzh")}));
         EXPECT_EQ(p[1], permanent);
         EXPECT_TRUE(p[2].startsWith(QStringLiteral("バックアップしました。"))) << p[2].toStdString();
         EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST")), kelst::backup::ManifestBytes(1));
@@ -264,9 +268,10 @@ TEST_F(BakRestTest, ABackupCutOffAtAnyRenameOnTheMediumLeavesAWholeSet)
         bool after;
         bool freshExpected;
     };
-    // The set there steps aside (manifest, piece), then the new set takes its names
-    // (piece, manifest).
-    const Case cases[] = {{1, false, false}, {1, true, true}, {2, true, true}, {3, true, false}, {4, true, true}};
+    // The new manifest is written under its temporary name, the set there steps
+    // aside (manifest, piece), then the new set takes its names (piece, manifest).
+    const Case cases[] = {{1, false, false}, {1, true, false}, {2, false, false}, {2, true, true},
+                          {3, true, true},   {4, true, false}, {5, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "rename " << c.rename << (c.after ? " after" : " before"));
         QDir(dest).removeRecursively();
@@ -571,8 +576,7 @@ TEST_F(RestoreTest, WithoutATrashTheEarlierFilesGoOnlyWhenTheUserAgrees)
 {
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
     qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-    const QString permanent = QStringLiteral(
-        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const QString permanent = testsupport::permanentDeletionQuestion({fs::resolve(folderOf(5))});
     struct Case {
         int answer;
         QString last;
@@ -609,8 +613,9 @@ TEST_F(RestoreTest, ATrashThatFailsAsksOnceAndNoKeepsTheSafetyCopy)
     ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/info")));
     QDir(trash + QStringLiteral("/files")).removeRecursively();
     ASSERT_TRUE(QFile::link(elsewhere.path(), trash + QStringLiteral("/files")));
-    const QString permanent = QStringLiteral(
-        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const QString permanent = testsupport::permanentDeletionQuestion(
+        {appFolder() + QStringLiteral("/restbak/Kelst.ini"), appFolder() + QStringLiteral("/restbak/kl_01.MDB"),
+         appFolder() + QStringLiteral("/restbak/kl_101_h.MDB")});
     const QString safety = appFolder() + QStringLiteral("/restbak");
     struct Case {
         int answer;

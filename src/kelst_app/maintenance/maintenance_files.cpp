@@ -31,7 +31,7 @@ QString canonical(const QString& folder)
 // Moves each entry to the trash. Where a trash was there but the move into it failed,
 // the user is asked once, as where no trash is, before those entries go for good;
 // false when one of them stays.
-bool trashAll(const QStringList& entries)
+bool trashAll(const QStringList& entries, const QStringList& shownAs = {})
 {
     bool all = true;
     QStringList notTaken;
@@ -45,7 +45,11 @@ bool trashAll(const QStringList& entries)
         }
     }
     if (notTaken.isEmpty()) return all;
-    if (ui::MsgBox(PermanentDeletionQuestion(notTaken), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) != ui::vbYes)
+    // Named as the user knows them where they stand in a work folder now.
+    QStringList named = notTaken;
+    if (shownAs.size() == entries.size())
+        for (QString& entry : named) entry = shownAs[entries.indexOf(entry)];
+    if (ui::MsgBox(PermanentDeletionQuestion(named), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) != ui::vbYes)
         return false;
     for (const QString& entry : notTaken)
         if (!fs::removePermanently(entry)) all = false;
@@ -170,7 +174,9 @@ FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& target
     for (const QFileInfo& fi :
          QDir(target).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         (names.contains(fi.fileName().toLower()) ? replaced : kept) << fi.fileName();
-    if (!replaced.isEmpty() && !MayDeleteWithoutTrash(target)) return FolderCopy::Declined;
+    QStringList replacedFiles;
+    for (const QString& name : replaced) replacedFiles << fs::join(target, name);
+    if (!MayDeleteWithoutTrash(replacedFiles)) return FolderCopy::Declined;
     if (copying) copying();
     // The copy is recorded with its work folder before anything goes into it: a
     // start after a cut settles it from the record (restore_recovery.h).
@@ -208,7 +214,7 @@ FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& target
             // keep the earlier folder beside the target.
             QStringList entries;
             for (const QString& name : replaced) entries << fs::join(previous, name);
-            if (trashAll(entries)) fs::removePermanently(previous);
+            if (trashAll(entries, replacedFiles)) fs::removePermanently(previous);
             // The replaced files the user kept: where they are is said at once, under
             // a name the user sees beside the target.
             else if (const QString kept = TrashOrKeepVisible(previous, target, QStringLiteral("_複写前"));
