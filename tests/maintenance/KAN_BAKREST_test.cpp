@@ -15,8 +15,8 @@
 #include "maintenance/restore_recovery.h"
 #include "platform/archive/archive.h"
 #include "platform/fs/files.h"
-#include "platform/fs/path.h"
 #include "platform/fs/on_demand_library.h"
+#include "platform/fs/path.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_watch.h"
 #include "zip_builder.h"
@@ -175,8 +175,9 @@ TEST_F(BakRestTest, WithoutATrashTheOlderSetGoesOnlyWhenTheUserAgrees)
         ASSERT_EQ(p.size(), 3u);
         // One question for the earlier work files in the data file's folder, one for
         // the set on the medium, each naming its files.
-        EXPECT_EQ(p[0], testsupport::permanentDeletionQuestion({fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.000"),
-                                                                fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.lzh")}));
+        EXPECT_EQ(p[0],
+                  testsupport::permanentDeletionQuestion({fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.000"),
+                                                          fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.lzh")}));
         EXPECT_EQ(p[1], permanent);
         EXPECT_TRUE(p[2].startsWith(QStringLiteral("バックアップしました。"))) << p[2].toStdString();
         EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST")), kelst::backup::ManifestBytes(1));

@@ -130,8 +130,9 @@ TEST_F(CopyTest, WithoutATrashTheReplacementIsAskedFirst)
                  {{QStringLiteral("kl_205_h.MDB"), QByteArray("another data file's site records")}});
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
     qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-    const QString permanent = testsupport::permanentDeletionQuestion(
-        {fs::resolve(folderOf(9)) + QStringLiteral("/Kelst.ini"), fs::resolve(folderOf(9)) + QStringLiteral("/kl_01.MDB")});
+    const QString permanent =
+        testsupport::permanentDeletionQuestion({fs::resolve(folderOf(9)) + QStringLiteral("/Kelst.ini"),
+                                                fs::resolve(folderOf(9)) + QStringLiteral("/kl_01.MDB")});
     const auto before = contentsOf(folderOf(9));
     struct Case {
         int answer;

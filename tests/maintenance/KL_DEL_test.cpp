@@ -1,8 +1,8 @@
 // Bulk deletion: the ticked kinds of the open data file go to the trash, names
 // matched regardless of case; nothing else, and nothing of other data files.
 
-#include "platform/fs/path.h"
 #include "maintenance_fixture.h"
+#include "platform/fs/path.h"
 
 #include "maintenance/KL_DEL.h"
 #include "platform/grid/spread_grid.h"
@@ -94,8 +94,8 @@ TEST_F(BulkDeleteTest, WithoutATrashThePermanentDeletionIsAskedFirst)
     // One question naming every file the run would delete.
     const QString at = fs::resolve(folderOf(4));
     const QString permanent = testsupport::permanentDeletionQuestion(
-        {at + QStringLiteral("/KL_101_M.MDB"), at + QStringLiteral("/kl_102_m.mdb"), at + QStringLiteral("/KL_101_K.MDB"),
-         at + QStringLiteral("/KL_102_K.MDB")});
+        {at + QStringLiteral("/KL_101_M.MDB"), at + QStringLiteral("/kl_102_m.mdb"),
+         at + QStringLiteral("/KL_101_K.MDB"), at + QStringLiteral("/KL_102_K.MDB")});
     const auto before = contentsOf(folderOf(4));
     {
         KL_DEL w;

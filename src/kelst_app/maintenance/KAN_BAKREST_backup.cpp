@@ -61,8 +61,7 @@ int Pack(const QString& folder, const QString& archivePath, const QString& baseN
         // at most) and what is free.
         if (written.cause == archive::Cause::NoRoom)
             output = QStringLiteral("書庫を作成できませんでした。\r\n") +
-                     NoRoomText(QFileInfo(fs::resolve(archivePath)).absolutePath(), total,
-                                fs::freeBytes(archivePath));
+                     NoRoomText(QFileInfo(fs::resolve(archivePath)).absolutePath(), total, fs::freeBytes(archivePath));
         return 1;
     }
     // Read back: every entry's CRC, and the same files at the same sizes.

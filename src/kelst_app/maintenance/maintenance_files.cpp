@@ -49,7 +49,8 @@ bool trashAll(const QStringList& entries, const QStringList& shownAs = {})
     QStringList named = notTaken;
     if (shownAs.size() == entries.size())
         for (QString& entry : named) entry = shownAs[entries.indexOf(entry)];
-    if (ui::MsgBox(PermanentDeletionQuestion(named), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) != ui::vbYes)
+    if (ui::MsgBox(PermanentDeletionQuestion(named), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) !=
+        ui::vbYes)
         return false;
     for (const QString& entry : notTaken)
         if (!fs::removePermanently(entry)) all = false;
@@ -141,8 +142,8 @@ Disposal TrashTogether(const QStringList& entries, bool& agreed, QString* stuck)
             // Asked the moment the trash fails, before another entry moves; いいえ
             // brings back what the trash took.
             if (!agreed) {
-                if (ui::MsgBox(PermanentDeletionQuestion(entries), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) !=
-                    ui::vbYes) {
+                if (ui::MsgBox(PermanentDeletionQuestion(entries),
+                               ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) != ui::vbYes) {
                     for (auto it = trashed.rbegin(); it != trashed.rend(); ++it)
                         fs::putBackFromTrash(it->first, it->second);
                     return Disposal::Declined;

@@ -9,9 +9,9 @@
 #include "common/value_conversion.h"
 #include "kit/field_guard.h"
 #include "maintenance/maintenance_files.h"
-#include "platform/fs/path.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
+#include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -251,7 +251,8 @@ void Kl_Rename::DATA_CNV2()
     for (const auto& [file, copy] : sideFiles)
         if (ZkGlobal::FileExists(copy)) leaving << fs::resolve(copy);
     if (kelst::maintenance::MayDeleteWithoutTrash(leaving))
-        for (const QString& old : leaving) kelst::maintenance::TrashFiles(old, kelst::maintenance::WithoutTrash::Agreed);
+        for (const QString& old : leaving)
+            kelst::maintenance::TrashFiles(old, kelst::maintenance::WithoutTrash::Agreed);
     QString done = QStringLiteral("【") + ImText1[14]->Text() + QStringLiteral("】に変換が終了しました。\r\n\r\n") +
                    QStringLiteral("変換した行：%1件").arg(total.converted);
     if (total.refused > 0)

@@ -138,7 +138,11 @@ TEST_F(Replacement, ANewFileGetsTheUsersPermissionsUnlessItHoldsASecret)
          },
          false},
         {"whole-file write", [](const QString& t) { return fs::writeFileReplacing(t, "x"); }, false},
-        {"settings file", [](const QString& t) { return ini::writeString(t, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v")); }, true},
+        {"settings file",
+         [](const QString& t) {
+             return ini::writeString(t, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"));
+         },
+         true},
     };
     const mode_t before = ::umask(022);
     for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
@@ -151,8 +155,8 @@ TEST_F(Replacement, ANewFileGetsTheUsersPermissionsUnlessItHoldsASecret)
             ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
             EXPECT_EQ(st.st_mode & 0777, w.secret ? 0600u : (0666u & ~mask));
             // Written again over a file whose permissions the user chose.
-            ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                          QFileDevice::ReadGroup));
+            ASSERT_TRUE(QFile::setPermissions(
+                target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
             ASSERT_TRUE(w.write(target));
             ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
             EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -175,7 +179,8 @@ TEST_F(Replacement, AfterManyWritesTheRecordHoldsNothing)
         ASSERT_TRUE(f.commit());
         ASSERT_TRUE(fs::writeFileReplacing(path("work/whole.txt"), "whole"));
         ASSERT_EQ(fs::copyFile(source, path("work/copy.txt")), fs::FileError::None);
-        ASSERT_TRUE(ini::writeString(path("work/settings.ini"), QStringLiteral("s"), QStringLiteral("k"), QString::number(i)));
+        ASSERT_TRUE(
+            ini::writeString(path("work/settings.ini"), QStringLiteral("s"), QStringLiteral("k"), QString::number(i)));
         // A write given up.
         fs::SaveFile dropped(path("work/dropped.txt"));
         ASSERT_TRUE(dropped.open(QIODevice::WriteOnly));

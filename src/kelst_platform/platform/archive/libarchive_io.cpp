@@ -332,7 +332,8 @@ Result writeZip(const QString& archivePath, const std::vector<Item>& items, cons
         }
     }
     if (!zip.finish()) return fail(zip.error());
-    if (!out.commit()) return fail(QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
+    if (!out.commit())
+        return fail(QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
     return Result{};
 }
 

@@ -1,7 +1,7 @@
 #include "platform/fs/file_error_text.h"
 
-#include <QFileDevice>
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QLocale>
 

@@ -230,7 +230,8 @@ bool RemoveDatabaseFile(const QString& path)
         QFile::remove(p + QLatin1String(suffix));
     const bool gone = !QFileInfo::exists(p) || QFile::remove(p);
     // A work file written down as a temporary one: its name has served.
-    if (gone) fs::removeWrittenDown(p);
+    if (gone)
+        fs::removeWrittenDown(p);
     return gone;
 }
 
