@@ -324,6 +324,40 @@ TEST_F(DatabaseAccess, ACutCompactionLeavesOnlyWhatTheStartRemoves)
     EXPECT_TRUE(QDir(kelst::work::RecordFolder()).entryList({"temporaries-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// A numbered work name is free only when its journal names are: a file of the
+// user's named like the work file's journal ("site.000-journal", "-wal", "-shm")
+// keeps its name from being used, and stays byte for byte, whether the compaction
+// runs through or is cut before its copy takes the file's name.
+TEST_F(DatabaseAccess, TheUsersFileNamedLikeTheWorkFilesJournalStays)
+{
+    int n = 0;
+    for (const char* tail : {"-journal", "-wal", "-shm"}) {
+        for (const bool cutOff : {false, true}) {
+            SCOPED_TRACE(std::string(tail) + (cutOff ? " cut" : " whole"));
+            const QString stem = QStringLiteral("site%1").arg(++n);
+            const QString p = makeFile(stem + QStringLiteral(".MDB"));
+            const QString own = path(stem + QStringLiteral(".000") + QString::fromLatin1(tail));
+            const QByteArray bytes = QByteArray("the user's ") + tail;
+            ASSERT_TRUE(testsupport::writeBytes(own, bytes));
+            if (cutOff) {
+                testsupport::CutOff cut(appFolder());
+                cut.atRename(stem, 1, false);
+                EXPECT_EQ(DAV_EVI::CompactDatabaseFile(p), -1);
+                ASSERT_TRUE(cut.putBack());
+                // The next start.
+                EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+            } else {
+                EXPECT_EQ(DAV_EVI::CompactDatabaseFile(p), -1);
+            }
+            EXPECT_EQ(testsupport::readBytes(own), bytes);
+            QStringList left = QDir(appFolder()).entryList({stem + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+            left.sort();
+            EXPECT_EQ(left, (QStringList{stem + QStringLiteral(".000") + QString::fromLatin1(tail),
+                                         stem + QStringLiteral(".MDB")}));
+        }
+    }
+}
+
 TEST_F(DatabaseAccess, RebuildCopiesEverything)
 {
     const QString p = makeFile("kl_01.MDB");

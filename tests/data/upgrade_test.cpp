@@ -1,5 +1,7 @@
 // Old files brought to the current layout: which files, what they keep, and what
 // survives when a step fails.
+#include "common/work_records.h"
+#include "cut_off.h"
 #include "test_support.h"
 
 #include "common/runtime_state.h"
@@ -605,8 +607,10 @@ TEST_F(UpgradeFailure, ARunCutOffAtAnyStepLeavesAWholeFileAndTheNextStartRemoves
         const QString cut = path(QStringLiteral("cut"));
         QDir(cut).removeRecursively();
         // What stands on the disk at that moment, open files and logs included.
+        testsupport::RecordAtCut record(kelst::work::RecordFolder());
         upgrade::SetStepHook([&](const char* step) {
             if (std::string(step) != at || QFileInfo::exists(cut)) return;
+            record.take();
             QDir().mkpath(cut);
             for (const QFileInfo& f : QDir(live).entryInfoList(QDir::Files | QDir::Hidden))
                 QFile::copy(f.absoluteFilePath(), cut + u'/' + f.fileName());
@@ -618,6 +622,7 @@ TEST_F(UpgradeFailure, ARunCutOffAtAnyStepLeavesAWholeFileAndTheNextStartRemoves
         // The folder as the cut left it, in place of the finished one.
         ASSERT_TRUE(QDir(live).removeRecursively());
         ASSERT_TRUE(QDir().rename(cut, live));
+        ASSERT_TRUE(record.putBack());
 
         // The file under its name holds every row, in whichever layout; the file
         // being built stands beside it under its hidden name.

@@ -3,6 +3,8 @@
 // whole file was read, and the exchange window's runs over its municipalities.
 
 #include "exchange/group_exchange.h"
+#include "common/work_records.h"
+#include "cut_off.h"
 #include "exchange/kl_fd2.h"
 #include "exchange_fixture.h"
 #include "groups/group_records.h"
@@ -161,10 +163,12 @@ TEST_F(GroupExchangeTest, ImportReplacesTheRecordsAndALaterDuplicateWins)
     // would leave it.
     QString fresh;
     QByteArray filled;
+    testsupport::RecordAtCut record(kelst::work::RecordFolder());
     fs::setRenameHook([&](const QString& from, const QString& to, bool done) {
         if (done || QFileInfo(to).fileName() != QFileInfo(groupDb()).fileName()) return;
         fresh = from;
         filled = testsupport::readBytes(from);
+        record.take();
     });
     ASSERT_EQ(exchange::ImportGroupRecords(12, QStringLiteral("テスト市"), place(), view), exchange::Outcome::Done);
     fs::setRenameHook({});
@@ -172,7 +176,10 @@ TEST_F(GroupExchangeTest, ImportReplacesTheRecordsAndALaterDuplicateWins)
     expectLookAlikesAlone();
     // What such a cut leaves goes at the next start, by the name written down for it.
     ASSERT_FALSE(fresh.isEmpty());
+    // The run through forgot the name once the file had the group file's name.
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
     ASSERT_TRUE(testsupport::writeBytes(fresh, filled));
+    ASSERT_TRUE(record.putBack());
     EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(fresh));
     expectLookAlikesAlone();

@@ -7,6 +7,7 @@
 #include "maintenance/backup_set.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/fs/on_demand_library.h"
+#include "platform/fs/path.h"
 #include "platform/ui/message_watch.h"
 
 #include <QDirIterator>
@@ -28,8 +29,8 @@ TEST_F(BakRestTest, WithoutATrashTheOlderSetGoesOnlyWhenTheUserAgrees)
     testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), "old piece");
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
     qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-    const QString permanent = QStringLiteral(
-        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const QString permanent = testsupport::permanentDeletionQuestion(
+        {dest + QStringLiteral("/Zk_Kl_Bk.000"), dest + QStringLiteral("/Zk_Kl_Bk.LST")});
     const auto older = contentsOf(dest);
     {
         ui::script::answer(ui::vbNo);
@@ -47,7 +48,11 @@ TEST_F(BakRestTest, WithoutATrashTheOlderSetGoesOnlyWhenTheUserAgrees)
         backUp(w);
         const auto p = ui::script::prompts();
         ASSERT_EQ(p.size(), 3u);
-        EXPECT_EQ(p[0], permanent);
+        // One question for the earlier work files in the data file's folder, one for
+        // the set on the medium, each naming its files.
+        EXPECT_EQ(p[0],
+                  testsupport::permanentDeletionQuestion({fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.000"),
+                                                          fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.lzh")}));
         EXPECT_EQ(p[1], permanent);
         EXPECT_TRUE(p[2].startsWith(QStringLiteral("バックアップしました。"))) << p[2].toStdString();
         EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST")), kelst::backup::ManifestBytes(1));

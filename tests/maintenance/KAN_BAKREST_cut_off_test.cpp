@@ -36,9 +36,10 @@ TEST_F(BakRestTest, ABackupCutOffAtAnyRenameOnTheMediumLeavesAWholeSet)
         bool after;
         bool freshExpected;
     };
-    // The set there steps aside (manifest, piece), then the new set takes its names
-    // (piece, manifest).
-    const Case cases[] = {{1, false, false}, {1, true, true}, {2, true, true}, {3, true, false}, {4, true, true}};
+    // The new manifest is written under its temporary name, the set there steps
+    // aside (manifest, piece), then the new set takes its names (piece, manifest).
+    const Case cases[] = {{1, false, false}, {1, true, false}, {2, false, false}, {2, true, true},
+                          {3, true, true},   {4, true, false}, {5, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "rename " << c.rename << (c.after ? " after" : " before"));
         QDir(dest).removeRecursively();

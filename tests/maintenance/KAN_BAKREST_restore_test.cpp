@@ -7,6 +7,7 @@
 #include "maintenance/backup_set.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/archive/archive.h"
+#include "platform/fs/path.h"
 
 #include <QProcess>
 #include <QStorageInfo>
@@ -50,8 +51,7 @@ TEST_F(RestoreTest, WithoutATrashTheEarlierFilesGoOnlyWhenTheUserAgrees)
 {
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
     qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-    const QString permanent = QStringLiteral(
-        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const QString permanent = testsupport::permanentDeletionQuestion({fs::resolve(folderOf(5))});
     struct Case {
         int answer;
         QString last;
@@ -88,8 +88,9 @@ TEST_F(RestoreTest, ATrashThatFailsAsksOnceAndNoKeepsTheSafetyCopy)
     ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/info")));
     QDir(trash + QStringLiteral("/files")).removeRecursively();
     ASSERT_TRUE(QFile::link(elsewhere.path(), trash + QStringLiteral("/files")));
-    const QString permanent = QStringLiteral(
-        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const QString permanent = testsupport::permanentDeletionQuestion(
+        {appFolder() + QStringLiteral("/restbak/Kelst.ini"), appFolder() + QStringLiteral("/restbak/kl_01.MDB"),
+         appFolder() + QStringLiteral("/restbak/kl_101_h.MDB")});
     const QString safety = appFolder() + QStringLiteral("/restbak");
     struct Case {
         int answer;

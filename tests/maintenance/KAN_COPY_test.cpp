@@ -130,8 +130,9 @@ TEST_F(CopyTest, WithoutATrashTheReplacementIsAskedFirst)
                  {{QStringLiteral("kl_205_h.MDB"), QByteArray("another data file's site records")}});
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
     qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-    const QString permanent = QStringLiteral(
-        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const QString permanent =
+        testsupport::permanentDeletionQuestion({fs::resolve(folderOf(9)) + QStringLiteral("/Kelst.ini"),
+                                                fs::resolve(folderOf(9)) + QStringLiteral("/kl_01.MDB")});
     const auto before = contentsOf(folderOf(9));
     struct Case {
         int answer;
@@ -173,8 +174,6 @@ TEST_F(CopyTest, ATrashThatFailsAsksBeforeTheReplacedFilesGo)
     const QString trash = appFolder() + QStringLiteral("/home/data/Trash");
     ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/info")));
     ASSERT_TRUE(QFile::link(elsewhere.path(), trash + QStringLiteral("/files")));
-    const QString permanent = QStringLiteral(
-        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
     struct Case {
         int answer;
         int destination;
@@ -192,7 +191,11 @@ TEST_F(CopyTest, ATrashThatFailsAsksBeforeTheReplacedFilesGo)
         w.Command1_Click(0);
         const auto prompts = ui::script::prompts();
         ASSERT_EQ(prompts.size(), 4u) << c.answer;
-        EXPECT_EQ(prompts[2], permanent);
+        // Named where the user knows them, in the destination.
+        const QString at = fs::resolve(folderOf(c.destination));
+        EXPECT_EQ(prompts[2], testsupport::permanentDeletionQuestion({at + QStringLiteral("/Kelst.ini"),
+                                                                      at + QStringLiteral("/kl_01.MDB"),
+                                                                      at + QStringLiteral("/KL_101_M.MDB")}));
         // Nothing of the replaced data file went for good on No: it stands beside the
         // data file under a name the user sees, and the word that the copy is done
         // says where.

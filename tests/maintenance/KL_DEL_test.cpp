@@ -2,6 +2,7 @@
 // matched regardless of case; nothing else, and nothing of other data files.
 
 #include "maintenance_fixture.h"
+#include "platform/fs/path.h"
 
 #include "maintenance/KL_DEL.h"
 #include "platform/grid/spread_grid.h"
@@ -90,8 +91,11 @@ TEST_F(BulkDeleteTest, WithoutATrashThePermanentDeletionIsAskedFirst)
     // A data folder for the trash that cannot be made: a file stands in its way.
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
     qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-    const QString permanent = QStringLiteral(
-        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    // One question naming every file the run would delete.
+    const QString at = fs::resolve(folderOf(4));
+    const QString permanent = testsupport::permanentDeletionQuestion(
+        {at + QStringLiteral("/KL_101_M.MDB"), at + QStringLiteral("/kl_102_m.mdb"),
+         at + QStringLiteral("/KL_101_K.MDB"), at + QStringLiteral("/KL_102_K.MDB")});
     const auto before = contentsOf(folderOf(4));
     {
         KL_DEL w;

@@ -1,4 +1,6 @@
 #include "memoprice/memo_files.h"
+#include "common/work_records.h"
+#include "cut_off.h"
 
 #include "data/database_creators.h"
 #include "data_file_fixture.h"
@@ -269,12 +271,14 @@ TEST_F(MemoFilesTest, ASaveTouchesNoLookAlikeAndWhatACutLeavesGoesAtTheNextStart
         // The disk at the cut: the old memo file and the new one beside it, filled.
         QString building;
         QByteArray built, old;
+        testsupport::RecordAtCut record(kelst::work::RecordFolder());
         if (c.cut)
             fs::setRenameHook([&](const QString& from, const QString& to, bool done) {
                 if (done || to != memo) return;
                 building = from;
                 built = testsupport::readBytes(from);
                 old = testsupport::readBytes(memo);
+                record.take();
             });
         ui::script::reset();
         EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), c.outcome);
@@ -284,6 +288,7 @@ TEST_F(MemoFilesTest, ASaveTouchesNoLookAlikeAndWhatACutLeavesGoesAtTheNextStart
             EXPECT_EQ(QFileInfo(building).absolutePath(), folder());
             ASSERT_TRUE(testsupport::writeBytes(building, built));
             ASSERT_TRUE(testsupport::writeBytes(memo, old));
+            ASSERT_TRUE(record.putBack());
             // The next start.
             EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
             EXPECT_FALSE(QFileInfo::exists(building));

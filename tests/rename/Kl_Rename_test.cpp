@@ -2,6 +2,7 @@
 // pick lists, the conversion of marked rows and the municipality merge as the user
 // drives them.
 
+#include "platform/fs/path.h"
 #include "rename_fixture.h"
 
 #include "key_events.h"
@@ -481,11 +482,16 @@ TEST_F(MunicipalityMergeTest, WithoutATrashTheOldFilesGoOnlyWhenTheUserAgrees)
 {
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
     qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-    const QString permanent = QStringLiteral(
-        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
     ui::script::answer(ui::vbOK);
     ui::script::answer(ui::vbNo);
     merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
+    // One question naming each file that would go: 中央区's files, kept on No, and
+    // the copy of the side file.
+    QStringList leaving;
+    for (Kind kind : renaming::kMunicipalityOrder)
+        if (QFileInfo::exists(file(101, kind))) leaving << fs::resolve(file(101, kind));
+    leaving << fs::resolve(side("KL_OPT3_OLD.MDB"));
+    const QString permanent = testsupport::permanentDeletionQuestion(leaving);
     EXPECT_EQ(prompts(),
               (std::vector<QString>{QStringLiteral("中央区のデータを【東区】に変換を開始しても良いですか？"), permanent,
                                     QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件")}));

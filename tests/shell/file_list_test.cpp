@@ -212,8 +212,7 @@ TEST_F(FileListTest, DeleteWithoutATrashIsAskedFirst)
     ASSERT_TRUE(writeFile(folderOf(5) + "/kl_01.MDB", "site records"));
     ASSERT_TRUE(writeFile(path("blocked"), "x"));
     qputenv("XDG_DATA_HOME", path("blocked/data").toLocal8Bit());
-    const QString permanent = QStringLiteral(
-        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const QString permanent = testsupport::permanentDeletionQuestion({fs::resolve(folderOf(5))});
     kl_file* list = showList();
     ui::script::reset();
     ui::script::answer(ui::vbOK);

@@ -15,7 +15,41 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace testsupport {
+
+// The record of temporary files in folder as it stands at a moment (take), put
+// back as a kill at that moment leaves it (putBack): a run that goes on forgets the
+// names of its temporaries once they have served.
+class RecordAtCut {
+public:
+    explicit RecordAtCut(QString folder) : folder_(std::move(folder)) {}
+    void take()
+    {
+        held_.clear();
+        for (const QString& name : QDir(folder_).entryList(QDir::Files | QDir::Hidden)) {
+            QFile f(QDir(folder_).filePath(name));
+            if (f.open(QIODevice::ReadOnly)) held_.emplace_back(f.fileName(), f.readAll());
+        }
+    }
+    bool putBack() const
+    {
+        bool all = true;
+        for (const QString& name : QDir(folder_).entryList(QDir::Files | QDir::Hidden))
+            all = QFile::remove(QDir(folder_).filePath(name)) && all;
+        for (const auto& [file, bytes] : held_) {
+            QFile f(file);
+            all = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && all;
+        }
+        return all;
+    }
+
+private:
+    QString folder_;
+    std::vector<std::pair<QString, QByteArray>> held_;
+};
 
 class CutOff {
 public:

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -55,5 +56,13 @@ long errorOf(const std::function<void()>& f);
 
 // A QString from UTF-8 source text.
 inline QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// The question asked before files go for good where no trash can take them, naming
+// each of them.
+inline QString permanentDeletionQuestion(const QStringList& files)
+{
+    return QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n\r\n") +
+           files.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n削除しても良いですか？");
+}
 
 }  // namespace testsupport

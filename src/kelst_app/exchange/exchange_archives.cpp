@@ -222,8 +222,9 @@ bool ZipToDestination(const QString& sourceFolder, const QString& destinationFol
     for (int i = 1; i <= copies; ++i) {
         view.SetStatus(
             QStringLiteral("%1枚中 %2 枚目を %3 にｺﾋﾟｰしています．．．").arg(copies).arg(i).arg(destination));
-        if (ZkGlobal::FileExists(target) == -1) fs::moveToTrash(fs::resolve(target));
-        const fs::FileError e = fs::copyFile(archivePath, target);
+        // The file there keeps its name until the copy takes it; a copy of it goes to
+        // the trash first.
+        const fs::FileError e = fs::copyFile(archivePath, target, fs::Replaced::ToTrash);
         if (e != fs::FileError::None) {
             view.SetStatus(QString());
             warnArchive(

@@ -173,7 +173,7 @@ Outcome ImportGroupRecords(double number, const QString& name, const QString& pl
     }
     view.SetMeterPosition(0);
     const QString target = QFileInfo::exists(fs::resolve(finalPath)) ? fs::resolve(finalPath) : finalPath;
-    if (!fs::rename(fresh, fs::toNative(target))) {
+    if (!fs::replaceFile(fresh, fs::toNative(target))) {
         jet::RemoveDatabaseFile(fresh);
         throw vb::Error(vb::err::PathFileAccess, QStringLiteral("[%1]を置き換えられません。").arg(finalPath));
     }

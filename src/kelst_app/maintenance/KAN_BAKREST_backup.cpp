@@ -5,6 +5,7 @@
 
 #include "maintenance/KAN_BAKREST.h"
 
+#include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "maintenance/backup_set.h"
@@ -56,12 +57,11 @@ int Pack(const QString& folder, const QString& archivePath, const QString& baseN
     const archive::Result written = archive::writeLha(archivePath, items);
     if (!written.ok) {
         output = written.report;
-        // A full disk is said with what the files come to and what was free.
+        // A full disk is said with what the files come to (what the archive may take
+        // at most) and what is free.
         if (written.cause == archive::Cause::NoRoom)
-            output = QStringLiteral("書庫を作成するディスクの空き容量が足りません。\r\n場所：") +
-                     QDir::toNativeSeparators(QFileInfo(fs::resolve(archivePath)).absolutePath()) +
-                     QStringLiteral("\r\n書庫にするファイルの大きさ：") + SizeText(total) +
-                     QStringLiteral("\r\n空き容量：") + SizeText(std::max<qint64>(0, fs::freeBytes(archivePath)));
+            output = QStringLiteral("書庫を作成できませんでした。\r\n") +
+                     NoRoomText(QFileInfo(fs::resolve(archivePath)).absolutePath(), total, fs::freeBytes(archivePath));
         return 1;
     }
     // Read back: every entry's CRC, and the same files at the same sizes.
@@ -94,6 +94,15 @@ bool writeWithRetry(const QString& path, const QByteArray& bytes)
 {
     for (;;) {
         if (fs::writeFileReplacing(path, bytes)) return true;
+        // Trying again helps once the user made room: said with the sizes.
+        const QString folder = QFileInfo(fs::resolve(path)).absolutePath();
+        const qint64 free = fs::freeBytes(folder);
+        if (free >= 0 && free < bytes.size()) {
+            if (!MduFileOperation::AskOpenError(NoRoomText(folder, bytes.size(), free) +
+                                                QStringLiteral("\r\n\r\n 継続しますか？")))
+                return false;
+            continue;
+        }
         if (!AskRetry(ErrorNumberOf(fs::FileError::Other))) return false;
     }
 }
@@ -279,10 +288,20 @@ bool KAN_BAKREST::PieceCopyToMedia(const QString& pieceFolder, std::int32_t coun
         // Files already under the new set's names are not this run's (a backup cut
         // off before left them, or someone put them there): they go to the trash
         // before anything is written, never written over or deleted for good
-        // unasked, and what this run removes below is only what it wrote.
-        for (const QString& there : {tempPiece, tempManifest}) {
-            if (!QFileInfo::exists(there) && !QFileInfo(there).isSymLink()) continue;
-            if (!TrashEntry(there)) {
+        // unasked, and what this run removes below is only what it wrote. Where no
+        // trash can take them, or the set there, one question names every file that
+        // would go, before any goes; いいえ leaves each one.
+        QStringList leftBefore;
+        for (const QString& there : {tempPiece, tempManifest})
+            if (QFileInfo::exists(there) || QFileInfo(there).isSymLink()) leftBefore << there;
+        const QStringList present = fs::matchingEntries(ownPrefix + u'*', true);
+        const QStringList setAside = fs::matchingEntries(earlierPrefix + u'*', true);
+        if (!MayDeleteWithoutTrash(leftBefore + present + setAside)) {
+            ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
+            return false;
+        }
+        for (const QString& there : leftBefore) {
+            if (!TrashEntry(there, WithoutTrash::Agreed)) {
                 ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
                 return false;
             }
@@ -305,15 +324,6 @@ bool KAN_BAKREST::PieceCopyToMedia(const QString& pieceFolder, std::int32_t coun
         }
         if (i == 1 && !writeWithRetry(tempManifest, manifest)) {
             dropTemps();
-            return false;
-        }
-        // Where no trash can take the old set, it leaves for good only when the user
-        // agrees; otherwise it stays as it was.
-        const QStringList present = fs::matchingEntries(ownPrefix + u'*', true);
-        const QStringList setAside = fs::matchingEntries(earlierPrefix + u'*', true);
-        if (!(present + setAside).isEmpty() && !MayDeleteWithoutTrash((present + setAside).first())) {
-            dropTemps();
-            ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
             return false;
         }
         // The set there steps aside, its manifest first. Files of it that make no

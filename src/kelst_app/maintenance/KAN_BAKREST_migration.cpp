@@ -172,14 +172,12 @@ void KAN_BAKREST::ReinstallCodeTable001()
     const QString temp = fs::makeTemporaryFor(target);
     if (temp.isEmpty()) return;
     if (fs::copyFile(installed, temp) != fs::FileError::None) {
-        QFile::remove(temp);
+        fs::removeWrittenDown(temp);
         return;
     }
-    QFile(temp).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                               QFileDevice::ReadOther);
     QFile::remove(target + QStringLiteral("-wal"));
     QFile::remove(target + QStringLiteral("-shm"));
-    if (!fs::rename(temp, target)) QFile::remove(temp);
+    fs::replaceFile(temp, target);
 }
 
 void KAN_BAKREST::IKOU_START()

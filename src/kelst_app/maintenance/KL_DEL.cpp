@@ -183,8 +183,19 @@ void KL_DEL::cmdGetAll_Click()
     // Only the open data file's own folder is ever emptied.
     const bool folderSound = kelst::maintenance::IsDataFileFolder(folder);
     // The question promised the trash: where none can take the files they would be
-    // gone for good, which the user is told and asked about first.
-    if (folderSound && !kelst::maintenance::MayDeleteWithoutTrash(folder)) return;
+    // gone for good, which the user is told, every file named, and asked about once
+    // before any goes.
+    if (folderSound) {
+        QStringList files;
+        for (int r = 1; r <= g.MaxRows(); ++r) {
+            if (!ticked(r)) continue;
+            for (int c = 3; c <= g.MaxCols(); ++c) {
+                const QString name = spread_.CellText(c, r).toText();
+                if (!name.isEmpty()) files << fs::matchingEntries(folder + name, true);
+            }
+        }
+        if (!kelst::maintenance::MayDeleteWithoutTrash(files)) return;
+    }
     cmdGetAll->setEnabled(false);
     cmdGetAll->repaint();
     CSMeter2->setRange(0, kRows);

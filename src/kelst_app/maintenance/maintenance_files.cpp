@@ -31,7 +31,7 @@ QString canonical(const QString& folder)
 // Moves each entry to the trash. Where a trash was there but the move into it failed,
 // the user is asked once, as where no trash is, before those entries go for good;
 // false when one of them stays.
-bool trashAll(const QStringList& entries)
+bool trashAll(const QStringList& entries, const QStringList& shownAs = {})
 {
     bool all = true;
     QStringList notTaken;
@@ -45,7 +45,12 @@ bool trashAll(const QStringList& entries)
         }
     }
     if (notTaken.isEmpty()) return all;
-    if (ui::MsgBox(PermanentDeletionQuestion(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) != ui::vbYes)
+    // Named as the user knows them where they stand in a work folder now.
+    QStringList named = notTaken;
+    if (shownAs.size() == entries.size())
+        for (QString& entry : named) entry = shownAs[entries.indexOf(entry)];
+    if (ui::MsgBox(PermanentDeletionQuestion(named), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) !=
+        ui::vbYes)
         return false;
     for (const QString& entry : notTaken)
         if (!fs::removePermanently(entry)) all = false;
@@ -70,24 +75,32 @@ bool HoldsAnything(const QString& folder)
     return !dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty();
 }
 
-QString PermanentDeletionQuestion()
+QString PermanentDeletionQuestion(const QStringList& entries)
 {
-    return QStringLiteral(
-        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n"
-        "削除しても良いですか？");
+    QString named;
+    for (const QString& entry : entries) named += QDir::toNativeSeparators(entry) + QStringLiteral("\r\n");
+    return QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n") +
+           (named.isEmpty() ? QString() : QStringLiteral("\r\n") + named + QStringLiteral("\r\n")) +
+           QStringLiteral("削除しても良いですか？");
 }
 
-bool MayDeleteWithoutTrash(const QString& path)
+bool MayDeleteWithoutTrash(const QStringList& entries)
 {
-    if (fs::canTrash(path)) return true;
-    return ui::MsgBox(PermanentDeletionQuestion(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) == ui::vbYes;
+    QStringList forGood;
+    for (const QString& entry : entries)
+        if (!fs::canTrash(entry)) forGood << fs::resolve(entry);
+    if (forGood.isEmpty()) return true;
+    return ui::MsgBox(PermanentDeletionQuestion(forGood), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) ==
+           ui::vbYes;
 }
+
+bool MayDeleteWithoutTrash(const QString& path) { return MayDeleteWithoutTrash(QStringList{path}); }
 
 bool TrashFiles(const QString& pattern, WithoutTrash how)
 {
     const QStringList files = fs::matchingEntries(pattern, true);
     if (files.isEmpty()) return true;
-    if (how == WithoutTrash::Ask && !MayDeleteWithoutTrash(files.first())) return false;
+    if (how == WithoutTrash::Ask && !MayDeleteWithoutTrash(files)) return false;
     return trashAll(files);
 }
 
@@ -129,8 +142,8 @@ Disposal TrashTogether(const QStringList& entries, bool& agreed, QString* stuck)
             // Asked the moment the trash fails, before another entry moves; いいえ
             // brings back what the trash took.
             if (!agreed) {
-                if (ui::MsgBox(PermanentDeletionQuestion(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) !=
-                    ui::vbYes) {
+                if (ui::MsgBox(PermanentDeletionQuestion(entries),
+                               ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) != ui::vbYes) {
                     for (auto it = trashed.rbegin(); it != trashed.rend(); ++it)
                         fs::putBackFromTrash(it->first, it->second);
                     return Disposal::Declined;
@@ -162,7 +175,9 @@ FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& target
     for (const QFileInfo& fi :
          QDir(target).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         (names.contains(fi.fileName().toLower()) ? replaced : kept) << fi.fileName();
-    if (!replaced.isEmpty() && !MayDeleteWithoutTrash(target)) return FolderCopy::Declined;
+    QStringList replacedFiles;
+    for (const QString& name : replaced) replacedFiles << fs::join(target, name);
+    if (!MayDeleteWithoutTrash(replacedFiles)) return FolderCopy::Declined;
     if (copying) copying();
     // The copy is recorded with its work folder before anything goes into it: a
     // start after a cut settles it from the record (restore_recovery.h).
@@ -200,7 +215,7 @@ FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& target
             // keep the earlier folder beside the target.
             QStringList entries;
             for (const QString& name : replaced) entries << fs::join(previous, name);
-            if (trashAll(entries)) fs::removePermanently(previous);
+            if (trashAll(entries, replacedFiles)) fs::removePermanently(previous);
             // The replaced files the user kept: where they are is said at once, under
             // a name the user sees beside the target.
             else if (const QString kept = TrashOrKeepVisible(previous, target, QStringLiteral("_複写前"));
@@ -257,22 +272,6 @@ bool AskRetry(int errorNumber)
 {
     // A bad file name (52) is how some systems report a missing medium.
     return MduFileOperation::AskContinueAfterError(errorNumber == 52 ? vb::err::DiskNotReady : errorNumber);
-}
-
-QString SizeText(qint64 bytes)
-{
-    const QLocale japanese(QLocale::Japanese);
-    const QString exact = japanese.toString(bytes) + QStringLiteral(" バイト");
-    if (bytes < 1024 * 1024) return exact;
-    return QStringLiteral("約 ") + japanese.toString(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1) +
-           QStringLiteral(" MB（") + exact + QStringLiteral("）");
-}
-
-QString NoRoomText(const QString& folder, qint64 needed, qint64 free)
-{
-    return QStringLiteral("ディスクの空き容量が足りません。\r\n場所：") + QDir::toNativeSeparators(folder) +
-           QStringLiteral("\r\n必要な容量：") + SizeText(needed) + QStringLiteral("\r\n空き容量：") +
-           (free < 0 ? QStringLiteral("不明") : SizeText(free));
 }
 
 bool CopyWithRetry(const QString& source, const QString& target)

@@ -3,6 +3,7 @@
 // files to the trash by pattern, the checks that keep an emptying run inside the
 // folder it is meant for, and the retry question after a failed file operation.
 
+#include "platform/fs/file_error_text.h"
 #include "platform/fs/files.h"
 
 #include <QString>
@@ -22,11 +23,14 @@ bool HoldsAnything(const QString& folder);
 // Whether the user was already asked about deleting for good.
 enum class WithoutTrash { Ask, Agreed };
 
-// The question asked before files meant for the trash are deleted for good.
-QString PermanentDeletionQuestion();
+// The question asked before files meant for the trash are deleted for good, naming
+// each of them.
+QString PermanentDeletionQuestion(const QStringList& entries = {});
 
-// True when the trash can take what lives at path, or when the user, asked here,
-// agreed to delete it for good.
+// True when the trash can take each of the entries, or when the user, asked here
+// once with every entry no trash can take named, agreed to delete them for good.
+// Asked before any of them goes: いいえ leaves every one.
+bool MayDeleteWithoutTrash(const QStringList& entries);
 bool MayDeleteWithoutTrash(const QString& path);
 
 // Moves the files (never folders) the pattern names to the trash. Where no trash
@@ -84,13 +88,10 @@ int ErrorNumberOf(fs::FileError error);
 // again, false to give up.
 bool AskRetry(int errorNumber);
 
-// A size for the user: bytes with digit groups, from a megabyte on with the
-// megabytes first ("約 12.3 MB（12,897,412 バイト）").
-QString SizeText(qint64 bytes);
-
-// The lines that say a disk has no room: the folder written to, what is needed and
-// what is free (free unknown when negative).
-QString NoRoomText(const QString& folder, qint64 needed, qint64 free);
+// A size for the user and the lines that say a disk has no room: the program's
+// one wording of them (platform/fs/file_error_text.h).
+using fs::NoRoomText;
+using fs::SizeText;
 
 // Copies a file, asking to try again after a failure; false when the user gave up.
 // A target whose disk has no room for the file is said as such, with the sizes.

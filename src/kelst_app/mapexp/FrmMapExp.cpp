@@ -29,6 +29,7 @@
 #include "masters/pick_list_placement.h"
 #include "masters/stored_pairs.h"
 #include "platform/controls/number_field.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -937,9 +938,9 @@ void FrmMapExp::RunOutput()
         const QString question =
             QStringLiteral("CSVファイル[") + path + QStringLiteral("]がすでに存在します。上書きしてもよろしいですか？");
         if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) return;
-        const int removed =
-            MduFileOperation::DeleteFiles(path, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
-        if (removed != MduFileOperation::ResultOk && removed != MduFileOperation::ResultDeletedPermanently) return;
+        // The old file stays under its name until the new one takes it (the run
+        // writes it whole or not at all); a copy of it goes to the trash first.
+        fs::trashCopyOf(path);
     }
 
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -376,11 +376,10 @@ bool kl_code0::ExtractSourceArchive(const QString& archivePath, const QString& l
         ui::MsgBox(extractFailedMessage(), ui::vbCritical);
         return false;
     }
+    // The earlier copy keeps its name until the new one takes it in one step; a copy
+    // of it goes to the trash first.
     const QString target = fs::resolve(listPath);
-    if (QFileInfo::exists(target))
-        MduFileOperation::DeleteFiles(target, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation |
-                                                  MduFileOperation::FlagSilent);
-    if (!fs::moveFile(extracted, target)) {
+    if (fs::copyFile(extracted, target, fs::Replaced::ToTrash) != fs::FileError::None) {
         ui::MsgBox(extractFailedMessage(), ui::vbCritical);
         return false;
     }

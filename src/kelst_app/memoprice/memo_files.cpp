@@ -372,7 +372,7 @@ SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoS
         return SaveOutcome::Failed;
     }
     QFile::remove(memoPath + QStringLiteral("-shm"));
-    if (!fs::rename(building, memoPath)) {
+    if (!fs::replaceFile(building, memoPath)) {
         jet::RemoveDatabaseFile(building);
         return SaveOutcome::Failed;
     }

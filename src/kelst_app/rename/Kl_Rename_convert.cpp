@@ -11,6 +11,7 @@
 #include "maintenance/maintenance_files.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
+#include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -267,16 +268,16 @@ void Kl_Rename::DATA_CNV2()
         DAV_EVI::WithDatabase(pairs, [&](jet::Database& db) { renaming::CarryBoundaryPairs(db, c1, c2, m2); });
     // The files were promised to the trash: where none can take them they go for good
     // only when the user agrees, and otherwise stay.
-    if (kelst::maintenance::MayDeleteWithoutTrash(data.folder)) {
-        for (renaming::Kind kind : renaming::kMunicipalityOrder) {
-            const QString old = renaming::FilePath(data, c1, kind);
-            if (ZkGlobal::FileExists(old))
-                kelst::maintenance::TrashFiles(old, kelst::maintenance::WithoutTrash::Agreed);
-        }
-        for (const auto& [file, copy] : sideFiles)
-            if (ZkGlobal::FileExists(copy))
-                kelst::maintenance::TrashFiles(copy, kelst::maintenance::WithoutTrash::Agreed);
+    QStringList leaving;
+    for (renaming::Kind kind : renaming::kMunicipalityOrder) {
+        const QString old = renaming::FilePath(data, c1, kind);
+        if (ZkGlobal::FileExists(old)) leaving << fs::resolve(old);
     }
+    for (const auto& [file, copy] : sideFiles)
+        if (ZkGlobal::FileExists(copy)) leaving << fs::resolve(copy);
+    if (kelst::maintenance::MayDeleteWithoutTrash(leaving))
+        for (const QString& old : leaving)
+            kelst::maintenance::TrashFiles(old, kelst::maintenance::WithoutTrash::Agreed);
     QString done = QStringLiteral("【") + ImText1[14]->Text() + QStringLiteral("】に変換が終了しました。\r\n\r\n") +
                    QStringLiteral("変換した行：%1件").arg(total.converted);
     if (total.refused > 0)

@@ -12,6 +12,7 @@
 #include "data/database_creators.h"
 #include "data/schema_version.h"
 #include "data/table_names.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
@@ -471,7 +472,9 @@ bool CopyMunicipalityFiles(const DataFile& data, double fromNo, double toNo)
         const QString source = FilePath(data, fromNo, kind);
         if (!ZkGlobal::FileExists(source)) continue;
         const QString target = FilePath(data, toNo, kind);
-        if (ZkGlobal::CopyFile(source, target) != -1) return false;
+        // The target's own file, where it has one, goes to the trash before the copy
+        // takes its name, as every replacement of the user's data does.
+        if (fs::copyFile(source, target, fs::Replaced::ToTrash) != fs::FileError::None) return false;
         // The copy keeps the layout of its source, so it keeps the source's stamp.
         stamps::RestoreStamp(stampFolder, QFileInfo(target).fileName(),
                              stamps::ReadStamp(stampFolder, QFileInfo(source).fileName()));

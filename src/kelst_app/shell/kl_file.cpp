@@ -797,13 +797,9 @@ void kl_file::ZpfReMake_KL_FILE()
             transaction.Commit();
         });
     if (built) {
-        const QString buildingPath = fs::toNative(fs::resolve(building));
-        QString target = fs::toNative(fs::resolve(finalPath));
-        if (ZkGlobal::FileExists(finalPath)) {
-            MduFileOperation::DeleteFiles(finalPath,
-                                          MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
-        }
-        built = fs::rename(buildingPath, target);
+        // The new list takes the old one's name in one step, a copy of the old one
+        // in the trash first: a cut or a failed rename leaves the old list in place.
+        built = fs::replaceFile(fs::resolve(building), fs::resolve(finalPath), fs::Replaced::ToTrash);
         if (built) stamps::StampCurrentLayout(finalPath);
     }
     if (!built) {

@@ -216,7 +216,9 @@ int CompactDatabaseFile(const QString& path, QString* why)
     for (int counter = 0;; ++counter) {
         if (counter > 32767) return refuse(QStringLiteral("作業用のファイル名を決められません。"));
         temp = stem + QStringLiteral(".%1").arg(counter, 3, 10, QChar('0'));
-        if (ZkGlobal::FileExists(temp) == 0) break;
+        // Free only when no journal of the name stands either: the engine and the
+        // clean-up remove those with the work file.
+        if (fs::nameIsFree(temp)) break;
     }
     // Its name is written down before the file is made: a cut leaves nothing the
     // next start cannot find, and no file of another name is ever removed for it.

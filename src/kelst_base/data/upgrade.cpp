@@ -524,7 +524,7 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
     }
     // The committed file takes the old one's place in one step.
     QFile::remove(source + QStringLiteral("-shm"));
-    if (!fs::rename(building, source)) return putBack(QStringLiteral("ファイル名を変更できませんでした。"), false);
+    if (!fs::replaceFile(building, source)) return putBack(QStringLiteral("ファイル名を変更できませんでした。"), false);
     QFile::remove(building + QStringLiteral("-shm"));
 
     ZkGlobal::WriteIniString(fileName, QStringLiteral("Ver"), stamps::KelstIniOf(folder), stamps::ProgramSchemaStamp());

@@ -262,20 +262,51 @@ TEST_F(FsFiles, CopyReplacesAndReportsWhyItFailed)
     EXPECT_EQ(QDir(path("dst")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Target.txt")});
 }
 
+// The record of temporary files as it stands at a moment, to be put back as a
+// kill at that moment leaves it (a run that goes on forgets its names).
+class RecordAtCut {
+public:
+    void take()
+    {
+        held_.clear();
+        const QString folder = recordFolder();
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            held_.emplace_back(QDir(folder).filePath(name), testsupport::readBytes(QDir(folder).filePath(name)));
+    }
+    void putBack() const
+    {
+        const QString folder = recordFolder();
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(QDir(folder).filePath(name));
+        for (const auto& [file, bytes] : held_) EXPECT_TRUE(testsupport::writeBytes(file, bytes));
+    }
+    static QString& recordFolder()
+    {
+        static QString folder;
+        return folder;
+    }
+
+private:
+    std::vector<std::pair<QString, QByteArray>> held_;
+};
+
 // A kill inside a copy, as the copy hook lets a test make it: the temporary file
-// with the data in it, never renamed.
+// with the data in it, never renamed, and the record as it was then.
 QString copyCutOff(const QString& source, const QString& target)
 {
     QString temporary;
     QByteArray inside;
+    RecordAtCut record;
     fs::setCopyHook([&](const QString& t, const QString&) {
         temporary = t;
         inside = testsupport::readBytes(t);
+        record.take();
     });
     EXPECT_EQ(fs::copyFile(source, target), fs::FileError::None);
     fs::setCopyHook({});
     EXPECT_FALSE(temporary.isEmpty());
     EXPECT_TRUE(testsupport::writeBytes(temporary, inside));
+    record.putBack();
     return temporary;
 }
 
@@ -287,6 +318,7 @@ QString copyCutOff(const QString& source, const QString& target)
 TEST_F(FsFiles, OnlyTheTemporaryFilesWrittenDownAreRemoved)
 {
     const QString records = path("records");
+    RecordAtCut::recordFolder() = records;
     fs::setTemporaryRecordFolder([records] { return records; });
     ASSERT_TRUE(testsupport::writeBytes(path("piece"), QByteArray(100000, 'p')));
     const char* alike[] = {"~Zk_Kl_Bk.000.backup",  ".~Zk_Kl_Bk.000.mine01", "~Zk_Kl_Bk.LST.backup",
@@ -347,15 +379,18 @@ QString cutBeforeCommit(const QString& target, const std::function<void()>& writ
     const QString prefix = u'.' + QFileInfo(target).fileName() + u'.';
     QString temporary;
     QByteArray inside;
+    RecordAtCut record;
     fs::setRenameHook([&](const QString& from, const QString& to, bool done) {
         if (done || to != target || !QFileInfo(from).fileName().startsWith(prefix)) return;
         temporary = from;
         inside = testsupport::readBytes(from);
+        record.take();
     });
     write();
     fs::setRenameHook({});
     EXPECT_FALSE(temporary.isEmpty());
     EXPECT_TRUE(testsupport::writeBytes(temporary, inside));
+    record.putBack();
     return temporary;
 }
 
@@ -365,6 +400,7 @@ QString cutBeforeCommit(const QString& target, const std::function<void()>& writ
 TEST_F(FsFiles, WhatAWriterCutBeforeItsCommitLeftIsRemovedAndLookAlikesStay)
 {
     const QString records = path("records");
+    RecordAtCut::recordFolder() = records;
     fs::setTemporaryRecordFolder([records] { return records; });
     ASSERT_TRUE(testsupport::writeBytes(path("in/site.csv"), QByteArray(5000, 's')));
     const std::vector<archive::Item> items{{path("in/site.csv"), QStringLiteral("site.csv"), false}};

@@ -53,7 +53,18 @@ TEST_F(IniTest, AWritesTemporaryFileIsWrittenDownBeforeItIsMade)
     fs::setTemporaryRecordFolder([&records] { return records.path(); });
     const QString file = path(QStringLiteral("ZkKelst.ini"));
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral(".ZkKelst.ini.backup")), "the user's"));
+    // The record as it stands at the rename, as a cut there leaves it: the write that
+    // goes on forgets the name once the file has the settings file's name.
+    std::vector<std::pair<QString, QByteArray>> atCut;
+    fs::setRenameHook([&](const QString&, const QString&, bool done) {
+        if (done) return;
+        for (const QString& name : QDir(records.path()).entryList(QDir::Files))
+            atCut.emplace_back(records.path() + u'/' + name, testsupport::readBytes(records.path() + u'/' + name));
+    });
     ASSERT_TRUE(ini::writeString(file, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v")));
+    fs::setRenameHook({});
+    EXPECT_TRUE(QDir(records.path()).entryList(QDir::Files).isEmpty());
+    for (const auto& [list, bytes] : atCut) ASSERT_TRUE(testsupport::writeBytes(list, bytes));
     fs::setTemporaryRecordFolder({});
     EXPECT_EQ(files(), (QStringList{QStringLiteral(".ZkKelst.ini.backup"), QStringLiteral("ZkKelst.ini")}));
     const QStringList lists = QDir(records.path()).entryList(QDir::Files);

@@ -101,9 +101,9 @@ Result failure(const QString& target, const QString& reason, Cause cause = Cause
 }
 
 // The archive could not be written: a full disk says so.
-Result writeFailure(const QString& target, const QFileDevice& out)
+Result writeFailure(const QString& target, const fs::SaveFile& out)
 {
-    if (out.error() == QFileDevice::ResourceError)
+    if (out.outOfRoom())
         return failure(target, QStringLiteral("書庫を作成するディスクの空き容量が足りません。"), Cause::NoRoom);
     return failure(target, QStringLiteral("書庫ファイルを書き込めません。"));
 }

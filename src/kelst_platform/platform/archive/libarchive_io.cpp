@@ -263,12 +263,17 @@ Result writeZip(const QString& archivePath, const std::vector<Item>& items, cons
 {
     Utf8Locale utf8;
     const QString target = fs::resolve(archivePath);
+    fs::SaveFile out(target);
+    // A write that failed for want of room says so, whatever step it failed in.
     auto fail = [&](const QString& reason) {
-        return Result::failure(QStringLiteral("書庫の作成に失敗しました。\n%1\n書庫: %2").arg(reason, target));
+        const bool noRoom = out.outOfRoom();
+        return Result::failure(
+            QStringLiteral("書庫の作成に失敗しました。\n%1\n書庫: %2")
+                .arg(noRoom ? QStringLiteral("書庫を作成するディスクの空き容量が足りません。") : reason, target),
+            noRoom ? Cause::NoRoom : Cause::Other);
     };
     if (items.empty()) return fail(QStringLiteral("圧縮するファイルがありません。"));
 
-    fs::SaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return fail(QStringLiteral("書庫ファイルを作成できません。"));
     ZipStream zip(out, password.toUtf8());
 
@@ -427,9 +432,9 @@ Result lengthFailure(const QString& path, struct archive_entry* e, const QString
 }
 
 // A file of the destination that could not be written: a full disk says so.
-Result writeFailure(const QString& path, const QFileDevice& out, const QString& file)
+Result writeFailure(const QString& path, const fs::SaveFile& out, const QString& file)
 {
-    if (out.error() == QFileDevice::ResourceError)
+    if (out.outOfRoom())
         return readFailure(path, QStringLiteral("展開先のディスクの空き容量が足りません: %1").arg(file), Cause::NoRoom);
     return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
 }

@@ -1,7 +1,9 @@
 #include "platform/fs/file_error_text.h"
 
+#include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace fs {
 
@@ -26,6 +28,22 @@ QString FileErrorText(const QFileDevice& file)
     default: break;
     }
     return QStringLiteral("ファイルを読み書きできません。");
+}
+
+QString SizeText(qint64 bytes)
+{
+    const QLocale japanese(QLocale::Japanese);
+    const QString exact = japanese.toString(bytes) + QStringLiteral(" バイト");
+    if (bytes < 1024 * 1024) return exact;
+    return QStringLiteral("約 ") + japanese.toString(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1) +
+           QStringLiteral(" MB（") + exact + QStringLiteral("）");
+}
+
+QString NoRoomText(const QString& folder, qint64 needed, qint64 free)
+{
+    return QStringLiteral("ディスクの空き容量が足りません。\r\n場所：") + QDir::toNativeSeparators(folder) +
+           QStringLiteral("\r\n必要な容量：") + SizeText(needed) + QStringLiteral("\r\n空き容量：") +
+           (free < 0 ? QStringLiteral("不明") : SizeText(free));
 }
 
 }  // namespace fs

@@ -3,11 +3,20 @@
 // English (errno's text that a file device passes on) never reaches a window.
 
 #include <QString>
+#include <QtGlobal>
 
 class QFileDevice;
 
 namespace fs {
 
 QString FileErrorText(const QFileDevice& file);
+
+// A size for the user: bytes with digit groups, from a megabyte on with the
+// megabytes first ("約 12.3 MB（12,897,412 バイト）").
+QString SizeText(qint64 bytes);
+
+// The lines that say a disk has no room, wherever the program writes: the folder
+// written to, what is needed and what is free (free unknown when negative).
+QString NoRoomText(const QString& folder, qint64 needed, qint64 free);
 
 }  // namespace fs

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QUrl>
 
 #include <cerrno>
 #include <filesystem>
@@ -222,9 +223,15 @@ Leftover removeTemporary(const QString& temporary, QStringList& stays)
     return out;
 }
 
-// Removes the temporary files written down that `which` picks; the lists then hold
-// only the names still to be kept. The files that stay.
-QStringList settleTemporaries(const std::function<bool(const QString&)>& which)
+// At most this many names are kept written down: names whose files can be neither
+// seen nor removed (a medium taken out for good) beyond these, the oldest first, are
+// let go, so that the record and the start's check of it stay small.
+constexpr qsizetype kMostKept = 500;
+
+// Removes the temporary files written down that `which` picks (with forgetOnly,
+// forgets their names without looking at the disk); the lists then hold only the
+// names still to be kept. The files that stay.
+QStringList settleTemporaries(const std::function<bool(const QString&)>& which, bool forgetOnly = false)
 {
     QStringList stays;
     if (!temporaryRecordFolder()) return stays;
@@ -239,8 +246,12 @@ QStringList settleTemporaries(const std::function<bool(const QString&)>& which)
         QStringList kept;
         bool changed = false;
         for (const QString& name : names) {
-            if (!which(name) || removeTemporary(name, stays) == Leftover::Stays) kept << name;
+            if (!which(name) || (!forgetOnly && removeTemporary(name, stays) == Leftover::Stays)) kept << name;
             else changed = true;
+        }
+        if (kept.size() > kMostKept) {
+            kept = kept.mid(kept.size() - kMostKept);
+            changed = true;
         }
         if (!changed) continue;
         // The names kept go into a list of their own before the old one goes: a cut
@@ -264,6 +275,64 @@ QStringList settleTemporaries(const std::function<bool(const QString&)>& which)
 
 void setTemporaryRecordFolder(std::function<QString()> folder) { temporaryRecordFolder() = std::move(folder); }
 
+bool nameIsFree(const QString& path)
+{
+    for (const char* tail : {"", "-journal", "-wal", "-shm"}) {
+        const QString name = resolve(path + QLatin1String(tail));
+        if (QFileInfo::exists(name) || QFileInfo(name).isSymLink()) return false;
+    }
+    return true;
+}
+
+QFileDevice::Permissions newFilePermissions(Secrecy secrecy)
+{
+    if (secrecy == Secrecy::Secret) return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+#ifdef Q_OS_UNIX
+    // The mask is read where the system tells it without changing it; setting it to
+    // read it back is done only where it does not.
+    const mode_t mask = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (!line.startsWith("Umask:")) continue;
+                bool ok = false;
+                const uint m = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) return static_cast<mode_t>(m);
+            }
+        }
+        const mode_t m = ::umask(022);
+        ::umask(m);
+        return m;
+    }();
+    QFileDevice::Permissions out;
+    if (!(mask & S_IRUSR)) out |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (!(mask & S_IWUSR)) out |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (!(mask & S_IRGRP)) out |= QFileDevice::ReadGroup;
+    if (!(mask & S_IWGRP)) out |= QFileDevice::WriteGroup;
+    if (!(mask & S_IROTH)) out |= QFileDevice::ReadOther;
+    if (!(mask & S_IWOTH)) out |= QFileDevice::WriteOther;
+    return out;
+#else
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+#endif
+}
+
+void forgetTemporariesUnder(const QString& folder)
+{
+    const QString prefix = QDir::cleanPath(folder) + u'/';
+    settleTemporaries([&](const QString& temporary) { return temporary.startsWith(prefix); }, true);
+}
+
+QStringList writtenDownNames()
+{
+    QStringList out;
+    if (!temporaryRecordFolder()) return out;
+    const QString folder = temporaryRecordFolder()();
+    if (folder.isEmpty()) return out;
+    for (const QString& list : temporaryLists(folder)) out << namesIn(list);
+    return out;
+}
+
 QString makeTemporaryFor(const QString& target)
 {
     const QFileInfo info(target);
@@ -271,7 +340,7 @@ QString makeTemporaryFor(const QString& target)
     for (int attempt = 0; attempt < 50; ++attempt) {
         const QString temporary =
             info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' + randomLetters(6);
-        if (QFileInfo::exists(temporary) || QFileInfo(temporary).isSymLink()) continue;
+        if (!nameIsFree(temporary)) continue;
         // The name first: a file is never there without its name written down. Where
         // it cannot be written the file is made all the same, and a cut leaves it.
         if (!folder.isEmpty()) appendName(folder, temporary);
@@ -341,17 +410,102 @@ bool writeFileReplacing(const QString& target, const QByteArray& bytes)
     const QString temporary = makeTemporaryFor(to);
     if (temporary.isEmpty()) return false;
     QFile f(temporary);
-    bool written = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+    const bool written = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
     f.close();
-    if (written && QFileInfo::exists(to)) f.setPermissions(QFile::permissions(to));
-    std::error_code ec;
-    if (written) std::filesystem::rename(toFsPath(temporary), toFsPath(to), ec);
-    if (written && !ec) return true;
-    QFile::remove(temporary);
+    if (written) return replaceFile(temporary, to);
+    removeWrittenDown(temporary);
     return false;
 }
 
-FileError copyFile(const QString& source, const QString& target)
+namespace {
+
+#ifndef Q_OS_WIN
+// A copy the trash took under its temporary name gets the name of the file it was
+// copied from, and the trash's note says where that file lives: what the user finds
+// in the trash, and where putting it back puts it.
+void nameInTrash(const QString& there, const QString& original)
+{
+    const QFileInfo t(there);
+    const QString files = t.absolutePath();
+    const QString notes = QDir::cleanPath(files + QStringLiteral("/../info"));
+    const QString oldNote = notes + u'/' + t.fileName() + QStringLiteral(".trashinfo");
+    QFile in(oldNote);
+    if (!in.open(QIODevice::ReadOnly)) return;
+    QList<QByteArray> lines = in.readAll().split('\n');
+    in.close();
+    for (QByteArray& line : lines)
+        if (line.startsWith("Path=")) line = "Path=" + QUrl::toPercentEncoding(original, "/");
+    const QByteArray note = lines.join('\n');
+    const QString base = QFileInfo(original).fileName();
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n);
+        const QString entry = files + u'/' + name;
+        if (QFileInfo::exists(entry) || QFileInfo(entry).isSymLink()) continue;
+        QFile out(notes + u'/' + name + QStringLiteral(".trashinfo"));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) continue;
+        const bool written = out.write(note) == note.size() && out.flush();
+        out.close();
+        std::error_code ec;
+        if (written) std::filesystem::rename(toFsPath(there), toFsPath(entry), ec);
+        if (!written || ec) {
+            out.remove();
+            return;
+        }
+        QFile::remove(oldNote);
+        return;
+    }
+}
+#else
+void nameInTrash(const QString&, const QString&) {}
+#endif
+
+}  // namespace
+
+bool trashCopyOf(const QString& path)
+{
+    const QString p = resolve(path);
+    const QFileInfo info(p);
+    if (!info.isFile() || !trashAvailable(info.absoluteFilePath())) return false;
+    // A second name of the same file where the file system has them (nothing is
+    // copied, and the file under its own name is not touched), a copy otherwise.
+    const QString copy = nameTemporaryFor(p);
+    if (copy.isEmpty()) return false;
+    std::error_code ec;
+    std::filesystem::create_hard_link(toFsPath(p), toFsPath(copy), ec);
+    if (ec) {
+        ec.clear();
+        std::filesystem::copy_file(toFsPath(p), toFsPath(copy), ec);
+    }
+    bool kept = false;
+    QString there;
+    if (!ec && QFile::moveToTrash(copy, &there) && !QFileInfo(there).isRelative()) {
+        kept = true;
+        nameInTrash(there, info.absoluteFilePath());
+    }
+    removeWrittenDown(copy);
+    return kept;
+}
+
+bool replaceFile(const QString& replacement, const QString& target, Replaced old, Secrecy secrecy)
+{
+    const QString to = resolve(target);
+    const QFileInfo info(to);
+    if (info.isDir()) {
+        removeWrittenDown(replacement);
+        return false;
+    }
+    const bool present = info.exists() && !info.isSymLink();
+    QFile(replacement).setPermissions(present ? QFile::permissions(to) : newFilePermissions(secrecy));
+    if (old == Replaced::ToTrash && present) trashCopyOf(to);
+    const bool renamed = rename(replacement, to);
+    // Its name has served, whether it now stands under the target's or is gone.
+    removeWrittenDown(replacement);
+    return renamed;
+}
+
+FileError copyFile(const QString& source, const QString& target) { return copyFile(source, target, Replaced::Dropped); }
+
+FileError copyFile(const QString& source, const QString& target, Replaced old)
 {
     const QString from = resolve(source);
     const QFileInfo src(from);
@@ -376,14 +530,16 @@ FileError copyFile(const QString& source, const QString& target)
         // full under it: a copy that no longer fits failed for want of room.
         const qint64 left = freeBytes(dst.absolutePath());
         const qint64 written = QFileInfo(temporary).size();
-        QFile::remove(temporary);
+        removeWrittenDown(temporary);
         if (left >= 0 && left + written < src.size()) return FileError::DiskFull;
         return fromErrno(ec.value());
     }
     if (copyHook()) copyHook()(temporary, to);
+    if (old == Replaced::ToTrash && QFileInfo(to).isFile() && !QFileInfo(to).isSymLink()) trashCopyOf(to);
     std::filesystem::rename(toFsPath(temporary), toFsPath(to), ec);
+    // Its name has served, whether it now stands under the target's or is gone.
+    removeWrittenDown(temporary);
     if (!ec) return FileError::None;
-    QFile::remove(temporary);
     return fromErrno(ec.value());
 }
 
@@ -544,7 +700,11 @@ bool removePermanently(const QString& path)
     const QString p = resolve(path);
     if (isProtected(p)) return false;
     const QFileInfo info(p);
-    if (info.isDir() && !info.isSymLink()) return QDir(p).removeRecursively();
+    if (info.isDir() && !info.isSymLink()) {
+        if (!QDir(p).removeRecursively()) return false;
+        forgetTemporariesUnder(QDir::cleanPath(info.absoluteFilePath()));
+        return true;
+    }
     return QFile::remove(p);
 }
 

@@ -5,6 +5,7 @@
 // regardless of letter case (fs::resolve), except where a function says otherwise.
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +31,11 @@ enum class FileError {
 // target and then takes its place, so a failed copy leaves the old target intact.
 // DiskFull, before anything is written, when the target's disk has less room than
 // the source's length; any failure of a copy that did not fit counts as DiskFull.
+// With Replaced::ToTrash a copy of the file replaced goes to the trash first
+// (trashCopyOf), as every replacement of the user's data keeps what it replaces.
+enum class Replaced;
 FileError copyFile(const QString& source, const QString& target);
+FileError copyFile(const QString& source, const QString& target, Replaced old);
 
 // Temporary files. A copy (copyFile), a whole-file write (writeFileReplacing) and a
 // settings file's write first fill a temporary file beside the target,
@@ -40,6 +45,46 @@ FileError copyFile(const QString& source, const QString& target);
 // power loss) leaves is removed by those names alone: a file that merely looks like
 // a temporary one, whoever made it, is never touched.
 void setTemporaryRecordFolder(std::function<QString()> folder);
+
+// Whether a name is free for a file a writer makes: nothing stands at it, nor at
+// the names a database engine keeps beside it ("-journal", "-wal", "-shm"), which
+// go with what the writer made. A name taken by any of them is someone else's.
+bool nameIsFree(const QString& path);
+
+// Whether a file holds a secret (a password): a new one is for its owner's eyes only.
+enum class Secrecy { Plain, Secret };
+
+// The permissions a new file of the user's gets: read and write for all, less what
+// the user's file-creation mask withholds; read and write for its owner alone for a
+// Secret.
+QFileDevice::Permissions newFilePermissions(Secrecy secrecy = Secrecy::Plain);
+
+// What a replacement does with the file it replaces.
+enum class Replaced { Dropped, ToTrash };
+
+// Gives replacement (a temporary file beside target, from makeTemporaryFor or
+// nameTemporaryFor) the target's name in one rename over the old file: the old never
+// leaves its name before the new one has it, so a cut leaves the whole old file or
+// the whole new one under the name. With ToTrash a copy of the old file goes to the
+// desktop's trash first, under the target's name (where no trash can take it, none
+// is kept). The new file gets the old one's permissions, or a new file's
+// (newFilePermissions). Once renamed the replacement's name is forgotten; when the
+// rename fails the replacement is removed with its name, and the target is as it
+// was. False then.
+bool replaceFile(const QString& replacement, const QString& target, Replaced old = Replaced::Dropped,
+                 Secrecy secrecy = Secrecy::Plain);
+
+// Sends a copy of the file at path to the desktop's trash under its own name, the
+// file staying where it is; true when a copy is in the trash.
+bool trashCopyOf(const QString& path);
+
+// Forgets the names written down for temporary files inside folder, a folder the
+// program made and has removed with everything in it.
+void forgetTemporariesUnder(const QString& folder);
+
+// The names written down and not yet forgotten, in every list (for tests and the
+// start's check).
+QStringList writtenDownNames();
 
 // Makes a new, empty temporary file for target (beside it, readable by its owner
 // only), its name written down first. Its full path; "" when it cannot be made
@@ -60,8 +105,9 @@ QString nameTemporaryFor(const QString& target);
 bool writeDownTemporary(const QString& path);
 
 // Removes one temporary file written down, with its journals, and forgets its name
-// once nothing of it stands: for a writer done with a name its format fixed, so that
-// a file the user puts there later is never taken for it.
+// once nothing of it stands: for a writer done with its temporary (renamed into
+// place or given up), so that the record holds only what a cut may leave and a file
+// the user puts there later is never taken for it.
 void removeWrittenDown(const QString& path);
 
 // Removes what a copy to target or a write of it that was cut off left beside it:
@@ -125,7 +171,8 @@ bool putBackFromTrash(const QString& inTrash, const QString& path);
 bool canTrash(const QString& path);
 
 // Deletes a file or a folder with everything in it; false when something is left
-// and for protected paths.
+// and for protected paths. The temporary files written down inside a folder removed
+// whole are forgotten with it.
 bool removePermanently(const QString& path);
 
 // Renames a file or a folder in one step; a file standing at the target is replaced

@@ -29,8 +29,18 @@ SaveFile::~SaveFile() { dropTemporary(); }
 void SaveFile::dropTemporary()
 {
     if (isOpen()) close();
-    if (!temporary_.isEmpty()) QFile::remove(temporary_);
+    if (!temporary_.isEmpty()) removeWrittenDown(temporary_);
     temporary_.clear();
+}
+
+bool SaveFile::outOfRoom() const
+{
+    if (outOfRoom_ || error() == ResourceError) return true;
+    if (temporary_.isEmpty() || roomAtOpen_ < 0) return false;
+    // The disk ran full under the write: what it holds of the temporary, and what
+    // waits to be written, reach the room there was when it began.
+    const qint64 written = QFileInfo(temporary_).size() + (isOpen() ? bytesToWrite() : 0);
+    return written + kRoomSlack >= roomAtOpen_;
 }
 
 bool SaveFile::open(OpenMode mode)
@@ -46,6 +56,8 @@ bool SaveFile::open(OpenMode mode)
     }
     cancelled_ = false;
     direct_ = false;
+    outOfRoom_ = false;
+    roomAtOpen_ = freeBytes(target_);
     temporary_ = makeTemporaryFor(target_);
     if (temporary_.isEmpty() && directFallback_) {
         direct_ = true;
@@ -77,23 +89,26 @@ bool SaveFile::commit()
         return written && error() == NoError;
     }
     if (!isOpen() || temporary_.isEmpty()) return false;
-    const bool written = flush() && error() == NoError && !cancelled_;
+    const bool flushed = flush();
+    // Asked while the temporary still holds what was written: once it is gone, a full
+    // disk can no longer be told from any other failure.
+    outOfRoom_ = !flushed && outOfRoom();
+    const bool written = flushed && error() == NoError && !cancelled_;
     close();
     if (!written || error() != NoError) {
+        outOfRoom_ = outOfRoom_ || (!cancelled_ && outOfRoom());
         dropTemporary();
         return false;
     }
-    const QFileInfo target(target_);
-    // A new file gets what a file made by the program usually gets; the temporary
-    // itself was made readable by its owner only.
-    setPermissions(target.exists() ? target.permissions() : ReadOwner | WriteOwner | ReadGroup | ReadOther);
+    // A new file gets the permissions a new file of the user's gets (the temporary
+    // itself was made readable by its owner only), unless it holds a secret.
     errno = 0;
-    if (!fs::rename(temporary_, target_)) {
+    const QString temporary = temporary_;
+    temporary_.clear();
+    if (!replaceFile(temporary, target_, Replaced::Dropped, secrecy_)) {
         setErrorString(QString::fromLocal8Bit(std::strerror(errno ? errno : EACCES)));
-        dropTemporary();
         return false;
     }
-    temporary_.clear();
     setFileName(target_);
     return true;
 }

@@ -7,6 +7,8 @@
 // only); commit() gives it the target's name; a write neither committed nor
 // cancelled goes with the object.
 
+#include "platform/fs/files.h"
+
 #include <QFile>
 #include <QString>
 
@@ -32,15 +34,27 @@ public:
     void setDirectWriteFallback(bool on) { directFallback_ = on; }
     // The file this write replaces (fileName() is the temporary's while open).
     QString targetName() const { return target_; }
+    // A file that holds a secret: a new one is for its owner's eyes only.
+    void setSecret(bool on) { secrecy_ = on ? Secrecy::Secret : Secrecy::Plain; }
+    // Whether the write failed for want of room on the disk: a full disk's own error,
+    // or a temporary that had grown to the room there was when it was opened. Asked
+    // after a failed write or commit (the answer is kept once the temporary is gone).
+    bool outOfRoom() const;
 
 private:
     void dropTemporary();
+    // What a disk reports free and what a file can still take differ by a few
+    // blocks and what the file system keeps of its own.
+    static constexpr qint64 kRoomSlack = 256 * 1024;
 
     QString target_;
     QString temporary_;
     bool cancelled_ = false;
     bool directFallback_ = false;
     bool direct_ = false;
+    bool outOfRoom_ = false;
+    qint64 roomAtOpen_ = -1;
+    Secrecy secrecy_ = Secrecy::Plain;
 };
 
 }  // namespace fs

@@ -263,17 +263,11 @@ bool replaceFile(const QString& resolved, const QByteArray& data)
     const QString temporary = fs::makeTemporaryFor(resolved);
     if (temporary.isEmpty()) return false;
     QFile tmp(temporary);
-    bool written = tmp.open(QIODevice::WriteOnly) && tmp.write(data) == data.size() && tmp.flush();
-    // Settings files may hold passwords: a new one is for its owner's eyes only.
-    const QFileDevice::Permissions perms =
-        target.exists()
-            ? QFile::permissions(resolved)
-            : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-    if (written) tmp.setPermissions(perms);
+    const bool written = tmp.open(QIODevice::WriteOnly) && tmp.write(data) == data.size() && tmp.flush();
     tmp.close();
-    // Through fs::rename, where the tools that stop a run at a chosen rename see it.
-    if (written && fs::rename(temporary, resolved)) return true;
-    QFile::remove(temporary);
+    // Settings files may hold passwords: a new one is for its owner's eyes only.
+    if (written) return fs::replaceFile(temporary, resolved, fs::Replaced::Dropped, fs::Secrecy::Secret);
+    fs::removeWrittenDown(temporary);
     return false;
 }
 

@@ -228,7 +228,11 @@ bool RemoveDatabaseFile(const QString& path)
     const QString p = fs::resolve(path);
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         QFile::remove(p + QLatin1String(suffix));
-    return !QFileInfo::exists(p) || QFile::remove(p);
+    const bool gone = !QFileInfo::exists(p) || QFile::remove(p);
+    // A work file written down as a temporary one: its name has served.
+    if (gone)
+        fs::removeWrittenDown(p);
+    return gone;
 }
 
 bool RenameDatabaseFile(const QString& from, const QString& to)

@@ -1,0 +1,250 @@
+// A file replaced by a new one: the old keeps its name until the new one takes it
+// in one rename, a copy of the old in the trash where one is wanted; the new file
+// gets the permissions a new file of the user's gets; the record of temporary files
+// holds only what a cut may leave; a full disk under a write is told as such.
+
+#include "test_support.h"
+
+#include "platform/archive/archive.h"
+#include "platform/fs/files.h"
+#include "platform/fs/save_file.h"
+#include "platform/ini/ini.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace replacement_test {
+
+namespace {
+
+// A home and a trash of its own, and a record folder for the temporary files.
+class Replacement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        oldHome_ = qgetenv("HOME");
+        oldData_ = qgetenv("XDG_DATA_HOME");
+        QDir().mkpath(path("home"));
+        QDir().mkpath(path("work"));
+        qputenv("HOME", path("home").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", path("home/data").toLocal8Bit());
+        const QString records = path("records");
+        fs::setTemporaryRecordFolder([records] { return records; });
+    }
+    void TearDown() override
+    {
+        fs::setTemporaryRecordFolder({});
+        fs::setRenameHook({});
+        fs::setFreeBytesHook({});
+        qputenv("HOME", oldHome_);
+        if (oldData_.isEmpty()) qunsetenv("XDG_DATA_HOME");
+        else qputenv("XDG_DATA_HOME", oldData_);
+    }
+    QString path(const char* relative) const { return dir_.path() + u'/' + QString::fromUtf8(relative); }
+    QString trashed(const QString& name) const { return path("home/data/Trash/files/") + name; }
+    QStringList recordFiles() const { return QDir(path("records")).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir dir_;
+    QByteArray oldHome_, oldData_;
+};
+
+// The old file under its name at the moment the new one is renamed over it, a copy
+// of it already in the trash under the target's name and noted as from there.
+TEST_F(Replacement, TheOldKeepsItsNameUntilTheNewTakesItAndACopyIsInTheTrashFirst)
+{
+    const QString target = path("work/kl_FILE.MDB");
+    ASSERT_TRUE(testsupport::writeBytes(target, "old list"));
+    const QString fresh = fs::makeTemporaryFor(target);
+    ASSERT_FALSE(fresh.isEmpty());
+    ASSERT_TRUE(testsupport::writeBytes(fresh, "new list"));
+    QByteArray atRename, inTrash;
+    QStringList namesAtRename;
+    fs::setRenameHook([&](const QString& from, const QString& to, bool done) {
+        if (done || to != target) return;
+        atRename = testsupport::readBytes(target);
+        inTrash = testsupport::readBytes(trashed(QStringLiteral("kl_FILE.MDB")));
+        namesAtRename = fs::writtenDownNames();
+        EXPECT_EQ(from, fresh);
+    });
+    ASSERT_TRUE(fs::replaceFile(fresh, target, fs::Replaced::ToTrash));
+    fs::setRenameHook({});
+    EXPECT_EQ(atRename, QByteArray("old list"));
+    EXPECT_EQ(inTrash, QByteArray("old list"));
+    // A cut at the rename leaves the new file's name for the next start.
+    EXPECT_EQ(namesAtRename, QStringList{fresh});
+    EXPECT_EQ(testsupport::readBytes(target), QByteArray("new list"));
+    EXPECT_EQ(testsupport::readBytes(trashed(QStringLiteral("kl_FILE.MDB"))), QByteArray("old list"));
+    const QByteArray note = testsupport::readBytes(path("home/data/Trash/info/kl_FILE.MDB.trashinfo"));
+    EXPECT_TRUE(note.contains("Path=" + QUrl::toPercentEncoding(target, "/"))) << note.toStdString();
+    // Nothing hidden is left beside the list, and nothing is left written down.
+    EXPECT_EQ(QDir(path("work")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kl_FILE.MDB")});
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+
+    // Dropped: no copy in the trash; the trash's earlier copy is as it was.
+    const QString again = fs::makeTemporaryFor(target);
+    ASSERT_TRUE(testsupport::writeBytes(again, "third"));
+    ASSERT_TRUE(fs::replaceFile(again, target));
+    EXPECT_EQ(QDir(path("home/data/Trash/files")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("kl_FILE.MDB")});
+    EXPECT_EQ(testsupport::readBytes(target), QByteArray("third"));
+}
+
+// A name is free only when the journal names beside it are: a file of the user's
+// called like a work file's journal keeps the name from being used.
+TEST_F(Replacement, ANameIsFreeOnlyWithItsJournalNames)
+{
+    const QString name = path("work/site.001");
+    EXPECT_TRUE(fs::nameIsFree(name));
+    for (const char* tail : {"", "-journal", "-wal", "-shm"}) {
+        SCOPED_TRACE(tail);
+        const QString own = name + QString::fromUtf8(tail);
+        ASSERT_TRUE(testsupport::writeBytes(own, "the user's"));
+        EXPECT_FALSE(fs::nameIsFree(name));
+        EXPECT_FALSE(fs::nameIsFree(path("work/SITE.001")));
+        ASSERT_TRUE(QFile::remove(own));
+        ASSERT_TRUE(QFile::link(path("work/nowhere"), own));
+        EXPECT_FALSE(fs::nameIsFree(name));
+        ASSERT_TRUE(QFile::remove(own));
+    }
+    EXPECT_TRUE(fs::nameIsFree(name));
+}
+
+// Files written through a hidden temporary get what a new file of the user's gets
+// (the file-creation mask), a settings file, which may hold a password, its owner's
+// eyes only; a file there already keeps its own.
+TEST_F(Replacement, ANewFileGetsTheUsersPermissionsUnlessItHoldsASecret)
+{
+    struct Writer {
+        const char* what;
+        std::function<bool(const QString&)> write;
+        bool secret;
+    };
+    const std::vector<Writer> writers{
+        {"saved file",
+         [](const QString& t) {
+             fs::SaveFile f(t);
+             return f.open(QIODevice::WriteOnly) && f.write("x") == 1 && f.commit();
+         },
+         false},
+        {"whole-file write", [](const QString& t) { return fs::writeFileReplacing(t, "x"); }, false},
+        {"settings file",
+         [](const QString& t) {
+             return ini::writeString(t, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"));
+         },
+         true},
+    };
+    const mode_t before = ::umask(022);
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        ::umask(mask);
+        for (const Writer& w : writers) {
+            SCOPED_TRACE(std::string(w.what) + " umask " + std::to_string(mask));
+            const QString target = path("work/") + QString::fromUtf8(w.what) + QString::number(mask);
+            ASSERT_TRUE(w.write(target));
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, w.secret ? 0600u : (0666u & ~mask));
+            // Written again over a file whose permissions the user chose.
+            ASSERT_TRUE(QFile::setPermissions(
+                target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+            ASSERT_TRUE(w.write(target));
+            ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0640u);
+        }
+    }
+    ::umask(before);
+}
+
+// A writer forgets its temporary's name as soon as it has its target's name or is
+// gone: after many writes of every kind the record holds nothing; names written
+// inside a folder the program made and removed go with the folder.
+TEST_F(Replacement, AfterManyWritesTheRecordHoldsNothing)
+{
+    const QString source = path("source.txt");
+    ASSERT_TRUE(testsupport::writeBytes(source, "source"));
+    for (int i = 0; i < 40; ++i) {
+        fs::SaveFile f(path("work/saved.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("saved");
+        ASSERT_TRUE(f.commit());
+        ASSERT_TRUE(fs::writeFileReplacing(path("work/whole.txt"), "whole"));
+        ASSERT_EQ(fs::copyFile(source, path("work/copy.txt")), fs::FileError::None);
+        ASSERT_TRUE(
+            ini::writeString(path("work/settings.ini"), QStringLiteral("s"), QStringLiteral("k"), QString::number(i)));
+        // A write given up.
+        fs::SaveFile dropped(path("work/dropped.txt"));
+        ASSERT_TRUE(dropped.open(QIODevice::WriteOnly));
+        dropped.cancelWriting();
+        EXPECT_FALSE(dropped.commit());
+        // A database's work name, made by its writer and given its target's name.
+        const QString named = fs::nameTemporaryFor(path("work/db.MDB"));
+        ASSERT_TRUE(testsupport::writeBytes(named, "db"));
+        ASSERT_TRUE(fs::replaceFile(named, path("work/db.MDB")));
+    }
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty()) << fs::writtenDownNames().join(u' ').toStdString();
+    EXPECT_TRUE(recordFiles().isEmpty()) << recordFiles().join(u' ').toStdString();
+
+    // Inside a folder of the program's own: a temporary left there (as a cut would
+    // leave it) is forgotten once the program removes the folder.
+    ASSERT_TRUE(QDir().mkpath(path("work/own")));
+    const QString inside = fs::makeTemporaryFor(path("work/own/origin.txt"));
+    ASSERT_FALSE(inside.isEmpty());
+    EXPECT_EQ(fs::writtenDownNames(), QStringList{inside});
+    ASSERT_TRUE(fs::removePermanently(path("work/own")));
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+    EXPECT_TRUE(recordFiles().isEmpty());
+}
+
+// A full disk under an archive's write is said as such, whichever way the write
+// failed: the writer asks before the temporary file is gone. The disk is played by
+// a limit on the file's length and the free space answered by the hook.
+TEST_F(Replacement, AFullDiskUnderAnArchiveWriteIsToldAsSuch)
+{
+    QByteArray noise(600 * 1024, '\0');
+    for (char& c : noise) c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    ASSERT_TRUE(testsupport::writeBytes(path("in/site.bin"), noise));
+    const std::vector<archive::Item> items{{path("in/site.bin"), QStringLiteral("site.bin"), false}};
+    constexpr qint64 room = 200 * 1024;
+    fs::setFreeBytesHook([](const QString&) -> std::optional<qint64> { return room; });
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = room;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const archive::Result lha = archive::writeLha(path("work/sites.lzh"), items);
+    const archive::Result zip = archive::writeZip(path("work/sites.zip"), items, QString());
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(lha.ok);
+    EXPECT_EQ(lha.cause, archive::Cause::NoRoom) << lha.report.toStdString();
+    EXPECT_FALSE(zip.ok);
+    EXPECT_EQ(zip.cause, archive::Cause::NoRoom) << zip.report.toStdString();
+    // Nothing is left of either.
+    EXPECT_TRUE(QDir(path("work")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+
+    // With room, a write that fails for another cause is not called a full disk.
+    fs::setFreeBytesHook([](const QString&) -> std::optional<qint64> { return 1LL << 40; });
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const archive::Result other = archive::writeLha(path("work/sites.lzh"), items);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(other.ok);
+    EXPECT_NE(other.cause, archive::Cause::NoRoom);
+}
+
+}  // namespace
+
+}  // namespace replacement_test
