@@ -80,6 +80,11 @@ public:
     // since, nothing typed (code_fields_stored.cpp), in place of the typed codes.
     void WalkStoredPairs() { storedPairs_ = true; }
 
+    // From now on each window whose grid with a code column is filled again by calling up
+    // another record through one of its code fields is walked through that refill
+    // (code_fields_refill.cpp), in place of the typed codes.
+    void WalkRefills() { refills_ = true; }
+
     const std::vector<Row>& Rows() const { return rows_; }
     const QStringList& Faults() const { return faults_; }
 
@@ -203,6 +208,9 @@ private:
     void DriveStoredPairs(QWidget* window, const QString& label, const std::vector<kl_mst::CodeField*>& fields,
                           const std::vector<kl_mst::CodeColumn*>& columns);
 
+    void DriveRefills(QWidget* window, const QString& label, const std::vector<kl_mst::CodeField*>& fields,
+                      const std::vector<kl_mst::CodeColumn*>& columns);
+
     Files files_;
     Files pristine_;
     kelst::RuntimeState pristineState_;
@@ -218,6 +226,7 @@ private:
     int examinedInOpen_ = 0;
     bool driving_ = false;
     bool storedPairs_ = false;
+    bool refills_ = false;
     QStringList dialogsWhileDriving_;
     std::vector<Row> rows_;
     QStringList faults_;
