@@ -111,7 +111,8 @@ void Explorer::DriveRefills(QWidget* window, const QString& label, const std::ve
             testsupport::key(QApplication::focusWidget() ? QApplication::focusWidget() : g, Qt::Key_Tab);
             Settle();
             if (!ui::script::prompts().empty() || c->Holding()) {
-                fault(control, QStringLiteral("known code %1 typed in row %2: said %3").arg(code).arg(row).arg(Prompts()));
+                fault(control,
+                      QStringLiteral("known code %1 typed in row %2: said %3").arg(code).arg(row).arg(Prompts()));
                 continue;
             }
 
@@ -144,8 +145,9 @@ void Explorer::DriveRefills(QWidget* window, const QString& label, const std::ve
             bool text = false;
             const int other = OtherInputCol(*g, row, &text);
             if (other == 0) {
-                note(control, QStringLiteral("filled again by %1; no other cell in the row to change")
-                                  .arg(number->objectName()));
+                note(
+                    control,
+                    QStringLiteral("filled again by %1; no other cell in the row to change").arg(number->objectName()));
                 continue;
             }
             g->setFocus(Qt::MouseFocusReason);
@@ -163,14 +165,17 @@ void Explorer::DriveRefills(QWidget* window, const QString& label, const std::ve
             const qsizetype faultsBefore = faults_.size();
             window->close();
             Settle();
-            const QString what = QStringLiteral("row %1 changed, %2 called up, its stored pair %3 「%4」 in that row, "
-                                                "column %5 changed, the window closed: ")
+            const QString what = QStringLiteral(
+                                     "row %1 changed, %2 called up, its stored pair %3 「%4」 in that row, "
+                                     "column %5 changed, the window closed: ")
                                      .arg(row)
                                      .arg(second)
                                      .arg(code)
                                      .arg(stale)
                                      .arg(other);
-            if (CountContaining(QStringLiteral("一致しません")) + CountContaining(QStringLiteral("登録されていません")) > 0)
+            if (CountContaining(QStringLiteral("一致しません")) +
+                    CountContaining(QStringLiteral("登録されていません")) >
+                0)
                 fault(control, what + QStringLiteral("said ") + Prompts());
             if (alive && alive->isVisible()) fault(control, what + QStringLiteral("the window stays"));
             if (named && files_.ChangedHolding(stale).isEmpty())
