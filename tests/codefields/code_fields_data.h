@@ -9,6 +9,7 @@
 #include "data_file_fixture.h"
 #include "kelst_build_paths.h"
 
+#include "boundary/boundary_pairs.h"
 #include "common/data_file_folder.h"
 #include "common/folder_settings.h"
 #include "common/master_file_names.h"
@@ -24,6 +25,7 @@
 #include <QString>
 
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace codefieldsdata {
@@ -211,6 +213,29 @@ inline void Make(const QString& app)
                      {SiteRow(203, u"久留米市", "1", 1), SiteRow(203, u"久留米市", "2", 2)});
     MunicipalityFile(folder, 216, kelst::MemoPriceFile, &kelst::CreateMemoPriceDatabase,
                      {SiteRow(216, u"小郡市", "1", 1)});
+
+    // The boundary pairs of both: each site against the other municipality's.
+    {
+        const QString pairs = boundary::BoundaryFilePath();
+        boundary::PrepareBoundaryFile(pairs);
+        auto db = jet::OpenDatabase(pairs);
+        for (const auto& [a, nameA, b, nameB] :
+             {std::tuple{203.0, u"久留米市", 216.0, u"小郡市"}, std::tuple{216.0, u"小郡市", 203.0, u"久留米市"}}) {
+            boundary::PairRecord p;
+            p.municipalityA = a;
+            p.municipalityNameA = QString::fromUtf16(nameA);
+            p.siteA = QStringLiteral("1");
+            p.site1A = 1;
+            p.municipalityB = vb::Variant(b);
+            p.municipalityNameB = vb::Variant(QString::fromUtf16(nameB));
+            p.siteB = vb::Variant(QStringLiteral("1"));
+            p.site1B = vb::Variant(1.0);
+            p.site2B = vb::Variant(0.0);
+            p.remark = vb::Variant(QString());
+            boundary::SavePairs(*db, kPrefecture, QStringLiteral("福岡県"), a, {p});
+        }
+        db->Close();
+    }
 
     // 久留米市 the last municipality worked on, 令和 7 the title's time point.
     const QString ini = folder + QStringLiteral("/Kelst.ini");

@@ -90,6 +90,11 @@ public:
         keysLeftOut_ = std::move(keysLeftOut);
     }
 
+    // From now on each window whose grid with a code column is filled again by calling up
+    // another record through one of its code fields is walked through that refill
+    // (code_fields_refill.cpp), in place of the typed codes.
+    void WalkRefills() { refills_ = true; }
+
     const std::vector<Row>& Rows() const { return rows_; }
     const QStringList& Faults() const { return faults_; }
 
@@ -214,6 +219,8 @@ private:
                           const std::vector<kl_mst::CodeColumn*>& columns);
 
     void DriveStoredKeys(QWidget* window, const QString& label, const std::vector<kl_mst::CodeField*>& fields);
+    void DriveRefills(QWidget* window, const QString& label, const std::vector<kl_mst::CodeField*>& fields,
+                      const std::vector<kl_mst::CodeColumn*>& columns);
 
     Files files_;
     Files pristine_;
@@ -233,6 +240,8 @@ private:
     double storedKey_ = 0;
     QString storedKeyName_;
     std::vector<LeftOut> keysLeftOut_;
+
+    bool refills_ = false;
     QStringList dialogsWhileDriving_;
     std::vector<Row> rows_;
     QStringList faults_;

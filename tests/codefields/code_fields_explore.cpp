@@ -150,6 +150,16 @@ void Explorer::Examine(QWidget* window, const QString& label)
         DriveStoredPairs(window, label, fields, columns);
         return;
     }
+    if (refills_) {
+        rows_.push_back({label,
+                         QStringLiteral("(refills)"),
+                         {},
+                         {},
+                         QStringLiteral("%1 fields, %2 columns").arg(fields.size()).arg(columns.size()),
+                         {}});
+        DriveRefills(window, label, fields, columns);
+        return;
+    }
     const std::vector<Candidate> candidates = FindCandidates(window, fields, columns);
     const size_t firstRow = rows_.size();
 

@@ -76,6 +76,22 @@ public:
         return changed;
     }
 
+    // The files changed since they were taken (made ones too) whose bytes hold the text,
+    // as the data files store it (UTF-8) or as UTF-16.
+    QStringList ChangedHolding(const QString& text) const
+    {
+        QStringList holding;
+        const QByteArray utf8 = text.toUtf8();
+        const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        for (QString name : Changed()) {
+            if (name.endsWith(QStringLiteral(" (removed)"))) continue;
+            name.remove(QStringLiteral(" (made)"));
+            const QByteArray bytes = testsupport::readBytes(root_ + u'/' + name);
+            if (bytes.contains(utf8) || bytes.contains(utf16)) holding << name;
+        }
+        return holding;
+    }
+
     // Puts the files back as they were taken.
     void Restore() const
     {

@@ -1,9 +1,13 @@
 // Pairs stored before the master renamed or dropped their codes, shown by the window with
-// nothing typed: the settle every save, step, clear and close asks first lets them by, the
-// window closes on them, nothing is said of them, and they stay as they were shown, which
-// is what the window writes.
+// nothing typed: the settle every save, step, clear and close asks first lets them by;
+// Enter, F2 then Esc or Enter, a double click and a cell passed through on a stored row of
+// a grid take nothing; the window closes on them, nothing is said of them, and they stay
+// as they were shown, which is what the window writes.
 
 #include "code_fields_drive.h"
+
+#include "grid_cells.h"
+#include "key_events.h"
 
 #include "common/grid_text.h"
 #include "kit/field_guard.h"
@@ -27,6 +31,21 @@ struct StoredPair {
 };
 
 QString StaleName(const QString& name) { return QStringLiteral("旧") + name; }
+
+// What the user does on a stored row of a grid without changing it.
+enum class Act { Enter, F2Esc, F2Enter, DoubleClick, PassThrough };
+
+QString ActName(Act act)
+{
+    switch (act) {
+    case Act::Enter: return QStringLiteral("Enter");
+    case Act::F2Esc: return QStringLiteral("F2 then Esc");
+    case Act::F2Enter: return QStringLiteral("F2 then Enter");
+    case Act::DoubleClick: return QStringLiteral("a double click then Enter");
+    case Act::PassThrough: return QStringLiteral("the cell passed through");
+    }
+    return QString();
+}
 
 // A code the master does not hold that the field can show.
 double DroppedCode(const std::map<double, QString>& names, const std::function<bool(double)>& fits)
@@ -82,8 +101,10 @@ void Explorer::DriveStoredPairs(QWidget* window, const QString& label, const std
                                            })
                              : names.begin()->first;
             if (p.code == 0) continue;
-            p.name =
-                c->NameCol() > 0 ? (dropped ? QStringLiteral("旧名称") : StaleName(names.begin()->second)) : QString();
+            // Each column's own name, to be found in what the window writes.
+            p.name = c->NameCol() > 0 ? (dropped ? QStringLiteral("旧名称%1").arg(pairs.size() + 1)
+                                                 : StaleName(names.begin()->second))
+                                      : QString();
             if (g->isEditing()) g->finishEditing();
             g->SetText(c->CodeCol(), r, vb::Variant(QString::number(p.code)));
             if (c->NameCol() > 0) g->SetText(c->NameCol(), r, vb::Variant(p.name));
@@ -109,6 +130,84 @@ void Explorer::DriveStoredPairs(QWidget* window, const QString& label, const std
         Fault(label, control, what);
     };
 
+    // The pairs found not kept, each told once.
+    std::set<QString> lost;
+    // Each act on the code cell of each stored row of a grid, the cell entered first from
+    // another: nothing taken, said, held or shown, every pair as stored.
+    auto act = [&](const StoredPair& p, Act how, const std::vector<StoredPair>& pairs, const QString& kind) {
+        grid::SpreadGrid* g = p.column->Grid();
+        const int col = p.column->CodeCol();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        if (g->isEditing()) g->finishEditing();
+        g->setFocus(Qt::MouseFocusReason);
+        g->SetLeftCol(std::max(1, col - 1));
+        g->userMoveTo(col, p.row);
+        Settle();
+        if (g->ActiveCol() != col || g->ActiveRow() != p.row) {
+            fault(p.control, QStringLiteral("%1 stored pair: its cell cannot be entered").arg(kind));
+            return;
+        }
+        ui::script::reset();
+        dialogsWhileDriving_.clear();
+        driving_ = true;
+        const Watch watch{ui::modal::shownCount(), NewWindows().size()};
+        auto keys = [g] { return QApplication::focusWidget() ? QApplication::focusWidget() : g; };
+        switch (how) {
+        case Act::Enter: testsupport::key(keys(), Qt::Key_Return, QStringLiteral("\r")); break;
+        case Act::F2Esc:
+            testsupport::key(keys(), Qt::Key_F2);
+            testsupport::key(keys(), Qt::Key_Escape);
+            break;
+        case Act::F2Enter:
+            testsupport::key(keys(), Qt::Key_F2);
+            testsupport::key(keys(), Qt::Key_Return, QStringLiteral("\r"));
+            break;
+        case Act::DoubleClick:
+            if (!g->cellRect(col, p.row).isNull()) testsupport::doubleClickCell(*g, col, p.row);
+            Settle();
+            testsupport::key(keys(), Qt::Key_Return, QStringLiteral("\r"));
+            break;
+        case Act::PassThrough:
+            testsupport::key(keys(), Qt::Key_Tab);
+            Settle();
+            if (p.column->NameCol() > 0 && g->takesInput(p.column->NameCol(), p.row)) {
+                g->userMoveTo(p.column->NameCol(), p.row);
+                testsupport::key(keys(), Qt::Key_Tab);
+            }
+            break;
+        }
+        Settle();
+        driving_ = false;
+        const QString what =
+            QStringLiteral("%1 stored pair %2 「%3」, %4: ").arg(kind).arg(p.code).arg(p.name, ActName(how));
+        if (!alive) return fault(p.control, what + QStringLiteral("the window closed"));
+        // The one box a step may bring is the notice of a missing master for the pick list
+        // of the cell it goes on to (a municipality whose stored prefecture has none).
+        for (const QString& box : ui::script::prompts())
+            if (box != QStringLiteral("対象のファイルが存在しません！")) {
+                fault(p.control, what + QStringLiteral("said ") + Prompts());
+                break;
+            }
+        for (const StoredPair& q : pairs)
+            if (!stillShown(q) && lost.insert(kind + q.control).second)
+                fault(q.control,
+                      what + QStringLiteral("%1 「%2」 not kept as stored (now %3 「%4」)")
+                                 .arg(q.code)
+                                 .arg(q.name)
+                                 .arg(q.column ? kelst::CellText(*q.column->Grid(), q.column->CodeCol(), q.row)
+                                               : QString::number(q.field->Value()))
+                                 .arg(q.column ? (q.column->NameCol() > 0
+                                                      ? kelst::CellText(*q.column->Grid(), q.column->NameCol(), q.row)
+                                                      : QString())
+                                               : q.field->ShownName()));
+        if (p.column->Holding()) fault(p.control, what + QStringLiteral("held"));
+        const QStringList wrong = NothingRan(alive, watch.modal, watch.windows);
+        for (const QString& w : wrong) fault(p.control, what + w);
+        if (!wrong.isEmpty()) files_.Restore();
+    };
+    const Act acts[] = {Act::Enter, Act::F2Esc, Act::F2Enter, Act::DoubleClick, Act::PassThrough};
+
     bool any = false;
     for (bool dropped : {false, true}) {
         if (!alive) return;
@@ -128,15 +227,51 @@ void Explorer::DriveStoredPairs(QWidget* window, const QString& label, const std
                 fault(p.control,
                       QStringLiteral("%1 stored pair %2 「%3」 not kept as stored").arg(kind).arg(p.code).arg(p.name));
         }
+        files_.Take();
+        for (const StoredPair& p : pairs) {
+            if (!p.column) continue;
+            for (Act how : acts) {
+                if (!alive) return;
+                act(p, how, pairs, kind);
+            }
+            if (!dropped)
+                rows_.push_back({label,
+                                 p.control,
+                                 KindName(p.column->Kind()),
+                                 QFileInfo(p.column->MasterOfRow(p.row)).fileName(),
+                                 QStringLiteral("stored pair: Enter, F2+Esc, F2+Enter, double click, passed through"),
+                                 {}});
+        }
     }
     if (!any || !alive) return;
-    // The close with the dropped pairs shown: the window goes, nothing said of them.
-    show(true);
+    // The close with the dropped pairs shown, after the acts above: the window goes,
+    // nothing said of them, and what it writes holds each grid's pair as stored.
+    const std::vector<StoredPair> pairs = show(true);
+    files_.Take();
+    for (const StoredPair& p : pairs)
+        if (p.column)
+            for (Act how : acts)
+                if (alive) act(p, how, pairs, QStringLiteral("dropped"));
+    if (!alive) return;
+    files_.Take();
     ui::script::reset();
     window->close();
     Settle();
     if (saidOfCode() > 0) fault(QString(), QStringLiteral("closed with dropped stored pairs: said %1").arg(Prompts()));
     if (alive && alive->isVisible()) fault(QString(), QStringLiteral("closed with dropped stored pairs: it stays"));
+    const QStringList written = files_.Changed();
+    for (const StoredPair& p : pairs) {
+        if (!p.column || p.name.isEmpty()) continue;
+        if (written.isEmpty()) {
+            rows_.push_back({label, p.control, {}, {}, QStringLiteral("stored pair: nothing written on close"), {}});
+            continue;
+        }
+        if (files_.ChangedHolding(p.name).isEmpty())
+            fault(p.control, QStringLiteral("closed: the dropped stored pair %1 「%2」 is not in what was written (%3)")
+                                 .arg(p.code)
+                                 .arg(p.name, written.join(QStringLiteral(", "))));
+        else rows_.push_back({label, p.control, {}, {}, QStringLiteral("stored pair written back on close"), {}});
+    }
 }
 
 }  // namespace codefields

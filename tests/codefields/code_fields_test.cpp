@@ -248,6 +248,29 @@ TEST_F(CodeFieldsTest, EveryMunicipalityKeyTakesANumberTheMasterDroppedWhoseRows
     for (const QString& fault : explorer.Faults()) ADD_FAILURE() << fault.toStdString();
 }
 
+// Every window whose grid with a code column is filled again when the user calls up
+// another record through one of its code fields: a row the user changed, then another
+// record whose row there holds a pair stored before the master renamed it, something else
+// in that row changed: the window closes with its save, nothing said of the pair, and
+// writes it as stored.
+TEST_F(CodeFieldsTest, EveryGridFilledAgainForgetsWhatTheUserChangedInItsRows)
+{
+    if (HasFatalFailure()) return;
+    Explorer explorer(appFolder(), LeftOutFields(), NestedDialogs());
+    explorer.WalkRefills();
+    OpenEveryWindow(explorer);
+    const QString table = explorer.Table();
+    QFile out(QCoreApplication::applicationDirPath() + QStringLiteral("/code_fields_refills.md"));
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(table.toUtf8());
+    // The boundary list is one of them (its partner column, called up by its municipality).
+    bool boundaryRefilled = false;
+    for (const Explorer::Row& row : explorer.Rows())
+        boundaryRefilled |=
+            row.window == QStringLiteral("kl_Ken_03") && row.how.startsWith(QStringLiteral("filled again"));
+    EXPECT_TRUE(boundaryRefilled) << table.toStdString();
+    for (const QString& fault : explorer.Faults()) ADD_FAILURE() << fault.toStdString();
+}
+
 }  // namespace
 
 }  // namespace code_fields_test

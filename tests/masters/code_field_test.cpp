@@ -798,6 +798,89 @@ TEST_F(CodeColumnTest, ASayOnlyColumnLeavesTheStoredPairsItPassesByAsTheyAre)
     EXPECT_EQ(cell(2, 3), QStringLiteral("東牟婁郡那智勝浦町"));
 }
 
+// Enter, a double click or F2 on a stored row asks TakeRow: a row the user did not change
+// takes nothing (renamed row 1, dropped row 2), however its column says; a row the user
+// typed in is looked up.
+TEST_F(CodeColumnTest, TakeRowOnARowTheUserDidNotChangeTakesNothing)
+{
+    for (const auto mode : {kl_mst::CodeColumn::Mode::Strict, kl_mst::CodeColumn::Mode::SayOnly}) {
+        SCOPED_TRACE(mode == kl_mst::CodeColumn::Mode::Strict ? "strict" : "says only");
+        delete column;
+        make(mode);
+        std::vector<std::pair<int, double>> taken;
+        QObject::connect(column, &kl_mst::CodeColumn::taken,
+                         [&taken](int row, double code) { taken.emplace_back(row, code); });
+        grid->SetText(2, 1, vb::Variant(QStringLiteral("旧那智勝浦町")));
+        grid->SetText(1, 2, vb::Variant(999.0));
+        grid->SetText(2, 2, vb::Variant(QStringLiteral("旧市")));
+        grid->SetText(1, 3, vb::Variant(QString()));
+        grid->SetText(2, 3, vb::Variant(QString()));
+        ui::script::reset();
+        EXPECT_TRUE(column->TakeRow(1));
+        EXPECT_TRUE(column->TakeRow(2));
+        EXPECT_EQ(cell(1, 1), QStringLiteral("383"));
+        EXPECT_EQ(cell(2, 1), QStringLiteral("旧那智勝浦町"));
+        EXPECT_EQ(cell(1, 2), QStringLiteral("999"));
+        EXPECT_EQ(cell(2, 2), QStringLiteral("旧市"));
+        EXPECT_TRUE(taken.empty());
+        EXPECT_FALSE(column->Holding());
+        EXPECT_TRUE(ui::script::prompts().empty());
+        // Typed, the code is looked up.
+        typeInCell(3, QStringLiteral("216"));
+        taken.clear();
+        EXPECT_TRUE(column->TakeRow(3));
+        EXPECT_EQ(cell(2, 3), QStringLiteral("小郡市"));
+        EXPECT_EQ(taken, (std::vector<std::pair<int, double>>{{3, 216}}));
+    }
+}
+
+// A column forgets what the user changed in a row when the window loads rows: set anew,
+// or written over with the same code under the name stored before the master renamed
+// it. A row inserted above the user's row leaves it the user's.
+TEST_F(CodeColumnTest, RowsLoadedAgainAreTheProgramsAndOnlyTheUsersRowsAreHeld)
+{
+    make(kl_mst::CodeColumn::Mode::Strict);
+    struct Case {
+        const char* how;
+        bool setAnew;
+    };
+    for (const Case& c : {Case{"rows set anew", true}, Case{"cells written again", false}}) {
+        SCOPED_TRACE(c.how);
+        grid->SetText(1, 2, vb::Variant(QString()));
+        grid->SetText(2, 2, vb::Variant(QString()));
+        typeInCell(2, QStringLiteral("216"));
+        ASSERT_EQ(cell(2, 2), QStringLiteral("小郡市"));
+        // The user names it otherwise: held.
+        grid->userMoveTo(2, 2);
+        grid->userEdit(QStringLiteral("別名"));
+        grid->userMoveTo(3, 2);
+        EXPECT_TRUE(column->Holding());
+        if (c.setAnew) {
+            grid->SetMaxRows(0);
+            grid->SetMaxRows(3);
+        }
+        grid->SetText(1, 2, vb::Variant(216.0));
+        grid->SetText(2, 2, vb::Variant(QStringLiteral("旧小郡市")));
+        EXPECT_FALSE(column->Holding());
+        ran.clear();
+        ui::script::reset();
+        action(QStringLiteral("ID_保存"))->trigger();
+        EXPECT_EQ(ran, QStringList{QStringLiteral("ID_保存")});
+        EXPECT_TRUE(ui::script::prompts().empty());
+        EXPECT_EQ(cell(2, 2), QStringLiteral("旧小郡市"));
+    }
+    // An unknown code typed is held where its row goes.
+    typeInCell(2, QStringLiteral("999"));
+    ASSERT_TRUE(column->Holding());
+    grid->SetRow(1);
+    grid->Action(grid::kActionInsertRow);
+    ASSERT_EQ(cell(1, 3), QStringLiteral("999"));
+    ui::script::reset();
+    EXPECT_FALSE(kelst::SettleFields(window));
+    EXPECT_EQ(boxes(kUnknown999), 1);
+    EXPECT_EQ(grid->ActiveRow(), 3);
+}
+
 // A list whose window writes only some rows (the marked ones) holds only those.
 TEST_F(CodeColumnTest, AStrictColumnHoldsOnlyTheRowsItsWindowWrites)
 {

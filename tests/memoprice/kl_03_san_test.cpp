@@ -275,13 +275,14 @@ TEST_F(Kl03SanTest, TypedAndPickedCodesFillTheirNamesAndThePointText)
     ASSERT_TRUE(window->vaSpread1->userMoveTo(3, 1));
     EXPECT_EQ(window->ListColumn(), 3);
     EXPECT_EQ(window->List1->count(), 2);
-    set(3, 1, QStringLiteral("13"));
+    // Typed: Enter takes a code the user changed (a row left as stored takes nothing).
+    testsupport::changeCellText(window->vaSpread1, 3, 1, QStringLiteral("13"));
     enterOn(3, 1);
     EXPECT_EQ(cell(4, 1), QStringLiteral("東京都"));
     // Enter moved on to the municipality code, whose list is that prefecture's.
     EXPECT_EQ(window->ListColumn(), 5);
     EXPECT_EQ(QFileInfo(window->MasterPath()).fileName(), QStringLiteral("code_313.MDB"));
-    set(5, 1, QStringLiteral("101"));
+    testsupport::changeCellText(window->vaSpread1, 5, 1, QStringLiteral("101"));
     enterOn(5, 1);
     EXPECT_EQ(cell(6, 1), QStringLiteral("千代田区"));
     EXPECT_EQ(cell(7, 1), QStringLiteral("千代田-公"));

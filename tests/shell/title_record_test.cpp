@@ -266,7 +266,8 @@ TEST_F(TitleRecordTest, CodesAreLookedUpOnEnter)
         w->vaSpread1->SetRow(4);
         w->vaSpread1->Action(grid::kActionActiveCell);
         w->vaSpread1->SetText(2, 4, vb::Variant(QStringLiteral("old")));
-        w->vaSpread1->SetText(1, 4, vb::Variant(QString::fromUtf8(c.typed)));
+        // Typed by the user: a row the user did not change takes nothing on Enter.
+        ASSERT_TRUE(w->vaSpread1->userEdit(QString::fromUtf8(c.typed)));
         w->GridEnter(100);
         EXPECT_EQ(cellText(w->vaSpread1, 2, 4), QString::fromUtf8(c.name));
         EXPECT_EQ(cellText(w->vaSpread1, 1, 4), QString::fromUtf8(c.typed));

@@ -86,4 +86,19 @@ inline void clickCell(grid::SpreadGrid* g, int col, int row, Qt::KeyboardModifie
     clickCell(*g, col, row, mods);
 }
 
+// A double click of the left button in the middle of a cell, as the windowing system
+// sends it: press, release, double-click press, release.
+inline void doubleClickCell(grid::SpreadGrid& g, int col, int row)
+{
+    const QRect cell = g.cellRect(col, row);
+    ASSERT_FALSE(cell.isNull()) << col << "," << row << " is out of view";
+    const QPointF at = cell.center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, g.viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(g.viewport(), &e);
+    }
+}
+
 }  // namespace testsupport

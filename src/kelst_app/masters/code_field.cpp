@@ -440,8 +440,10 @@ CodeColumn::CodeColumn(CodeKind kind, RowMasterPath master, grid::SpreadGrid* gr
     connect(grid, &grid::SpreadGrid::Change, this, [this](int col, int row) {
         if (filling_) return;
         if (col == codeCol_) edited_.insert(row, kelst::CellText(*Grid(), codeCol_, row));
-        if (col == codeCol_ || (nameCol_ > 0 && col == nameCol_))
-            changed_.insert(row, kelst::CellText(*Grid(), codeCol_, row));
+        // What the grid tells as changed is the user's (the grid marks its own edits; a
+        // change told otherwise is marked here). The grid forgets the mark when the
+        // program writes the cell or sets its rows anew: a window loading other rows.
+        if (col == codeCol_ || (nameCol_ > 0 && col == nameCol_)) Grid()->MarkUserChanged(col, row);
     });
     connect(grid, &grid::SpreadGrid::LeaveCell, this, [this](int col, int row, int newCol, int newRow, bool& cancel) {
         leaveCell(col, row, newCol, newRow, cancel);
@@ -456,7 +458,9 @@ CodeColumn::CodeColumn(CodeKind kind, RowMasterPath master, grid::SpreadGrid* gr
                 int firstUnknown = 0;
                 double unknownCode = 0;
                 for (int r = std::max(row, 1); r <= row2 && r <= g.MaxRows(); ++r) {
-                    if (TakeRow(r)) {
+                    // A code pasted over the same code is typed again: the user's, looked up.
+                    g.MarkUserChanged(codeCol_, r);
+                    if (lookUpRow(r)) {
                         edited_.remove(r);
                         continue;
                     }
@@ -507,17 +511,17 @@ bool CodeColumn::typedAt(int row)
 {
     const auto typed = edited_.constFind(row);
     if (typed == edited_.constEnd()) return false;
-    // The program put another code in the cell since (a row reloaded, a code put
-    // back): not what the user typed.
-    if (*typed == kelst::CellText(*Grid(), codeCol_, row)) return true;
+    // The program wrote the cell since (a row reloaded, the same code among them, or a
+    // code put back): not what the user typed.
+    if (Grid()->UserChanged(codeCol_, row) && *typed == kelst::CellText(*Grid(), codeCol_, row)) return true;
     edited_.remove(row);
     return false;
 }
 
 bool CodeColumn::changedAt(int row) const
 {
-    const auto changed = changed_.constFind(row);
-    return changed != changed_.constEnd() && *changed == kelst::CellText(*Grid(), codeCol_, row);
+    const grid::SpreadGrid& g = *Grid();
+    return g.UserChanged(codeCol_, row) || (nameCol_ > 0 && g.UserChanged(nameCol_, row));
 }
 
 QString CodeColumn::Master() const { return MasterOfRow(Grid()->ActiveRow()); }
@@ -533,6 +537,14 @@ CodeColumn* CodeColumn::Of(const grid::SpreadGrid* grid, int col)
 }
 
 bool CodeColumn::TakeRow(int row)
+{
+    // Enter, a double click or F2 on a row the user did not change takes nothing: its
+    // pair stands as the window showed it, though the master renamed or dropped its code.
+    if (row < 1 || row > Grid()->MaxRows() || !changedAt(row)) return true;
+    return lookUpRow(row);
+}
+
+bool CodeColumn::lookUpRow(int row)
 {
     grid::SpreadGrid& g = *Grid();
     const double code = vb::Val(kelst::CellText(g, codeCol_, row));
@@ -557,7 +569,7 @@ void CodeColumn::leaveCell(int col, int row, int newCol, int newRow, bool& cance
     Q_UNUSED(newCol);
     Q_UNUSED(newRow);
     if (filling_ || col != codeCol_ || row < 1 || !typedAt(row)) return;
-    if (TakeRow(row)) {
+    if (lookUpRow(row)) {
         edited_.remove(row);
         return;
     }
@@ -621,7 +633,7 @@ bool CodeColumn::Settle()
 {
     grid::SpreadGrid* g = Grid();
     if (g->isEditing() && !g->finishEditing()) return false;
-    if (g->ActiveCol() == codeCol_ && g->ActiveRow() >= 1 && typedAt(g->ActiveRow()) && TakeRow(g->ActiveRow()))
+    if (g->ActiveCol() == codeCol_ && g->ActiveRow() >= 1 && typedAt(g->ActiveRow()) && lookUpRow(g->ActiveRow()))
         edited_.remove(g->ActiveRow());
     QString message;
     const int row = firstBadRow(&message);

@@ -242,8 +242,10 @@ public:
     // the user changed is held: a stored pair the master renamed or dropped since stands.
     void SetRowsHeld(std::function<bool(int row)> held) { held_ = std::move(held); }
 
-    // Looks the row's code up and puts its name beside it. False for a code the
-    // master does not hold (nothing said).
+    // Looks the row's code up and puts its name beside it when the user changed the
+    // row's code or name; false for a code the master does not hold (nothing said). A
+    // row the user did not change takes nothing and answers true: its pair stands as
+    // the window showed it (Enter, a double click, F2 then Esc, a cell passed through).
     bool TakeRow(int row);
 
     // Every row's code agrees with the master and with the name beside it; else the
@@ -265,12 +267,15 @@ private:
     int nameCol_;
     Mode mode_;
     std::function<bool(int row)> held_;
+    // TakeRow without asking whether the user changed the row.
+    bool lookUpRow(int row);
     // Rows whose code the user typed and that were not taken since, with the code typed.
     QHash<int, QString> edited_;
     bool typedAt(int row);
-    // Rows whose code or name the user changed, with the code the row held then; a row the
-    // program filled with another code since is the program's again.
-    QHash<int, QString> changed_;
+    // Whether the user changed the row's code or name. The grid keeps that mark with the
+    // cell (grid::SpreadGrid::UserChanged) and forgets it when the program writes the
+    // cell or sets its rows anew: a column forgets its changes whenever the window loads
+    // rows, however it loads them, and the mark follows a row inserted, deleted or sorted.
     bool changedAt(int row) const;
     bool filling_ = false;
     bool pending_ = false;

@@ -485,14 +485,13 @@ void kl_03_san::GridEnter()
         // The code typed is named by its master; one the master does not hold is said,
         // and the user stays at it.
         kl_mst::CodeColumn* column = col == kColPrefectureCode ? prefectures_ : municipalities_;
+        // A municipality taken names the point anew (its taken signal), also for the code
+        // the cell had when entered. A row the user did not change takes nothing: its
+        // pair and point stand as stored, though the master renamed or dropped the code.
+        if (col == kColMunicipalityCode) codeRowEntered_ = 0;
         if (!column->TakeRow(row)) {
             kl_mst::SayUnknownCode(column->Kind(), cellNumber(col, row));
             return;
-        }
-        if (col == kColMunicipalityCode) {
-            // Enter names the point anew, also for the code the cell had.
-            codeRowEntered_ = 0;
-            municipalityTaken(row, cellNumber(col, row));
         }
     }
 

@@ -756,6 +756,8 @@ void kl_01::GridEnter(int base)
     grid::SpreadGrid* g = base == 100 ? vaSpread1 : vaSpread2;
     const int col = g->ActiveCol();
     const int row = g->ActiveRow();
+    // A code the user typed is looked up; a row the user did not change takes nothing
+    // (CodeColumn::TakeRow): a stored pair the master renamed or dropped stands.
     if (kl_mst::CodeColumn* column = kl_mst::CodeColumn::Of(g, col); column && row >= 1 && !column->TakeRow(row)) {
         kl_mst::SayUnknownCode(column->Kind(), CellNumber(CellText(g, col, row)));
         // A column whose master names every code keeps the cell for it to be put right.

@@ -482,6 +482,69 @@ TEST_F(SpreadGridTest, MouseModesAndPermanentEditing)
 
 namespace {
 
+// A cell the user changed keeps that mark with its row until the program writes it or
+// sets the rows anew; the program's own writes never mark a cell.
+TEST_F(SpreadGridTest, ACellTheUserChangedIsKnownUntilTheProgramWritesItOrItsRowGoes)
+{
+    auto userTypes = [this](int c, int r, const QString& text) {
+        activate(c, r);
+        ASSERT_TRUE(g.userEdit(text));
+    };
+    g.SetText(1, 1, QStringLiteral("stored"));
+    EXPECT_FALSE(g.UserChanged(1, 1));
+    userTypes(1, 2, QStringLiteral("typed"));
+    userTypes(2, 3, QStringLiteral("b"));
+    userTypes(2, 4, QStringLiteral("c"));
+    EXPECT_TRUE(g.UserChanged(1, 2));
+    EXPECT_FALSE(g.UserChanged(2, 2));
+    // Typing what the cell holds changes nothing.
+    userTypes(1, 1, QStringLiteral("stored"));
+    EXPECT_FALSE(g.UserChanged(1, 1));
+
+    // The program writing the cell, the same text too, or clearing it: the program's.
+    g.SetText(1, 2, QStringLiteral("typed"));
+    EXPECT_FALSE(g.UserChanged(1, 2));
+    g.SetCol(2);
+    g.SetRow(4);
+    g.Action(grid::kActionClearText);
+    EXPECT_FALSE(g.UserChanged(2, 4));
+
+    // The mark goes with its row: a row inserted above it, then one deleted.
+    activate(1, 1);
+    g.Action(grid::kActionInsertRow);
+    EXPECT_FALSE(g.UserChanged(2, 3));
+    EXPECT_TRUE(g.UserChanged(2, 4));
+    activate(1, 2);
+    g.Action(grid::kActionDeleteRow);
+    EXPECT_TRUE(g.UserChanged(2, 3));
+
+    // Rows sorted whole carry it; a paste of the user's marks what it changed.
+    g.SetText(1, 3, QStringLiteral("1"));
+    g.SetText(1, 4, QStringLiteral("0"));
+    g.SetCol(-1);
+    g.SetCol2(-1);
+    g.SetRow(3);
+    g.SetRow2(4);
+    g.SetSortKey(1, 1);
+    g.SetSortKeyOrder(1, 1);
+    g.Action(grid::kActionSort);
+    EXPECT_EQ(g.model()->raw(2, 4), QStringLiteral("b"));
+    EXPECT_TRUE(g.UserChanged(2, 4));
+    EXPECT_FALSE(g.UserChanged(2, 3));
+    activate(3, 5);
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    QKeyEvent ctrlV(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QApplication::sendEvent(&g, &ctrlV);
+    EXPECT_EQ(g.model()->raw(3, 5), QStringLiteral("pasted"));
+    EXPECT_TRUE(g.UserChanged(3, 5));
+
+    // Rows set anew (a window loading other rows) keep no mark.
+    g.SetMaxRows(0);
+    g.SetMaxRows(6);
+    for (int r = 1; r <= 6; ++r)
+        for (int c = 1; c <= 6; ++c) EXPECT_FALSE(g.UserChanged(c, r)) << c << "," << r;
+}
+
 TEST_F(SpreadGridTest, NumberCellsAlignRightUnlessToldOtherwise)
 {
     struct Case {

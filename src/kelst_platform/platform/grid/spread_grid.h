@@ -67,6 +67,11 @@ public:
     ~SpreadGrid() override;
 
     SpreadModel* model() const { return model_; }
+    // Whether the user changed the cell (typed or pasted into it) since the program last
+    // wrote it; a load, a clear or rows set anew forget it (SpreadModel::userChanged).
+    bool UserChanged(int col, int row) const { return model_->userChanged(col, row); }
+    // A change of the user's the grid did not see (one told through Change).
+    void MarkUserChanged(int col, int row) { model_->markUserChanged(col, row); }
 
     // --- addressing ---
     int Col() const { return col_; }

@@ -132,8 +132,10 @@ void SpreadGrid::pasteFromClipboard(bool respectLocks)
             if (c > MaxCols()) break;
             if (respectLocks && model_->style(c, r).lock) continue;
             const QString value = model_->normalized(c, r, fields[j]);
-            if (byUser && value != model_->raw(c, r)) changedCells.emplace_back(c, r);
+            const bool changedByUser = byUser && value != model_->raw(c, r);
+            if (changedByUser) changedCells.emplace_back(c, r);
             model_->setRaw(c, r, value);
+            if (changedByUser) model_->markUserChanged(c, r);
             lastCol = std::max(lastCol, c);
             lastRow = std::max(lastRow, r);
         }

@@ -166,6 +166,7 @@ void SpreadGrid::userSetCell(int col, int row, const QString& text)
     const QString value = model_->normalized(col, row, text);
     if (value == model_->raw(col, row)) return;
     model_->setRaw(col, row, value);
+    model_->markUserChanged(col, row);
     model_->notifyChanged(col, row, col, row);
     changed();
     emit Change(col, row);

@@ -184,9 +184,34 @@ std::uint32_t* SpreadModel::stylesOf(int row)
     return r.styles.get();
 }
 
+void SpreadModel::markUserChanged(int col, int row)
+{
+    if (col < 0 || row < 0 || col > maxCols() || row > maxRows()) return;
+    RowData& r = rows_[static_cast<size_t>(row)];
+    if (!r.userChanged) r.userChanged = std::make_unique<std::vector<int>>();
+    if (std::find(r.userChanged->begin(), r.userChanged->end(), col) == r.userChanged->end())
+        r.userChanged->push_back(col);
+}
+
+bool SpreadModel::userChanged(int col, int row) const
+{
+    if (col < 0 || row < 0 || col > maxCols() || row > maxRows()) return false;
+    const RowData& r = rows_[static_cast<size_t>(row)];
+    return r.userChanged && std::find(r.userChanged->begin(), r.userChanged->end(), col) != r.userChanged->end();
+}
+
+void SpreadModel::forgetUserChange(RowData& r, int col)
+{
+    if (!r.userChanged) return;
+    std::erase(*r.userChanged, col);
+    if (r.userChanged->empty()) r.userChanged.reset();
+}
+
 void SpreadModel::store(int col, int row, Handle h)
 {
     RowData& r = rows_[row];
+    // Whatever the program writes is the program's, the user's change of it gone.
+    forgetUserChange(r, col);
     if (!r.cells) {
         if (h == CellTexts::kEmpty) return;
         r.cells = std::make_unique<Handle[]>(width());
@@ -304,6 +329,7 @@ void SpreadModel::insertColAt(int col)
     const size_t w = width();
     for (size_t r = 0; r < rows_.size(); ++r) {
         RowData& row = rows_[r];
+        row.userChanged.reset();
         if (row.cells) {
             Handle* cells = row.cells.get();
             texts_.release(cells[w - 1]);
@@ -327,6 +353,7 @@ void SpreadModel::deleteColAt(int col)
     const size_t w = width();
     for (size_t r = 0; r < rows_.size(); ++r) {
         RowData& row = rows_[r];
+        row.userChanged.reset();
         if (row.cells) {
             Handle* cells = row.cells.get();
             texts_.release(cells[col]);
@@ -357,6 +384,7 @@ void SpreadModel::moveBlock(int col1, int col2, int row1, int row2, int destCol,
                 texts_.release(row.cells[c]);
                 row.cells[c] = CellTexts::kEmpty;
             }
+            forgetUserChange(row, c);
             if (row.styles) row.styles[c] = defaultStyle(c, r);
         }
     }
@@ -482,6 +510,8 @@ void SpreadModel::sortRows(int col1, int col2, int row1, int row2, const std::ve
             const int r = row1 + static_cast<int>(i);
             if (texts[i] != handle(c, r)) cellsOf(r)[c] = texts[i];
             setStyleIndex(c, r, styles[i]);
+            // The cells changed places without their rows: the program's now.
+            forgetUserChange(rows_[static_cast<size_t>(r)], c);
         }
     }
 }
@@ -503,6 +533,7 @@ std::size_t SpreadModel::cellBytes() const
     for (const RowData& r : rows_) {
         if (r.cells) bytes += width() * sizeof(Handle);
         if (r.styles) bytes += width() * sizeof(std::uint32_t);
+        if (r.userChanged) bytes += sizeof(std::vector<int>) + r.userChanged->capacity() * sizeof(int);
     }
     return bytes;
 }

@@ -176,6 +176,12 @@ public:
     // Tells views that cells changed (one signal for a whole range).
     void notifyChanged(int col1, int row1, int col2, int row2);
 
+    // A cell the user changed (typed, pasted) keeps that mark until the program writes
+    // it (a load, a clear, a pick put in, a copy) or its row goes; the mark moves with
+    // its row when rows are inserted, deleted or sorted.
+    void markUserChanged(int col, int row);
+    bool userChanged(int col, int row) const;
+
     // Heap bytes the cells take: row records, handles, own settings and the text pool.
     std::size_t cellBytes() const;
 
@@ -186,6 +192,7 @@ private:
         std::unique_ptr<std::uint32_t[]> styles;  // a settings index per column; null: the defaults
         double height = 0;
         bool hidden = false;
+        std::unique_ptr<std::vector<int>> userChanged;  // the columns the user changed; null: none
     };
     struct ColData {
         double width;
@@ -202,6 +209,7 @@ private:
     std::uint32_t* stylesOf(int row);
     std::uint32_t defaultStyle(int col, int row) const { return row == 0 ? headerStyle_ : cols_[col].style; }
     void store(int col, int row, Handle h);  // takes the holder h carries
+    void forgetUserChange(RowData& r, int col);
     void releaseRow(RowData& r);
     void compactTexts();
     void maybeCompact()
