@@ -4,6 +4,7 @@
 #include "common/database_scope.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/text_code_page.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
 #include "exchange/exchange_file.h"
@@ -229,14 +230,18 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
     SiteImportResult result;
     view.SetStatus(QStringLiteral("ただ今、「") + municipalityName + QStringLiteral("」標準宅地調書読込み中・・・"));
     old_layout::Reader r;
-    if (!r.Open(textPath)) {
-        warnImport(u'[' + textPath + QStringLiteral("]が開けません。"));
-        result.outcome = Outcome::Failed;
-        return result;
-    }
     old_layout::SiteFileHeader header;
     try {
+        if (!r.Open(textPath)) {
+            warnImport(u'[' + textPath + QStringLiteral("]が開けません。"));
+            result.outcome = Outcome::Failed;
+            return result;
+        }
         header = old_layout::ReadSiteFileHeader(r);
+    } catch (const textio::FileRefused& e) {
+        warnImport(e.description());
+        result.outcome = Outcome::Failed;
+        return result;
     } catch (const vb::Error& e) {
         warnImport(municipalityName + QStringLiteral("の標準宅地調書を読み込めません。\n") + e.description());
         result.outcome = Outcome::Failed;
