@@ -19,6 +19,7 @@ struct BoundedRun {
     bool timedOut = false;   // the time limit passed
     bool crashed = false;    // ended otherwise (a signal, another exit status)
     QString result;          // what the work returned, when finished
+    QString how;             // how the child ended, for a failure's message
 };
 
 // The work runs in a forked child; what it returns comes back through a pipe.

@@ -133,6 +133,9 @@ OldSiteListing ListOldSiteFile(const QString& path)
             s.location = v[15];
             out.sites.push_back(std::move(s));
         }
+    } catch (const textio::FileRefused&) {
+        // Not a file of this layout: nothing of it is listed.
+        throw;
     } catch (const vb::Error& e) {
         out.error = e.number();
         out.errorText = e.description();
