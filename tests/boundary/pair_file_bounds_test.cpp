@@ -47,7 +47,8 @@ TEST_F(PairFileBoundsTest, AFileLargerThanItsCountCanHoldIsRefusedWithinBoundedM
         {zero, QStringLiteral("ファイル「") + zero + QStringLiteral("」の1行目に件数がありません。"), 0},
         {large.fileName(),
          QStringLiteral("ファイル「") + large.fileName() + QStringLiteral("」は ") + QString::number(bound2) +
-             QStringLiteral(" バイトを超えるため、読み込みません。\r\n1行目の件数 2 件の記録が入る大きさを超えています。"),
+             QStringLiteral(
+                 " バイトを超えるため、読み込みません。\r\n1行目の件数 2 件の記録が入る大きさを超えています。"),
          0},
         {path(QStringLiteral("three.txt")), QString(), 3},
     };

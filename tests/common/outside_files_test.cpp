@@ -188,10 +188,10 @@ TEST_F(OutsideFilesTest, ALineNoRecordCanBeEndsATextFileRead)
             },
             48 * kMiB, 30);
         ASSERT_TRUE(run.finished) << file.toStdString();
-        const QString expected = (file == zero ? QStringLiteral("-1|") : QStringLiteral("0 -1|")) +
-                                 QStringLiteral("ファイル「") + file + QStringLiteral("」には ") +
-                                 QString::number(ClsTextFile::kMaxLineBytes) +
-                                 QStringLiteral(" バイトを超える行があり、この形式のファイルではないため、読み込みません。");
+        const QString expected =
+            (file == zero ? QStringLiteral("-1|") : QStringLiteral("0 -1|")) + QStringLiteral("ファイル「") + file +
+            QStringLiteral("」には ") + QString::number(ClsTextFile::kMaxLineBytes) +
+            QStringLiteral(" バイトを超える行があり、この形式のファイルではないため、読み込みません。");
         EXPECT_EQ(run.result, expected);
     }
     // A line within the bound still reads.

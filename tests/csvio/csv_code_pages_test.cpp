@@ -11,13 +11,17 @@
 #include "csvio/FrmCsvImp.h"
 #include "csvio/csv_import.h"
 #include "platform/controls/number_field.h"
+#include "platform/fs/bounded_read.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/ini/ini.h"
 #include "platform/text/cp932.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 
 #include <vector>
 
@@ -117,6 +121,35 @@ TEST_F(CsvCodePagesTest, AFileInAnotherCodePageOrWithOtherLineEndsIsRefusedNamin
     }
 }
 
+// A settings file copied in (設定取込) is code page 932 and of a settings file's size:
+// another is refused naming it, and nothing is copied.
+TEST_F(CsvCodePagesTest, ATemplateInAnotherCodePageOrOfNoTemplatesSizeIsNotCopiedIn)
+{
+    window = new FrmCsvImp;
+    window->Disp();
+    const QString utf8 = path(QStringLiteral("持込.ini"));
+    ASSERT_TRUE(testsupport::writeBytes(utf8, QStringLiteral("[持込]\r\n3=1\r\n12=3\r\n").toUtf8()));
+    ui::script::reset();
+    ui::script::answerPath(utf8);
+    window->Cmd[8]->click();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{textio::codePageFaultText(
+                                         textio::TextFault::Utf8, QStringLiteral("設定ファイル"), utf8)});
+    EXPECT_FALSE(QFileInfo::exists(appFolder() + QStringLiteral("/CsvTemplate/Imp/持込.ini")));
+
+    QFile big(path(QStringLiteral("大型.ini")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(text::toCp932(QStringLiteral("[大型]\r\n3=1\r\n")));
+    ASSERT_TRUE(big.resize(ini::kFileLimit + 1));
+    big.close();
+    ui::script::reset();
+    ui::script::answerPath(big.fileName());
+    window->Cmd[8]->click();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{fs::tooLargeText(
+                                         big.fileName(), ini::kFileLimit,
+                                         QStringLiteral("設定ファイルがこの大きさになることはありません。"))});
+    EXPECT_FALSE(QFileInfo::exists(appFolder() + QStringLiteral("/CsvTemplate/Imp/大型.ini")));
+}
+
 // A file read through from which no record was taken is said as such, never as done.
 TEST_F(CsvCodePagesTest, NothingTakenFromAFileIsNotDone)
 {
@@ -136,8 +169,8 @@ TEST_F(CsvCodePagesTest, NothingTakenFromAFileIsNotDone)
         const QString source = writeSource(QStringLiteral("none%1.csv").arg(++n), c.text);
         runImport(source);
         ASSERT_FALSE(ui::script::prompts().empty());
-        EXPECT_EQ(ui::script::prompts().back(),
-                  QStringLiteral("CSVファイル「") + source + QStringLiteral("」からは1件も取り込みませんでした。") + c.said);
+        EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("CSVファイル「") + source +
+                                                    QStringLiteral("」からは1件も取り込みませんでした。") + c.said);
         EXPECT_EQ(ui::script::shown().back().buttons & ui::vbExclamation, ui::vbExclamation);
     }
 }

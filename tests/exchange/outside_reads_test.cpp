@@ -117,8 +117,8 @@ TEST_F(OutsideReadsTest, ACurrentLayoutSiteFileIsReadWithinBounds)
         SCOPED_TRACE(file.toStdString());
         ui::script::reset();
         const QString said = boundedOutcome([&] {
-            const exchange::SiteImportResult r = exchange::ReadSiteRecordFile(
-                file, siteDb(), 12, QStringLiteral("テスト市"), choices, view);
+            const exchange::SiteImportResult r =
+                exchange::ReadSiteRecordFile(file, siteDb(), 12, QStringLiteral("テスト市"), choices, view);
             const std::vector<QString> prompts = ui::script::prompts();
             return QString::number(static_cast<int>(r.outcome)) + u'|' + QString::number(r.stored) + u'|' +
                    QStringList(prompts.begin(), prompts.end()).join(u'#');
@@ -150,8 +150,9 @@ TEST_F(OutsideReadsTest, AnExchangeFileInAnotherCodePageIsRefusedNamingIt)
     const exchange::SiteImportResult r =
         exchange::ReadSiteRecordFile(utf8, siteDb(), 12, QStringLiteral("テスト市"), choices, view);
     EXPECT_EQ(r.outcome, exchange::Outcome::Failed);
-    EXPECT_EQ(ui::script::prompts(),
-              std::vector<QString>{expected + QStringLiteral("\r\n\r\n「テスト市」の標準宅地調書は読み込みませんでした。")});
+    EXPECT_EQ(
+        ui::script::prompts(),
+        std::vector<QString>{expected + QStringLiteral("\r\n\r\n「テスト市」の標準宅地調書は読み込みませんでした。")});
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ BoundedRun runWithinMemory(const std::function<QString()>& work, qint64 boundByt
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    run.how = WIFEXITED(status) ? QStringLiteral("exit %1").arg(WEXITSTATUS(status))
+    run.how = WIFEXITED(status)     ? QStringLiteral("exit %1").arg(WEXITSTATUS(status))
               : WIFSIGNALED(status) ? QStringLiteral("signal %1").arg(WTERMSIG(status))
                                     : QStringLiteral("status %1").arg(status);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {

@@ -79,7 +79,8 @@ QString codePageFaultText(TextFault fault, const QString& label, const QString& 
     case TextFault::None: return QString();
     case TextFault::Utf8Bom:
         return named + QStringLiteral("文字コードが UTF-8（BOM 付き）です。シフトJISではありません。") + saveAgain;
-    case TextFault::Utf8: return named + QStringLiteral("文字コードが UTF-8 です。シフトJISではありません。") + saveAgain;
+    case TextFault::Utf8:
+        return named + QStringLiteral("文字コードが UTF-8 です。シフトJISではありません。") + saveAgain;
     case TextFault::Utf16Le:
         return named + QStringLiteral("文字コードが UTF-16（リトルエンディアン）です。シフトJISではありません。") +
                saveAgain;
@@ -87,11 +88,13 @@ QString codePageFaultText(TextFault fault, const QString& label, const QString& 
         return named + QStringLiteral("文字コードが UTF-16（ビッグエンディアン）です。シフトJISではありません。") +
                saveAgain;
     case TextFault::CrOnly:
-        return named + QStringLiteral("行の終わりが CR LF ではありません（CR だけです）。\r\n"
-                                      "行の終わりを CR LF にしてから、もう一度取り込んでください。");
+        return named + QStringLiteral(
+                           "行の終わりが CR LF ではありません（CR だけです）。\r\n"
+                           "行の終わりを CR LF にしてから、もう一度取り込んでください。");
     case TextFault::LfOnly:
-        return named + QStringLiteral("行の終わりが CR LF ではありません（LF だけです）。\r\n"
-                                      "行の終わりを CR LF にしてから、もう一度取り込んでください。");
+        return named + QStringLiteral(
+                           "行の終わりが CR LF ではありません（LF だけです）。\r\n"
+                           "行の終わりを CR LF にしてから、もう一度取り込んでください。");
     }
     return QString();
 }

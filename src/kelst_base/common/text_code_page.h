@@ -30,12 +30,12 @@ enum LineEnds : unsigned {
 
 enum class TextFault {
     None,
-    Utf8Bom,   // starts with the UTF-8 byte-order mark
-    Utf8,      // valid UTF-8 with characters of three or four bytes
-    Utf16Le,   // starts with the UTF-16 little-endian byte-order mark
-    Utf16Be,   // starts with the UTF-16 big-endian byte-order mark
-    CrOnly,    // its lines end in a lone CR, and the reader needs CR LF
-    LfOnly,    // its lines end in a lone LF, and the reader needs CR LF
+    Utf8Bom,  // starts with the UTF-8 byte-order mark
+    Utf8,     // valid UTF-8 with characters of three or four bytes
+    Utf16Le,  // starts with the UTF-16 little-endian byte-order mark
+    Utf16Be,  // starts with the UTF-16 big-endian byte-order mark
+    CrOnly,   // its lines end in a lone CR, and the reader needs CR LF
+    LfOnly,   // its lines end in a lone LF, and the reader needs CR LF
 };
 
 // How many bytes of a file's head the check reads.
