@@ -90,6 +90,25 @@ TEST_F(OutsideReadsTest, AnOldLayoutSiteFileIsReadWithinBounds)
     }
 }
 
+TEST_F(OutsideReadsTest, AnOldLayoutSiteFileImportStopsWithinBoundsKeepingNothing)
+{
+    exchange::Choices choices;
+    choices.ownDataOnly = false;
+    for (const QString& file : endlessInputs(QStringLiteral("012_h.txt"), "\"H27\",1\r\n")) {
+        SCOPED_TRACE(file.toStdString());
+        ui::script::reset();
+        const QString said = boundedOutcome([&] {
+            const exchange::SiteImportResult r =
+                exchange::ImportLegacySiteFile(file, 12, QStringLiteral("テスト市"), choices, view);
+            const std::vector<QString> prompts = ui::script::prompts();
+            return QString::number(static_cast<int>(r.outcome)) + u'|' + QString::number(r.stored) + u'|' +
+                   QStringList(prompts.begin(), prompts.end()).join(u'#');
+        });
+        EXPECT_EQ(said, QString::number(static_cast<int>(exchange::Outcome::Failed)) + QStringLiteral("|0|") +
+                            tooLong(file) + QStringLiteral("\r\n\r\nテスト市の標準宅地調書は読み込みませんでした。"));
+    }
+}
+
 TEST_F(OutsideReadsTest, AGroupFileIsReadWithinBoundsAndTheRecordsStay)
 {
     for (const QString& file : endlessInputs(QStringLiteral("012_8.txt"), "1\r\n")) {

@@ -242,7 +242,8 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
         }
         header = old_layout::ReadSiteFileHeader(r);
     } catch (const textio::FileRefused& e) {
-        warnImport(e.description());
+        warnImport(e.description() + QStringLiteral("\r\n\r\n") + municipalityName +
+                   QStringLiteral("の標準宅地調書は読み込みませんでした。"));
         result.outcome = Outcome::Failed;
         return result;
     } catch (const vb::Error& e) {
@@ -272,6 +273,14 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
         // Value by value: a line break inside a text does not end the record.
         try {
             for (QString& value : v) value = r.NextTrimmed();
+        } catch (const textio::FileRefused& e) {
+            // Not a file of this layout: nothing of it is kept (the transaction is
+            // undone as it goes).
+            warnImport(e.description() + QStringLiteral("\r\n\r\n") + municipalityName +
+                       QStringLiteral("の標準宅地調書は読み込みませんでした。"));
+            result.outcome = Outcome::Failed;
+            result.stored = 0;
+            return result;
         } catch (const vb::Error& e) {
             if (e.number() != vb::err::InputPastEnd) throw;
             result.shortfall = static_cast<int>(header.count - pass + 1);
