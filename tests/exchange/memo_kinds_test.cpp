@@ -2,10 +2,13 @@
 // files: the files' bytes, the round trip, the own-data choice, the header, and
 // the lines an import cannot take.
 
+#include "common/cls_text_file.h"
+#include "common/text_code_page.h"
 #include "data/field_patches.h"
 #include "exchange/exchange_runs.h"
 #include "exchange/memo_kind_exchange.h"
 #include "exchange_fixture.h"
+#include "memory_bound.h"
 
 namespace memo_kinds_test {
 
@@ -326,6 +329,62 @@ TEST_F(MemoKindsTest, RecordsOfAnotherKeyAreStoredUnderTheCallersMunicipality)
         EXPECT_TRUE(rows[0].startsWith(QStringLiteral("市区町村№=12,市区町村=南町,")));
     }
     EXPECT_TRUE(ui::script::prompts().empty());
+}
+
+// ---------------------------------------------------------------- files of no layout
+
+// A line no record can be (here after a record that reads) ends the import within a
+// bounded memory, said with the file, and nothing of the file is kept; a file in
+// another code page is refused before it is read.
+TEST_F(MemoKindsTest, ALineNoRecordCanBeOrAnotherCodePageKeepsNothing)
+{
+    addSites(siteDb(12), {site(u"1-5")});
+    QDir().mkpath(path(QStringLiteral("work")));
+    const QString file = work(QStringLiteral("wide.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cp932(
+            {QStringLiteral("\"VQ2027\"|2"), QStringLiteral("12|\"南町\"|\"1-5\"|0|0|\"住宅\"|1|2|3|4|5|6|7|8|9|10")}));
+        ASSERT_TRUE(f.resize(64 * 1024 * 1024));
+    }
+    const testsupport::BoundedRun run = testsupport::runWithinMemory(
+        [&] {
+            RecordingView view;
+            const KindImportResult r = exchange::ReadKindFile(Kind::d, file, db(Kind::d), siteDb(12), 12,
+                                                              QStringLiteral("南町"), choices(), view);
+            const std::vector<QString> prompts = ui::script::prompts();
+            return QString::number(static_cast<int>(r.outcome)) + u'|' + QString::number(r.stored) + u'|' +
+                   QStringList(prompts.begin(), prompts.end()).join(u'#');
+        },
+        48 * 1024 * 1024);
+    ASSERT_TRUE(run.finished) << run.how.toStdString();
+    const QString refusal = QStringLiteral("ファイル「") + file + QStringLiteral("」には ") +
+                            QString::number(ClsTextFile::kMaxLineBytes) +
+                            QStringLiteral(" バイトを超える行があり、この形式のファイルではないため、読み込みません。");
+    EXPECT_TRUE(run.result.startsWith(QString::number(static_cast<int>(Outcome::Failed)) + QStringLiteral("|0|") +
+                                      refusal + QStringLiteral("\r\n\r\n「南町」の")))
+        << run.result.toStdString();
+    EXPECT_TRUE(run.result.endsWith(QStringLiteral("は読み込みませんでした。")));
+    EXPECT_TRUE(dump(Kind::d).isEmpty());
+
+    ui::script::reset();
+    const KindImportResult r =
+        read(Kind::d,
+             {QStringLiteral("\"VQ2027\"|1"), QStringLiteral("12|\"南町\"|\"1-5\"|0|0|\"住宅\"|1|2|3|4|5|6|7|8|9|10")},
+             choices());
+    EXPECT_EQ(r.outcome, Outcome::Done);
+    const QString utf8 = work(QStringLiteral("utf8.txt"));
+    ASSERT_TRUE(testsupport::writeBytes(
+        utf8, QStringLiteral("\"VQ2027\"|1\r\n12|\"南町\"|\"1-5\"|0|0|\"住宅\"|1|2|3|4|5|6|7|8|9|10\r\n").toUtf8()));
+    ui::script::reset();
+    RecordingView view;
+    const KindImportResult refused =
+        exchange::ReadKindFile(Kind::d, utf8, db(Kind::d), siteDb(12), 12, QStringLiteral("南町"), choices(), view);
+    EXPECT_EQ(refused.outcome, Outcome::Failed);
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_TRUE(ui::script::prompts()[0].startsWith(
+        textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), utf8)));
 }
 
 // ---------------------------------------------------------------- keys in the other width

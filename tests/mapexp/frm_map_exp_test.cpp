@@ -7,6 +7,7 @@
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "common/text_code_page.h"
 #include "csvio/csv_templates.h"
 #include "kit/work_windows.h"
 #include "mapexp/FrmMapExp.h"
@@ -662,6 +663,36 @@ TEST_F(FrmMapExpTest, RunRefusals)
             EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbExclamation) << c.what;
         }
         EXPECT_FALSE(QFileInfo::exists(output)) << c.what;
+        window->close();
+        delete window;
+    }
+}
+
+// The source is read as code page 932: one in another code page, or with lines
+// ending in LF alone, is refused naming it, and nothing is written.
+TEST_F(FrmMapExpTest, ASourceInAnotherCodePageIsRefusedNamingIt)
+{
+    const QString source = path(QStringLiteral("utf8.csv"));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        textio::TextFault fault;
+    };
+    const QString csv = QStringLiteral("番号,所在\r\nA-1,一丁目\r\n");
+    const Case cases[] = {
+        {"UTF-8", csv.toUtf8(), textio::TextFault::Utf8},
+        {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF") + csv.toUtf8(), textio::TextFault::Utf8Bom},
+        {"LF only", text::toCp932(csv).replace("\r\n", "\n"), textio::TextFault::LfOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString output = prepareRun();
+        ASSERT_TRUE(testsupport::writeBytes(source, c.bytes));
+        window->imTxt[1]->setText(source);
+        window->Cmd[6]->click();
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{textio::codePageFaultText(c.fault, QStringLiteral("取込元ファイル"), source)});
+        EXPECT_FALSE(QFileInfo::exists(output));
         window->close();
         delete window;
     }

@@ -2,6 +2,7 @@
 // what is written, and the nationwide import.
 
 #include "common/settings_files.h"
+#include "common/text_code_page.h"
 #include "masters/code_master_grid.h"
 #include "masters/kl_code0.h"
 #include "masters/kl_code1.h"
@@ -28,6 +29,7 @@ namespace {
 struct Member {
     QString name;
     QString text;
+    QByteArray raw = {};  // the member's bytes as they are, when given
 };
 
 class CdReaderTest : public masters_test::MastersTest {
@@ -47,7 +49,7 @@ protected:
         std::vector<archive::Item> items;
         for (const Member& m : members) {
             const QString file = scratch + u'/' + QString::number(items.size());
-            EXPECT_TRUE(testsupport::writeBytes(file, text::toCp932(m.text)));
+            EXPECT_TRUE(testsupport::writeBytes(file, m.raw.isEmpty() ? text::toCp932(m.text) : m.raw));
             items.push_back({file, m.name, false});
         }
         const QString out = folder + u'/' + archiveName;
@@ -149,6 +151,45 @@ TEST_F(CdReaderTest, ArchivesOfBothFormats)
         EXPECT_EQ(readCodeRows(code309, {"項目1"})[0].second, (QStringList{"999", "旧市"}));
         // The folder typed is kept for the next time.
         EXPECT_EQ(ZkGlobal::ReadIniString("国土庁CD", "Path", path("Kelst.ini")), folder);
+    }
+}
+
+// The list comes from a medium: one in another code page, or larger than any
+// prefecture's list, is refused naming it, and the grid keeps its rows.
+TEST_F(CdReaderTest, AListInAnotherCodePageOrOfNoListsSizeIsRefused)
+{
+    const QString list = path("CODE/SIKUCHOU.TXT");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"UTF-8", sikuchou.toUtf8(),
+         textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), list)},
+        {"UTF-16",
+         QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(sikuchou.utf16()), sikuchou.size() * 2),
+         textio::codePageFaultText(textio::TextFault::Utf16Le, QStringLiteral("ファイル"), list)},
+        {"larger than a list", text::toCp932(sikuchou).repeated(20 * 1024 * 1024 / 120),
+         QStringLiteral("ファイル「") + list +
+             QStringLiteral("」は 16777216 バイトを超えるため、読み込みません。\r\n"
+                            "一つの県のコード一覧がこの大きさになることはありません。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::script::reset();
+        kl_code1 w;
+        const QString code309 = kl_mst::CodeMasterPath(3, 9);
+        QFile::remove(code309);
+        writeCodeRows(code309, 3, {{1, vb::Variant(999.0), {"旧市", "", "", "", ""}}});
+        showKind(w, 9, QStringLiteral("栃木県"), 3);
+        const QString folder = path(QStringLiteral("CD/%1/DATA09").arg(packed_));
+        pack(folder, "SIKUCHOU.ZIP", {{"SIKUCHOU.TXT", QString(), c.bytes}}, "", false);
+        ui::script::answer(ui::vbOK);
+        readFromWindow(w, folder, "", false);
+        ASSERT_FALSE(ui::script::prompts().empty());
+        EXPECT_EQ(ui::script::prompts().back(), c.message);
+        EXPECT_EQ(w.vaSpread2->model()->raw(1, 1), QStringLiteral("999"));
+        EXPECT_EQ(w.vaSpread2->model()->raw(2, 1), QStringLiteral("旧市"));
     }
 }
 

@@ -299,14 +299,13 @@ void kl_ken_03_fd::kl_ken_03_rest(double number, const QString& name)
 {
     status(QStringLiteral("ただ今、「") + name + QStringLiteral("」のデータを読込み中・・・"));
     const QString file = ZkGlobal::AddTrailingBackslash(FD_Path->text()) + boundary::ExchangeFileName(number);
-    QFile in(fs::resolve(file));
-    if (!in.open(QIODevice::ReadOnly)) {
+    if (!QFile::exists(fs::resolve(file))) {
         ui::MsgBox(name + QStringLiteral("のデータがフロッピーに有りません！"), ui::vbExclamation);
         return;
     }
-    // The whole file is read and checked before anything stored is touched.
-    const boundary::ParsedExchange parsed = boundary::ParseExchangeText(in.readAll(), number);
-    in.close();
+    // The whole file is read and checked before anything stored is touched, within
+    // what its count of records can hold.
+    const boundary::ParsedExchange parsed = boundary::ReadExchangeFile(file, number);
     if (!parsed.error.isEmpty()) {
         ui::MsgBox(name + QStringLiteral("のデータを読み込めません。") + parsed.error, ui::vbExclamation);
         return;

@@ -1,8 +1,12 @@
 #include "boundary/pair_exchange.h"
 
+#include "common/buffered_line_reader.h"
 #include "common/file_operations.h"
+#include "common/text_code_page.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
+#include "platform/fs/bounded_read.h"
+#include "platform/fs/path.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 
@@ -149,6 +153,42 @@ ParsedExchange ParseExchangeText(const QByteArray& bytes, double municipality)
         parsed.records.push_back(std::move(p));
     }
     return parsed;
+}
+
+ParsedExchange ReadExchangeFile(const QString& path, double municipality)
+{
+    ParsedExchange parsed;
+    const QString resolved = fs::resolve(path);
+    // Line 1: the count, a number of a few digits.
+    constexpr qsizetype kCountLine = 32;
+    textio::BufferedLineReader head(256);
+    if (!head.open(resolved)) {
+        parsed.error = QStringLiteral("ファイル「%1」を開けません。").arg(path);
+        return parsed;
+    }
+    QByteArray first;
+    head.readUntil(first, "\n", kCountLine);
+    head.close();
+    if (first.endsWith('\r')) first.chop(1);
+    parsed.error = textio::checkCodePage932(path, textio::kCrLf | textio::kLf, QStringLiteral("ファイル"));
+    if (!parsed.error.isEmpty()) return parsed;
+    bool ok = false;
+    const qint64 count = first.trimmed().toLongLong(&ok);
+    if (!ok || count < 0 || count > 2147483647) {
+        parsed.error = QStringLiteral("ファイル「%1」の1行目に件数がありません。").arg(path);
+        return parsed;
+    }
+    const qint64 bound = first.size() + 2 + count * kWidestPairLine;
+    const fs::BoundedRead read = fs::readBounded(resolved, bound);
+    switch (read.status) {
+    case fs::BoundedRead::Status::Read: break;
+    case fs::BoundedRead::Status::TooLarge:
+        parsed.error = fs::tooLargeText(
+            path, bound, QStringLiteral("1行目の件数 %1 件の記録が入る大きさを超えています。").arg(count));
+        return parsed;
+    default: parsed.error = QStringLiteral("ファイル「%1」を読み込めません。").arg(path); return parsed;
+    }
+    return ParseExchangeText(read.bytes, municipality);
 }
 
 std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, const QString& name)

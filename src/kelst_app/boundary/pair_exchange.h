@@ -38,6 +38,17 @@ struct ParsedExchange {
 // blanks of each value are cut.
 ParsedExchange ParseExchangeText(const QByteArray& bytes, double municipality);
 
+// The longest record line: six texts of 255 characters at two bytes each between
+// their quotes, eight numbers of at most 24 characters, 13 commas and CR LF.
+inline constexpr qint64 kWidestPairLine = 6 * (2 * 255 + 2) + 8 * 24 + 13 + 2;
+
+// Reads the file at path (found regardless of letter case) and parses it as
+// ParseExchangeText does, within the bound its line 1 sets: the count of records
+// there at the widest record, never more. A file in another code page, one whose
+// line 1 holds no count, or one larger than its count can hold is refused with
+// error naming the file and why, and nothing else read.
+ParsedExchange ReadExchangeFile(const QString& path, double municipality);
+
 // The pairs of a municipality as the file carries them (its number and name), in
 // the order the file holds them.
 std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, const QString& name);

@@ -9,6 +9,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/text_code_page.h"
 #include "common/window_positions.h"
 #include "kit/field_guard.h"
 #include "kit/work_windows.h"
@@ -394,14 +395,11 @@ void FrmCsvImp::RunImport()
     const QString path = imTxt[0]->text();
     if (vb::Trim(path).isEmpty() || ZkGlobal::FileExists(path) != -1)
         return refuse(QStringLiteral("CSVファイルを指定して下さい。"), ui::vbInformation);
-    // Lines cut at LF alone read as one record: nothing would be imported, and the
-    // run would end as if it had been done.
-    if (ClsCsvReader::LinesEndInLfOnly(path))
-        return refuse(QStringLiteral("CSVファイル「") + path +
-                          QStringLiteral("」は、行の終わりが CR LF ではありません（LF だけです）。\r\n"
-                                         "行の終わりを CR LF にしてから、もう一度取り込んでください。\r\n\r\n"
-                                         "取込は行いませんでした。"),
-                      ui::vbExclamation);
+    // The file is read as code page 932 with CR LF: one in another code page would be
+    // stored garbled, or read as nothing; lines cut otherwise read as one record.
+    if (const QString fault = textio::checkCodePage932(path, textio::kCrLf, QStringLiteral("CSVファイル"));
+        !fault.isEmpty())
+        return refuse(fault + QStringLiteral("\r\n\r\n取込は行いませんでした。"), ui::vbExclamation);
     if (ImNumber1[0]->Value() == 0) return refuse(QStringLiteral("県コードが設定されていません。"), ui::vbInformation);
     if (Opt[0]->isChecked() && ImNumber1[1]->Value() == 0)
         return refuse(QStringLiteral("市区町村が設定されていません。"), ui::vbInformation);
@@ -433,11 +431,12 @@ void FrmCsvImp::RunImport()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const kelst::RuntimeState& st = kelst::State();
     int n = 0;
+    csvio::ImportTally tally;
     std::set<double> unnamed;
     QString notes;
     try {
         csvio::CsvImporter importer(Choices(), kelst::CurrentDataFileFolder(), st.CurrentDataFileNumber, st.CodeFolder);
-        n = csvio::ImportCsvFile(path, Chk[0]->isChecked(), fieldCount, importer);
+        n = csvio::ImportCsvFile(path, Chk[0]->isChecked(), fieldCount, importer, &tally);
         unnamed = importer.UnnamedMunicipalities();
         notes = csvio::ImportNotesText(importer);
     } catch (const csvio::RecordRefused& refused) {
@@ -460,6 +459,15 @@ void FrmCsvImp::RunImport()
                    ui::vbExclamation);
     }
     if (!notes.isEmpty()) ui::MsgBox(notes, ui::vbExclamation);
+    if (n == 0 && tally.records > 0) {
+        // Something was read and nothing taken: that is not a run done.
+        QString why;
+        if (tally.otherWidth > 0)
+            why = QStringLiteral("\r\n列数が%1でない行が%2件ありました。").arg(fieldCount).arg(tally.otherWidth);
+        ui::MsgBox(QStringLiteral("CSVファイル「") + path + QStringLiteral("」からは1件も取り込みませんでした。") + why,
+                   ui::vbExclamation);
+        return;
+    }
     ui::MsgBox(QStringLiteral("CSV取込が完了しました。(") + QString::number(n) + QStringLiteral("件)"),
                ui::vbInformation);
 }

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -584,43 +585,50 @@ void CsvImporter::ImportMemoPrices(const QStringList& fields)
     rs.Update();
 }
 
-int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImporter& importer)
+int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImporter& importer, ImportTally* tally)
 {
-    ClsCsvReader reader;
-    if (!reader.OpenStream(csvPath))
-        throw vb::Error(vb::err::FileNotFound, QStringLiteral("ファイルが見つかりません。"));
-    // Every record is read before the first is written: a format error anywhere
-    // stops the run with nothing written.
-    const std::vector<ClsCsvReader::Record> records = reader.ReadToEnd();
-    reader.CloseStream();
-    // The records to write with their lines in the file (a quoted field may hold
-    // line breaks). Each is checked before the first is written: a refused run makes
-    // no file.
-    std::vector<std::pair<QStringList, qint64>> rows;
-    rows.reserve(records.size());
-    bool first = true;
-    qint64 line = 1;
-    for (const ClsCsvReader::Record& record : records) {
-        const qint64 at = line;
-        line += 1;
-        for (const QString& field : record.Fields()) line += field.count(QStringLiteral("\r\n"));
-        const bool skip = header && first;
-        first = false;
-        if (skip || record.Count() != fieldCount) continue;
+    // Calls take(fields, line) for every record to import, in file order, with its
+    // first line in the file (a quoted field may hold line breaks).
+    const auto eachRecord = [&](const std::function<void(const QStringList&, qint64)>& take) {
+        ClsCsvReader reader;
+        if (!reader.OpenStream(csvPath))
+            throw vb::Error(vb::err::FileNotFound, QStringLiteral("ファイルが見つかりません。"));
+        ImportTally seen;
+        bool first = true;
+        qint64 line = 1;
         QStringList fields;
-        fields.reserve(record.Count());
-        for (const QString& field : record.Fields()) fields << field;
-        importer.CheckRecord(fields, at);
-        rows.emplace_back(std::move(fields), at);
-    }
+        while (const std::optional<ClsCsvReader::Record> record = reader.ReadLine()) {
+            ++seen.records;
+            const qint64 at = line;
+            line += 1;
+            for (const QString& field : record->Fields()) line += field.count(QStringLiteral("\r\n"));
+            const bool skip = header && first;
+            first = false;
+            if (skip) continue;
+            if (record->Count() != fieldCount) {
+                ++seen.otherWidth;
+                continue;
+            }
+            fields.clear();
+            fields.reserve(record->Count());
+            for (const QString& field : record->Fields()) fields << field;
+            take(fields, at);
+        }
+        reader.CloseStream();
+        return seen;
+    };
+    // Each record is checked before the first is written: a refused run makes no file.
+    const ImportTally seen =
+        eachRecord([&](const QStringList& fields, qint64 at) { importer.CheckRecord(fields, at); });
+    if (tally) *tally = seen;
     int n = 0;
-    for (const auto& [fields, at] : rows) {
+    eachRecord([&](const QStringList& fields, qint64 at) {
         importer.SetLine(static_cast<int>(at));
-        if (importer.RefuseRecord(fields)) continue;
+        if (importer.RefuseRecord(fields)) return;
         importer.ImportSiteRecord(fields);
         importer.ImportMemoPrices(fields);
         ++n;
-    }
+    });
     importer.Commit();
     return n;
 }

@@ -149,13 +149,22 @@ private:
 // number (at most 50 cells listed, then how many more); "" when there was nothing.
 QString ImportNotesText(const CsvImporter& importer);
 
-// The records of the file handed to an importer: every record is read first (a
-// format error anywhere stops before the first write); the first is skipped when
-// header is set; a record whose field count is not fieldCount is skipped and not
-// counted, and so is a record the importer refuses. The number of records written, after the importer committed them.
+// What a run read besides what it wrote.
+struct ImportTally {
+    qint64 records = 0;     // records read, the header among them
+    qint64 otherWidth = 0;  // records skipped for a field count other than fieldCount
+};
+
+// The records of the file handed to an importer: the file is read through once
+// before the first write (a format error anywhere stops before it), then again to
+// write, one record at a time, so the memory a run takes does not grow with the
+// file; the first is skipped when header is set; a record whose field count is not
+// fieldCount is skipped and not counted, and so is a record the importer refuses.
+// The number of records written, after the importer committed them.
 // A record the importer's check refuses throws RecordRefused before anything is written. Errors
 // of the reader (5 "書式が不正です。") and of the databases are thrown; nothing of
 // the run is kept then.
-int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImporter& importer);
+int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImporter& importer,
+                  ImportTally* tally = nullptr);
 
 }  // namespace csvio

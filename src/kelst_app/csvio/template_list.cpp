@@ -2,10 +2,15 @@
 
 #include "common/app_folder.h"
 #include "common/file_dialogs.h"
+#include "common/text_code_page.h"
+#include "platform/fs/bounded_read.h"
+#include "platform/fs/path.h"
+#include "platform/ini/ini.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 
 namespace csvio {
 
@@ -76,6 +81,16 @@ QString CopyTemplateFile(QWidget* owner, int index, const QString& folder, const
         const QString file = DAV_EVI::ShowOpenFileDialog(
             owner, QStringLiteral("iniﾌｧｲﾙ(*.ini)|*.ini|すべてのﾌｧｲﾙ(*.*)|*.*"), start, title);
         if (vb::Trim(file).isEmpty()) return QString();
+        // A settings file is code page 932, and some kilobytes: another is said, not copied.
+        QString refusal =
+            textio::checkCodePage932(file, textio::kCrLf | textio::kCr | textio::kLf, QStringLiteral("設定ファイル"));
+        if (refusal.isEmpty() && QFileInfo(fs::resolve(file)).size() > ini::kFileLimit)
+            refusal = fs::tooLargeText(file, ini::kFileLimit,
+                                       QStringLiteral("設定ファイルがこの大きさになることはありません。"));
+        if (!refusal.isEmpty()) {
+            ui::MsgBox(refusal, ui::vbExclamation);
+            return QString();
+        }
         name = CopyTemplateIn(folder, file);
     }
     if (name.isEmpty()) {

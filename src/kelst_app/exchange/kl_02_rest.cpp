@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/text_code_page.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_file.h"
 #include "exchange/old_site_import.h"
@@ -375,6 +376,9 @@ void kl_02_rest::LOAD_DATA()
         try {
             listing = exchange::ListOldSiteFile(file);
             break;
+        } catch (const textio::FileRefused& e) {
+            ui::MsgBox(e.description(), ui::vbExclamation | ui::vbOKOnly);
+            return;
         } catch (const vb::Error& e) {
             if (!askAfterError(e)) return;
         }
@@ -454,6 +458,9 @@ void kl_02_rest::cnv_main()
             for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
                 if (marked[static_cast<std::size_t>(r - 1)]) vaSpread1->SetText(1, r, vb::Variant(QStringLiteral("0")));
             CSMeter1->setValue(static_cast<int>(count));
+            break;
+        } catch (const textio::FileRefused& e) {
+            ui::MsgBox(e.description(), ui::vbExclamation | ui::vbOKOnly);
             break;
         } catch (const vb::Error& e) {
             if (!askAfterError(e)) break;

@@ -6,6 +6,7 @@
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "common/text_code_page.h"
 #include "common/value_conversion.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_file.h"
@@ -220,6 +221,11 @@ void kl_fd2::run(bool exporting)
                     else if (exchange::ImportGroupRecords(number, name, place, *this) == exchange::Outcome::Failed)
                         failed = true;
                 }
+                break;
+            } catch (const textio::FileRefused& e) {
+                // The file is not one to read: said, and the row keeps its tick.
+                warn(e.description());
+                failed = true;
                 break;
             } catch (const vb::Error& e) {
                 if (!exchange::AskAfterError(e)) {

@@ -5,6 +5,7 @@
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/text_code_page.h"
 #include "data/database_creators.h"
 #include "data/field_patches.h"
 #include "data/table_names.h"
@@ -478,7 +479,19 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
         return result;
     }
     const QString separator = FieldSeparator(choices.currentLayout);
-    file.FileReadExNonObj(false, separator);
+    // The file is code page 932; its lines end in CR LF or a lone CR.
+    QString refusal = textio::checkCodePage932(textPath, textio::kCrLf | textio::kCr, QStringLiteral("ファイル"));
+    if (refusal.isEmpty()) {
+        file.FileReadExNonObj(false, separator);
+        refusal = file.Refusal();
+    }
+    if (!refusal.isEmpty()) {
+        file.CloseText();
+        warn(refusal + QStringLiteral("\r\n\r\n「") + name + QStringLiteral("」の") + QString::fromUtf16(rec.work) +
+             QStringLiteral("は読み込みませんでした。"));
+        result.outcome = Outcome::Failed;
+        return result;
+    }
     QStringList header;
     for (std::int32_t i = 1; i <= file.ColCnt(); ++i) header << vb::RTrim(file.COLDATA(i).toText());
     if (choices.currentLayout && header.value(0) != kCurrentTag) {
@@ -521,6 +534,19 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
         if (read == -2) {
             result.shortfall = result.count - pass;
             break;
+        }
+        if (read != 0 && !file.Refusal().isEmpty()) {
+            // Not a file of this layout: nothing of it is kept.
+            db->Rollback();
+            file.CloseText();
+            rs.reset();
+            db->Close();
+            warn(file.Refusal() + QStringLiteral("\r\n\r\n「") + name + QStringLiteral("」の") +
+                 QString::fromUtf16(rec.work) + QStringLiteral("は読み込みませんでした。"));
+            view.SetMeterPosition(0);
+            result.outcome = Outcome::Failed;
+            result.stored = 0;
+            return result;
         }
         const std::int32_t values = read == 0 ? file.ColCnt() : 0;
         if (read == 0 && (values == 0 || (values == 1 && file.COLDATA(1).toText().trimmed().isEmpty())))

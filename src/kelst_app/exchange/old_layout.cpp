@@ -1,5 +1,7 @@
 #include "exchange/old_layout.h"
 
+#include "common/buffered_line_reader.h"
+#include "common/text_code_page.h"
 #include "common/value_conversion.h"
 #include "exchange/exchange_file.h"
 #include "platform/fs/file_error_text.h"
@@ -169,49 +171,72 @@ void WriteSiteRecord(Writer& w, Edition edition, const std::function<vb::Variant
 
 // ---------------------------------------------------------------- reader
 
+Reader::Reader() : in_(std::make_unique<textio::BufferedLineReader>()) {}
+
+Reader::~Reader() = default;
+
 bool Reader::Open(const QString& path)
 {
-    QFile f(fs::toNative(fs::resolve(path)));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    text_ = text::fromCp932(f.readAll());
-    at_ = 0;
+    path_ = path;
+    const QString resolved = fs::resolve(path);
+    if (!in_->open(fs::toNative(resolved))) return false;
+    // Every line end is a separator here: only the code page is checked.
+    const QString fault =
+        textio::checkCodePage932(path, textio::kCrLf | textio::kCr | textio::kLf, QStringLiteral("ファイル"));
+    if (!fault.isEmpty()) {
+        in_->close();
+        throw textio::FileRefused(fault);
+    }
     return true;
 }
 
 void Reader::OpenText(const QString& text)
 {
-    text_ = text;
-    at_ = 0;
+    path_.clear();
+    in_->openBytes(text::toCp932(text));
 }
 
-bool Reader::AtEnd() const { return at_ >= text_.size(); }
+bool Reader::AtEnd() { return in_->atEnd(); }
+
+void Reader::RaiseTooLong() const
+{
+    throw textio::FileRefused(
+        QStringLiteral("ファイル「%1」には %2 バイトを超える値があり、この形式のファイルではないため、"
+                       "読み込みません。")
+            .arg(path_, QString::number(kMaxValueBytes)));
+}
 
 QString Reader::Next()
 {
-    const qsizetype n = text_.size();
-    while (at_ < n && text_[at_] == u' ') ++at_;
-    if (at_ >= n) vb::raise(vb::err::InputPastEnd);
-    QString value;
-    if (text_[at_] == u'"') {
-        const qsizetype close = text_.indexOf(u'"', at_ + 1);
-        const qsizetype end = close < 0 ? n : close;
-        value = text_.mid(at_ + 1, end - at_ - 1);
-        at_ = close < 0 ? n : close + 1;
-        // Whatever stands between the closing quote and the separator is dropped.
-        while (at_ < n && text_[at_] != u',' && text_[at_] != u'\r' && text_[at_] != u'\n') ++at_;
+    // The separators and the quote are single bytes that no double-byte character
+    // of code page 932 holds as its second byte: the bytes are cut before decoding.
+    static constexpr char kEnds[] = {',', '\r', '\n'};
+    textio::BufferedLineReader& in = *in_;
+    qsizetype blanks = 0;
+    while (in.peekByte() == ' ') {
+        in.getByte();
+        if (++blanks > kMaxValueBytes) RaiseTooLong();
+    }
+    const int first = in.peekByte();
+    if (first < 0) vb::raise(vb::err::InputPastEnd);
+    QByteArray raw;
+    if (first == '"') {
+        in.getByte();
+        in.readUntil(raw, "\"", kMaxValueBytes);
+        if (in.overlong()) RaiseTooLong();
+        if (in.getByte() == '"') {
+            // Whatever stands between the closing quote and the separator is dropped.
+            QByteArray dropped;
+            in.readUntil(dropped, QByteArrayView(kEnds, 3), kMaxValueBytes, false);
+            if (in.overlong()) RaiseTooLong();
+        }
     } else {
-        const qsizetype start = at_;
-        while (at_ < n && text_[at_] != u',' && text_[at_] != u'\r' && text_[at_] != u'\n') ++at_;
-        value = text_.mid(start, at_ - start);
+        in.readUntil(raw, QByteArrayView(kEnds, 3), kMaxValueBytes);
+        if (in.overlong()) RaiseTooLong();
     }
-    if (at_ < n) {
-        if (text_[at_] == u',') ++at_;
-        else if (text_[at_] == u'\r') {
-            ++at_;
-            if (at_ < n && text_[at_] == u'\n') ++at_;
-        } else ++at_;  // a lone LF
-    }
-    return value;
+    // The separator: a comma, CR LF, a lone CR or a lone LF.
+    if (in.getByte() == '\r' && in.peekByte() == '\n') in.getByte();
+    return text::fromCp932(raw);
 }
 
 QString Reader::NextTrimmed() { return vb::RTrim(Next()); }

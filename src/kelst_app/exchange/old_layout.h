@@ -17,6 +17,9 @@
 #include <memory>
 
 class QFile;
+namespace textio {
+class BufferedLineReader;
+}
 
 namespace exchange::old_layout {
 
@@ -78,20 +81,37 @@ void WriteSiteRecord(Writer& w, Edition edition, const std::function<vb::Variant
 // skipped; a value that begins with a double quote runs to the next double quote
 // (quotes dropped); any other value runs to the next comma or line end; the comma
 // or line end after a value is consumed.
+// The file is read in blocks as the values are asked for, never whole: what a read
+// holds is one value, whatever the file holds (a link to a device that never ends).
 class Reader {
 public:
-    // Reads the whole file; false when it cannot be opened.
+    // The longest value a record holds: a memo of 65,535 characters at two bytes
+    // each, between its quotes. A longer one (and as long a run of blanks before a
+    // value or of bytes after its closing quote) is no value of this layout.
+    static constexpr qsizetype kMaxValueBytes = 2 * 65535 + 2;
+
+    Reader();
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    // Opens the file; false when it cannot be opened. A file in another code page
+    // than 932 (told by its head) raises textio::FileRefused naming the file and its
+    // code page.
     bool Open(const QString& path);
     void OpenText(const QString& text);  // for tests
-    bool AtEnd() const;
-    // The next value; raises vb::Error 62 past the end of the input.
+    bool AtEnd();
+    // The next value; raises vb::Error 62 past the end of the input, and
+    // textio::FileRefused naming the file for a value longer than kMaxValueBytes.
     QString Next();
     // The next value, right-trimmed of half-width blanks.
     QString NextTrimmed();
 
 private:
-    QString text_;
-    qsizetype at_ = 0;
+    [[noreturn]] void RaiseTooLong() const;
+
+    std::unique_ptr<textio::BufferedLineReader> in_;
+    QString path_;
 };
 
 // True for a form tag other than "H27" and "H24" ("H" and digits, such as "H25"),

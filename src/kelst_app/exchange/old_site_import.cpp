@@ -4,6 +4,7 @@
 #include "common/database_scope.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/text_code_page.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
 #include "exchange/exchange_file.h"
@@ -132,6 +133,9 @@ OldSiteListing ListOldSiteFile(const QString& path)
             s.location = v[15];
             out.sites.push_back(std::move(s));
         }
+    } catch (const textio::FileRefused&) {
+        // Not a file of this layout: nothing of it is listed.
+        throw;
     } catch (const vb::Error& e) {
         out.error = e.number();
         out.errorText = e.description();
@@ -229,14 +233,19 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
     SiteImportResult result;
     view.SetStatus(QStringLiteral("ただ今、「") + municipalityName + QStringLiteral("」標準宅地調書読込み中・・・"));
     old_layout::Reader r;
-    if (!r.Open(textPath)) {
-        warnImport(u'[' + textPath + QStringLiteral("]が開けません。"));
-        result.outcome = Outcome::Failed;
-        return result;
-    }
     old_layout::SiteFileHeader header;
     try {
+        if (!r.Open(textPath)) {
+            warnImport(u'[' + textPath + QStringLiteral("]が開けません。"));
+            result.outcome = Outcome::Failed;
+            return result;
+        }
         header = old_layout::ReadSiteFileHeader(r);
+    } catch (const textio::FileRefused& e) {
+        warnImport(e.description() + QStringLiteral("\r\n\r\n") + municipalityName +
+                   QStringLiteral("の標準宅地調書は読み込みませんでした。"));
+        result.outcome = Outcome::Failed;
+        return result;
     } catch (const vb::Error& e) {
         warnImport(municipalityName + QStringLiteral("の標準宅地調書を読み込めません。\n") + e.description());
         result.outcome = Outcome::Failed;
@@ -263,6 +272,14 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
         // Value by value: a line break inside a text does not end the record.
         try {
             for (QString& value : v) value = r.NextTrimmed();
+        } catch (const textio::FileRefused& e) {
+            // Not a file of this layout: nothing of it is kept (the transaction is
+            // undone as it goes).
+            warnImport(e.description() + QStringLiteral("\r\n\r\n") + municipalityName +
+                       QStringLiteral("の標準宅地調書は読み込みませんでした。"));
+            result.outcome = Outcome::Failed;
+            result.stored = 0;
+            return result;
         } catch (const vb::Error& e) {
             if (e.number() != vb::err::InputPastEnd) throw;
             result.shortfall = static_cast<int>(header.count - pass + 1);

@@ -33,7 +33,8 @@ struct OldSiteListing {
 
 // Reads line 1 and the first count records. A file that cannot be opened raises
 // vb::Error 53; a failure after line 1 leaves the records read so far and the
-// error in the result.
+// error in the result, except a file refused as not of this layout (another code
+// page, a value no record holds), which raises textio::FileRefused.
 OldSiteListing ListOldSiteFile(const QString& path);
 
 // The overwrite question: the choice 0 上書き, 1 無視, 2 すべて上書き, 3 ｷｬﾝｾﾙ, or -1

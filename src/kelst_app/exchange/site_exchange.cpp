@@ -6,6 +6,7 @@
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/text_code_page.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
@@ -335,7 +336,23 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
         result.outcome = Outcome::Failed;
         return result;
     }
+    // The file is code page 932; its lines end in CR LF or a lone CR.
+    if (const QString fault =
+            textio::checkCodePage932(textPath, textio::kCrLf | textio::kCr, QStringLiteral("ファイル"));
+        !fault.isEmpty()) {
+        file.CloseText();
+        warnExchange(fault + QStringLiteral("\r\n\r\n「") + municipalityName +
+                     QStringLiteral("」の標準宅地調書は読み込みませんでした。"));
+        result.outcome = Outcome::Failed;
+        return result;
+    }
     file.FileReadExNonObj(false, separator);
+    if (!file.Refusal().isEmpty()) {
+        warnExchange(file.Refusal() + QStringLiteral("\r\n\r\n「") + municipalityName +
+                     QStringLiteral("」の標準宅地調書は読み込みませんでした。"));
+        result.outcome = Outcome::Failed;
+        return result;
+    }
     QStringList first;
     for (std::int32_t i = 1; i <= file.ColCnt(); ++i) first << file.COLDATA(i).toText();
     header = ReadSiteHeader(first);
@@ -365,6 +382,16 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
             // The header promised more lines than the file holds.
             result.shortfall = header.count - pass + 1;
             break;
+        }
+        if (read != 0 && !file.Refusal().isEmpty()) {
+            // Not a file of this layout: nothing of it is kept, and reading again
+            // would not help.
+            transaction.Rollback();
+            warnExchange(file.Refusal() + QStringLiteral("\r\n\r\n「") + municipalityName +
+                         QStringLiteral("」の標準宅地調書は読み込みませんでした。"));
+            result.outcome = Outcome::Failed;
+            result.stored = 0;
+            return result;
         }
         if (read != 0) {
             // A line that cannot be read: the same box as any other failure.

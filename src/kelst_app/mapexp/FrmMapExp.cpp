@@ -12,6 +12,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/stored_name.h"
+#include "common/text_code_page.h"
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
 #include "csvio/csv_templates.h"
@@ -902,6 +903,11 @@ void FrmMapExp::RunOutput()
         return refuse(QStringLiteral("評価員を指定してください！"));
     if (MduFileOperation::FileExists(imTxt[1]->text()) != -1)
         return refuse(QStringLiteral("取込元ファイルが存在しません！"));
+    // The source is read as code page 932, its lines ending in CR LF or a lone CR.
+    if (const QString fault =
+            textio::checkCodePage932(imTxt[1]->text(), textio::kCrLf | textio::kCr, QStringLiteral("取込元ファイル"));
+        !fault.isEmpty())
+        return refuse(fault);
     // The era's and the prefecture's names go into every line and the file name: only
     // the masters' names of the codes typed.
     if (!kelst::SettleFields(this)) return;

@@ -197,10 +197,16 @@ void MapInfoRun::WriteRecordLine()
 
 bool MapInfoRun::NextRecord()
 {
+    // A source refused half way (a line no record can be) reads as ended: said.
+    const auto stopped = [this] {
+        return vb::Error(vb::err::InputPastEnd, source_.Refusal().isEmpty()
+                                                    ? QStringLiteral("取込元ファイルを最後まで読めませんでした。")
+                                                    : source_.Refusal());
+    };
+    if (!source_.Refusal().isEmpty()) throw stopped();
     while (!source_.EOFText()) {
         // A source that stops reading half way would give a file that looks whole.
-        if (source_.FileReadExNonObj(false, QStringLiteral(",")) != 0)
-            throw vb::Error(vb::err::InputPastEnd, QStringLiteral("取込元ファイルを最後まで読めませんでした。"));
+        if (source_.FileReadExNonObj(false, QStringLiteral(",")) != 0) throw stopped();
         if (source_.ColCnt() < 1) continue;
         if (choices_.limitToAppraiser) {
             double code = 0;

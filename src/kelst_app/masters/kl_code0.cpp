@@ -9,12 +9,14 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/text_code_page.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "kit/field_guard.h"
 #include "masters/code_master_grid.h"
 #include "masters/ministry_cd_lists.h"
 #include "platform/archive/archive.h"
+#include "platform/fs/bounded_read.h"
 #include "platform/fs/file_error_text.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
@@ -67,6 +69,10 @@ QString missingArchiveMessage(int kind)
 
 QString pickFolderMessage() { return QStringLiteral("『参照』ﾎﾞﾀﾝを押下してﾃﾞｰﾀが入っている場所を指定してください。"); }
 QString extractFailedMessage() { return QStringLiteral("ﾌｧｲﾙの解凍に失敗しました。"); }
+
+// A prefecture's list of municipalities, assessors or subcommittees runs to some
+// hundreds of lines of a few hundred bytes: a list of more is no such list.
+constexpr qint64 kMaxCodeListBytes = 16LL * 1024 * 1024;
 
 }  // namespace
 
@@ -409,13 +415,32 @@ bool kl_code0::readList(int bulk)
                                 ui::vbQuestion | ui::vbOKCancel) == ui::vbCancel)
         return false;
 
-    QFile file(fs::resolve(listPath));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ui::MsgBox(fs::FileErrorText(file), ui::vbOKOnly);
+    // The list comes from a medium: read within a bound, and only in its code page.
+    if (const QString fault =
+            textio::checkCodePage932(listPath, textio::kCrLf | textio::kCr | textio::kLf, QStringLiteral("ファイル"));
+        !fault.isEmpty()) {
+        ui::MsgBox(fault, ui::vbExclamation);
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const fs::BoundedRead read = fs::readBounded(fs::resolve(listPath), kMaxCodeListBytes);
+    if (read.status == fs::BoundedRead::Status::TooLarge) {
+        ui::MsgBox(fs::tooLargeText(listPath, kMaxCodeListBytes,
+                                    QStringLiteral("一つの県のコード一覧がこの大きさになることはありません。")),
+                   ui::vbExclamation);
+        return false;
+    }
+    if (read.status == fs::BoundedRead::Status::NotOpened) {
+        QFile file(fs::resolve(listPath));
+        ui::MsgBox(file.open(QIODevice::ReadOnly) ? QStringLiteral("ファイル「%1」を開けません。").arg(listPath)
+                                                  : fs::FileErrorText(file),
+                   ui::vbOKOnly);
+        return false;
+    }
+    if (read.status != fs::BoundedRead::Status::Read) {
+        ui::MsgBox(QStringLiteral("ファイル「%1」を読み込めません。").arg(listPath), ui::vbOKOnly);
+        return false;
+    }
+    const QByteArray& bytes = read.bytes;
 
     const double code = owner_->PrefectureCode();
     const QString name = owner_->PrefectureName();

@@ -13,6 +13,12 @@ bool BufferedLineReader::open(const QString& path)
     return file_.open(QIODevice::ReadOnly);
 }
 
+void BufferedLineReader::openBytes(const QByteArray& bytes)
+{
+    close();
+    buf_ = bytes;
+}
+
 void BufferedLineReader::close()
 {
     if (file_.isOpen()) file_.close();
@@ -98,6 +104,32 @@ bool BufferedLineReader::readLine(QByteArray& line, LineEnd mode, qsizetype limi
             return true;
         }
         scanFrom = cr + 1 - pos_;
+    }
+}
+
+bool BufferedLineReader::readUntil(QByteArray& out, QByteArrayView stops, qsizetype limit, bool keep)
+{
+    overlong_ = false;
+    if (atEnd()) return false;
+    bool stop[256] = {};
+    for (const char c : stops) stop[static_cast<unsigned char>(c)] = true;
+    qsizetype taken = 0;
+    for (;;) {
+        qsizetype end = pos_;
+        const qsizetype n = buf_.size();
+        const auto* data = reinterpret_cast<const unsigned char*>(buf_.constData());
+        while (end < n && !stop[data[end]]) ++end;
+        qsizetype length = end - pos_;
+        const bool cut = limit >= 0 && taken + length > limit;
+        if (cut) length = limit + 1 - taken;
+        if (keep) out.append(buf_.constData() + pos_, length);
+        taken += length;
+        pos_ += length;
+        if (cut) {
+            overlong_ = true;
+            return true;
+        }
+        if (end < n || !fill()) return true;
     }
 }
 

@@ -5,6 +5,7 @@
 // of a double-byte character, so a cut never splits one.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
@@ -21,6 +22,8 @@ public:
 
     // Opens the file read-only; false when it cannot be opened.
     bool open(const QString& path);
+    // Reads from the bytes given instead of a file.
+    void openBytes(const QByteArray& bytes);
     void close();
     bool isOpen() const { return file_.isOpen(); }
 
@@ -39,7 +42,14 @@ public:
     // Whether the last line read ended with a line end (not with the file).
     bool lineEnded() const { return lineEnded_; }
 
-    // Everything not read yet.
+    // The bytes up to the first of stops (left unread) or the end, appended to out.
+    // With more than limit bytes before it, out gets the first limit + 1 of them,
+    // overlong() says so and the rest stays unread; with keep false they are counted
+    // and dropped, not stored. False when nothing was left to read.
+    bool readUntil(QByteArray& out, QByteArrayView stops, qsizetype limit, bool keep = true);
+
+    // Everything not read yet (for files of the program's own; never for a file
+    // from outside, which may not end).
     QByteArray readAll();
 
     // The next byte (0 … 255), or -1 at the end; peek leaves it unread.

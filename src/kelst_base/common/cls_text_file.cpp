@@ -1,5 +1,7 @@
 #include "common/cls_text_file.h"
 
+#include "common/text_code_page.h"
+
 #include "platform/fs/path.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
@@ -264,6 +266,7 @@ bool ClsTextFile::OpenFile(const QString& szFullPath, Mode mode, bool truncate)
 {
     // A file still held is closed rather than left open for the rest of the run.
     CloseFile();
+    refusal_.clear();
     try {
         fileNo_ = freeFileNumber();
     } catch (const vb::Error&) {
@@ -315,10 +318,23 @@ bool ClsTextFile::GetEof()
 
 bool ClsTextFile::EOFText() { return GetEof(); }
 
+void ClsTextFile::Refuse()
+{
+    refusal_ = QStringLiteral(
+                   "ファイル「%1」には %2 バイトを超える行があり、この形式のファイルではないため、"
+                   "読み込みません。")
+                   .arg(fullPath_, QString::number(kMaxLineBytes));
+    // Nothing more of it is read: the rest of that line would read as lines of its own.
+    reader_.close();
+    throw textio::FileRefused(refusal_);
+}
+
 QByteArray ClsTextFile::ReadRawLine()
 {
     QByteArray line;
-    if (!reader_.readLine(line, textio::BufferedLineReader::LineEnd::CrLfOrCr)) vb::raise(vb::err::InputPastEnd);
+    if (!reader_.readLine(line, textio::BufferedLineReader::LineEnd::CrLfOrCr, kMaxLineBytes))
+        vb::raise(vb::err::InputPastEnd);
+    if (reader_.overlong()) Refuse();
     return line;
 }
 
@@ -415,8 +431,15 @@ std::int16_t ClsTextFile::FileReadEx(Format& obTFmt, bool bSkipFlg)
 QString ClsTextFile::ReadListItem()
 {
     if (mode_ != Mode::Read) throw vb::Error(kBadFileMode, QStringLiteral("ファイル モードが正しくありません。"));
+    // An item, with the blanks before it and what is dropped after it, is part of a
+    // line: no longer than one.
+    qsizetype taken = 0;
+    const auto count = [&] {
+        if (++taken > kMaxLineBytes) Refuse();
+    };
     int c = reader_.peekByte();
     while (c == ' ' || c == '\t') {
+        count();
         reader_.getByte();
         c = reader_.peekByte();
     }
@@ -424,12 +447,20 @@ QString ClsTextFile::ReadListItem()
     QByteArray item;
     if (c == '"') {
         reader_.getByte();
-        while ((c = reader_.getByte()) >= 0 && c != '"') item.append(static_cast<char>(c));
+        while ((c = reader_.getByte()) >= 0 && c != '"') {
+            count();
+            item.append(static_cast<char>(c));
+        }
         // Whatever stands between the closing quote and the separator is dropped.
-        while ((c = reader_.peekByte()) >= 0 && c != ',' && c != '\r') reader_.getByte();
+        while ((c = reader_.peekByte()) >= 0 && c != ',' && c != '\r') {
+            count();
+            reader_.getByte();
+        }
     } else {
-        while ((c = reader_.peekByte()) >= 0 && c != ',' && c != '\r')
+        while ((c = reader_.peekByte()) >= 0 && c != ',' && c != '\r') {
+            count();
             item.append(static_cast<char>(reader_.getByte()));
+        }
         while (!item.isEmpty() && (item.back() == ' ' || item.back() == '\t')) item.chop(1);
     }
     // The separator after the item: a comma, CR LF or a lone CR.

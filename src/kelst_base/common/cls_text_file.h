@@ -44,6 +44,12 @@ public:
         virtual QString DBTYPE_MEMO();
     };
 
+    // The longest line (and list item) read: no record of the system's text files
+    // comes near it (the widest, a site record of the exchange, holds 163 values,
+    // nine of them texts of at most 65,535 characters). A longer line ends the read:
+    // the reading member fails, the file reads as ended and Refusal() says why.
+    static constexpr qsizetype kMaxLineBytes = 4 * 1024 * 1024;
+
     ClsTextFile();
     ~ClsTextFile();
     ClsTextFile(const ClsTextFile&) = delete;
@@ -62,6 +68,9 @@ public:
     std::int16_t FileNo() const { return fileNo_; }
     const QString& FullPath() const { return fullPath_; }
     std::int32_t ColCnt() const { return colCnt_; }
+    // Why the file open for reading was refused (a line longer than kMaxLineBytes),
+    // naming it; "" when it was not.
+    const QString& Refusal() const { return refusal_; }
     // Field lnIndex of the last split line; Empty for 0 and for indexes past ColCnt.
     // Throws error 9 for a negative index and for 1 … ColCnt after a skipped line.
     vb::Variant COLDATA(std::int32_t lnIndex) const;
@@ -103,6 +112,8 @@ private:
     bool GetEof();
     bool OpenFile(const QString& szFullPath, Mode mode, bool truncate);
     QByteArray ReadRawLine();  // throws on errors; caller has tested GetEof
+    // Notes the file as refused, stops reading it and throws textio::FileRefused.
+    [[noreturn]] void Refuse();
     QString ReadListItem();
     // Throws 52 without an open file, 54 for a file open for reading.
     void RequireWriting() const;
@@ -118,6 +129,7 @@ private:
 
     std::int16_t fileNo_ = 0;
     QString fullPath_;
+    QString refusal_;
     std::int32_t colCnt_ = 0;
     std::vector<QString> columns_;  // entry 0 unused
     Mode mode_ = Mode::None;

@@ -1,5 +1,6 @@
 #include "platform/ini/ini.h"
 
+#include "platform/fs/bounded_read.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/text/cp932.h"
@@ -218,10 +219,10 @@ std::shared_ptr<const Document> load(const QString& resolved)
         const auto it = cache().constFind(resolved);
         if (it != cache().cend() && it->mtime == mtime && it->size == size) return it->doc;
     }
-    QFile f(resolved);
-    if (!f.open(QIODevice::ReadOnly)) return nullptr;
+    fs::BoundedRead read = fs::readBounded(resolved, kFileLimit);
+    if (read.status != fs::BoundedRead::Status::Read) return nullptr;
     auto doc = std::make_shared<Document>();
-    doc->lines = splitLines(f.readAll());
+    doc->lines = splitLines(read.bytes);
     parse(*doc);
     std::shared_ptr<const Document> result = doc;
     std::lock_guard lock(cacheMutex);

@@ -30,6 +30,10 @@ namespace ini {
 inline constexpr qsizetype kValueLimit = 254;
 // A section read back fits a buffer of this many bytes, its two closing NULs included.
 inline constexpr qsizetype kSectionLimit = 32765;
+// A settings file larger than this is not read (it reads as one that cannot be read:
+// defaults for reads, no write replaces it). The program's settings files and the
+// templates a user copies in are some kilobytes.
+inline constexpr qint64 kFileLimit = 16LL * 1024 * 1024;
 
 // The value of section/key, cut to `limit` bytes; nullopt when the key is not stored
 // (missing file, section or key, or a line without "="). A key stored with an empty

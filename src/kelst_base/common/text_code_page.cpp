@@ -1,0 +1,109 @@
+#include "common/text_code_page.h"
+
+#include "platform/fs/path.h"
+
+#include <QFile>
+
+namespace textio {
+
+namespace {
+
+// Whether the head is UTF-8 that holds a character of three or more bytes. A
+// sequence cut short by the end of the head is taken as sound.
+bool readsAsWideUtf8(QByteArrayView head)
+{
+    bool wide = false;
+    const qsizetype n = head.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(head[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        unsigned min = 0;
+        if (b >= 0xC2 && b <= 0xDF) more = 1, min = 0x80;
+        else if (b >= 0xE0 && b <= 0xEF) more = 2, min = 0x800;
+        else if (b >= 0xF0 && b <= 0xF4) more = 3, min = 0x10000;
+        else return false;
+        unsigned cp = b & (more == 1 ? 0x1F : more == 2 ? 0x0F : 0x07);
+        for (int k = 1; k <= more; ++k) {
+            if (i + k >= n) return wide;  // cut by the end of the head
+            const auto c = static_cast<unsigned char>(head[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (more >= 2) wide = true;
+        i += more + 1;
+    }
+    return wide;
+}
+
+}  // namespace
+
+TextFault codePageFault(QByteArrayView head, unsigned accepted)
+{
+    if (head.startsWith("\xEF\xBB\xBF")) return TextFault::Utf8Bom;
+    if (head.startsWith("\xFF\xFE")) return TextFault::Utf16Le;
+    if (head.startsWith("\xFE\xFF")) return TextFault::Utf16Be;
+    if (readsAsWideUtf8(head)) return TextFault::Utf8;
+    // The line ends the head holds: a file is refused only when none of them is one
+    // the reader takes (a lone CR inside a quoted CSV field is data, not a line end).
+    bool crLf = false, cr = false, lf = false;
+    for (qsizetype i = 0; i < head.size(); ++i) {
+        if (head[i] == '\r') {
+            if (i + 1 < head.size() && head[i + 1] == '\n') {
+                crLf = true;
+                ++i;
+            } else if (i + 1 < head.size()) {
+                cr = true;
+            }
+        } else if (head[i] == '\n') {
+            lf = true;
+        }
+    }
+    if ((crLf && (accepted & kCrLf)) || (cr && (accepted & kCr)) || (lf && (accepted & kLf))) return TextFault::None;
+    if (cr && !(accepted & kCr)) return TextFault::CrOnly;
+    if (lf && !(accepted & kLf)) return TextFault::LfOnly;
+    return TextFault::None;
+}
+
+QString codePageFaultText(TextFault fault, const QString& label, const QString& path)
+{
+    const QString named = label + QStringLiteral("「") + path + QStringLiteral("」は、");
+    const QString saveAgain =
+        QStringLiteral("\r\nシフトJIS（コードページ 932）で保存し直してから、もう一度取り込んでください。");
+    switch (fault) {
+    case TextFault::None: return QString();
+    case TextFault::Utf8Bom:
+        return named + QStringLiteral("文字コードが UTF-8（BOM 付き）です。シフトJISではありません。") + saveAgain;
+    case TextFault::Utf8:
+        return named + QStringLiteral("文字コードが UTF-8 です。シフトJISではありません。") + saveAgain;
+    case TextFault::Utf16Le:
+        return named + QStringLiteral("文字コードが UTF-16（リトルエンディアン）です。シフトJISではありません。") +
+               saveAgain;
+    case TextFault::Utf16Be:
+        return named + QStringLiteral("文字コードが UTF-16（ビッグエンディアン）です。シフトJISではありません。") +
+               saveAgain;
+    case TextFault::CrOnly:
+        return named + QStringLiteral(
+                           "行の終わりが CR LF ではありません（CR だけです）。\r\n"
+                           "行の終わりを CR LF にしてから、もう一度取り込んでください。");
+    case TextFault::LfOnly:
+        return named + QStringLiteral(
+                           "行の終わりが CR LF ではありません（LF だけです）。\r\n"
+                           "行の終わりを CR LF にしてから、もう一度取り込んでください。");
+    }
+    return QString();
+}
+
+QString checkCodePage932(const QString& path, unsigned accepted, const QString& label)
+{
+    QFile f(fs::resolve(path));
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return codePageFaultText(codePageFault(f.read(kCodePageHeadBytes), accepted), label, path);
+}
+
+}  // namespace textio

@@ -1,0 +1,61 @@
+#pragma once
+// The check every text import of the system's own code page makes before it reads:
+// the files are code page 932, and a file in another code page would read as
+// garbled text (UTF-8) or as nothing at all (UTF-16) without a word. The head of the
+// file decides, so the check costs one bounded read whatever the file holds.
+
+#include "platform/vb/error.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace textio {
+
+// A file from outside refused before or while it is read (its code page, its line
+// ends, its size, a value no record holds): the description names the file and why.
+// A vb::Error (13), so a caller that knows no better still stops; callers that
+// know it show the text in a plain box.
+class FileRefused : public vb::Error {
+public:
+    explicit FileRefused(QString text) : vb::Error(vb::err::TypeMismatch, std::move(text)) {}
+};
+
+// The line ends a reader takes; a file whose head ends its lines only in ways the
+// reader does not take is refused.
+enum LineEnds : unsigned {
+    kCrLf = 1,  // CR LF
+    kCr = 2,    // a lone CR
+    kLf = 4,    // a lone LF
+};
+
+enum class TextFault {
+    None,
+    Utf8Bom,  // starts with the UTF-8 byte-order mark
+    Utf8,     // valid UTF-8 with characters of three or four bytes
+    Utf16Le,  // starts with the UTF-16 little-endian byte-order mark
+    Utf16Be,  // starts with the UTF-16 big-endian byte-order mark
+    CrOnly,   // its lines end in a lone CR, and the reader needs CR LF
+    LfOnly,   // its lines end in a lone LF, and the reader needs CR LF
+};
+
+// How many bytes of a file's head the check reads.
+inline constexpr qsizetype kCodePageHeadBytes = 1 << 20;
+
+// What is wrong with a file whose first bytes are head, for a reader of code page 932
+// that takes the line ends accepted (LineEnds, or-ed). UTF-8 is told by its bytes
+// when the head is valid UTF-8 holding a character of three or more bytes (every
+// Japanese character is): code page 932 text is not, since that would need each
+// double-byte character followed by a half-width katakana in lockstep. A sequence
+// cut by the end of the head does not count against it.
+TextFault codePageFault(QByteArrayView head, unsigned accepted);
+
+// The refusal for a fault, naming the file: label「path」は、… and what to do.
+// Empty for TextFault::None. label is what the window calls the file
+// ("CSVファイル", "ファイル").
+QString codePageFaultText(TextFault fault, const QString& label, const QString& path);
+
+// Reads the head of the file at path (found regardless of letter case) and gives the refusal text, or
+// "" when the file is fit to read (or cannot be opened: the reader says so).
+QString checkCodePage932(const QString& path, unsigned accepted, const QString& label);
+
+}  // namespace textio

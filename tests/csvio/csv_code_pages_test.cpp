@@ -1,0 +1,220 @@
+// The CSV import reads code page 932 with CR LF: a file in another code page or
+// with other line ends is refused naming them, a file read whole from which nothing
+// was taken is never called done, and the run holds no more of the file than a
+// record at a time.
+
+#include "csvio_fixture.h"
+#include "memory_bound.h"
+
+#include "common/settings_files.h"
+#include "common/text_code_page.h"
+#include "csvio/FrmCsvImp.h"
+#include "csvio/csv_import.h"
+#include "platform/controls/number_field.h"
+#include "platform/fs/bounded_read.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/ini/ini.h"
+#include "platform/text/cp932.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <vector>
+
+namespace csv_code_pages_test {
+
+using csviotest::Row;
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+class CsvCodePagesTest : public csviotest::CsvTest {
+protected:
+    void SetUp() override
+    {
+        CsvTest::SetUp();
+        makeCodeMaster(3, {{1, 101, QStringLiteral("中央区")}, {2, 105, QStringLiteral("東区")}});
+        makeTitle();
+    }
+    void TearDown() override
+    {
+        if (window) {
+            window->close();
+            delete window;
+        }
+        CsvTest::TearDown();
+    }
+
+    // Opens the window on the file with the site number from column 1 and the
+    // lot from column 2, into municipality 105, and runs the import answering yes.
+    void runImport(const QString& source)
+    {
+        MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), source);
+        if (!window) {
+            window = new FrmCsvImp;
+            window->Disp();
+        }
+        window->imTxt[0]->setText(source);
+        window->ImNumber1[1]->SetValue(5);
+        window->Mapping.SetCellValue(3, 3, vb::Variant(QStringLiteral("1")));
+        window->Mapping.SetCellValue(3, 12, vb::Variant(QStringLiteral("2")));
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);
+        window->RunImport();
+    }
+
+    QPointer<FrmCsvImp> window;
+};
+
+struct EncodingCase {
+    const char* what;
+    QByteArray bytes;
+    textio::TextFault fault;  // None: imported
+};
+
+TEST_F(CsvCodePagesTest, AFileInAnotherCodePageOrWithOtherLineEndsIsRefusedNamingThem)
+{
+    const QString csv = QStringLiteral("番号,所在\r\nA-1,一丁目\r\nA-2,二丁目\r\n");
+    auto utf16 = [&](bool little) {
+        QByteArray out = little ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+        for (const QChar c : csv) {
+            const char lo = static_cast<char>(c.unicode() & 0xFF), hi = static_cast<char>(c.unicode() >> 8);
+            out.append(little ? lo : hi).append(little ? hi : lo);
+        }
+        return out;
+    };
+    auto withEnds = [&](const char* end) { return text::toCp932(csv).replace("\r\n", end); };
+    const std::vector<EncodingCase> cases = {
+        {"UTF-8 with a byte-order mark", QByteArray("\xEF\xBB\xBF") + csv.toUtf8(), textio::TextFault::Utf8Bom},
+        {"UTF-8 without one", csv.toUtf8(), textio::TextFault::Utf8},
+        {"UTF-16 little-endian", utf16(true), textio::TextFault::Utf16Le},
+        {"UTF-16 big-endian", utf16(false), textio::TextFault::Utf16Be},
+        {"CR only", withEnds("\r"), textio::TextFault::CrOnly},
+        {"LF only", withEnds("\n"), textio::TextFault::LfOnly},
+        {"code page 932 with CR LF", text::toCp932(csv), textio::TextFault::None},
+    };
+    int n = 0;
+    for (const EncodingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = path(QStringLiteral("in%1.csv").arg(++n));
+        ASSERT_TRUE(testsupport::writeBytes(source, c.bytes));
+        QFile::remove(file(QStringLiteral("kl_105_h.MDB")));
+        runImport(source);
+        if (c.fault == textio::TextFault::None) {
+            EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("CSV取込が完了しました。(2件)"));
+            const std::vector<Row> sites = rows(file(QStringLiteral("kl_105_h.MDB")), QStringLiteral("主テーブル"));
+            ASSERT_EQ(sites.size(), 2u);
+            EXPECT_EQ(text(sites[0], "標準宅地番号"), QStringLiteral("A-1"));
+            EXPECT_EQ(text(sites[1], "所在地番"), QStringLiteral("二丁目"));
+            continue;
+        }
+        ASSERT_EQ(ui::script::shown().size(), 1u);
+        EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbExclamation | ui::vbOKOnly);
+        EXPECT_EQ(ui::script::prompts()[0], textio::codePageFaultText(c.fault, QStringLiteral("CSVファイル"), source) +
+                                                QStringLiteral("\r\n\r\n取込は行いませんでした。"));
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_105_h.MDB"))));
+    }
+}
+
+// A settings file copied in (設定取込) is code page 932 and of a settings file's size:
+// another is refused naming it, and nothing is copied.
+TEST_F(CsvCodePagesTest, ATemplateInAnotherCodePageOrOfNoTemplatesSizeIsNotCopiedIn)
+{
+    window = new FrmCsvImp;
+    window->Disp();
+    const QString utf8 = path(QStringLiteral("持込.ini"));
+    ASSERT_TRUE(testsupport::writeBytes(utf8, QStringLiteral("[持込]\r\n3=1\r\n12=3\r\n").toUtf8()));
+    ui::script::reset();
+    ui::script::answerPath(utf8);
+    window->Cmd[8]->click();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{textio::codePageFaultText(
+                                         textio::TextFault::Utf8, QStringLiteral("設定ファイル"), utf8)});
+    EXPECT_FALSE(QFileInfo::exists(appFolder() + QStringLiteral("/CsvTemplate/Imp/持込.ini")));
+
+    QFile big(path(QStringLiteral("大型.ini")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(text::toCp932(QStringLiteral("[大型]\r\n3=1\r\n")));
+    ASSERT_TRUE(big.resize(ini::kFileLimit + 1));
+    big.close();
+    ui::script::reset();
+    ui::script::answerPath(big.fileName());
+    window->Cmd[8]->click();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{fs::tooLargeText(
+                                         big.fileName(), ini::kFileLimit,
+                                         QStringLiteral("設定ファイルがこの大きさになることはありません。"))});
+    EXPECT_FALSE(QFileInfo::exists(appFolder() + QStringLiteral("/CsvTemplate/Imp/大型.ini")));
+}
+
+// A file read through from which no record was taken is said as such, never as done.
+TEST_F(CsvCodePagesTest, NothingTakenFromAFileIsNotDone)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        QString said;
+    };
+    const std::vector<Case> cases = {
+        {"the header alone", QStringLiteral("番号,所在\r\n"), QString()},
+        {"records of another width", QStringLiteral("番号,所在\r\nA-1\r\nA-2\r\n"),
+         QStringLiteral("\r\n列数が2でない行が2件ありました。")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = writeSource(QStringLiteral("none%1.csv").arg(++n), c.text);
+        runImport(source);
+        ASSERT_FALSE(ui::script::prompts().empty());
+        EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("CSVファイル「") + source +
+                                                    QStringLiteral("」からは1件も取り込みませんでした。") + c.said);
+        EXPECT_EQ(ui::script::shown().back().buttons & ui::vbExclamation, ui::vbExclamation);
+    }
+}
+
+// The import reads the file twice, a record at a time: a file of 8 MiB of records
+// (none of the width asked for, so nothing is written) and a link to /dev/zero go
+// through in a bounded memory; the whole-file read held every record.
+TEST_F(CsvCodePagesTest, TheImportHoldsARecordAtATime)
+{
+    QFile large(path(QStringLiteral("large.csv")));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    const QByteArray block = text::toCp932(QStringLiteral("101,一丁目,1\r\n")).repeated(64 * 1024);
+    while (large.size() < 8 * kMiB) large.write(block);
+    large.close();
+    const QString zero = path(QStringLiteral("zero.csv"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    struct Case {
+        QString file;
+        QString said;
+    };
+    const std::vector<Case> cases = {
+        {large.fileName(), QStringLiteral("0")},
+        {zero, QStringLiteral("書式が不正です。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const testsupport::BoundedRun run = testsupport::runWithinMemory(
+            [&] {
+                csvio::ImportChoices choices;
+                choices.prefectureCode = 13;
+                choices.columns[3] = 0;
+                csvio::CsvImporter importer(choices, folder(), 1, path(QStringLiteral("CODE")));
+                try {
+                    return QString::number(csvio::ImportCsvFile(c.file, false, 2, importer));
+                } catch (const vb::Error& e) {
+                    return e.description();
+                }
+            },
+            8 * kMiB, 120);
+        ASSERT_TRUE(run.finished) << "over bound " << run.overBound << ", timed out " << run.timedOut;
+        EXPECT_EQ(run.result, c.said);
+    }
+}
+
+}  // namespace
+
+}  // namespace csv_code_pages_test
