@@ -9,6 +9,7 @@
 #include "common/settings_files.h"
 #include "data/database_creators.h"
 #include "kit/field_guard.h"
+#include "kit/hosted_window.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "sites/kl_02.h"
@@ -103,7 +104,15 @@ SaveOutcome saveSiteRecord(int copyMode)
 
 bool SaveSiteRecord(int copyMode) { return saveSiteRecord(copyMode) == SaveOutcome::Written; }
 
-bool SaveSiteRecordBeforeLeaving(int copyMode) { return saveSiteRecord(copyMode) != SaveOutcome::Refused; }
+bool SaveSiteRecordBeforeLeaving(int copyMode)
+{
+    const SiteKey key = State().CurrentSiteKey;
+    const QString what = QStringLiteral("標準宅地「") + key.Municipality + key.SiteNumber +
+                         vb::Format(vb::Variant(key.SiteNumber1), u"####") + QStringLiteral("－") +
+                         vb::Format(vb::Variant(key.SiteNumber2), u"####") + QStringLiteral("」");
+    // A file that cannot be written never holds the user on the record.
+    return app::SaveOrLeaveUnsaved(what, [copyMode] { return saveSiteRecord(copyMode) != SaveOutcome::Refused; });
+}
 
 bool LoadSiteRecord()
 {
@@ -131,8 +140,14 @@ bool LoadSiteRecord()
     if (exists && !DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
             found = sites::ReadSiteRecord(db, key, values) ||
                     (sites::FindSiteStoredUnderAnotherName(db, key) && sites::ReadSiteRecord(db, key, values));
-        }))
-        return true;
+        })) {
+        // The file could not be read (the box said why, as it does each time the key
+        // is entered): the record never loaded holds nothing, and nothing of it is
+        // ever written. The window stays with the record it showed, whose key comes back.
+        state.CurrentSiteKey = previous;
+        window->SetKeyFields(previous);
+        return false;
+    }
     if (found) {
         // Found under its stored municipality name: the record is saved back under it.
         if (!(key == state.CurrentSiteKey)) {
