@@ -216,7 +216,8 @@ void requireDatabaseHeader(const QString& p, const QString& shown)
     if (f.open(QIODevice::ReadOnly))
         head = f.read(16);
     if (head != QByteArray("SQLite format 3\0", 16))
-        raiseFileFault(err::UnrecognizedFormat, QStringLiteral("'%1': データベースの形式を認識できません。").arg(shown));
+        raiseFileFault(err::UnrecognizedFormat,
+                       QStringLiteral("'%1': データベースの形式を認識できません。").arg(shown));
 }
 
 bool IsOpenHere(const QString& path)
@@ -314,10 +315,9 @@ DatabasePtr CreateDatabase(const QString& path, const QString& locale)
     auto c = std::make_shared<Connection>();
     c->path = path;
     const QByteArray u = QFileInfo(p).absoluteFilePath().toUtf8();
-    int rc =
-        sqlite3_open_v2(u.constData(), &c->db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                        fileLayerName());
+    int rc = sqlite3_open_v2(u.constData(), &c->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                             fileLayerName());
     if (rc != SQLITE_OK) {
         QFile::remove(p);
         raiseSqlite(c->db, rc, path);

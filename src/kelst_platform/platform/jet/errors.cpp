@@ -76,7 +76,9 @@ long mapSqliteError(sqlite3* db, int rc, QString* description)
         case SQLITE_IOERR_LOCK:
         case SQLITE_IOERR_RDLOCK:
         case SQLITE_IOERR_UNLOCK:
-        case SQLITE_IOERR_CHECKRESERVEDLOCK: set(QStringLiteral("ファイルをロックできません。")); return err::CannotLock;
+        case SQLITE_IOERR_CHECKRESERVEDLOCK:
+            set(QStringLiteral("ファイルをロックできません。"));
+            return err::CannotLock;
         default: set(QStringLiteral("ディスクまたはネットワーク エラーです。")); return err::DiskOrNetwork;
         }
     case SQLITE_NOMEM: set(QStringLiteral("メモリが不足しています。")); return err::OutOfMemory;
@@ -143,9 +145,15 @@ bool isFileFault(int rc)
 
 }  // namespace
 
-unsigned long long FileFaultCount() { return fileFaults().count; }
+unsigned long long FileFaultCount()
+{
+    return fileFaults().count;
+}
 
-vb::Error LastFileFault() { return fileFaults().last; }
+vb::Error LastFileFault()
+{
+    return fileFaults().last;
+}
 
 void raiseFileFault(long number, const QString& description)
 {

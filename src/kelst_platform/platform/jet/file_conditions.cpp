@@ -23,7 +23,10 @@ std::function<FileCondition(const QString&)>& conditions()
 
 constexpr const char* kLayerName = "kelst_conditions";
 
-sqlite3_vfs* systemLayer(sqlite3_vfs* layer) { return static_cast<sqlite3_vfs*>(layer->pAppData); }
+sqlite3_vfs* systemLayer(sqlite3_vfs* layer)
+{
+    return static_cast<sqlite3_vfs*>(layer->pAppData);
+}
 
 // The database a file belongs to: its log and journals are the database's.
 QString databaseOf(const char* name)
@@ -48,7 +51,10 @@ struct ConditionedFile {
     bool full;
 };
 
-sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<ConditionedFile*>(f)->real; }
+sqlite3_file* real(sqlite3_file* f)
+{
+    return reinterpret_cast<ConditionedFile*>(f)->real;
+}
 
 int xClose(sqlite3_file* f)
 {
@@ -56,36 +62,96 @@ int xClose(sqlite3_file* f)
     f->pMethods = nullptr;
     return rc;
 }
-int xRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), buf, n, at); }
+int xRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 at)
+{
+    return real(f)->pMethods->xRead(real(f), buf, n, at);
+}
 int xWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 at)
 {
     if (reinterpret_cast<ConditionedFile*>(f)->full)
         return SQLITE_FULL;
     return real(f)->pMethods->xWrite(real(f), buf, n, at);
 }
-int xTruncate(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
-int xSync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
-int xFileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
-int xLock(sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); }
-int xUnlock(sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); }
-int xCheckReservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
-int xFileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
-int xSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
-int xDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+int xTruncate(sqlite3_file* f, sqlite3_int64 size)
+{
+    return real(f)->pMethods->xTruncate(real(f), size);
+}
+int xSync(sqlite3_file* f, int flags)
+{
+    return real(f)->pMethods->xSync(real(f), flags);
+}
+int xFileSize(sqlite3_file* f, sqlite3_int64* size)
+{
+    return real(f)->pMethods->xFileSize(real(f), size);
+}
+int xLock(sqlite3_file* f, int level)
+{
+    return real(f)->pMethods->xLock(real(f), level);
+}
+int xUnlock(sqlite3_file* f, int level)
+{
+    return real(f)->pMethods->xUnlock(real(f), level);
+}
+int xCheckReservedLock(sqlite3_file* f, int* out)
+{
+    return real(f)->pMethods->xCheckReservedLock(real(f), out);
+}
+int xFileControl(sqlite3_file* f, int op, void* arg)
+{
+    return real(f)->pMethods->xFileControl(real(f), op, arg);
+}
+int xSectorSize(sqlite3_file* f)
+{
+    return real(f)->pMethods->xSectorSize(real(f));
+}
+int xDeviceCharacteristics(sqlite3_file* f)
+{
+    return real(f)->pMethods->xDeviceCharacteristics(real(f));
+}
 int xShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out)
 {
     return real(f)->pMethods->xShmMap(real(f), region, size, extend, out);
 }
-int xShmLock(sqlite3_file* f, int offset, int n, int flags) { return real(f)->pMethods->xShmLock(real(f), offset, n, flags); }
-void xShmBarrier(sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); }
-int xShmUnmap(sqlite3_file* f, int del) { return real(f)->pMethods->xShmUnmap(real(f), del); }
-int xFetch(sqlite3_file* f, sqlite3_int64 at, int n, void** out) { return real(f)->pMethods->xFetch(real(f), at, n, out); }
-int xUnfetch(sqlite3_file* f, sqlite3_int64 at, void* p) { return real(f)->pMethods->xUnfetch(real(f), at, p); }
+int xShmLock(sqlite3_file* f, int offset, int n, int flags)
+{
+    return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+}
+void xShmBarrier(sqlite3_file* f)
+{
+    real(f)->pMethods->xShmBarrier(real(f));
+}
+int xShmUnmap(sqlite3_file* f, int del)
+{
+    return real(f)->pMethods->xShmUnmap(real(f), del);
+}
+int xFetch(sqlite3_file* f, sqlite3_int64 at, int n, void** out)
+{
+    return real(f)->pMethods->xFetch(real(f), at, n, out);
+}
+int xUnfetch(sqlite3_file* f, sqlite3_int64 at, void* p)
+{
+    return real(f)->pMethods->xUnfetch(real(f), at, p);
+}
 
-const sqlite3_io_methods kMethods = {3,         xClose,          xRead,          xWrite,       xTruncate,
-                                     xSync,     xFileSize,       xLock,          xUnlock,      xCheckReservedLock,
-                                     xFileControl, xSectorSize,  xDeviceCharacteristics, xShmMap, xShmLock,
-                                     xShmBarrier, xShmUnmap,     xFetch,         xUnfetch};
+const sqlite3_io_methods kMethods = {3,
+                                     xClose,
+                                     xRead,
+                                     xWrite,
+                                     xTruncate,
+                                     xSync,
+                                     xFileSize,
+                                     xLock,
+                                     xUnlock,
+                                     xCheckReservedLock,
+                                     xFileControl,
+                                     xSectorSize,
+                                     xDeviceCharacteristics,
+                                     xShmMap,
+                                     xShmLock,
+                                     xShmBarrier,
+                                     xShmUnmap,
+                                     xFetch,
+                                     xUnfetch};
 
 int xOpen(sqlite3_vfs* layer, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
@@ -111,7 +177,10 @@ int xOpen(sqlite3_vfs* layer, sqlite3_filename name, sqlite3_file* file, int fla
     return SQLITE_OK;
 }
 
-int xDelete(sqlite3_vfs* l, const char* n, int sync) { return systemLayer(l)->xDelete(systemLayer(l), n, sync); }
+int xDelete(sqlite3_vfs* l, const char* n, int sync)
+{
+    return systemLayer(l)->xDelete(systemLayer(l), n, sync);
+}
 int xAccess(sqlite3_vfs* l, const char* n, int flags, int* out)
 {
     return systemLayer(l)->xAccess(systemLayer(l), n, flags, out);
@@ -120,14 +189,38 @@ int xFullPathname(sqlite3_vfs* l, const char* n, int size, char* out)
 {
     return systemLayer(l)->xFullPathname(systemLayer(l), n, size, out);
 }
-void* xDlOpen(sqlite3_vfs* l, const char* n) { return systemLayer(l)->xDlOpen(systemLayer(l), n); }
-void xDlError(sqlite3_vfs* l, int n, char* out) { systemLayer(l)->xDlError(systemLayer(l), n, out); }
-void (*xDlSym(sqlite3_vfs* l, void* h, const char* n))(void) { return systemLayer(l)->xDlSym(systemLayer(l), h, n); }
-void xDlClose(sqlite3_vfs* l, void* h) { systemLayer(l)->xDlClose(systemLayer(l), h); }
-int xRandomness(sqlite3_vfs* l, int n, char* out) { return systemLayer(l)->xRandomness(systemLayer(l), n, out); }
-int xSleep(sqlite3_vfs* l, int us) { return systemLayer(l)->xSleep(systemLayer(l), us); }
-int xCurrentTime(sqlite3_vfs* l, double* t) { return systemLayer(l)->xCurrentTime(systemLayer(l), t); }
-int xGetLastError(sqlite3_vfs* l, int n, char* out) { return systemLayer(l)->xGetLastError(systemLayer(l), n, out); }
+void* xDlOpen(sqlite3_vfs* l, const char* n)
+{
+    return systemLayer(l)->xDlOpen(systemLayer(l), n);
+}
+void xDlError(sqlite3_vfs* l, int n, char* out)
+{
+    systemLayer(l)->xDlError(systemLayer(l), n, out);
+}
+void (*xDlSym(sqlite3_vfs* l, void* h, const char* n))(void)
+{
+    return systemLayer(l)->xDlSym(systemLayer(l), h, n);
+}
+void xDlClose(sqlite3_vfs* l, void* h)
+{
+    systemLayer(l)->xDlClose(systemLayer(l), h);
+}
+int xRandomness(sqlite3_vfs* l, int n, char* out)
+{
+    return systemLayer(l)->xRandomness(systemLayer(l), n, out);
+}
+int xSleep(sqlite3_vfs* l, int us)
+{
+    return systemLayer(l)->xSleep(systemLayer(l), us);
+}
+int xCurrentTime(sqlite3_vfs* l, double* t)
+{
+    return systemLayer(l)->xCurrentTime(systemLayer(l), t);
+}
+int xGetLastError(sqlite3_vfs* l, int n, char* out)
+{
+    return systemLayer(l)->xGetLastError(systemLayer(l), n, out);
+}
 int xCurrentTimeInt64(sqlite3_vfs* l, sqlite3_int64* t)
 {
     return systemLayer(l)->xCurrentTimeInt64(systemLayer(l), t);
@@ -170,6 +263,9 @@ void SetFileConditions(std::function<FileCondition(const QString& path)> c)
     conditions() = std::move(c);
 }
 
-const char* fileLayerName() { return conditions() ? kLayerName : nullptr; }
+const char* fileLayerName()
+{
+    return conditions() ? kLayerName : nullptr;
+}
 
 }  // namespace jet
