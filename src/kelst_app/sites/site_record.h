@@ -22,7 +22,8 @@ namespace kelst {
 bool SaveSiteRecord(int copyMode = 0);
 
 // SaveSiteRecord before the window leaves the record shown (another site, another
-// list, closing): true when the record may be left — written, or nothing to write;
+// list, closing): true when the record may be left — written, or nothing to write (a
+// record unchanged since it was loaded or written is not written again);
 // false when the save was refused or failed, and the record stays on screen. A save
 // its file refused (damaged, read-only, no room) asks whether to go on without it
 // (app::SaveOrLeaveUnsaved): はい leaves the record unsaved.

@@ -46,11 +46,11 @@ QString savedThingOf(const QString& question)
 
 }  // namespace
 
-bool SaveOrLeaveUnsaved(const QString& what, const std::function<bool()>& save)
+namespace {
+
+// After a save its file refused: whether the user goes on without it.
+bool leaveUnsaved(const QString& what)
 {
-    const unsigned long long faults = jet::FileFaultCount();
-    if (save()) return true;
-    if (jet::FileFaultCount() == faults) return false;
     const vb::Error cause = jet::LastFileFault();
     const QString question = what + QStringLiteral("を保存できません。\r\n\r\nｴﾗｰ番号：") +
                              QString::number(cause.number()) + QStringLiteral("\r\nｴﾗｰ原因：") + cause.description() +
@@ -58,6 +58,22 @@ bool SaveOrLeaveUnsaved(const QString& what, const std::function<bool()>& save)
                              (ProgramEnding() ? QStringLiteral("を保存しないで終了しますか？")
                                               : QStringLiteral("を保存しないで続けますか？（変更は失われます）"));
     return ui::MsgBox(question, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) == ui::vbYes;
+}
+
+}  // namespace
+
+bool SaveOrLeaveUnsaved(const QString& what, const std::function<bool()>& save)
+{
+    const unsigned long long faults = jet::FileFaultCount();
+    if (save()) return true;
+    return jet::FileFaultCount() != faults && leaveUnsaved(what);
+}
+
+bool SaveOnLeaving(const QString& what, const std::function<bool()>& save)
+{
+    const unsigned long long faults = jet::FileFaultCount();
+    if (save()) return true;
+    return jet::FileFaultCount() == faults || leaveUnsaved(what);
 }
 
 bool AskToSaveBeforeLeaving(const QString& question, const std::function<bool()>& save)

@@ -55,5 +55,9 @@ bool AskToSaveBeforeLeaving(QWidget* window, const QString& question, const std:
 // unsaved (so also at the program's end), いいえ stays. Asked each time the user
 // leaves. Any other refusal keeps the window as before.
 bool SaveOrLeaveUnsaved(const QString& what, const std::function<bool()>& save);
+// The same for a window that saves at every close and goes whatever else its save
+// answers (it says its own refusals): only a save its file refused asks, and いいえ
+// keeps the window.
+bool SaveOnLeaving(const QString& what, const std::function<bool()>& save);
 
 }  // namespace app
