@@ -37,9 +37,8 @@ protected:
     static void conditionOf(const QString& file, jet::FileCondition condition)
     {
         const QString target = QFileInfo(file).absoluteFilePath();
-        jet::SetFileConditions([target, condition](const QString& p) {
-            return p == target ? condition : jet::FileCondition::AsIs;
-        });
+        jet::SetFileConditions(
+            [target, condition](const QString& p) { return p == target ? condition : jet::FileCondition::AsIs; });
     }
     // The failure of a write into the file, after the reads the user's window does.
     static vb::Error writeFails(const QString& file)
