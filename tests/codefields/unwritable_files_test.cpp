@@ -471,11 +471,11 @@ TEST_F(UnwritableFilesTest, EveryWindowThatWritesSaysWhyItCannotSaveAndCanBeLeft
             for (const QString& f : written) held[f] = testsupport::readBytes(f);
 
             const Outcome o = Walk(name, c, written);
-            table += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 |\n")
-                         .arg(name, shownFiles.join(QStringLiteral(", ")), o.edited, QString::fromLatin1(NameOf(c)),
-                              o.save, o.secondSave,
-                              (o.left ? QStringLiteral("left: ") : QStringLiteral("HELD: ")) + o.leave,
-                              (o.ended ? QStringLiteral("ended: ") : QStringLiteral("HELD: ")) + o.end);
+            table +=
+                QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 |\n")
+                    .arg(name, shownFiles.join(QStringLiteral(", ")), o.edited, QString::fromLatin1(NameOf(c)), o.save,
+                         o.secondSave, (o.left ? QStringLiteral("left: ") : QStringLiteral("HELD: ")) + o.leave,
+                         (o.ended ? QStringLiteral("ended: ") : QStringLiteral("HELD: ")) + o.end);
             EXPECT_TRUE(o.causeSaid) << "the cause was never said";
             // A save that tried the file said why, and says it again when asked again.
             if (o.causeAtSave) {

@@ -37,7 +37,8 @@ protected:
     // The save of a window: one row into the file, through the program's open.
     static bool save(const QString& file)
     {
-        return DAV_EVI::WithDatabase(file, [](jet::Database& db) { db.Execute(QStringLiteral("INSERT INTO 表 VALUES (1)")); });
+        return DAV_EVI::WithDatabase(
+            file, [](jet::Database& db) { db.Execute(QStringLiteral("INSERT INTO 表 VALUES (1)")); });
     }
     static long said(const QString& text)
     {
@@ -55,8 +56,9 @@ TEST_F(LeaveUnsavedTest, ASaveItsFileRefusesAsksWhetherToGoOnWithoutIt)
     const QString ro = QFileInfo(readOnly).absoluteFilePath();
     const QString fu = QFileInfo(full).absoluteFilePath();
     jet::SetFileConditions([ro, fu](const QString& p) {
-        return p == ro ? jet::FileCondition::WriteRefused
-                       : p == fu ? jet::FileCondition::DiskFull : jet::FileCondition::AsIs;
+        return p == ro   ? jet::FileCondition::WriteRefused
+               : p == fu ? jet::FileCondition::DiskFull
+                         : jet::FileCondition::AsIs;
     });
     const struct {
         const char* what;
@@ -79,7 +81,8 @@ TEST_F(LeaveUnsavedTest, ASaveItsFileRefusesAsksWhetherToGoOnWithoutIt)
             ui::script::answer(ui::vbYes);  // save
             ui::script::answer(ui::vbOK);   // the box of the failure
             ui::script::answer(answer);
-            EXPECT_EQ(app::AskToSaveBeforeLeaving(QStringLiteral("地点表を保存しますか？"), saveIt), answer == ui::vbYes);
+            EXPECT_EQ(app::AskToSaveBeforeLeaving(QStringLiteral("地点表を保存しますか？"), saveIt),
+                      answer == ui::vbYes);
             EXPECT_EQ(said(question), 1);
             EXPECT_EQ(said(cause), 2) << "the failure's box and the question";
         }
