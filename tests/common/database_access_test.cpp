@@ -148,10 +148,12 @@ TEST_F(DatabaseAccess, DamagedFileIsRepairedOrReported)
     EXPECT_FALSE(QFile::exists(path("kl_01.000")));
 }
 
-// The same fault of the same unchanged file is told once, however often the file is
-// opened; a file written again since is told of again, and a repaired file after it.
+// Within the program's own reads (the start) the same fault of the same unchanged
+// file is told once, however often the file is opened; a file written again since is
+// told of again, and a repaired file after it.
 TEST_F(DatabaseAccess, AnUnrepairableFileIsToldOfOnceWhileItStaysAsItIs)
 {
+    const DAV_EVI::QuietRepeatedFaults quiet;
     const QString p = makeFile("code_002.MDB");
     const QByteArray sound = testsupport::readBytes(p);
     const auto boxesNaming = [&] {
@@ -200,6 +202,34 @@ TEST_F(DatabaseAccess, AnUnrepairableFileIsToldOfOnceWhileItStaysAsItIs)
     openFails();
     openFails();
     EXPECT_EQ(boxesNaming(), expected + 1);
+}
+
+// Each act of the user that opens the file is told its fault again, also after the
+// start told it once: nothing the user asks for fails without a word.
+TEST_F(DatabaseAccess, AnUnrepairableFileIsToldOfAtEachOpenOfTheUser)
+{
+    const QString p = makeFile("code_002.MDB");
+    ASSERT_TRUE(testsupport::writeBytes(p, QByteArray(8192, char(0x5A))));
+    const auto boxesNaming = [&] {
+        return std::count_if(ui::script::shown().begin(), ui::script::shown().end(), [&](const auto& box) {
+            return box.title == QStringLiteral("致命的ｴﾗｰ") && box.prompt.contains(QFileInfo(p).fileName());
+        });
+    };
+    const auto openFails = [&] {
+        DatabasePtr slot;
+        EXPECT_EQ(DAV_EVI::OpenDatabase(slot, p), 0);
+        EXPECT_FALSE(slot);
+    };
+    {
+        const DAV_EVI::QuietRepeatedFaults start;
+        openFails();
+        openFails();
+    }
+    EXPECT_EQ(boxesNaming(), 1);
+    openFails();
+    openFails();
+    openFails();
+    EXPECT_EQ(boxesNaming(), 4);
 }
 
 TEST_F(DatabaseAccess, PasswordTest)

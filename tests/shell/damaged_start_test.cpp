@@ -82,8 +82,12 @@ TEST_P(DamagedStartTest, TheFileIsToldOfInOneBox)
 
     const std::vector<QString> prompts = ui::script::prompts();
     const QString name = QFileInfo(file).fileName();
-    const auto told = std::count_if(prompts.begin(), prompts.end(), [&](const QString& p) {
-        return p.contains(name) &&
+    // The fault's own box; a question after a save the file refused names it too, and
+    // is not a repeat of it.
+    const auto& shown = ui::script::shown();
+    const auto told = std::count_if(shown.begin(), shown.end(), [&](const auto& box) {
+        const QString& p = box.prompt;
+        return box.title == QStringLiteral("致命的ｴﾗｰ") && p.contains(name) &&
                (p.contains(QStringLiteral("ｴﾗｰ番号：3049")) || p.contains(QStringLiteral("ｴﾗｰ番号：3343")));
     });
     EXPECT_EQ(told, 1) << QStringList(prompts.begin(), prompts.end()).join(QStringLiteral("\n----\n")).toStdString();

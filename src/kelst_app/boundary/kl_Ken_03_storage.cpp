@@ -141,18 +141,11 @@ void kl_Ken_03::LoadBoundaryPairs(bool ask)
 
 bool kl_Ken_03::SaveBoundaryPairs(bool ask)
 {
-    if (BoundaryDirty != 0 && ShownMunicipalityNumber != 0) {
-        if (ask) {
-            // はい saves, いいえ throws the edits away, キャンセル goes back to them
-            // (while the program ends the user asked to end it: はい or いいえ).
-            const int buttons = (app::ProgramEnding() ? ui::vbYesNo : ui::vbYesNoCancel) | ui::vbQuestion;
-            const int answer = ui::MsgBox(ShownMunicipalityName + QStringLiteral("のﾃﾞｰﾀを保存しますか？"), buttons);
-            if (answer == ui::vbCancel) return false;
-            if (answer != ui::vbYes) {
-                BoundaryDirty = 0;
-                return true;
-            }
-        }
+    if (BoundaryDirty == 0 || ShownMunicipalityNumber == 0) {
+        BoundaryDirty = 0;
+        return true;
+    }
+    const auto write = [this] {
         // No pair is written with a partner its master does not hold or beside a name
         // that is not its own: said, and the user taken to it. The pairs are the shown
         // municipality's: a number typed since in its field is no part of the save.
@@ -189,12 +182,17 @@ bool kl_Ken_03::SaveBoundaryPairs(bool ask)
             ZkGlobal::ShowFatalError(e);
             return false;
         }
-        const bool saved = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
             boundary::SavePairs(db, BoundaryPrefectureCode, BoundaryPrefectureName, ShownMunicipalityNumber,
                                 std::move(rows));
         });
-        if (!saved) return false;
-    }
+    };
+    // Asked: はい saves, いいえ throws the edits away, キャンセル goes back to them (while
+    // the program ends the user asked to end it: はい or いいえ); a file that cannot be
+    // written never holds the user (app::SaveOrLeaveUnsaved).
+    if (ask ? !app::AskToSaveBeforeLeaving(ShownMunicipalityName + QStringLiteral("のﾃﾞｰﾀを保存しますか？"), write)
+            : !write())
+        return false;
     BoundaryDirty = 0;
     return true;
 }

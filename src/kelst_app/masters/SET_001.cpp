@@ -10,6 +10,7 @@
 #include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "kit/field_guard.h"
+#include "kit/hosted_window.h"
 #include "masters/code_field.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
@@ -204,17 +205,18 @@ void SET_001::HandleToolbarCommand(const QString& toolId)
     if (toolId == QStringLiteral("ID_戻る")) close();
 }
 
-void SET_001::SAVE_SET_001()
+bool SET_001::SAVE_SET_001()
 {
     const double code = ImNumber1->value();
-    DAV_EVI::WithDatabase(settingsPath(), [code](jet::Database& db) {
+    const bool saved = DAV_EVI::WithDatabase(settingsPath(), [code](jet::Database& db) {
         auto rs = db.OpenRecordset(schema::kSettingsTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->SeekOrAddNew({vb::Variant(0.0)});
         rs->SetValue(QStringLiteral("内容"), vb::Variant(code));
         rs->Update();
     });
-    kelst::State().DefaultPrefectureCode = static_cast<int>(code);
+    if (saved) kelst::State().DefaultPrefectureCode = static_cast<int>(code);
+    return saved;
 }
 
 void SET_001::closeEvent(QCloseEvent* event)
@@ -225,7 +227,12 @@ void SET_001::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (kit_.Unload()) SAVE_SET_001();
+    // A file that cannot take the default asks before it is lost.
+    if (!kit_.Unloaded() && !app::SaveOnLeaving(windowTitle(), [this] { return SAVE_SET_001(); })) {
+        event->ignore();
+        return;
+    }
+    kit_.Unload();
     event->accept();
     QDialog::done(QDialog::Rejected);
 }

@@ -29,7 +29,7 @@ public:
     void Disp();
     void LOAD_code_002();
     void LOAD_SET_001();
-    void SAVE_SET_001();
+    bool SAVE_SET_001();
 
     // A double-click on a grid row: the row's code goes into the box.
     void vaSpread2_DblClick(int col, int row);

@@ -8,6 +8,7 @@
 #include "grid/ClaSpread.h"
 #include "kit/command_bars.h"
 #include "kit/field_guard.h"
+#include "kit/hosted_window.h"
 #include "kit/work_windows.h"
 #include "masters/appraiser_code_tables.h"
 #include "masters/code_field.h"
@@ -504,8 +505,12 @@ void kl_code1::Command1_Click(int index)
 void kl_code1::closeEvent(QCloseEvent* e)
 {
     if (!closing_) {
+        // A file that cannot take the master asks before the edits are lost.
+        if (!app::SaveOnLeaving(windowTitle().section(QStringLiteral(" ["), 0, 0), [this] { return saveGrid(); })) {
+            e->ignore();
+            return;
+        }
         closing_ = true;
-        saveGrid();
         kelst::ReleaseInputControls(inputControls_);
         ime_.ReleaseContext();
     }

@@ -3,6 +3,7 @@
 #include "common/form_utilities.h"
 #include "common/lookup_helpers.h"
 #include "kit/command_bars.h"
+#include "kit/hosted_window.h"
 #include "masters/command_actions.h"
 #include "masters/master_files.h"
 #include "masters/number_master_grid.h"
@@ -207,8 +208,12 @@ void kl_mst1::changeMaster(int to)
 void kl_mst1::closeEvent(QCloseEvent* e)
 {
     if (!closed_) {
+        // A file that cannot take the master asks before the edits are lost.
+        if (!app::SaveOnLeaving(windowTitle().section(QStringLiteral(" ["), 0, 0), [this] { return save(); })) {
+            e->ignore();
+            return;
+        }
         closed_ = true;
-        save();
         ime_.ReleaseContext();
     }
     QDialog::closeEvent(e);

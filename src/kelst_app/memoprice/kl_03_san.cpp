@@ -11,6 +11,7 @@
 #include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "kit/field_guard.h"
+#include "kit/hosted_window.h"
 #include "masters/code_field.h"
 #include "masters/code_lists.h"
 #include "masters/command_actions.h"
@@ -552,10 +553,12 @@ void kl_03_san::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (kit_.Unload()) {
-        SaveRankingTable();
-        ime_.ReleaseContext();
+    // A file that cannot take the rows asks before they are lost.
+    if (!kit_.Unloaded() && !app::SaveOnLeaving(windowTitle(), [this] { return SaveRankingTable(); })) {
+        event->ignore();
+        return;
     }
+    if (kit_.Unload()) ime_.ReleaseContext();
     event->accept();
     QDialog::done(QDialog::Rejected);
 }

@@ -145,7 +145,7 @@ void kl_opt2::LoadOpt2Table()
     }
 }
 
-void kl_opt2::SaveOpt2Table()
+bool kl_opt2::SaveOpt2Table()
 {
     grid::SpreadGrid& g = *vaSpread1;
     std::vector<neighbour::BaseSite> sites;
@@ -153,7 +153,7 @@ void kl_opt2::SaveOpt2Table()
         sites.push_back({vb::Val(CellText(g, 1, r)), CellText(g, 2, r), CellText(g, 3, r),
                          neighbour::CellNumber(vb::Variant(CellText(g, 4, r))),
                          neighbour::CellNumber(vb::Variant(CellText(g, 5, r)))});
-    neighbour::WriteBaseSites(dataFileFolder(), kelst::State().CurrentDataFileNumber, sites);
+    return neighbour::WriteBaseSites(dataFileFolder(), kelst::State().CurrentDataFileNumber, sites);
 }
 
 void kl_opt2::HandleToolbarCommand(const QString& id)
@@ -163,5 +163,8 @@ void kl_opt2::HandleToolbarCommand(const QString& id)
 
 void kl_opt2::closeEvent(QCloseEvent* event)
 {
-    app::CloseHostedWindow(event, closed_, [this] { SaveOpt2Table(); });
+    // Every close keeps the table; a file that cannot take it asks before it is lost.
+    app::CloseHostedWindowIf(
+        event, closed_, [this] { return app::SaveOnLeaving(windowTitle(), [this] { return SaveOpt2Table(); }); },
+        [] {});
 }

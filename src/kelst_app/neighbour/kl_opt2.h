@@ -25,7 +25,7 @@ public:
     void load_kl_01();
     void load_code03();
     void LoadOpt2Table();
-    void SaveOpt2Table();
+    bool SaveOpt2Table();
     void HandleToolbarCommand(const QString& toolId);
 
     std::array<QSpinBox*, 1> ImNumber1{};

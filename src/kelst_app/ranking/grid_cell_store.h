@@ -56,5 +56,5 @@ class kl_05;
 namespace kelst {
 // The state of the change-rate table window in kl_05.MDB of the data file's folder.
 void LoadTable05(kl_05& window);
-void SaveTable05(kl_05& window);
+bool SaveTable05(kl_05& window);
 }  // namespace kelst

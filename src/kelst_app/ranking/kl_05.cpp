@@ -560,8 +560,11 @@ bool kl_05::eventFilter(QObject* watched, QEvent* event)
 
 void kl_05::closeEvent(QCloseEvent* event)
 {
-    app::CloseHostedWindow(event, closed_, [this] {
-        kelst::SaveTable05(*this);
-        if (ime_) ime_->ReleaseContext();
-    });
+    // Every close keeps the table; a file that cannot take it asks before it is lost.
+    app::CloseHostedWindowIf(
+        event, closed_,
+        [this] { return app::SaveOnLeaving(windowTitle(), [this] { return kelst::SaveTable05(*this); }); },
+        [this] {
+            if (ime_) ime_->ReleaseContext();
+        });
 }

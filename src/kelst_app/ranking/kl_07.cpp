@@ -369,9 +369,12 @@ void kl_07::HandleToolbarCommand(const QString& toolId)
 
 void kl_07::closeEvent(QCloseEvent* event)
 {
-    app::CloseHostedWindow(event, closed_, [this] {
-        kelst::SaveTable07(*this);
-        DAV_EVI::SaveGridLayout(vaSpread3, objectName(), QStringLiteral("vaSpread3"));
-        if (ime_) ime_->ReleaseContext();
-    });
+    // Every close keeps the table; a file that cannot take it asks before it is lost.
+    app::CloseHostedWindowIf(
+        event, closed_,
+        [this] { return app::SaveOnLeaving(windowTitle(), [this] { return kelst::SaveTable07(*this); }); },
+        [this] {
+            DAV_EVI::SaveGridLayout(vaSpread3, objectName(), QStringLiteral("vaSpread3"));
+            if (ime_) ime_->ReleaseContext();
+        });
 }

@@ -690,15 +690,18 @@ void kl_072::HandleToolbarCommand(const QString& toolId)
 
 void kl_072::closeEvent(QCloseEvent* event)
 {
-    app::CloseHostedWindow(event, closed_, [this] {
-        kelst::SaveTable072(*this);
-        const QString ini = iniPath();
-        ZkGlobal::WriteIniString(objectName() + QStringLiteral("imNumber1(0)"), QStringLiteral("Path"), ini,
-                                 QString::number(imNumber1[0]->value()));
-        for (int i = 0; i < 8; ++i)
-            if (Option3[size_t(i)]->isChecked())
-                ZkGlobal::WriteIniString(objectName() + QStringLiteral("Option3"), QStringLiteral("Path"), ini,
-                                         QString::number(i));
-        if (ime_) ime_->ReleaseContext();
-    });
+    // Every close keeps the table; a file that cannot take it asks before it is lost.
+    app::CloseHostedWindowIf(
+        event, closed_,
+        [this] { return app::SaveOnLeaving(windowTitle(), [this] { return kelst::SaveTable072(*this); }); },
+        [this] {
+            const QString ini = iniPath();
+            ZkGlobal::WriteIniString(objectName() + QStringLiteral("imNumber1(0)"), QStringLiteral("Path"), ini,
+                                     QString::number(imNumber1[0]->value()));
+            for (int i = 0; i < 8; ++i)
+                if (Option3[size_t(i)]->isChecked())
+                    ZkGlobal::WriteIniString(objectName() + QStringLiteral("Option3"), QStringLiteral("Path"), ini,
+                                             QString::number(i));
+            if (ime_) ime_->ReleaseContext();
+        });
 }

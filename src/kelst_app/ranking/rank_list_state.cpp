@@ -63,14 +63,14 @@ void LoadTable07(kl_07& w)
     RestoreGrid(w.vaSpread3, 3, store);
 }
 
-void SaveTable07(kl_07& w)
+bool SaveTable07(kl_07& w)
 {
     CellStore store;
     storeChoices(w.Option1, w.Check1, 2, store);
     StoreGrid(w.vaSpread1, 1, store);
     StoreGrid(w.vaSpread2, 2, store);
     StoreGrid(w.vaSpread3, 3, store);
-    WriteCellStore(Table07Path(), &CreateTable07Database, kelst::kRankListStoreName, store);
+    return WriteCellStore(Table07Path(), &CreateTable07Database, kelst::kRankListStoreName, store);
 }
 
 void LoadTable072(kl_072& w)
@@ -89,7 +89,7 @@ void LoadTable072(kl_072& w)
     RestoreGrid(w.vaSpread3, 3, store);
 }
 
-void SaveTable072(kl_072& w)
+bool SaveTable072(kl_072& w)
 {
     CellStore store;
     storeChoices(w.Option1, w.Check1, 4, store);
@@ -98,7 +98,7 @@ void SaveTable072(kl_072& w)
     StoreGrid(w.vaSpread1, 1, store);
     StoreGrid(w.vaSpread2, 2, store);
     StoreGrid(w.vaSpread3, 3, store);
-    WriteCellStore(Table072Path(), &CreateTable072Database, kelst::kBlockRankStoreName, store);
+    return WriteCellStore(Table072Path(), &CreateTable072Database, kelst::kBlockRankStoreName, store);
 }
 
 }  // namespace kelst

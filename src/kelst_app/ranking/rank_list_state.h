@@ -16,8 +16,8 @@ QString Table072Path();
 // Nothing happens when the file is missing.
 void LoadTable07(kl_07& window);
 // Creates the file when missing; replaces its rows in one transaction.
-void SaveTable07(kl_07& window);
+bool SaveTable07(kl_07& window);
 void LoadTable072(kl_072& window);
-void SaveTable072(kl_072& window);
+bool SaveTable072(kl_072& window);
 
 }  // namespace kelst

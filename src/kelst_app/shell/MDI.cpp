@@ -267,6 +267,11 @@ bool MDI::UnloadWindows()
             return false;
         }
         std::erase(windows_, w);
+        // The focus leaves the window while it is whole: a field that reacts to losing
+        // it (a code field takes its code) must not do so in the window's destructor,
+        // on a window half gone.
+        if (QWidget* focus = QApplication::focusWidget(); focus && w->isAncestorOf(focus)) focus->clearFocus();
+        if (!w) continue;
         delete w.data();
     }
     windows_.clear();

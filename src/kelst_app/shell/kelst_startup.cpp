@@ -175,6 +175,8 @@ QString targetFolderOf(const QString& setName)
 
 void Main()
 {
+    // The start reads some files many times: a damaged one is told of once.
+    const DAV_EVI::QuietRepeatedFaults quiet;
     kl_st& splash = kl_st::instance();
     ui::ShowNow(&splash);
     DAV_EVI::LoadFolderSettings();

@@ -19,6 +19,7 @@
 #include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "kit/field_guard.h"
+#include "kit/hosted_window.h"
 #include "kit/work_windows.h"
 #include "masters/code_field.h"
 #include "masters/kl_mst.h"
@@ -537,20 +538,21 @@ void kl_01::kl_01_load()
     });
 }
 
-void kl_01::kl_01_save()
+bool kl_01::kl_01_save()
 {
     path_ = TitlePath();
-    if (!upgraded(path_)) return;
+    if (!upgraded(path_)) return false;
     const bool saved = DAV_EVI::WithDatabase(path_, [&](jet::Database& db) {
         // The whole record goes in at once: a failure leaves the old record.
         dbscope::Transaction transaction(db);
         writeTitleRecord(db);
         transaction.Commit();
     });
-    if (!saved) return;
+    if (!saved) return false;
     kl_file_put();
     kelst::State().CurrentPrefectureCode = ImNumber1[2]->value();
     kelst::State().CurrentPrefectureName = vb::Trim(ImText1[1]->text());
+    return true;
 }
 
 void kl_01::writeTitleRecord(jet::Database& db)
@@ -967,8 +969,12 @@ void kl_01::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A file that cannot take the title asks before it is lost.
+    if (!app::SaveOnLeaving(QStringLiteral("表題"), [this] { return kl_01_save(); })) {
+        event->ignore();
+        return;
+    }
     closed_ = true;
-    kl_01_save();
     if (ime_) ime_->ReleaseContext();
     ime_.reset();
     event->accept();

@@ -52,7 +52,7 @@ public:
     void kl_SetFocus(const QString& arrayName, int index);
     void kl_01_cla();
     void kl_01_load();
-    void kl_01_save();
+    bool kl_01_save();
     void kl_file_put();
     void mst_name(int fieldIndex);
     void HandleToolbarCommand(const QString& toolId);

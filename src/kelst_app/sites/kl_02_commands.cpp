@@ -72,7 +72,11 @@ void kl_02::HandleToolbarCommand(const QString& toolId)
     // save keeps the record and runs no command.
     if (!kelst::IsLeavingCommand(toolId) && !kelst::SettleFields(this)) return;
     TakeFocusedCode();
-    if (!kelst::SaveSiteRecordBeforeLeaving(0)) return;
+    // The save and the close save the record themselves: saved first, a file that
+    // cannot be written would be said, and asked about, twice.
+    if (toolId != QStringLiteral("ID_保存") && toolId != QStringLiteral("ID_戻る") &&
+        !kelst::SaveSiteRecordBeforeLeaving(0))
+        return;
     const kelst::SiteKey typed = KeyFields();
     if (toolId == QStringLiteral("ID_戻る")) {
         close();

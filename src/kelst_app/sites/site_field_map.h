@@ -60,6 +60,8 @@ struct SiteRecordValues {
     std::array<QString, kTextSlots> texts;
     std::array<int, kCheckSlots> checks{};
     int confirmed = 0;  // 0 clear, 1 ticked, 2 greyed
+
+    bool operator==(const SiteRecordValues&) const = default;
 };
 
 // The key that the key controls of the values hold (texts as they stand).

@@ -9,6 +9,7 @@
 #include "common/settings_files.h"
 #include "data/database_creators.h"
 #include "kit/field_guard.h"
+#include "kit/hosted_window.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "sites/kl_02.h"
@@ -63,7 +64,33 @@ namespace {
 
 enum class SaveOutcome { NothingToSave, Written, Refused };
 
-SaveOutcome saveSiteRecord(int copyMode)
+// The record shown as its file holds it (loaded or written last): a record unchanged
+// since needs no write, so a file that may be read but not written lets the user look
+// through its records and only an edit asks to be saved.
+struct ShownAsStored {
+    SiteKey key;
+    sites::SiteRecordValues values;
+    bool known = false;
+};
+
+ShownAsStored& shownAsStored()
+{
+    static ShownAsStored shown;
+    return shown;
+}
+
+void rememberShownAsStored(const SiteKey& key, const kl_02& window)
+{
+    shownAsStored() = {key, window.RecordValues(), true};
+}
+
+bool unchangedSinceStored(const SiteKey& key, const kl_02& window)
+{
+    const ShownAsStored& shown = shownAsStored();
+    return shown.known && shown.key == key && shown.values == window.RecordValues();
+}
+
+SaveOutcome saveSiteRecord(int copyMode, bool evenUnchanged)
 {
     RuntimeState& state = State();
     if (state.SiteBatchImportActive == 1) return SaveOutcome::NothingToSave;
@@ -77,6 +104,7 @@ SaveOutcome saveSiteRecord(int copyMode)
     }
     kl_02* window = kl_02::Loaded();
     if (!window) return SaveOutcome::NothingToSave;
+    if (!evenUnchanged && unchangedSinceStored(key, *window)) return SaveOutcome::NothingToSave;
     // What is written carries only codes their masters hold, each beside the name its
     // master gives it: a field holding another is said, and nothing is written.
     if (!kelst::SettleFields(window)) return SaveOutcome::Refused;
@@ -96,14 +124,59 @@ SaveOutcome saveSiteRecord(int copyMode)
     if (!ensureSiteFile(path, key.MunicipalityNo)) return SaveOutcome::Refused;
     const bool written =
         DAV_EVI::WithDatabase(path, [&](jet::Database& db) { sites::WriteSiteRecord(db, key, values, copy); });
-    return written ? SaveOutcome::Written : SaveOutcome::Refused;
+    if (!written) return SaveOutcome::Refused;
+    // In copy mode the identity fields stay as stored: what the file holds is not known.
+    if (!copy) rememberShownAsStored(key, *window);
+    return SaveOutcome::Written;
 }
 
 }  // namespace
 
-bool SaveSiteRecord(int copyMode) { return saveSiteRecord(copyMode) == SaveOutcome::Written; }
+bool SaveSiteRecord(int copyMode) { return saveSiteRecord(copyMode, true) == SaveOutcome::Written; }
 
-bool SaveSiteRecordBeforeLeaving(int copyMode) { return saveSiteRecord(copyMode) != SaveOutcome::Refused; }
+namespace {
+
+// The user went on without saving the record shown: its edits are dropped, and the
+// window shows it as stored again, so that nothing on screen looks kept that is not.
+// A record that cannot be read back holds nothing from now on.
+void dropShownEdits()
+{
+    RuntimeState& state = State();
+    kl_02* window = kl_02::Loaded();
+    const SiteKey key = state.CurrentSiteKey;
+    if (!window || !key.HasSiteNumber()) return;
+    const QString path = sites::SiteRecordPath(key.MunicipalityNo);
+    sites::SiteRecordValues values;
+    const bool found = ZkGlobal::FileExists(path) && DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+                           return sites::ReadSiteRecord(db, key, values);
+                       });
+    if (found) {
+        window->ShowRecordValues(values);
+        rememberShownAsStored(key, *window);
+    } else {
+        state.CurrentSiteKey = SiteKey{};
+    }
+}
+
+}  // namespace
+
+bool SaveSiteRecordBeforeLeaving(int copyMode)
+{
+    const SiteKey key = State().CurrentSiteKey;
+    const QString what = QStringLiteral("標準宅地「%1 %2 %3-%4」")
+                             .arg(key.Municipality, key.SiteNumber)
+                             .arg(key.SiteNumber1)
+                             .arg(key.SiteNumber2);
+    // A file that cannot be written never holds the user on the record.
+    bool written = false;
+    if (!app::SaveOrLeaveUnsaved(what, [copyMode, &written] {
+            written = saveSiteRecord(copyMode, false) != SaveOutcome::Refused;
+            return written;
+        }))
+        return false;
+    if (!written) dropShownEdits();
+    return true;
+}
 
 bool LoadSiteRecord()
 {
@@ -131,8 +204,21 @@ bool LoadSiteRecord()
     if (exists && !DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
             found = sites::ReadSiteRecord(db, key, values) ||
                     (sites::FindSiteStoredUnderAnotherName(db, key) && sites::ReadSiteRecord(db, key, values));
-        }))
-        return true;
+        })) {
+        // The file could not be read (the box said why, as it does each time the key
+        // is entered): the record never loaded holds nothing, and nothing of it is
+        // ever written. The window stays with the record it showed, whose key comes back;
+        // without one, the municipality typed stays for the next site to be typed.
+        state.CurrentSiteKey = previous;
+        SiteKey shown = previous;
+        if (!previous.HasSiteNumber()) {
+            shown = SiteKey{};
+            shown.MunicipalityNo = key.MunicipalityNo;
+            shown.Municipality = key.Municipality;
+        }
+        window->SetKeyFields(shown);
+        return false;
+    }
     if (found) {
         // Found under its stored municipality name: the record is saved back under it.
         if (!(key == state.CurrentSiteKey)) {
@@ -140,8 +226,10 @@ bool LoadSiteRecord()
             window->SetKeyFields(key);
         }
         window->ShowRecordValues(values);
+        rememberShownAsStored(key, *window);
         return true;
     }
+    shownAsStored().known = false;
     if (exists) QApplication::beep();
     const int answer = ui::MsgBox(missingRecordQuestion(key), ui::vbYesNoCancel | ui::vbQuestion);
     if (answer == ui::vbNo) {

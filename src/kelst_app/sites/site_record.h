@@ -22,14 +22,18 @@ namespace kelst {
 bool SaveSiteRecord(int copyMode = 0);
 
 // SaveSiteRecord before the window leaves the record shown (another site, another
-// list, closing): true when the record may be left — written, or nothing to write;
-// false when the save was refused or failed, and the record stays on screen.
+// list, closing): true when the record may be left — written, or nothing to write (a
+// record unchanged since it was loaded or written is not written again);
+// false when the save was refused or failed, and the record stays on screen. A save
+// its file refused (damaged, read-only, no room) asks whether to go on without it
+// (app::SaveOrLeaveUnsaved): はい leaves the record unsaved.
 bool SaveSiteRecordBeforeLeaving(int copyMode = 0);
 
 // Saves the record shown (unless SiteAutoSaveSuppressed) and loads the record of the
 // key fields into the window (a refused save puts the shown key back in the key
-// fields and loads nothing; false then); a key without a site number loads nothing. A site
-// that is not stored yet is offered for editing: Yes keeps the values on screen
+// fields and loads nothing; false then); a key without a site number loads nothing. A
+// file that cannot be read is said each time and loads nothing: the key shown before
+// comes back, and false. A site that is not stored yet is offered for editing: Yes keeps the values on screen
 // under the new key, No clears all but the key, Cancel puts the previous key back.
 // The first load in a municipality creates its file.
 bool LoadSiteRecord();

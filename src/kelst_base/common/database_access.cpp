@@ -49,10 +49,10 @@ bool repairable(long n) { return n == jet::err::NotADatabase || n == jet::err::U
 QString connectFor(bool isProtected) { return isProtected ? QStringLiteral(";PWD=") + DatabasePassword() : QString(); }
 
 // A file the repair could not mend, as it stood when its fault was shown. The start
-// and the windows read some files again and again (the default prefecture at every
-// activation of the list, the list after its upgrade's trial): an unchanged file
-// with the same fault has been told of once and fails again without a new box. A
-// file that changed since (replaced, restored, written) is told of again.
+// reads some files again and again (the default prefecture at the list's load and
+// activation, the list after its upgrade's trial): within those reads an unchanged
+// file with the same fault has been told of once and fails again without a new box.
+// A file that changed since (replaced, restored, written) is told of again.
 struct ToldFault {
     qint64 size = -1;
     QDateTime modified;
@@ -77,14 +77,20 @@ void forgetFault(const QString& path)
     if (!toldFaults().isEmpty()) toldFaults().remove(fs::resolve(path));
 }
 
-// Shows the fault of a file that could not be repaired unless this very fault of the
-// file as it stands now was shown before.
+int& quietDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+// Shows the fault of a file that could not be repaired, unless the program reads of
+// its own accord and this very fault of the file as it stands now was shown before.
 void showUnrepairedOnce(const QString& path, const vb::Error& e)
 {
     const QString file = fs::resolve(path);
     const ToldFault now = faultOf(file, e.number());
     const auto it = toldFaults().constFind(file);
-    if (it != toldFaults().constEnd() && it->size == now.size && it->modified == now.modified &&
+    if (quietDepth() > 0 && it != toldFaults().constEnd() && it->size == now.size && it->modified == now.modified &&
         it->number == now.number)
         return;
     toldFaults().insert(file, now);
@@ -92,6 +98,10 @@ void showUnrepairedOnce(const QString& path, const vb::Error& e)
 }
 
 }  // namespace
+
+QuietRepeatedFaults::QuietRepeatedFaults() { ++quietDepth(); }
+
+QuietRepeatedFaults::~QuietRepeatedFaults() { --quietDepth(); }
 
 bool OfferConversion(const QString& path)
 {

@@ -18,10 +18,24 @@ namespace DAV_EVI {
 
 // Opens the file exclusively into the slot: -1 when it is open there; 0 when not,
 // after the fatal-error box showed the engine's error (the slot keeps what it held).
-// A damaged or unrecognised file that the repair could not mend is shown once for
-// the file as it stands: opened again unchanged, it gives 0 without a new box.
+// A damaged or unrecognised file that the repair could not mend is shown each time
+// the user's act opens it; within the program's own reads (QuietRepeatedFaults) an
+// unchanged file told of before gives 0 without a new box.
 // The third argument of some callers is accepted and not used.
 int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant& unused = vb::Variant());
+
+// While one stands, the reads the program does of its own accord (the start, which
+// reads some files again and again; a window's activation) say a damaged file's fault
+// once for the file as it stands, however often they open it. Outside, every open a
+// user's act asks for says it: "told once" is for the repeats of one such read, never
+// for the user's next act.
+class QuietRepeatedFaults {
+public:
+    QuietRepeatedFaults();
+    ~QuietRepeatedFaults();
+    QuietRepeatedFaults(const QuietRepeatedFaults&) = delete;
+    QuietRepeatedFaults& operator=(const QuietRepeatedFaults&) = delete;
+};
 
 // A file of the old Windows engine: asks whether to convert it into the system's
 // own file (the old one kept as <name>.old) and does so. True when the file at path

@@ -2,6 +2,7 @@
 
 #include "kit/field_guard.h"
 
+#include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 
 #include <QCloseEvent>
@@ -33,11 +34,53 @@ void CloseHostedWindowIf(QCloseEvent* event, bool& closed, const std::function<b
     CloseHostedWindow(event, closed, keep);
 }
 
+namespace {
+
+// What a question "…を保存しますか？" asks to save.
+QString savedThingOf(const QString& question)
+{
+    const QString asked = QStringLiteral("を保存しますか？");
+    const QString what = question.endsWith(asked) ? question.left(question.size() - asked.size()).trimmed() : QString();
+    return what.isEmpty() ? QStringLiteral("変更した内容") : what;
+}
+
+}  // namespace
+
+namespace {
+
+// After a save its file refused: whether the user goes on without it.
+bool leaveUnsaved(const QString& what)
+{
+    const vb::Error cause = jet::LastFileFault();
+    const QString question = what + QStringLiteral("を保存できません。\r\n\r\nｴﾗｰ番号：") +
+                             QString::number(cause.number()) + QStringLiteral("\r\nｴﾗｰ原因：") + cause.description() +
+                             QStringLiteral("\r\n\r\n") + what +
+                             (ProgramEnding() ? QStringLiteral("を保存しないで終了しますか？")
+                                              : QStringLiteral("を保存しないで続けますか？（変更は失われます）"));
+    return ui::MsgBox(question, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) == ui::vbYes;
+}
+
+}  // namespace
+
+bool SaveOrLeaveUnsaved(const QString& what, const std::function<bool()>& save)
+{
+    const unsigned long long faults = jet::FileFaultCount();
+    if (save()) return true;
+    return jet::FileFaultCount() != faults && leaveUnsaved(what);
+}
+
+bool SaveOnLeaving(const QString& what, const std::function<bool()>& save)
+{
+    const unsigned long long faults = jet::FileFaultCount();
+    if (save()) return true;
+    return jet::FileFaultCount() == faults || leaveUnsaved(what);
+}
+
 bool AskToSaveBeforeLeaving(const QString& question, const std::function<bool()>& save)
 {
     const bool ending = ProgramEnding();
     const int answer = ui::MsgBox(question, (ending ? ui::vbYesNo : ui::vbYesNoCancel) | ui::vbQuestion);
-    if (answer == ui::vbYes) return save();
+    if (answer == ui::vbYes) return SaveOrLeaveUnsaved(savedThingOf(question), save);
     return answer == ui::vbNo;
 }
 

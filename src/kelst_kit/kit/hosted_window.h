@@ -37,13 +37,27 @@ void CloseHostedWindowIf(QCloseEvent* event, bool& closed, const std::function<b
 
 // The question before leaving unsaved changes: はい saves, いいえ throws the changes
 // away, キャンセル goes back to the window. True when the window may go on (saved, or
-// thrown away); a save that failed or was refused keeps the window (and calls off the
-// program's end). While the program ends only はい and いいえ are offered: the user
-// asked to end it.
+// thrown away); a save refused for what the window holds keeps the window (and calls
+// off the program's end). A save its file refused goes as SaveOrLeaveUnsaved says.
+// While the program ends only はい and いいえ are offered: the user asked to end it.
 bool AskToSaveBeforeLeaving(const QString& question, const std::function<bool()>& save);
 // The same for a window with guarded fields (kit/field_guard.h): はい saves only when
 // the window's fields hold nothing it must not act on; else the box of the field is
 // said and the window stays.
 bool AskToSaveBeforeLeaving(QWidget* window, const QString& question, const std::function<bool()>& save);
+
+// A save before leaving what (a record, a table, the window; "…を保存しますか？" names
+// it): true when it may be left. A save refused because its file cannot be opened or
+// written (damaged past repair, read-only, no room on the disk, held elsewhere: a file
+// fault of the database layer, jet::FileFaultCount) never holds the user, who cannot
+// put the file right from the window: the save has said the cause, and the user is
+// asked, naming the cause again, whether to go on without saving what; はい leaves it
+// unsaved (so also at the program's end), いいえ stays. Asked each time the user
+// leaves. Any other refusal keeps the window as before.
+bool SaveOrLeaveUnsaved(const QString& what, const std::function<bool()>& save);
+// The same for a window that saves at every close and goes whatever else its save
+// answers (it says its own refusals): only a save its file refused asks, and いいえ
+// keeps the window.
+bool SaveOnLeaving(const QString& what, const std::function<bool()>& save);
 
 }  // namespace app

@@ -1,7 +1,8 @@
 // Opening, creating and compacting database files; table definitions, action
 // queries and transactions. Beside this file: connection.cpp (statements and the
 // catalogue of one open file), linked_tables.cpp, errors.cpp (SQLite's failures as
-// the engine's error numbers), binding.cpp (values in and out), sql.cpp (the old
+// the engine's error numbers), file_conditions.cpp (files made read-only or full
+// for tests), binding.cpp (values in and out), sql.cpp (the old
 // dialect), recordset.cpp and extensions.cpp (collation and functions).
 //
 // database_notes: what the layer keeps true.
@@ -14,7 +15,8 @@
 // - Locking. An exclusive open sets locking_mode=EXCLUSIVE, WAL and
 //   synchronous=NORMAL and takes the lock at once (BEGIN EXCLUSIVE; COMMIT), with a
 //   busy timeout of 0: another program meets 3045 at once instead of waiting. A
-//   read-only open takes no lock of its own. No file held here is read through a
+//   read-only open takes no lock of its own, nor does an open of a file the system
+//   will not let us write (it is read, and a write names it read-only). No file held here is read through a
 //   second descriptor (HasForeignSignature, links): POSIX locks belong to the
 //   process and would go with the first descriptor closed.
 // - Linked tables are this connection's own temporary views. A file not held here
@@ -214,7 +216,8 @@ void requireDatabaseHeader(const QString& p, const QString& shown)
     if (f.open(QIODevice::ReadOnly))
         head = f.read(16);
     if (head != QByteArray("SQLite format 3\0", 16))
-        raise(err::UnrecognizedFormat, QStringLiteral("'%1': データベースの形式を認識できません。").arg(shown));
+        raiseFileFault(err::UnrecognizedFormat,
+                       QStringLiteral("'%1': データベースの形式を認識できません。").arg(shown));
 }
 
 bool IsOpenHere(const QString& path)
@@ -287,11 +290,15 @@ DatabasePtr OpenDatabase(const QString& path, bool exclusive, bool readOnly, con
     // Absolute, so that the name is never taken for a URI (links attach by URI).
     const QByteArray u = QFileInfo(p).absoluteFilePath().toUtf8();
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
-    int rc = sqlite3_open_v2(u.constData(), &c->db, flags, nullptr);
+    int rc = sqlite3_open_v2(u.constData(), &c->db, flags, fileLayerName());
     if (rc != SQLITE_OK)
         raiseSqlite(c->db, rc, path);
     sqlite3_extended_result_codes(c->db, 1);
-    if (readOnly) {
+    // A file the system lets us read but not write (its write permission taken away,
+    // made immutable, on a read-only medium) opens for reading: it is read as any
+    // other, and what would write into it fails naming it read-only. Neither the log
+    // mode nor the lock can be set on it, so it is opened as a read-only open is.
+    if (readOnly || sqlite3_db_readonly(c->db, "main") == 1) {
         sqlite3_busy_timeout(c->db, 0);
         registerExtensions(c->db);
     } else {
@@ -312,9 +319,9 @@ DatabasePtr CreateDatabase(const QString& path, const QString& locale)
     auto c = std::make_shared<Connection>();
     c->path = path;
     const QByteArray u = QFileInfo(p).absoluteFilePath().toUtf8();
-    int rc =
-        sqlite3_open_v2(u.constData(), &c->db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+    int rc = sqlite3_open_v2(u.constData(), &c->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                             fileLayerName());
     if (rc != SQLITE_OK) {
         QFile::remove(p);
         raiseSqlite(c->db, rc, path);
@@ -354,7 +361,7 @@ void CompactDatabase(const QString& src, const QString& dst)
         Connection c;
         c.path = src;
         const QByteArray u = s.toUtf8();
-        int rc = sqlite3_open_v2(u.constData(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        int rc = sqlite3_open_v2(u.constData(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, fileLayerName());
         if (rc != SQLITE_OK)
             raiseSqlite(c.db, rc, src);
         sqlite3_extended_result_codes(c.db, 1);
@@ -374,7 +381,7 @@ void CompactDatabase(const QString& src, const QString& dst)
     try {
         Connection c;
         const QByteArray u = d.toUtf8();
-        int rc = sqlite3_open_v2(u.constData(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        int rc = sqlite3_open_v2(u.constData(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, fileLayerName());
         if (rc != SQLITE_OK)
             raiseSqlite(c.db, rc, dst);
         applyPragmas(c, true);

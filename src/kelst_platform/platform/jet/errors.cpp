@@ -3,6 +3,8 @@
 
 #include "platform/jet/jet_internal.h"
 
+#include <QDir>
+
 namespace jet {
 
 void raise(long number, const QString& description)
@@ -60,14 +62,34 @@ long mapSqliteError(sqlite3* db, int rc, QString* description)
             "データベースを開けません。アプリケーションで認識できないデータベースであるか、またはファイルが破損しています。"));
         return err::NotADatabase;
     case SQLITE_NOTADB: set(QStringLiteral("データベースの形式を認識できません。")); return err::UnrecognizedFormat;
-    case SQLITE_CANTOPEN: set(QStringLiteral("ファイルを開けません。")); return err::CannotOpenFile;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        set(QStringLiteral("ファイルを開けません。ファイルへのアクセス権がないか、ファイルの場所が正しくありません。"));
+        return err::CannotOpenFile;
     case SQLITE_READONLY:
-    case SQLITE_PERM: set(QStringLiteral("データベースは読み取り専用です。")); return 3051;
-    case SQLITE_FULL: set(QStringLiteral("ディスクがいっぱいです。")); return 3035;
+        set(QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
+        return err::NotUpdatable;
+    case SQLITE_FULL: set(QStringLiteral("ディスクの空き容量が不足しています。")); return err::DiskFull;
+    case SQLITE_IOERR:
+        switch (rc) {
+        case SQLITE_IOERR_NOMEM: set(QStringLiteral("メモリが不足しています。")); return err::OutOfMemory;
+        case SQLITE_IOERR_LOCK:
+        case SQLITE_IOERR_RDLOCK:
+        case SQLITE_IOERR_UNLOCK:
+        case SQLITE_IOERR_CHECKRESERVEDLOCK:
+            set(QStringLiteral("ファイルをロックできません。"));
+            return err::CannotLock;
+        default: set(QStringLiteral("ディスクまたはネットワーク エラーです。")); return err::DiskOrNetwork;
+        }
+    case SQLITE_NOMEM: set(QStringLiteral("メモリが不足しています。")); return err::OutOfMemory;
     case SQLITE_TOOBIG:
         set(QStringLiteral("フィールドのサイズが小さすぎるため、入力しようとしたデータを格納できません。"));
         return err::FieldTooSmall;
-    default: break;
+    case SQLITE_ERROR: break;
+    default:
+        // The engine's own words are English: its number stands for them.
+        set(QStringLiteral("予約済みエラー (%1) です。このエラーに関するメッセージはありません。").arg(rc));
+        return err::Reserved;
     }
     if (msg.contains("no such table")) {
         set(QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。")
@@ -90,13 +112,73 @@ long mapSqliteError(sqlite3* db, int rc, QString* description)
     return err::SyntaxError;
 }
 
+namespace {
+
+// What a file fault of this thread was last, and how many there were.
+struct FileFaults {
+    unsigned long long count = 0;
+    vb::Error last{0, QString()};
+};
+
+FileFaults& fileFaults()
+{
+    thread_local FileFaults faults;
+    return faults;
+}
+
+// Failures of the file itself rather than of what was asked of it.
+bool isFileFault(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_FULL:
+    case SQLITE_IOERR: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+unsigned long long FileFaultCount()
+{
+    return fileFaults().count;
+}
+
+vb::Error LastFileFault()
+{
+    return fileFaults().last;
+}
+
+void raiseFileFault(long number, const QString& description)
+{
+    FileFaults& faults = fileFaults();
+    ++faults.count;
+    faults.last = vb::Error(number, description);
+    raise(number, description);
+}
+
 void raiseSqlite(sqlite3* db, int rc, const QString& context)
 {
     QString d;
     long n = mapSqliteError(db, rc, &d);
-    if (!context.isEmpty() &&
-        (n == err::NotADatabase || n == err::UnrecognizedFormat || n == err::FileInUse || n == err::CannotOpenFile))
-        d = QStringLiteral("'%1': %2").arg(context, d);
-    raise(n, d);
+    if (!isFileFault(rc))
+        raise(n, d);
+    // The file is named: the user must know which of the program's files failed. A
+    // statement's failure names the connection's file.
+    QString file = context;
+    if (file.isEmpty() && db) {
+        const char* name = sqlite3_db_filename(db, "main");
+        if (name && *name)
+            file = QDir::toNativeSeparators(QString::fromUtf8(name));
+    }
+    if (!file.isEmpty())
+        d = QStringLiteral("'%1': %2").arg(file, d);
+    raiseFileFault(n, d);
 }
 }  // namespace jet

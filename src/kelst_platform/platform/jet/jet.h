@@ -70,11 +70,24 @@ constexpr long DuplicateName = 3191;  // a field or index defined twice
 constexpr long TableExists = 3010;
 constexpr long UnrecognizedFormat = 3343;
 constexpr long OperationNotSupported = 3251;
-constexpr long NotUpdatable = 3027;
+constexpr long NotUpdatable = 3027;  // a read-only file, or a recordset that cannot change
+constexpr long DiskFull = 3026;
+constexpr long DiskOrNetwork = 3043;  // the system could not read or write the file
+constexpr long CannotLock = 3050;
+constexpr long OutOfMemory = 7;
+constexpr long Reserved = 3000;  // an engine failure without a message of its own
 constexpr long ObjectClosed = 3420;
 constexpr long IndexNotFound = 3015;
 constexpr long NoIndexSet = 3019;
 }  // namespace err
+
+// The failures that say a file itself cannot be opened, read or written (damaged or
+// unrecognised, read-only, no room on its disk, an error of the disk, held by another
+// program, not to be opened): every one raised is counted, and the last is kept, so
+// that a caller can tell a save the file refused from one refused for what it held.
+unsigned long long FileFaultCount();
+// The last of them; number 0 before the first.
+vb::Error LastFileFault();
 
 // The comparison key of a table, field or index name.
 QString FoldName(const QString& name);

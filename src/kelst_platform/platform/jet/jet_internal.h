@@ -92,6 +92,8 @@ struct StmtGuard {
 
 [[noreturn]] void raise(long number, const QString& description);
 // Turns an SQLite failure into the engine's error and throws it.
+// Throws a failure of the file itself (counted for FileFaultCount).
+[[noreturn]] void raiseFileFault(long number, const QString& description);
 [[noreturn]] void raiseSqlite(sqlite3* db, int rc, const QString& context = QString());
 long mapSqliteError(sqlite3* db, int rc, QString* description);
 
@@ -128,6 +130,9 @@ void registerExtensions(sqlite3* db);
 std::shared_ptr<Connection> findOpen(const QString& key);
 // The key open connections are registered by: the canonical path of a file.
 QString canonicalKey(const QString& path);
+// The file layer to open a database file with: nullptr (the system's own) unless a
+// test set file conditions (open_observer.h).
+const char* fileLayerName();
 // Refuses (3343) a file that does not begin as an SQLite file.
 void requireDatabaseHeader(const QString& p, const QString& shown);
 
