@@ -76,7 +76,6 @@ TEST(SiteNumberCells, Layouts)
     const QString longText = QStringLiteral("あいうえおかきくけこさし");  // 24 bytes
     struct Case {
         const char* label;
-        int layout;  // 0 cell, 1 rank, 2 block
         QString text;
         double first, second;
         std::int16_t centre;
@@ -84,7 +83,6 @@ TEST(SiteNumberCells, Layouts)
     };
     const std::vector<Case> cases = {
         {"all three",
-         0,
          QStringLiteral("中央"),
          12,
          3,
@@ -92,12 +90,11 @@ TEST(SiteNumberCells, Layouts)
          {{x, y + 250, 3500, A::Left, "中央"},
           {x, y + 650, 1000, A::Right, "12"},
           {x + 1000, y + 650, 1300, A::Right, " － 3"}}},
-        {"second alone", 0, QString(), 0, 45, 0, {{x, y + 500, 3500, A::Left, "４５"}}},
-        {"text alone centred", 0, QStringLiteral("中央"), 0, 0, -1, {{x, y + 500, 3500, A::Left, "中央"}}},
-        {"text alone", 0, QStringLiteral("中央"), 0, 0, 0, {{x, y + 250, 3500, A::Left, "中央"}}},
-        {"long text alone", 0, longText, 0, 0, 0, {{x, y + 250, 3500, A::Left, "あいうえおかきくけこ\r\nさし"}}},
+        {"second alone", QString(), 0, 45, 0, {{x, y + 500, 3500, A::Left, "４５"}}},
+        {"text alone centred", QStringLiteral("中央"), 0, 0, -1, {{x, y + 500, 3500, A::Left, "中央"}}},
+        {"text alone", QStringLiteral("中央"), 0, 0, 0, {{x, y + 250, 3500, A::Left, "中央"}}},
+        {"long text alone", longText, 0, 0, 0, {{x, y + 250, 3500, A::Left, "あいうえおかきくけこ\r\nさし"}}},
         {"long text with numbers",
-         0,
          longText,
          7,
          8,
@@ -106,40 +103,15 @@ TEST(SiteNumberCells, Layouts)
           {x, y + 650, 1000, A::Right, "7"},
           {x + 1000, y + 650, 1300, A::Right, " － 8"}}},
         {"text and first",
-         0,
          QStringLiteral("中央"),
          12,
          0,
          -1,
          {{x, y + 250, 3500, A::Left, "中央"}, {x, y + 650, 1000, A::Right, "12"}}},
-        {"rank all three",
-         1,
-         QStringLiteral("中央"),
-         12,
-         3,
-         0,
-         {{x, y + 150, 3500, A::Left, "中央"},
-          {x, y + 500, 1200, A::Right, "12"},
-          {x + 1200, y + 500, 1400, A::Right, " － 3"}}},
-        {"rank second alone", 1, QString(), 0, 45, 0, {{x, y + 300, 3500, A::Left, "４５"}}},
-        {"rank text alone", 1, QStringLiteral("中央"), 0, 0, 0, {{x, y + 250, 3500, A::Left, "中央"}}},
-        // The number takes the second line: the long text keeps to the first.
-        {"rank long",
-         1,
-         longText,
-         0,
-         9,
-         0,
-         {{x, y + 150, 3700, A::Left, "あいうえおかきくけこさし"}, {x + 1200, y + 500, 1400, A::Right, " － 9"}}},
-        {"block text alone", 2, QStringLiteral("中央"), 0, 0, 0, {{x, y + 300, 3500, A::Left, "中央"}}},
-        {"block long", 2, longText, 0, 0, 0, {{x, y + 150, 3700, A::Left, "あいうえおかきくけこ\r\nさし"}}},
     };
     for (const Case& c : cases) {
         auto form = report::Form::fromJson("{}");
-        if (c.layout == 0)
-            kl_print::PrintSiteNumberCell(*form, x, y, c.text, c.first, c.second, vb::Variant(), c.centre);
-        else if (c.layout == 1) kl_print::PrintSiteNumberCellRank(*form, x, y, c.text, c.first, c.second);
-        else kl_print::PrintSiteNumberCellBlock(*form, x, y, c.text, c.first, c.second);
+        kl_print::PrintSiteNumberCell(*form, x, y, c.text, c.first, c.second, vb::Variant(), c.centre);
         expectDrawn(*form, c.expected, c.label);
     }
 }
@@ -163,16 +135,12 @@ TEST(SiteNumberCells, LongTextSplitsAtWholeCharacter)
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);
-        for (int layout = 0; layout < 3; ++layout) {
-            auto form = report::Form::fromJson("{}");
-            if (layout == 0) kl_print::PrintSiteNumberCell(*form, 0, 0, text, 0, 0, vb::Variant(), 0);
-            else if (layout == 1) kl_print::PrintSiteNumberCellRank(*form, 0, 0, text, 0, 0);
-            else kl_print::PrintSiteNumberCellBlock(*form, 0, 0, text, 0, 0);
-            ASSERT_EQ(form->drawnTexts().size(), 1u) << c.text;
-            EXPECT_EQ(form->drawnTexts()[0].text,
-                      QString::fromUtf8(c.line1) + QStringLiteral("\r\n") + QString::fromUtf8(c.line2))
-                << c.text << " layout " << layout;
-        }
+        auto form = report::Form::fromJson("{}");
+        kl_print::PrintSiteNumberCell(*form, 0, 0, text, 0, 0, vb::Variant(), 0);
+        ASSERT_EQ(form->drawnTexts().size(), 1u) << c.text;
+        EXPECT_EQ(form->drawnTexts()[0].text,
+                  QString::fromUtf8(c.line1) + QStringLiteral("\r\n") + QString::fromUtf8(c.line2))
+            << c.text;
     }
 }
 

@@ -246,6 +246,18 @@ int LinesHoldingAlone(const PageFit& fit, const QString& part)
     return alone;
 }
 
+QStringList LinesRunningIntoNumber(const PageFit& fit, const QString& siteText, const QString& number)
+{
+    // Half-width blanks do not part them; a line or a full-width blank does.
+    auto bare = [](QString s) { return s.remove(u' '); };
+    const QString meeting = bare(siteText).right(1) + bare(number);
+    QStringList out;
+    for (const FittedText& t : fit.texts)
+        for (const QString& line : t.lines)
+            if (bare(line).contains(meeting)) out << line;
+    return out;
+}
+
 bool PrintsWholeText(const PageFit& fit, const QString& text)
 {
     auto bare = [](QString s) { return s.remove(u' ').remove(QChar(0x3000)); };

@@ -57,6 +57,12 @@ bool PrintsWhole(const PageFit& fit, const QString& part);
 // it. -1 when a line holds it together with something else.
 int LinesHoldingAlone(const PageFit& fit, const QString& part);
 
+// The drawn lines of the page on which a site's text runs on into its number, half-width
+// blanks aside ("天満－１２12－999999" reads as lot 1212): the text's last character
+// straight before the number's first. Empty when the number stands apart everywhere:
+// on a line of its own, or after a full-width blank in a cell of one line.
+QStringList LinesRunningIntoNumber(const PageFit& fit, const QString& siteText, const QString& number);
+
 // True when the page shows the text whole, blanks aside: one text of the page holds it,
 // broken into lines or not, or the lines of texts drawn one after another do (a cell
 // whose report sets its lines itself), and none of it is lost to "…".

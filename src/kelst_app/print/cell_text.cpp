@@ -155,6 +155,13 @@ QStringList BreakCellText(const CellText& cell, const report::Lettering& font, i
     }
     if (lines.size() <= maxLines) return lines;
 
+    // A cell of one line keeps an end of its own line apart from the text by a full-width
+    // blank: the text gives way to it, never run on into it.
+    if (t.endOnOwnLine && maxLines == 1) {
+        const QString apart = QString(QChar(0x3000)) + t.end;
+        if (holds(t.text + apart)) return {t.text + apart};
+        return BreakCellText(CellText{t.text, apart}, font, width, 1);
+    }
     // Too few lines: those before the last as broken, the last with what it holds of the
     // rest of the text before "…" and the end (an end of its own line after it).
     if (t.endOnOwnLine && maxLines >= 2) {
@@ -194,19 +201,26 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
     // A drawn text on its own line starts at its own x where it has one.
     auto ownX = [&](const StackedText& s) { return s.x > cell.x ? s.x : cell.x; };
     auto ownWidth = [&](const StackedText& s) { return cell.x + cell.width - ownX(s); };
+    auto apart = [](const CellText& t) { return t.endOnOwnLine && !t.end.isEmpty() && !t.text.isEmpty(); };
+    const bool twoLines =
+        cell.height <= 0 || linesRoom(cell.height, report::kFloorHeight, stackPitch(report::kFloorHeight)) >= 2;
+    // The text of its own line: an end on its own line a full-width blank after the text.
+    auto oneLine = [&](const CellText& t) { return apart(t) ? t.text + QChar(0x3000) + t.end : t.whole(); };
 
     // Each on its own line where that holds it: an item by its own box, a drawn text by
     // the cell, whose height its line keeps to.
     const bool ownLines = std::all_of(texts.begin(), texts.end(), [&](const StackedText& s) {
+        // An end on its own line shares the text's line only in a cell of one line.
+        if (apart(s.text) && twoLines) return false;
         if (s.item.isEmpty() && cell.height > 0 && (s.y < cell.top || s.y + s.letterHeight > cell.top + cell.height))
             return false;
         if (!s.item.isEmpty()) {
             const report::Item* it = form.item(s.item);
-            if (it) return HoldsOnOneLine(s.text.whole(), it->box.font, it->box.w);
+            if (it) return HoldsOnOneLine(oneLine(s.text), it->box.font, it->box.w);
         }
         report::Lettering l = own(s);
         if (rule == OneLine::Smaller && l.height > report::kFloorHeight) l = LetteringAtHeight(l, report::kFloorHeight);
-        return HoldsOnOneLine(s.text.whole(), l, ownWidth(s));
+        return HoldsOnOneLine(oneLine(s.text), l, ownWidth(s));
     });
     auto setItem = [&](const StackedText& s, const QString& value) {
         if (report::Item* it = form.item(s.item)) {
@@ -216,8 +230,8 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
     };
     if (ownLines) {
         for (const StackedText& s : texts) {
-            if (!s.item.isEmpty()) setItem(s, s.text.whole());
-            else drawLine(form, own(s), ownX(s), s.y, ownWidth(s), s.text.whole());
+            if (!s.item.isEmpty()) setItem(s, oneLine(s.text));
+            else drawLine(form, own(s), ownX(s), s.y, ownWidth(s), oneLine(s.text));
         }
         form.setFont(saved.width, saved.height, saved.name);
         return;

@@ -36,8 +36,10 @@ report::Lettering LetteringAtHeight(const report::Lettering& font, int height);
 // The lines of a cell text at the width in the lettering, each held by its narrowest
 // setting: one line while that holds the whole; otherwise the text broken as Japanese
 // is set, the end joined to its last line where that holds it and on a line of its own
-// where not (always, for an end on its own line). Where more than maxLines lines are needed, the last line given holds what
-// it can of the rest of the text, "…" and the end: the end is never broken nor cut.
+// where not (always, for an end on its own line, but in a cell of one line, where a
+// full-width blank keeps it apart from the text). Where more than maxLines lines are
+// needed, the last line given holds what it can of the rest of the text, "…" and the
+// end: the end is never broken nor cut.
 QStringList BreakCellText(const CellText& text, const report::Lettering& font, int width, int maxLines = INT_MAX);
 
 // The lines of one text and the one lettering they are all set in.

@@ -55,10 +55,8 @@ struct CellLayout {
 };
 
 // A site cell of a list row has the height over its numbers for a second line of text
-// at the floor; the rank and block cells have one line there.
+// at the floor.
 constexpr CellLayout kCell{250, 250, 500, 650, 1000, 2300, 500, 3500, 40};
-constexpr CellLayout kRank{150, 250, 250, 500, 1200, 2600, 300, 3700, -1};
-constexpr CellLayout kBlock{150, 300, 300, 500, 1200, 2600, 300, 3700, -1};
 
 // The lowest horizontal rule of the page at or above y that runs over part of the
 // columns left to right; INT_MIN when there is none.
@@ -420,14 +418,18 @@ void PrintSiteNumberCell(report::Form& form, double x, double y, const QString& 
     drawCell(form, kCell, x, y, text, first, second, centreFlag == -1);
 }
 
-void PrintSiteNumberCellRank(report::Form& form, double x, double y, const QString& text, double first, double second)
+MduPrint_V7::CellText SiteNumberText(const QString& text, const QString& printed)
 {
-    drawCell(form, kRank, x, y, text, first, second, false);
+    const QString t = vb::RTrim(text);
+    if (t.isEmpty() || !printed.startsWith(t)) return {QString(), printed};
+    QString number = printed.mid(t.size());
+    if (number.startsWith(QStringLiteral("\r\n"))) number.remove(0, 2);
+    return {t, number, !vb::Trim(number).isEmpty()};
 }
 
-void PrintSiteNumberCellBlock(report::Form& form, double x, double y, const QString& text, double first, double second)
+MduPrint_V7::CellText SiteNumberText(const QString& text, double first, double second)
 {
-    drawCell(form, kBlock, x, y, text, first, second, false);
+    return SiteNumberText(text, FormatSiteNumber(nullptr, text, first, second));
 }
 
 }  // namespace kl_print
