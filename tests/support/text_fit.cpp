@@ -25,6 +25,20 @@ void collect(void* context, const report::TextBox& text, const report::TextBox& 
     static_cast<std::vector<Seen>*>(context)->push_back(Seen{&text, fitted, layout});
 }
 
+// A site's or lot's text ends in full-width digits ("天満－１２"), the numbers the reports
+// print after it are half-width ("12－999999"): the two straight after each other, half-
+// width blanks aside, read as one number ("１２12" as lot 1212).
+bool runsIntoNumber(const QString& line)
+{
+    QChar before;
+    for (const QChar c : line) {
+        if (c == u' ') continue;
+        if (before >= QChar(0xFF10) && before <= QChar(0xFF19) && c >= u'0' && c <= u'9') return true;
+        before = c;
+    }
+    return false;
+}
+
 QString shown(const QString& text) { return text.size() > 24 ? text.left(24) + QStringLiteral("...") : text; }
 
 }  // namespace
@@ -125,6 +139,9 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
                     fit.faults << what + QStringLiteral(": line \"%1\" crosses the rule at %2")
                                              .arg(shown(l.lines[i]))
                                              .arg(rule.x);
+            if (runsIntoNumber(l.lines[i]))
+                fit.faults << what + QStringLiteral(": line \"%1\" runs a text's digit into a number")
+                                         .arg(shown(l.lines[i]));
             inks.push_back(Ink{r, n});
             f.lineRects.push_back(r);
             f.lineFonts.push_back(lf);
@@ -210,10 +227,9 @@ QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit)
         if (below > 1e8) continue;
         if (above < -1e8) above = top - 10;
         const int lines = static_cast<int>(t.lineRects.size());
-        // A text whose lines fill a box of several lines has had the cell its form gives
-        // it: the margins the form keeps around that box are not room for another line.
+        // The room is the row's, whatever box the form or the report gave the text: lines
+        // that fill a box leaving room in its row could have taken that room.
         const double used = bottom - top;
-        if (lines >= 2 && t.box.height() > 0 && used + floorPitch > t.box.height()) continue;
         // The room less a hair clear of the rules, against one more line at the floor.
         const double needed = floor + floorPitch * lines + 40;
         if (below - above >= needed)

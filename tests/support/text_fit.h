@@ -27,8 +27,9 @@ struct FittedText {
 };
 
 // Paints the page and returns, for every text on it, what was done to it; faults
-// get one line each: a text out of its box or the paper, over another text, or set
-// below the floor. mayBeCut says which texts may lose their end to "…" (by default
+// get one line each: a text out of its box or the paper, over another text, set below
+// the floor, or a line on which a text's full-width digit runs on into a half-width
+// number ("天満－１２12－999999": a site's text into its number, read as lot 1212). mayBeCut says which texts may lose their end to "…" (by default
 // none: a fixed text of the form never may); none may keep nothing but "…".
 struct PageFit {
     std::vector<FittedText> texts;
@@ -44,8 +45,9 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
 // report) although their cell had room for another line: between the rules above and
 // below the text (its own first line where nothing stands above it), clear of every
 // other text of its column, there is height for one more line of the smallest lettering
-// (6 pt, lines 1.08 of it apart). A text whose lines fill a box of several lines (its
-// form's or the one its report grew) has had its cell. One line each.
+// (6 pt, lines 1.08 of it apart). The room is the row's, not the box's the form or the
+// report gave the text: a text filling a box of several lines in a taller row has not
+// had its cell. One line each.
 QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit);
 
 // True when one drawn line of the page holds the part whole (a site's or a lot's

@@ -101,7 +101,9 @@ QStringList breakAt(const CellText& t, const report::Lettering& font, int width)
 OneWidthLines LinesInOneWidth(const CellText& cell, const report::Lettering& font, int width, const QStringList& lines)
 {
     if (lines.size() <= 1 || width <= 0) return {lines, font};
-    const CellText t{withoutBreaks(cell.text), withoutBreaks(cell.end), cell.endOnOwnLine && !cell.end.isEmpty()};
+    CellText t{withoutBreaks(cell.text), withoutBreaks(cell.end), cell.endOnOwnLine && !cell.end.isEmpty()};
+    // An end its cell had no line for stands after a full-width blank, as it was broken.
+    if (t.endOnOwnLine && lines.join(QString()) == EndAfterBlank(t).whole()) t = EndAfterBlank(t);
     const report::Lettering narrowest = narrowestOf(font);
     // A text that gave way to its cell fills its lines in the narrowest lettering.
     if (lines.join(QString()) != t.whole()) return {lines, narrowest};
@@ -115,6 +117,13 @@ OneWidthLines LinesInOneWidth(const CellText& cell, const report::Lettering& fon
             return {again, l};
     }
     return {lines, narrowest};
+}
+
+CellText EndAfterBlank(const CellText& t)
+{
+    if (t.end.isEmpty() || t.text.isEmpty()) return CellText{t.text, t.end, false};
+    if (!t.endOnOwnLine) return t;
+    return CellText{t.text, QString(QChar(0x3000)) + t.end, false};
 }
 
 bool HoldsOnOneLine(const QString& text, const report::Lettering& font, int width)
@@ -155,21 +164,20 @@ QStringList BreakCellText(const CellText& cell, const report::Lettering& font, i
     }
     if (lines.size() <= maxLines) return lines;
 
-    // A cell of one line keeps an end of its own line apart from the text by a full-width
-    // blank: the text gives way to it, never run on into it.
-    if (t.endOnOwnLine && maxLines == 1) {
-        const QString apart = QString(QChar(0x3000)) + t.end;
-        if (holds(t.text + apart)) return {t.text + apart};
-        return BreakCellText(CellText{t.text, apart}, font, width, 1);
-    }
-    // Too few lines: those before the last as broken, the last with what it holds of the
-    // rest of the text before "…" and the end (an end of its own line after it).
-    if (t.endOnOwnLine && maxLines >= 2) {
-        // The text alone needs more lines than are left above the end: it is cut.
+    if (t.endOnOwnLine) {
+        // A cell short of a line for an end of its own line keeps it apart from the text by
+        // a full-width blank on the text's last line where that keeps the text whole (and
+        // in a cell of one line): never run on into it.
+        const CellText joined = EndAfterBlank(t);
+        if (maxLines == 1 || BreakCellText(joined, font, width).size() <= maxLines)
+            return BreakCellText(joined, font, width, maxLines);
+        // The text gives way in any case: the end keeps its own line under what is left.
         QStringList out = BreakCellText(CellText{t.text, QString()}, font, width, maxLines - 1);
         out << t.end;
         return out;
     }
+    // Too few lines: those before the last as broken, the last with what it holds of the
+    // rest of the text before "…" and the end.
     QStringList out = lines.mid(0, maxLines - 1);
     const qsizetype used = std::accumulate(out.begin(), out.end(), qsizetype(0),
                                            [](qsizetype n, const QString& l) { return n + l.size(); });
@@ -257,6 +265,31 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
         if (total <= room) {
             placed = true;
             break;
+        }
+    }
+    if (!placed) {
+        // Too few lines for every end on its own line even at the floor: the texts keep
+        // their ends after a full-width blank, from the last text up, as far as that
+        // gives each text the lines it needs, at the largest lettering that does.
+        for (int h : heightsFrom(base.height)) {
+            f = LetteringAtHeight(base, h);
+            const int room = linesRoom(cell.height, h, stackPitch(h));
+            int total = 0;
+            for (int i = 0; i < n; ++i) {
+                lines[size_t(i)] = BreakCellText(texts[size_t(i)].text, f, cell.width);
+                total += static_cast<int>(lines[size_t(i)].size());
+            }
+            for (int i = n - 1; i >= 0 && total > room; --i) {
+                const CellText& t = texts[size_t(i)].text;
+                if (!apart(t)) continue;
+                QStringList joined = BreakCellText(EndAfterBlank(t), f, cell.width);
+                total -= static_cast<int>(lines[size_t(i)].size() - joined.size());
+                lines[size_t(i)] = std::move(joined);
+            }
+            if (total <= room) {
+                placed = true;
+                break;
+            }
         }
     }
     if (!placed) {

@@ -25,6 +25,10 @@ struct CellText {
     QString whole() const { return text + end; }
 };
 
+// The text with its end of its own line (if any) after a full-width blank on the
+// text's last line instead: how a cell short of a line for that end keeps it apart.
+CellText EndAfterBlank(const CellText& t);
+
 // True when the text holds one line of the width in the narrowest lettering a fitted
 // line is set in (the lettering's own height kept).
 bool HoldsOnOneLine(const QString& text, const report::Lettering& font, int width);
@@ -36,8 +40,8 @@ report::Lettering LetteringAtHeight(const report::Lettering& font, int height);
 // The lines of a cell text at the width in the lettering, each held by its narrowest
 // setting: one line while that holds the whole; otherwise the text broken as Japanese
 // is set, the end joined to its last line where that holds it and on a line of its own
-// where not (always, for an end on its own line, but in a cell of one line, where a
-// full-width blank keeps it apart from the text). Where more than maxLines lines are
+// where not (always, for an end on its own line, but in a cell short of a line for it,
+// where a full-width blank on the text's last line keeps it apart from the text). Where more than maxLines lines are
 // needed, the last line given holds what it can of the rest of the text, "…" and the
 // end: the end is never broken nor cut.
 QStringList BreakCellText(const CellText& text, const report::Lettering& font, int width, int maxLines = INT_MAX);
