@@ -140,8 +140,8 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
                                              .arg(shown(l.lines[i]))
                                              .arg(rule.x);
             if (runsIntoNumber(l.lines[i]))
-                fit.faults << what + QStringLiteral(": line \"%1\" runs a text's digit into a number")
-                                         .arg(shown(l.lines[i]));
+                fit.faults
+                    << what + QStringLiteral(": line \"%1\" runs a text's digit into a number").arg(shown(l.lines[i]));
             inks.push_back(Ink{r, n});
             f.lineRects.push_back(r);
             f.lineFonts.push_back(lf);
@@ -221,6 +221,13 @@ QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit)
                     below = std::min(below, r.top());
                 }
             }
+        }
+        // So does the place the form keeps for another value, filled or not.
+        for (const report::Item& item : form.items()) {
+            const QRectF r(item.box.x, item.box.y, item.box.w, item.box.h);
+            if (item.box.h <= 0 || r == t.box || r.right() <= left + 10 || r.left() >= right - 10) continue;
+            if (r.bottom() <= top + 10) above = std::max(above, r.bottom());
+            else if (r.top() >= bottom - 10) below = std::min(below, r.top());
         }
         // Nothing under it: not in a row the page closes. Nothing over it (a name of the
         // page's head): its further lines go down from its own first line.

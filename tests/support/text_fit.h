@@ -44,7 +44,7 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
 // The texts of a checked page that end in "…" (cut by the engine or shortened by their
 // report) although their cell had room for another line: between the rules above and
 // below the text (its own first line where nothing stands above it), clear of every
-// other text of its column, there is height for one more line of the smallest lettering
+// other text and every other item's place of its column, there is height for one more line of the smallest lettering
 // (6 pt, lines 1.08 of it apart). The room is the row's, not the box's the form or the
 // report gave the text: a text filling a box of several lines in a taller row has not
 // had its cell. One line each.

@@ -245,12 +245,21 @@ report::Lettering brokenNameLettering(const QString& text, const report::Letteri
 void PrintNameText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t top,
                    std::int32_t height, const QString& text)
 {
-    if (holdsOnOneLine(text, form.font(), width)) {
-        PrintFittedText(form, x, y, width, text);
-        return;
-    }
     const report::Lettering own = form.font();
     const report::Lettering set = brokenNameLettering(text, own, width, height);
+    if (holdsOnOneLine(text, own, width)) {
+        // One line, narrower where needed, unless the box's lines set the name larger.
+        const int needed = report::lineWidth(text, own);
+        const QStringList lines = report::wrapLine(text, set, width);
+        const bool linesHold = lines.size() >= 2 && height > 0 &&
+                               set.height + set.effLinePitch() * static_cast<int>(lines.size() - 1) <= height;
+        const long long oneLine = needed <= width ? static_cast<long long>(own.height) * own.width
+                                                  : static_cast<long long>(own.height) * own.width * width / needed;
+        if (!linesHold || static_cast<long long>(set.height) * set.width <= oneLine) {
+            PrintFittedText(form, x, y, width, text);
+            return;
+        }
+    }
     form.setFont(set.width, set.height, own.name);
     form.setAlignment(report::Align::Left);
     form.drawWrappedText(x, top, width, height, text);

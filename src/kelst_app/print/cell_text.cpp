@@ -196,6 +196,41 @@ QStringList BreakCellText(const CellText& cell, const report::Lettering& font, i
     return out;
 }
 
+namespace {
+
+// How large (height by width of a character) one line of the width sets the text in the
+// lettering: as it is where it holds the text, narrower down to the floor's share, then
+// smaller in both measures, as the engine fits a line.
+long long oneLineSize(const QString& text, const report::Lettering& font, int width)
+{
+    const int needed = report::lineWidth(text, font);
+    const long long own = static_cast<long long>(font.height) * font.width;
+    if (needed <= width || needed <= 0) return own;
+    const double share = double(width) / needed, floor = report::kFloorWidthPercent / 100.0;
+    if (share >= floor) return static_cast<long long>(own * share);
+    return static_cast<long long>(own * floor * (share / floor) * (share / floor));
+}
+
+// The text on two lines or more in a cell of the width and height, whole, in one
+// lettering as large as it goes; no lines where even the floor does not hold it so.
+OneWidthLines severalLines(const CellText& text, const report::Lettering& font, int width, int height)
+{
+    for (int h : heightsFrom(font.height)) {
+        const report::Lettering f = LetteringAtHeight(font, h);
+        QStringList lines = BreakCellText(text, f, width);
+        // One narrow line: the same text broken where the lettering itself fills the line.
+        if (lines.size() == 1) lines = breakAt(CellText{withoutBreaks(text.text), withoutBreaks(text.end)}, f, width);
+        if (lines.size() < 2 || static_cast<int>(lines.size()) > linesRoom(height, h, stackPitch(h))) continue;
+        if (lines.join(QString()).contains(kEllipsis)) continue;
+        return LinesInOneWidth(text, f, width, lines);
+    }
+    return {};
+}
+
+long long sizeOf(const report::Lettering& l) { return static_cast<long long>(l.height) * l.width; }
+
+}  // namespace
+
 void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vector<StackedText>& given, OneLine rule)
 {
     // An empty text takes no line.
@@ -236,6 +271,22 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
             it->setValue(value);
         }
     };
+    // A text alone in a cell of several lines that one line holds only narrower or
+    // smaller than its lettering takes the cell's lines instead where they set it larger.
+    if (ownLines && texts.size() == 1 && texts[0].item.isEmpty() && twoLines && cell.height > 0) {
+        const StackedText& s = texts[0];
+        const OneWidthLines set = severalLines(s.text, own(s), cell.width, cell.height);
+        if (!set.lines.isEmpty() && sizeOf(set.font) > oneLineSize(oneLine(s.text), own(s), ownWidth(s))) {
+            const int pitch = stackPitch(set.font.height);
+            int y = cell.top + (cell.height - (set.font.height + pitch * int(set.lines.size() - 1))) / 2;
+            for (const QString& line : set.lines) {
+                drawLine(form, set.font, cell.x, y, cell.width, line);
+                y += pitch;
+            }
+            form.setFont(saved.width, saved.height, saved.name);
+            return;
+        }
+    }
     if (ownLines) {
         for (const StackedText& s : texts) {
             if (!s.item.isEmpty()) setItem(s, oneLine(s.text));
@@ -397,8 +448,9 @@ void SetNameItemInRow(report::Form& form, const QString& itemName, const QString
     it->box.y = top;
     it->box.h = height;
     if (width > 0) it->box.w = width;
-    it->box.wrap = true;
-    it->setValue(text);
+    // Broken here as every cell of several lines is: as many lines as the stacked pitch
+    // gives the row, in one lettering, before any of it is cut.
+    SetItemKeepingEnd(form, itemName, CellText{text, {}});
 }
 
 void SetNameItemInHead(report::Form& form, const QString& itemName, const QString& text)

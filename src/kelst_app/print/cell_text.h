@@ -85,7 +85,8 @@ struct StackedText {
 enum class OneLine { Narrower, Smaller };
 
 // Prints the texts that share a cell, in order top to bottom. While each one holds its
-// own line (by the rule given) it stands there as given. Otherwise they are stacked in
+// own line (by the rule given) it stands there as given; a text alone in a cell of
+// several lines takes them where they set it larger than its one line. Otherwise they are stacked in
 // the cell in one lettering, the largest that gives every text the lines it needs,
 // down to the floor; at the floor each text has one line at least and the others go to
 // the texts in order, a text left short ending in "…" before its end. Texts more than

@@ -97,8 +97,9 @@ void drawCell(report::Form& form, const CellLayout& c, double x, double y, const
     };
     // The text over the numbers: on its line while one line holds it; otherwise, where
     // the cell has the height, on the lines above the numbers before any of it is cut.
-    auto overNumbers = [&](int width) {
-        if (c.textTop >= 0 && !MduPrint_V7::HoldsOnOneLine(text, form.font(), width)) {
+    // Without numbers the text has their line too.
+    auto overNumbers = [&](int width, bool numbered = true) {
+        if (c.textTop >= 0 && report::lineWidth(text, form.font()) > width) {
             // The lines are broken at the width the page leaves the cell between its rules,
             // the narrowest of it from the first line to the last.
             const report::PageCells cells(form);
@@ -117,7 +118,8 @@ void drawCell(report::Form& form, const CellLayout& c, double x, double y, const
             // row's rule (the trend tables) keeps them off the row before.
             const int rule = ruleAbove(form, left, right, iy + c.line1);
             const int top = rule == INT_MIN ? iy + c.textTop : std::max(iy + c.textTop, rule + kUnderRule);
-            const MduPrint_V7::CellBox cell{left, right - left, top, iy + c.line2 - 20 - top};
+            const int bottom = numbered ? iy + c.line2 - 20 : iy + c.line2 + form.font().height;
+            const MduPrint_V7::CellBox cell{left, right - left, top, bottom - top};
             MduPrint_V7::PrintCellText(form, cell, iy + c.line1, MduPrint_V7::CellText{text, {}},
                                        MduPrint_V7::OneLine::Smaller);
         } else {
@@ -133,19 +135,10 @@ void drawCell(report::Form& form, const CellLayout& c, double x, double y, const
         PrintAlignedText(form, ix, iy + c.secondAlone, 3500, 0, 1, toWide(sixDigits(second)));
         return;
     }
-    if (text::byteLength(text) > 20 && (first != 0 || second != 0)) {
-        // The numbers take the second line: a long text keeps over them, narrower.
-        overNumbers(c.wideBox);
-    } else if (text::byteLength(text) > 20) {
-        // Split at the last whole character within 20 bytes: a full-width character
-        // that straddles the boundary goes to the second line, not out of both.
-        qsizetype cut = 0;
-        for (qsizetype used = 0; cut < text.size(); ++cut) {
-            used += text::byteLength(QStringView(text).sliced(cut, 1));
-            if (used > 20) break;
-        }
-        const QString split = text.left(cut) + QStringLiteral("\r\n") + text.mid(cut);
-        PrintAlignedText(form, ix, iy + c.line1, c.wideBox, 0, 1, split);
+    if (text::byteLength(text) > 20) {
+        // A long text: over the numbers where there are any, otherwise in their line too;
+        // one line, or the cell's lines in one lettering where they set it larger.
+        overNumbers(c.wideBox, first != 0 || second != 0);
     } else {
         const int row = (first == 0 && second == 0) ? (centre ? c.aloneCentre : c.aloneRow) : c.line1;
         PrintAlignedText(form, ix, iy + row, 3500, 0, 1, text);

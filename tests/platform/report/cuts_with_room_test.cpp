@@ -44,8 +44,8 @@ TEST(CutsWithRoomLeft, FindsOnlyACutThatLeftRoomInItsCell)
     } cases[] = {
         // The remark fills its 15 mm box, but the row is 19.5 mm high: room for more lines.
         {"a box of several lines in a taller row", 4000, 1500, 1650, true, 5750, remark, true},
-        // The same box in a row no higher than it, 0.2 mm clear of its rules: the cell is full.
-        {"a box of several lines that fills its row", 4000, 1500, 1650, true, 5520, remark, false},
+        // The same box in a row of 16 mm, 0.5 mm clear of its rules: the cell is full.
+        {"a box of several lines that fills its row", 3850, 1500, 1650, true, 5400, remark, false},
         // An address cut at two 6-pt lines in a row of 22.6 pt (8 mm): a third line goes there.
         {"two lines at the floor in a row of three", 3850, 500, 2450, true, 4597, remark, true},
         // The same two lines in a row of 5.2 mm: nothing more goes there.
