@@ -742,8 +742,11 @@ TEST_F(NeighbourWindowsTest, ReviewKeepsSiteNumbersAndRealNamesWhole)
         }
         const bool shortened = t.lines.join(QString()).contains(QChar(0x2026));
         if (shortened) {
-            // Only the longest site text gives way, on its own line over its number.
-            EXPECT_TRUE(t.text == kName30 || (t.text.startsWith(kSiteText) && !t.text.contains(u'-')))
+            // Only the longest site text gives way, on its own line over its number, and the
+            // 30-character name, on the last of its row's lines (drawn one by one).
+            const QString kept = QString(t.text).remove(QChar(0x2026));
+            EXPECT_TRUE(t.text == kName30 || (!kept.isEmpty() && kName30.contains(kept)) ||
+                        (t.text.startsWith(kSiteText) && !t.text.contains(u'-')))
                 << t.text.toStdString();
         }
     }

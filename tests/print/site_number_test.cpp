@@ -73,6 +73,7 @@ void expectDrawn(const report::Form& form, const std::vector<Drawn>& expected, c
     }
 }
 
+// The numbers are drawn before the text, so that a text given its row sees them.
 TEST(SiteNumberCells, Layouts)
 {
     using A = report::Align;
@@ -91,9 +92,9 @@ TEST(SiteNumberCells, Layouts)
          12,
          3,
          0,
-         {{x, y + 250, 3500, A::Left, "中央"},
-          {x, y + 650, 1000, A::Right, "12"},
-          {x + 1000, y + 650, 1300, A::Right, " － 3"}}},
+         {{x, y + 650, 1000, A::Right, "12"},
+          {x + 1000, y + 650, 1300, A::Right, " － 3"},
+          {x, y + 250, 3500, A::Left, "中央"}}},
         {"second alone", QString(), 0, 45, 0, {{x, y + 500, 3500, A::Left, "４５"}}},
         {"text alone centred", QStringLiteral("中央"), 0, 0, -1, {{x, y + 500, 3500, A::Left, "中央"}}},
         {"text alone", QStringLiteral("中央"), 0, 0, 0, {{x, y + 250, 3500, A::Left, "中央"}}},
@@ -108,15 +109,15 @@ TEST(SiteNumberCells, Layouts)
          7,
          8,
          0,
-         {{x, y + 250, 3500, A::Left, "あいうえおかきくけこさし"},
-          {x, y + 650, 1000, A::Right, "7"},
-          {x + 1000, y + 650, 1300, A::Right, " － 8"}}},
+         {{x, y + 650, 1000, A::Right, "7"},
+          {x + 1000, y + 650, 1300, A::Right, " － 8"},
+          {x, y + 250, 3500, A::Left, "あいうえおかきくけこさし"}}},
         {"text and first",
          QStringLiteral("中央"),
          12,
          0,
          -1,
-         {{x, y + 250, 3500, A::Left, "中央"}, {x, y + 650, 1000, A::Right, "12"}}},
+         {{x, y + 650, 1000, A::Right, "12"}, {x, y + 250, 3500, A::Left, "中央"}}},
     };
     for (const Case& c : cases) {
         auto form = report::Form::fromJson("{}");

@@ -11,6 +11,7 @@
 #include "platform/report/render.h"
 #include "platform/ui/message.h"
 #include "platform/vb/error.h"
+#include "print/cell_text.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_Preview.h"
 #include "print/print_progress.h"
@@ -167,11 +168,34 @@ void PrintAlignedText(report::Form& form, std::int32_t x, std::int32_t y, std::i
     form.drawText(x, y, width, 0, text);
 }
 
+namespace {
+
+// True when the page would cut the text wrapped in the box in the lettering: then it
+// takes the lines of a stacked cell, its row's whole height if need be, instead.
+bool wrappedIsCut(const report::Lettering& font, int x, int top, int width, int height, const QString& text)
+{
+    report::TextBox box;
+    box.x = x;
+    box.y = top;
+    box.w = width;
+    box.h = height;
+    box.font = font;
+    box.text = text;
+    box.wrap = true;
+    return report::layoutText(box).cut;
+}
+
+}  // namespace
+
 void PrintColumnText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t top,
                      std::int32_t height, const QString& text)
 {
     if (report::lineWidth(text, form.font()) <= width) {
         PrintAlignedText(form, x, y, width, 0, 1, text);
+        return;
+    }
+    if (wrappedIsCut(form.font(), x, top, width, height, text)) {
+        PrintCellText(form, {x, width, top, height}, y, CellText{text, {}});
         return;
     }
     form.setAlignment(report::Align::Left);
@@ -260,6 +284,10 @@ void PrintNameText(report::Form& form, std::int32_t x, std::int32_t y, std::int3
             return;
         }
     }
+    if (wrappedIsCut(set, x, top, width, height, text)) {
+        PrintCellText(form, {x, width, top, height}, y, CellText{text, {}});
+        return;
+    }
     form.setFont(set.width, set.height, own.name);
     form.setAlignment(report::Align::Left);
     form.drawWrappedText(x, top, width, height, text);
@@ -272,6 +300,8 @@ void NextPage(report::Form& form, PrintKind kind)
         form.clear();
         return;
     }
+    // A wrapped item its box would cut takes its row first.
+    ItemsTakeTheirRows(form);
     try {
         control().putPage(form);
     } catch (const vb::Error& e) {

@@ -4,6 +4,7 @@
 #include "print/MduPrint_V7.h"
 
 #include <algorithm>
+#include <climits>
 #include <numeric>
 
 namespace MduPrint_V7 {
@@ -231,7 +232,8 @@ long long sizeOf(const report::Lettering& l) { return static_cast<long long>(l.h
 
 }  // namespace
 
-void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vector<StackedText>& given, OneLine rule)
+void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vector<StackedText>& given, OneLine rule,
+                       bool inRow)
 {
     // An empty text takes no line.
     std::vector<StackedText> texts;
@@ -343,6 +345,16 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
             }
         }
     }
+    if (!placed && !inRow && twoLines) {
+        // Too few lines even at the floor: a cell of several lines takes its whole row
+        // first (one of a single line is the report's choice, beside texts yet to come).
+        const CellBox row = CellInItsRow(form, cell);
+        if (row.height > cell.height) {
+            form.setFont(saved.width, saved.height, saved.name);
+            PrintStackedTexts(form, row, given, rule, true);
+            return;
+        }
+    }
     if (!placed) {
         const int room = linesRoom(cell.height, f.height, stackPitch(f.height));
         if (n > room) {
@@ -387,6 +399,70 @@ void PrintCellText(report::Form& form, const CellBox& cell, int y, const CellTex
     PrintStackedTexts(form, cell, {StackedText{text, y, f.width, f.height, {}}}, rule);
 }
 
+namespace {
+
+// The height of a row a text of the box may take: from the nearest horizontal rule over
+// the box's middle to the nearest under it, across the box's width, and clear of every
+// other text and item of its column over and under it, kRowClearance clear of each.
+// The box itself where nothing closes it under or over, or where another text stands
+// beside it in its lines.
+constexpr int kRowClearance = 30;
+
+struct Span {
+    int top = 0;
+    int height = 0;
+};
+
+Span rowAround(const report::Form& form, const report::TextBox& box, const report::TextBox* self)
+{
+    const int left = box.x, right = box.x + box.w, top = box.y, bottom = box.y + box.h, middle = box.y + box.h / 2;
+    const Span own{box.y, box.h};
+    if (box.w <= 0 || box.h <= 0) return own;
+    int above = INT_MIN, below = INT_MAX;
+    auto across = [&](int x1, int x2) { return std::min(x1, x2) < right - 10 && std::max(x1, x2) > left + 10; };
+    auto rule = [&](int y, int x1, int x2) {
+        if (!across(x1, x2)) return;
+        if (y <= middle) above = std::max(above, y);
+        else below = std::min(below, y);
+    };
+    for (const auto* lines : {&form.lines(), &form.drawnLines()})
+        for (const report::Line& l : *lines)
+            if (l.y1 == l.y2) rule(l.y1, l.x1, l.x2);
+    for (const auto* boxes : {&form.boxes(), &form.drawnBoxes()})
+        for (const report::Box& b : *boxes) {
+            rule(b.y, b.x, b.x + b.w);
+            rule(b.y + b.h, b.x, b.x + b.w);
+        }
+    if (above == INT_MIN || below == INT_MAX) return own;
+    bool beside = false;
+    auto other = [&](int x1, int x2, int y1, int y2) {
+        if (!across(x1, x2) || y2 <= above || y1 >= below) return;
+        if (y2 <= top + 10) above = std::max(above, y2);
+        else if (y1 >= bottom - 10) below = std::min(below, y1);
+        else beside = true;
+    };
+    // A text by its ink (a number set right in a box from the page's edge stands only
+    // at the box's end), the place of another item whether filled or not.
+    auto ink = [&](const report::TextBox& t) {
+        if (t.text.trimmed().isEmpty()) return;
+        const report::TextLayout l = report::layoutText(t);
+        for (size_t i = 0; i < l.lineLefts.size(); ++i) {
+            const int y = static_cast<int>(l.top) + l.font.effLinePitch() * static_cast<int>(i);
+            other(static_cast<int>(l.lineLefts[i]), static_cast<int>(l.lineLefts[i]) + l.lineWidths[i], y,
+                  y + l.lineFonts[i].height);
+        }
+    };
+    for (const report::TextBox& t : form.fixedTexts()) ink(t);
+    for (const report::TextBox& t : form.drawnTexts()) ink(t);
+    for (const report::Item& i : form.items())
+        if (&i.box != self && i.visible && i.box.h > 0) other(i.box.x, i.box.x + i.box.w, i.box.y, i.box.y + i.box.h);
+    if (beside) return own;
+    const Span row{above + kRowClearance, below - above - 2 * kRowClearance};
+    return row.height > box.h ? row : own;
+}
+
+}  // namespace
+
 void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellText& text, int rowTop, int rowHeight)
 {
     report::Item* it = form.item(itemName);
@@ -413,12 +489,22 @@ void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellTe
         }
         return QStringList();
     };
+    const report::TextBox given = it->box;
     report::Lettering f = designed;
     QStringList lines = fitted(it->box, f);
     if (lines.isEmpty() && rowHeight > it->box.h) {
         it->box.y = rowTop;
         it->box.h = rowHeight;
         lines = fitted(it->box, f);
+    }
+    // Still too short: the box takes its row's whole height before the text is cut.
+    if (lines.isEmpty()) {
+        const Span row = rowAround(form, given, &it->box);
+        if (row.height > it->box.h) {
+            it->box.y = row.top;
+            it->box.h = row.height;
+            lines = fitted(it->box, f);
+        }
     }
     const report::TextBox& box = it->box;
     if (lines.isEmpty()) {
@@ -434,6 +520,26 @@ void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellTe
     it->box.wrap = false;
     it->box.fit = true;
     it->setValue(lines.join(QStringLiteral("\r\n")));
+}
+
+CellBox CellInItsRow(const report::Form& form, const CellBox& cell)
+{
+    report::TextBox box;
+    box.x = cell.x;
+    box.y = cell.top;
+    box.w = cell.width;
+    box.h = cell.height;
+    const Span row = rowAround(form, box, nullptr);
+    return CellBox{cell.x, cell.width, row.top, row.height};
+}
+
+void ItemsTakeTheirRows(report::Form& form)
+{
+    for (report::Item& it : form.items()) {
+        if (!it.visible || !it.box.wrap || it.value().trimmed().isEmpty()) continue;
+        if (!report::layoutText(it.box).cut) continue;
+        SetItemKeepingEnd(form, it.name, CellText{it.value(), {}});
+    }
 }
 
 void SetNameItemInRow(report::Form& form, const QString& itemName, const QString& text, int top, int height, int width)

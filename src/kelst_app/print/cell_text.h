@@ -91,8 +91,17 @@ enum class OneLine { Narrower, Smaller };
 // down to the floor; at the floor each text has one line at least and the others go to
 // the texts in order, a text left short ending in "…" before its end. Texts more than
 // the cell has lines for keep their own lines, each shortened to it.
+// Where even the floor leaves the texts too few lines, a cell of two lines or more
+// first takes its whole row between the page's rules (see CellInItsRow); inRow: it
+// already has.
 void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vector<StackedText>& texts,
-                       OneLine rule = OneLine::Narrower);
+                       OneLine rule = OneLine::Narrower, bool inRow = false);
+
+// The cell grown to the height of its row: from the nearest horizontal rule over its
+// middle to the nearest under it across its width, clear of the texts and items of
+// its column over and under it; the cell as it is where nothing closes it or another
+// text stands beside it.
+CellBox CellInItsRow(const report::Form& form, const CellBox& cell);
 
 // One text alone in its cell, in the form's current lettering, on the line y while
 // that holds it.
@@ -102,11 +111,17 @@ void PrintCellText(report::Form& form, const CellBox& cell, int y, const CellTex
 // Sets the item to a text whose end stays whole: as it is where one line of the item
 // holds it (an end on its own line under it where both lines do); otherwise in the
 // lines its box has room for, as large as they go, down to the floor, the text giving
-// way to the end. Where the row is given (top, height high) and the box is too short
-// for the lines even at the floor, the box grows to the row first. An item the form
-// lacks is left alone.
+// way to the end. Where the box is too short for the lines even at the floor, it grows
+// to the row given (top, height high), then to its whole row between the page's rules
+// (clear of the texts and items over and under it), before the text is cut. An item
+// the form lacks is left alone.
 void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellText& text, int rowTop = 0,
                        int rowHeight = 0);
+
+// Every wrapped item of the page whose text its box would cut takes the lines of its
+// row as SetItemKeepingEnd gives them: the page's last word before it is printed,
+// when every rule and text of the page is known.
+void ItemsTakeTheirRows(report::Form& form);
 
 // Sets the item to a name or place by the names rule, using the row beside the item:
 // one line, set narrower where needed, while that holds it; otherwise the item's box

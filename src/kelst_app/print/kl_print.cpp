@@ -126,15 +126,17 @@ void drawCell(report::Form& form, const CellLayout& c, double x, double y, const
             PrintAlignedText(form, ix, iy + c.line1, width, 0, 1, text);
         }
     };
+    // The numbers first, so that a text given its row's height sees where they stand.
     if (!text.isEmpty() && first != 0 && second != 0) {
-        overNumbers(3500);
         numbers();
+        overNumbers(3500);
         return;
     }
     if (text.isEmpty() && first == 0 && second != 0) {
         PrintAlignedText(form, ix, iy + c.secondAlone, 3500, 0, 1, toWide(sixDigits(second)));
         return;
     }
+    numbers();
     if (text::byteLength(text) > 20) {
         // A long text: over the numbers where there are any, otherwise in their line too;
         // one line, or the cell's lines in one lettering where they set it larger.
@@ -143,7 +145,6 @@ void drawCell(report::Form& form, const CellLayout& c, double x, double y, const
         const int row = (first == 0 && second == 0) ? (centre ? c.aloneCentre : c.aloneRow) : c.line1;
         PrintAlignedText(form, ix, iy + row, 3500, 0, 1, text);
     }
-    numbers();
 }
 
 void setItem(report::Form& form, const char16_t* name, const QString& value)
