@@ -455,8 +455,9 @@ TEST_F(ReportTest, RealLengthsPrintWholeInBothLayouts)
         if (n == 0) {
             EXPECT_TRUE(testsupport::PrintsWholeText(fit, kAddress));
             int names = 0;
+            // The item holds the name as broken into its lines.
             for (const auto& t : fit.texts)
-                if (t.text == kLongMunicipality) {
+                if (QString(t.text).remove(QStringLiteral("\r\n")) == kLongMunicipality) {
                     ++names;
                     EXPECT_EQ(t.lines.join(QString()), kLongMunicipality);
                     EXPECT_GE(t.lines.size(), 2);
@@ -501,9 +502,10 @@ TEST_F(ReportTest, EveryLengthOfBsMunicipalityPrintsWhole)
         EXPECT_TRUE(room.isEmpty()) << "page " << n + 1 << ":\n" << room.join(u'\n').toStdString();
         for (const auto& t : fit.texts) {
             EXPECT_FALSE(t.lines.join(QString()).contains(QChar(0x2026))) << t.text.toStdString();
-            if (names.contains(t.text)) {
-                seen << t.text;
-                EXPECT_EQ(t.lines.join(QString()), t.text) << t.lines.join(u'/').toStdString();
+            const QString held = QString(t.text).remove(QStringLiteral("\r\n"));
+            if (names.contains(held)) {
+                seen << held;
+                EXPECT_EQ(t.lines.join(QString()), held) << t.lines.join(u'/').toStdString();
             }
         }
     }

@@ -111,13 +111,16 @@ TEST_F(GroupSheetTest, SixteenRowsFlowOntoASecondPage)
 
     // Titles end in the page number, right-aligned to 19000 above the column heads
     // (y 3000), clear of the first box row (y 3700) on every page.
-    const auto* t1 = textOf(pages[0], QStringLiteral("頁 №：中1－1"));
-    const auto* t2 = textOf(pages[1], QStringLiteral("頁 №：中1－2"));
+    // The site's text ends the first line, its number and the page the second.
+    const auto* t1 = textOf(pages[0], QStringLiteral("頁 №：中"));
+    const auto* n1 = textOf(pages[0], QStringLiteral("1－1"));
+    const auto* n2 = textOf(pages[1], QStringLiteral("1－2"));
     ASSERT_NE(t1, nullptr);
-    ASSERT_NE(t2, nullptr);
-    EXPECT_EQ(t1->y, 2200);
-    EXPECT_EQ(t2->y, 2200);
-    EXPECT_LE(t2->y + t2->font.height, 3000);
+    ASSERT_NE(n1, nullptr);
+    ASSERT_NE(n2, nullptr);
+    EXPECT_GE(t1->y, 2000);
+    EXPECT_GE(n1->y, t1->y + t1->font.height);
+    EXPECT_LE(n2->y + n2->font.height, 3000);
     EXPECT_EQ(t1->x + t1->w, 19000);
     EXPECT_EQ(t1->align, report::Align::Right);
     EXPECT_EQ(pages[0].form.item(QStringLiteral("市区町村"))->value(), QStringLiteral("中央区"));
@@ -138,7 +141,8 @@ TEST_F(GroupSheetTest, SixteenRowsFlowOntoASecondPage)
     EXPECT_TRUE(hasLine(pages[0], 2500, 3700, 7500, 3700, 10));
     EXPECT_TRUE(hasLine(pages[0], 2500, 4500, 7500, 4500, 8));
     EXPECT_TRUE(hasLine(pages[0], 5300, 3700, 5300, 4500, 8));
-    const auto* number = textOf(pages[0], QStringLiteral("中1"));
+    // The site's text and its number on the box's first line, a full-width blank apart.
+    const auto* number = textOf(pages[0], QStringLiteral("中　1"));
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->x, 2600);
     EXPECT_EQ(number->y, 3800);
@@ -191,7 +195,7 @@ TEST_F(GroupSheetTest, RatiosToTheLargeRepresentative)
     const auto* heading = textOf(pages[0], QStringLiteral("[大代表との比率]"));
     ASSERT_NE(heading, nullptr);
     // Under the title, above the column heads and the first box row.
-    const auto* title = textOf(pages[0], QStringLiteral("頁 №：中1－1"));
+    const auto* title = textOf(pages[0], QStringLiteral("1－1"));
     ASSERT_NE(title, nullptr);
     EXPECT_GE(heading->y, title->y + title->font.height);
     EXPECT_LE(heading->y + heading->font.height, 3000);
@@ -361,7 +365,8 @@ TEST_F(GroupDialogTest, TwoTickedRowsPrintTwoSheetsInOneJob)
     ui::script::answer(ui::vbNo);
     dialog.PRN_MAIN(MduPrint_V7::kPdf);
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_NE(textOf(pages[0], QStringLiteral("頁 №：A5－1")), nullptr);
+    EXPECT_NE(textOf(pages[0], QStringLiteral("頁 №：A")), nullptr);
+    EXPECT_NE(textOf(pages[0], QStringLiteral("5－1")), nullptr);
     EXPECT_NE(textOf(pages[1], QStringLiteral("頁 №：C－1")), nullptr);
     EXPECT_NE(textOf(pages[0], QStringLiteral("[大代表との比率]")), nullptr);
     // One job: one question about the PDF, one file of two pages.
@@ -493,7 +498,8 @@ TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
             EXPECT_LE(t.lineRects.back().bottom(), 3000) << "title above the column heads";
         }
     EXPECT_TRUE(std::any_of(fit.texts.begin(), fit.texts.end(), [&](const auto& t) {
-        return t.text.startsWith(longest[0].left(12)) && t.lines.size() == 1 && t.lines[0].endsWith(ellipsis + u'1');
+        return t.text.startsWith(longest[0].left(12)) && t.lines.size() == 1 &&
+               t.lines[0].endsWith(ellipsis + QChar(0x3000) + u'1');
     }));
     const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
     EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
@@ -524,9 +530,14 @@ TEST_F(GroupSheetTest, RealLengthsKeepNumbersAndNamesWhole)
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
     const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
     EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
-    EXPECT_TRUE(testsupport::PrintsWhole(fit, kSiteText + QStringLiteral("12－999999")));
-    EXPECT_TRUE(testsupport::PrintsWhole(fit, kSiteText + QStringLiteral("13－999999")));
-    EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("頁 №：") + kSiteText + QStringLiteral("12－999999－1")));
+    // Each site's text whole and its number whole apart from it: in the page's head on a
+    // line of its own, in the boxes' one line after a full-width blank. The text's last
+    // digit never runs on into the number.
+    EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("頁 №：") + kSiteText));
+    EXPECT_EQ(testsupport::LinesHoldingAlone(fit, QStringLiteral("12－999999－1")), 1);
+    EXPECT_TRUE(testsupport::PrintsWhole(fit, kSiteText + QChar(0x3000) + QStringLiteral("12－999999")));
+    EXPECT_TRUE(testsupport::PrintsWhole(fit, kSiteText + QChar(0x3000) + QStringLiteral("13－999999")));
+    EXPECT_EQ(testsupport::LinesRunningIntoNumber(fit, kSiteText, QStringLiteral("1")), QStringList());
     EXPECT_TRUE(testsupport::PrintsWholeText(fit, kName25));
     EXPECT_TRUE(testsupport::PrintsWholeText(fit, kName30));
     // An address of 40 characters takes the box's second line and prints whole.

@@ -267,7 +267,9 @@ TEST_F(NeighbourWindowsTest, ReviewModeTwoTakesRowsWithAnyContactPointText)
     EXPECT_EQ(neighbour::PrintContactReview(o), 1);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(texts(pages[0]).contains(QStringLiteral("※－0")));
-    EXPECT_FALSE(texts(pages[0]).contains(QStringLiteral("4")));
+    // Three rows: three site texts, each over its number; no fourth running number.
+    EXPECT_EQ(texts(pages[0]).count(QStringLiteral("住")), 3);
+    EXPECT_EQ(texts(pages[0]).count(QStringLiteral("4")), 1);
     // Mode 1 leaves out every row without a number.
     o.mode = 1;
     EXPECT_TRUE(neighbour::SelectReviewRows(folder(), o).empty());
@@ -721,8 +723,13 @@ TEST_F(NeighbourWindowsTest, ReviewKeepsSiteNumbersAndRealNamesWhole)
         EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("%1-999999").arg(10 + i))) << "A " << i;
         EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("%1-999999").arg(20 + i))) << "B " << i;
     }
-    EXPECT_TRUE(testsupport::PrintsWholeText(fit, kSiteText + QStringLiteral("13-999999")));
-    EXPECT_TRUE(testsupport::PrintsWholeText(fit, kSiteText + QStringLiteral("24-999999")));
+    // The site's text whole and its number on a line of its own under it.
+    EXPECT_TRUE(testsupport::PrintsWholeText(fit, kSiteText));
+    for (const char* number : {"13-999999", "24-999999"}) {
+        EXPECT_EQ(testsupport::LinesHoldingAlone(fit, QString::fromLatin1(number)), 1) << number;
+        EXPECT_EQ(testsupport::LinesRunningIntoNumber(fit, kSiteText, QString::fromLatin1(number)), QStringList())
+            << number;
+    }
     int municipalities = 0, names = 0;
     for (const auto& t : fit.texts) {
         if (t.text == kLongMunicipality || t.text == kMunicipality) {
@@ -735,7 +742,12 @@ TEST_F(NeighbourWindowsTest, ReviewKeepsSiteNumbersAndRealNamesWhole)
         }
         const bool shortened = t.lines.join(QString()).contains(QChar(0x2026));
         if (shortened) {
-            EXPECT_TRUE(t.text == kName30 || t.text.endsWith(QStringLiteral("-999999"))) << t.text.toStdString();
+            // Only the longest site text gives way, on its own line over its number, and the
+            // 30-character name, on the last of its row's lines (drawn one by one).
+            const QString kept = QString(t.text).remove(QChar(0x2026));
+            EXPECT_TRUE(t.text == kName30 || (!kept.isEmpty() && kName30.contains(kept)) ||
+                        (t.text.startsWith(kSiteText) && !t.text.contains(u'-')))
+                << t.text.toStdString();
         }
     }
     EXPECT_EQ(municipalities, 8);

@@ -262,7 +262,12 @@ TEST_F(SummaryPdfTest, SiteNumbersAndAddressesOfRealLengthPrintWhole)
     EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
     for (int r = 1; r <= 4; ++r)
         EXPECT_TRUE(testsupport::PrintsWhole(fit, QString::number(10 + r) + QStringLiteral("－999999"))) << r;
-    EXPECT_TRUE(testsupport::PrintsWholeText(fit, kSiteText + QStringLiteral("11－999999")));
+    // The site's text whole and its number on a line of its own: the text's last digit
+    // never runs on into the number.
+    EXPECT_TRUE(testsupport::PrintsWholeText(fit, kSiteText));
+    EXPECT_EQ(testsupport::LinesHoldingAlone(fit, QStringLiteral("11－999999")), 1);
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(testsupport::LinesRunningIntoNumber(fit, kSiteText, QString::number(10 + r)), QStringList()) << r;
     EXPECT_TRUE(testsupport::PrintsWholeText(fit, kLongMunicipality));
     int addresses = 0, cut = 0;
     for (const auto& t : fit.texts) {
@@ -316,7 +321,12 @@ TEST_F(SummaryPdfTest, SiteNumberOptionChoosesTheSecondForm)
     list.cells[{16, 1}] = QStringLiteral("中");
     list.cells[{17, 1}] = QStringLiteral("12");
     const auto words = print(1);
-    EXPECT_NE(testsupport::findWord(words, QStringLiteral("中12")), nullptr);
+    // The site's text, and its number under it on a line of its own.
+    const testsupport::PdfWord* text = testsupport::findWord(words, QStringLiteral("中"));
+    const testsupport::PdfWord* number = testsupport::findWord(words, QStringLiteral("12"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(number, nullptr);
+    EXPECT_GE(number->yMin, text->yMax - 0.5);
 }
 
 // Every line of the list filled with the longest values the list takes: a 9-character

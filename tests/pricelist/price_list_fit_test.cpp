@@ -227,6 +227,11 @@ TEST_F(PriceListFitTest, RealLengthsPrintWholeAndCutOnlyAFullCell)
                 // The site's number after its text, and on the list page the numbers of its
                 // study lines, each whole on one line.
                 EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("999999"))) << where;
+                // A site text ending in a digit never runs on into its number: not in the
+                // site's cell, not in a study line.
+                for (const QString& number : studyNumbers + QStringList{QStringLiteral("1")})
+                    EXPECT_EQ(testsupport::LinesRunningIntoNumber(fit, v.number, number), QStringList())
+                        << where << ": " << number.toStdString();
                 if (listPage) {
                     for (const QString& number : studyNumbers) {
                         bool found = false;

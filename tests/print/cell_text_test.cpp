@@ -123,6 +123,33 @@ TEST(CellTextLines, DrawnLinesOfOneTextShareTheirLettering)
     }
 }
 
+// A site's number stands under its text while the cell has the line for it; a cell one
+// line short keeps it after a full-width blank on the text's last line, so the text stays
+// whole and the number apart; where even that cuts the text, the number keeps its line.
+TEST(CellTextLines, ANumberShortOfItsLineFollowsAFullWidthBlank)
+{
+    using namespace testsupport::real;
+    const report::Lettering font = lettering(230, 250);
+    const CellText site{QStringLiteral("主") + kLongMunicipality + u' ' + kSiteText, QStringLiteral("12"), true};
+    const QStringList own = MduPrint_V7::BreakCellText(site, font, 1800);
+    ASSERT_GE(own.size(), 3);
+    EXPECT_EQ(own.back(), QStringLiteral("12"));
+    EXPECT_EQ(own.mid(0, own.size() - 1).join(QString()), site.text);
+
+    const QStringList shorter = MduPrint_V7::BreakCellText(site, font, 1800, int(own.size()) - 1);
+    ASSERT_EQ(shorter.size(), own.size() - 1);
+    EXPECT_EQ(shorter.join(QString()), site.text + QChar(0x3000) + site.end);
+    EXPECT_TRUE(shorter.back().endsWith(QStringLiteral("１２　12"))) << shorter.back().toStdString();
+    const auto set = MduPrint_V7::LinesInOneWidth(site, font, 1800, shorter);
+    EXPECT_EQ(set.lines.join(QString()), site.text + QChar(0x3000) + site.end);
+    EXPECT_GT(set.font.width * 100, font.width * report::kFloorWidthPercent) << "set as a whole, not as a cut text";
+
+    const QStringList cut = MduPrint_V7::BreakCellText(site, font, 1800, 2);
+    ASSERT_EQ(cut.size(), 2);
+    EXPECT_TRUE(cut.front().endsWith(QChar(0x2026)));
+    EXPECT_EQ(cut.back(), QStringLiteral("12"));
+}
+
 }  // namespace
 
 }  // namespace cell_text_test

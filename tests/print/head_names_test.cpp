@@ -60,7 +60,9 @@ TEST(HeadNames, TakeTheHeadsLinesBeforeTheyAreCut)
             EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
             int seen = 0;
             for (const auto& t : fit.texts) {
-                if (t.text != name) continue;
+                // The item holds the name as broken into its lines, or its start where cut.
+                const QString held = QString(t.text).remove(QStringLiteral("\r\n"));
+                if (held != name && !(name == c.longest && held.startsWith(name.left(10)))) continue;
                 ++seen;
                 if (name == c.longest) continue;
                 EXPECT_FALSE(t.cut) << t.lines.join(u'/').toStdString();

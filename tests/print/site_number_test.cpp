@@ -2,6 +2,10 @@
 
 #include "platform/report/form.h"
 #include "print/kl_print.h"
+#include "real_lengths.h"
+#include "text_fit.h"
+
+#include <climits>
 
 namespace site_number_test {
 
@@ -69,6 +73,7 @@ void expectDrawn(const report::Form& form, const std::vector<Drawn>& expected, c
     }
 }
 
+// The numbers are drawn before the text, so that a text given its row sees them.
 TEST(SiteNumberCells, Layouts)
 {
     using A = report::Align;
@@ -76,7 +81,6 @@ TEST(SiteNumberCells, Layouts)
     const QString longText = QStringLiteral("あいうえおかきくけこさし");  // 24 bytes
     struct Case {
         const char* label;
-        int layout;  // 0 cell, 1 rank, 2 block
         QString text;
         double first, second;
         std::int16_t centre;
@@ -84,94 +88,84 @@ TEST(SiteNumberCells, Layouts)
     };
     const std::vector<Case> cases = {
         {"all three",
-         0,
          QStringLiteral("中央"),
          12,
          3,
          0,
-         {{x, y + 250, 3500, A::Left, "中央"},
-          {x, y + 650, 1000, A::Right, "12"},
-          {x + 1000, y + 650, 1300, A::Right, " － 3"}}},
-        {"second alone", 0, QString(), 0, 45, 0, {{x, y + 500, 3500, A::Left, "４５"}}},
-        {"text alone centred", 0, QStringLiteral("中央"), 0, 0, -1, {{x, y + 500, 3500, A::Left, "中央"}}},
-        {"text alone", 0, QStringLiteral("中央"), 0, 0, 0, {{x, y + 250, 3500, A::Left, "中央"}}},
-        {"long text alone", 0, longText, 0, 0, 0, {{x, y + 250, 3500, A::Left, "あいうえおかきくけこ\r\nさし"}}},
-        {"long text with numbers",
+         {{x, y + 650, 1000, A::Right, "12"},
+          {x + 1000, y + 650, 1300, A::Right, " － 3"},
+          {x, y + 250, 3500, A::Left, "中央"}}},
+        {"second alone", QString(), 0, 45, 0, {{x, y + 500, 3500, A::Left, "４５"}}},
+        {"text alone centred", QStringLiteral("中央"), 0, 0, -1, {{x, y + 500, 3500, A::Left, "中央"}}},
+        {"text alone", QStringLiteral("中央"), 0, 0, 0, {{x, y + 250, 3500, A::Left, "中央"}}},
+        {"long text alone that one line holds",
+         longText,
          0,
+         0,
+         0,
+         {{x, y + 250, 3500, A::Left, "あいうえおかきくけこさし"}}},
+        {"long text with numbers",
          longText,
          7,
          8,
          0,
-         {{x, y + 250, 3500, A::Left, "あいうえおかきくけこさし"},
-          {x, y + 650, 1000, A::Right, "7"},
-          {x + 1000, y + 650, 1300, A::Right, " － 8"}}},
+         {{x, y + 650, 1000, A::Right, "7"},
+          {x + 1000, y + 650, 1300, A::Right, " － 8"},
+          {x, y + 250, 3500, A::Left, "あいうえおかきくけこさし"}}},
         {"text and first",
-         0,
          QStringLiteral("中央"),
          12,
          0,
          -1,
-         {{x, y + 250, 3500, A::Left, "中央"}, {x, y + 650, 1000, A::Right, "12"}}},
-        {"rank all three",
-         1,
-         QStringLiteral("中央"),
-         12,
-         3,
-         0,
-         {{x, y + 150, 3500, A::Left, "中央"},
-          {x, y + 500, 1200, A::Right, "12"},
-          {x + 1200, y + 500, 1400, A::Right, " － 3"}}},
-        {"rank second alone", 1, QString(), 0, 45, 0, {{x, y + 300, 3500, A::Left, "４５"}}},
-        {"rank text alone", 1, QStringLiteral("中央"), 0, 0, 0, {{x, y + 250, 3500, A::Left, "中央"}}},
-        // The number takes the second line: the long text keeps to the first.
-        {"rank long",
-         1,
-         longText,
-         0,
-         9,
-         0,
-         {{x, y + 150, 3700, A::Left, "あいうえおかきくけこさし"}, {x + 1200, y + 500, 1400, A::Right, " － 9"}}},
-        {"block text alone", 2, QStringLiteral("中央"), 0, 0, 0, {{x, y + 300, 3500, A::Left, "中央"}}},
-        {"block long", 2, longText, 0, 0, 0, {{x, y + 150, 3700, A::Left, "あいうえおかきくけこ\r\nさし"}}},
+         {{x, y + 650, 1000, A::Right, "12"}, {x, y + 250, 3500, A::Left, "中央"}}},
     };
     for (const Case& c : cases) {
         auto form = report::Form::fromJson("{}");
-        if (c.layout == 0)
-            kl_print::PrintSiteNumberCell(*form, x, y, c.text, c.first, c.second, vb::Variant(), c.centre);
-        else if (c.layout == 1) kl_print::PrintSiteNumberCellRank(*form, x, y, c.text, c.first, c.second);
-        else kl_print::PrintSiteNumberCellBlock(*form, x, y, c.text, c.first, c.second);
+        kl_print::PrintSiteNumberCell(*form, x, y, c.text, c.first, c.second, vb::Variant(), c.centre);
         expectDrawn(*form, c.expected, c.label);
     }
 }
 
-// A text over 20 bytes goes on two lines split at the last whole character within
-// 20 bytes; nothing of it is lost on either line.
-TEST(SiteNumberCells, LongTextSplitsAtWholeCharacter)
+// A site text too long for the cell's line, with its numbers or without, prints whole
+// in one lettering for all its lines, each line within the cell; its characters are set
+// no smaller than a longer text's (one condensed line is never chosen over two larger
+// ones), and no line is split inside a character.
+TEST(SiteNumberCells, LongTextsTakeTheCellsLinesInOneLettering)
 {
-    struct Case {
-        const char* text;
-        const char* line1;
-        const char* line2;
-    };
-    const Case cases[] = {
-        {"路線価 国道１６号沿い", "路線価 国道１６号沿", "い"},          // い spans bytes 20 and 21
-        {"あいうえおかきくけこさし", "あいうえおかきくけこ", "さし"},    // the boundary falls between characters
-        {"A路線価国道１６号線沿い", "A路線価国道１６号線", "沿い"},      // 線 ends at byte 19, 沿 spans 20–21
-        {"12345678901234567890あ", "12345678901234567890", "あ"},        // half-width up to byte 20
-        {"1234567890123456789あいう", "1234567890123456789", "あいう"},  // あ spans 20–21
-        {"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆ", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ", "ﾅﾆ"},        // one byte each
-    };
-    for (const Case& c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        for (int layout = 0; layout < 3; ++layout) {
-            auto form = report::Form::fromJson("{}");
-            if (layout == 0) kl_print::PrintSiteNumberCell(*form, 0, 0, text, 0, 0, vb::Variant(), 0);
-            else if (layout == 1) kl_print::PrintSiteNumberCellRank(*form, 0, 0, text, 0, 0);
-            else kl_print::PrintSiteNumberCellBlock(*form, 0, 0, text, 0, 0);
-            ASSERT_EQ(form->drawnTexts().size(), 1u) << c.text;
-            EXPECT_EQ(form->drawnTexts()[0].text,
-                      QString::fromUtf8(c.line1) + QStringLiteral("\r\n") + QString::fromUtf8(c.line2))
-                << c.text << " layout " << layout;
+    for (const bool numbered : {false, true}) {
+        long long before = LLONG_MAX;
+        for (int n = 11; n <= 48; ++n) {
+            const QString text = testsupport::real::SiteTextOfLength(n);
+            SCOPED_TRACE(std::to_string(n) + (numbered ? " characters with numbers" : " characters"));
+            auto form = report::Form::fromJson(
+                R"({"paper": "A4", "orientation": "landscape",
+                    "lines": [{"x1": 900, "y1": 950, "x2": 5500, "y2": 950, "pen": 10},
+                              {"x1": 900, "y1": 2150, "x2": 5500, "y2": 2150, "pen": 10}]})");
+            form->setFont(250, 300, QStringLiteral("ＭＳ ゴシック"));
+            kl_print::PrintSiteNumberCell(*form, 1000, 1000, text, numbered ? 12 : 0, numbered ? 999999 : 0);
+            report::PageSettings settings;
+            settings.orientation = report::Orientation::Landscape;
+            const testsupport::PageFit fit = testsupport::CheckPage(*form, settings);
+            EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+            EXPECT_TRUE(testsupport::PrintsWholeText(fit, text));
+            QStringList lines;
+            long long size = -1;
+            for (const testsupport::FittedText& t : fit.texts) {
+                // The numbers' own texts aside.
+                if (t.text.contains(QStringLiteral("999999")) || t.text == u"12") continue;
+                EXPECT_FALSE(t.cut) << t.lines.join(u'/').toStdString();
+                for (const report::Lettering& l : t.lineFonts) {
+                    const long long s = static_cast<long long>(l.height) * l.width;
+                    if (size >= 0) {
+                        EXPECT_EQ(s, size) << "one lettering for every line: " << t.lines.join(u'/').toStdString();
+                    }
+                    size = s;
+                }
+                lines += t.lines;
+            }
+            EXPECT_EQ(lines.join(QString()), text);
+            EXPECT_LE(size, before) << lines.join(u'/').toStdString();
+            before = size;
         }
     }
 }

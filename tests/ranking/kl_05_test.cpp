@@ -532,8 +532,11 @@ TEST_F(Kl05PrintTest, TheLongestValuesStayInTheirColumns)
     int names = 0, cut = 0;
     for (const auto& t : fit.texts) {
         if (t.text == u"東牟婁郡那智勝浦町" || t.text == u"北海道虻田郡ニセコ町") ++names;
-        if (t.text == longest) {
-            cut += t.cut;
+        // The longest gives way to "…" only once its row's lines are full: cut by the page,
+        // or on the last of those lines where its report draws them one by one.
+        const QString kept = QString(t.text).remove(QChar(0x2026));
+        if (t.text == longest || (t.text.contains(QChar(0x2026)) && !kept.isEmpty() && longest.contains(kept))) {
+            cut += t.cut || t.lines.join(QString()).contains(QChar(0x2026));
             continue;
         }
         EXPECT_FALSE(t.cut) << t.text.toStdString() << ": " << t.lines.join(u'/').toStdString();

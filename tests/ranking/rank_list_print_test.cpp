@@ -131,9 +131,10 @@ TEST_F(RankListPrintTest, RealLengthsPrintWhole)
         EXPECT_EQ(testsupport::LinesHoldingAlone(fit, QStringLiteral("12－999999")), 2);
         EXPECT_TRUE(testsupport::PrintsWholeText(fit, kSiteText));
         EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("987,654,321")));
-        // Each value whole, on the lines it takes.
+        // Each value whole, on the lines it takes: the 9-character municipality on the
+        // cell's two lines, larger than one condensed line would set it.
         const std::pair<QString, int> values[] = {
-            {kMunicipality, 1}, {kLongMunicipality, 2}, {kAddress, 2}, {kName25, 2}, {kName30, 2}};
+            {kMunicipality, 2}, {kLongMunicipality, 2}, {kAddress, 2}, {kName25, 2}, {kName30, 2}};
         for (const auto& [whole, lines] : values) {
             int seen = 0;
             for (const auto& t : fit.texts)

@@ -219,6 +219,7 @@ TEST_F(CorrectionRateListTest, SiteNumbersPrintWholeWhateverTheTextBeforeThem)
         EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
         EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("12 － 999999")));
         EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral("34 － 999999")));
+        EXPECT_EQ(testsupport::LinesRunningIntoNumber(fit, kSiteText, QStringLiteral("12")), QStringList());
         EXPECT_TRUE(testsupport::PrintsWholeText(fit, kSiteText));
         EXPECT_TRUE(testsupport::PrintsWholeText(fit, kAddress));
         // Only the longest text gives way, before its numbers.

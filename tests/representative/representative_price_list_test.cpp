@@ -93,7 +93,11 @@ TEST_F(RepresentativePriceListTest, ThirteenSitesAlternateListAndSitePages)
     EXPECT_EQ(meter.maximum(), 26);
     EXPECT_EQ(meter.value(), 26);
     // Review rows stand on the list page only.
-    EXPECT_EQ(textAt(pages[0], 100, RowTop(1) + 100), QStringLiteral("●北1"));
+    const auto drawsText = [](const report::RecordedPage& p, const QString& text) {
+        const auto& d = p.form.drawnTexts();
+        return std::any_of(d.begin(), d.end(), [&](const report::TextBox& t) { return t.text == text; });
+    };
+    EXPECT_TRUE(drawsText(pages[0], QStringLiteral("●北")));
     EXPECT_EQ(textAt(pages[1], 100, RowTop(1) + 100), QStringLiteral("<none>"));
 
     pages.clear();
@@ -107,7 +111,7 @@ TEST_F(RepresentativePriceListTest, ThirteenSitesAlternateListAndSitePages)
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_FALSE(isListPage(pages[0]) || isListPage(pages[1]));
     for (const report::RecordedPage& p : pages)
-        for (const report::TextBox& t : p.form.drawnTexts()) EXPECT_NE(t.text, QStringLiteral("●北1"));
+        for (const report::TextBox& t : p.form.drawnTexts()) EXPECT_NE(t.text, QStringLiteral("●北"));
 }
 
 TEST_F(RepresentativePriceListTest, ListRowsAndTheirReviewRows)
@@ -152,8 +156,10 @@ TEST_F(RepresentativePriceListTest, ListRowsAndTheirReviewRows)
     for (const auto& [edge, text] : columns) EXPECT_EQ(textEndingAt(p, edge, y + 500), QString::fromUtf8(text));
     // The site number with an apostrophe finds its seven review rows; the sixth and
     // seventh fall into the next band.
-    const char16_t* lines[7] = {u"●京橋1－2",        u"■京橋(都)1－2",     u"主中央区 京橋1－2", u"基京橋13－2",
-                                u"(中央区 京橋1－2", u"相中央区 京橋1－2", u"□京橋(都)1－2"};
+    // Each site text apart from its number by a full-width blank: the band gives each
+    // review row one line.
+    const char16_t* lines[7] = {u"●京橋　1－2",        u"■京橋　(都)1－2",     u"主中央区 京橋　1－2", u"基京橋　13－2",
+                                u"(中央区 京橋　1－2", u"相中央区 京橋　1－2", u"□京橋　(都)1－2"};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(textAt(p, 100, y + 100 + 260 * i), QString::fromUtf16(lines[i])) << i;
     EXPECT_EQ(textAt(p, 100, y + 100 + 260 * 7), QStringLiteral("<none>"));
     // A site without a site record prints its prices alone.
@@ -352,6 +358,11 @@ TEST_F(RepresentativePriceListTest, RealLengthsPrintWhole)
             const QStringList room = testsupport::CutsWithRoomLeft(pages[n].form, fit);
             EXPECT_TRUE(room.isEmpty()) << where << ":\n" << room.join(u'\n').toStdString();
             EXPECT_TRUE(testsupport::PrintsWhole(fit, QStringLiteral(" － 999999"))) << where;
+            // A site text ending in a digit never runs on into its number, in the site's
+            // cell nor in a review line.
+            for (const char* number : {"12", "2", "5", "12－999999"})
+                EXPECT_EQ(testsupport::LinesRunningIntoNumber(fit, kSiteText, QString::fromUtf8(number)), QStringList())
+                    << where << ": " << number;
             EXPECT_TRUE(testsupport::PrintsWholeText(fit, appraiser)) << where << ": the appraiser";
             EXPECT_TRUE(testsupport::PrintsWholeText(fit, kName25)) << where << ": the second appraiser";
             EXPECT_TRUE(testsupport::PrintsWholeText(fit, name)) << where << ": the municipality";

@@ -25,6 +25,20 @@ void collect(void* context, const report::TextBox& text, const report::TextBox& 
     static_cast<std::vector<Seen>*>(context)->push_back(Seen{&text, fitted, layout});
 }
 
+// A site's or lot's text ends in full-width digits ("天満－１２"), the numbers the reports
+// print after it are half-width ("12－999999"): the two straight after each other, half-
+// width blanks aside, read as one number ("１２12" as lot 1212).
+bool runsIntoNumber(const QString& line)
+{
+    QChar before;
+    for (const QChar c : line) {
+        if (c == u' ') continue;
+        if (before >= QChar(0xFF10) && before <= QChar(0xFF19) && c >= u'0' && c <= u'9') return true;
+        before = c;
+    }
+    return false;
+}
+
 QString shown(const QString& text) { return text.size() > 24 ? text.left(24) + QStringLiteral("...") : text; }
 
 }  // namespace
@@ -125,6 +139,9 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
                     fit.faults << what + QStringLiteral(": line \"%1\" crosses the rule at %2")
                                              .arg(shown(l.lines[i]))
                                              .arg(rule.x);
+            if (runsIntoNumber(l.lines[i]))
+                fit.faults
+                    << what + QStringLiteral(": line \"%1\" runs a text's digit into a number").arg(shown(l.lines[i]));
             inks.push_back(Ink{r, n});
             f.lineRects.push_back(r);
             f.lineFonts.push_back(lf);
@@ -205,15 +222,21 @@ QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit)
                 }
             }
         }
+        // So does the place the form keeps for another value, filled or not.
+        for (const report::Item& item : form.items()) {
+            const QRectF r(item.box.x, item.box.y, item.box.w, item.box.h);
+            if (item.box.h <= 0 || r == t.box || r.right() <= left + 10 || r.left() >= right - 10) continue;
+            if (r.bottom() <= top + 10) above = std::max(above, r.bottom());
+            else if (r.top() >= bottom - 10) below = std::min(below, r.top());
+        }
         // Nothing under it: not in a row the page closes. Nothing over it (a name of the
         // page's head): its further lines go down from its own first line.
         if (below > 1e8) continue;
         if (above < -1e8) above = top - 10;
         const int lines = static_cast<int>(t.lineRects.size());
-        // A text whose lines fill a box of several lines has had the cell its form gives
-        // it: the margins the form keeps around that box are not room for another line.
+        // The room is the row's, whatever box the form or the report gave the text: lines
+        // that fill a box leaving room in its row could have taken that room.
         const double used = bottom - top;
-        if (lines >= 2 && t.box.height() > 0 && used + floorPitch > t.box.height()) continue;
         // The room less a hair clear of the rules, against one more line at the floor.
         const double needed = floor + floorPitch * lines + 40;
         if (below - above >= needed)
@@ -244,6 +267,18 @@ int LinesHoldingAlone(const PageFit& fit, const QString& part)
             ++alone;
         }
     return alone;
+}
+
+QStringList LinesRunningIntoNumber(const PageFit& fit, const QString& siteText, const QString& number)
+{
+    // Half-width blanks do not part them; a line or a full-width blank does.
+    auto bare = [](QString s) { return s.remove(u' '); };
+    const QString meeting = bare(siteText).right(1) + bare(number);
+    QStringList out;
+    for (const FittedText& t : fit.texts)
+        for (const QString& line : t.lines)
+            if (bare(line).contains(meeting)) out << line;
+    return out;
 }
 
 bool PrintsWholeText(const PageFit& fit, const QString& text)

@@ -27,8 +27,9 @@ struct FittedText {
 };
 
 // Paints the page and returns, for every text on it, what was done to it; faults
-// get one line each: a text out of its box or the paper, over another text, or set
-// below the floor. mayBeCut says which texts may lose their end to "…" (by default
+// get one line each: a text out of its box or the paper, over another text, set below
+// the floor, or a line on which a text's full-width digit runs on into a half-width
+// number ("天満－１２12－999999": a site's text into its number, read as lot 1212). mayBeCut says which texts may lose their end to "…" (by default
 // none: a fixed text of the form never may); none may keep nothing but "…".
 struct PageFit {
     std::vector<FittedText> texts;
@@ -43,9 +44,10 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
 // The texts of a checked page that end in "…" (cut by the engine or shortened by their
 // report) although their cell had room for another line: between the rules above and
 // below the text (its own first line where nothing stands above it), clear of every
-// other text of its column, there is height for one more line of the smallest lettering
-// (6 pt, lines 1.08 of it apart). A text whose lines fill a box of several lines (its
-// form's or the one its report grew) has had its cell. One line each.
+// other text and every other item's place of its column, there is height for one more line of the smallest lettering
+// (6 pt, lines 1.08 of it apart). The room is the row's, not the box's the form or the
+// report gave the text: a text filling a box of several lines in a taller row has not
+// had its cell. One line each.
 QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit);
 
 // True when one drawn line of the page holds the part whole (a site's or a lot's
@@ -56,6 +58,12 @@ bool PrintsWhole(const PageFit& fit, const QString& part);
 // blanks aside: a part on a line of its own cannot be read as one with the text before
 // it. -1 when a line holds it together with something else.
 int LinesHoldingAlone(const PageFit& fit, const QString& part);
+
+// The drawn lines of the page on which a site's text runs on into its number, half-width
+// blanks aside ("天満－１２12－999999" reads as lot 1212): the text's last character
+// straight before the number's first. Empty when the number stands apart everywhere:
+// on a line of its own, or after a full-width blank in a cell of one line.
+QStringList LinesRunningIntoNumber(const PageFit& fit, const QString& siteText, const QString& number);
 
 // True when the page shows the text whole, blanks aside: one text of the page holds it,
 // broken into lines or not, or the lines of texts drawn one after another do (a cell

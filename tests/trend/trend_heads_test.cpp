@@ -83,11 +83,15 @@ TEST_F(TrendHeadsTest, HeadNamesTakeTheHeadsLinesBeforeTheyAreCut)
         EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
         int heads = 0;
         for (const auto& t : fit.texts) {
-            if (t.text != c.municipality && t.text != c.subcommittee) continue;
+            // A head holds its name as broken into its lines, or its start where cut.
+            const QString held = QString(t.text).remove(QStringLiteral("\r\n"));
+            const bool municipality = held == c.municipality;
+            if (!municipality && held != c.subcommittee && (c.whole || !held.startsWith(c.subcommittee.left(10))))
+                continue;
             ++heads;
-            if (c.whole || t.text == c.municipality) {
+            if (c.whole || municipality) {
                 EXPECT_FALSE(t.cut) << t.lines.join(u'/').toStdString();
-                EXPECT_EQ(t.lines.join(QString()), t.text);
+                EXPECT_EQ(t.lines.join(QString()), held);
             }
         }
         EXPECT_EQ(heads, 2);

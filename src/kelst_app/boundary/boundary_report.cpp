@@ -217,12 +217,10 @@ private:
         // row leaves it and gives way first; the number prints whole on the last line.
         auto siteNumber = [&](const QString& base, const QString& site, double first, double second) {
             condensed(base, siteText(site, first, second));
-            const QString name = vb::RTrim(site);
-            const QString number = siteText(QString(), first, second);
-            if (name.isEmpty() || number.isEmpty()) return;
+            const MduPrint_V7::CellText number = kl_print::SiteNumberText(site, first, second);
+            if (!number.endOnOwnLine) return;
             if (const report::Item* it = form.item(prefix + base))
-                MduPrint_V7::SetItemKeepingEnd(form, prefix + base, MduPrint_V7::CellText{name, number, true},
-                                               it->box.y - 500, it->box.h + 1000);
+                MduPrint_V7::SetItemKeepingEnd(form, prefix + base, number, it->box.y - 500, it->box.h + 1000);
         };
         auto sideItems = [&](const QString& side, const SiteDetails& s, double& current, double& previous) {
             item(QStringLiteral("所在") + side, s.location);

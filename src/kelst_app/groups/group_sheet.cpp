@@ -55,16 +55,6 @@ QString text(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
 
 using OpenTable = KeyedTable;
 
-// A site's number in its two parts: the text, which gives way where its place is short
-// of room, and the number after it, printed whole.
-MduPrint_V7::CellText siteNumberParts(const QString& site, double first, double second)
-{
-    const QString whole = FormatSiteNumber(nullptr, site, first, second);
-    const QString text = vb::RTrim(site);
-    if (text.isEmpty() || !whole.startsWith(text)) return {QString(), whole};
-    return {text, whole.mid(text.size())};
-}
-
 // The drawing of one sheet: the page being filled and what the connectors need.
 class SheetDrawer {
 public:
@@ -104,7 +94,7 @@ public:
                                      vb::Variant(row.siteNumber2)};
         QString font;
         if (sites.seek(key)) {
-            const MduPrint_V7::CellText number = siteNumberParts(row.siteNumber, row.siteNumber1, row.siteNumber2);
+            const MduPrint_V7::CellText number = SiteNumberText(row.siteNumber, row.siteNumber1, row.siteNumber2);
             // The use class at the left of the second line, the appraiser right-aligned in
             // what it leaves. A name that line cannot hold even at the narrowest breaks
             // onto a second line of its own: the site number then moves up in lower
@@ -317,7 +307,7 @@ SheetOutcome PrintSiteGroupSheet(const GroupSheetCaller& caller, double municipa
         const GroupSheetRow& head = rows.front();
         QString font;
         MduPrint_V7::SetFont(*form, 260, 300, font);
-        const MduPrint_V7::CellText headNumber = siteNumberParts(head.siteNumber, head.siteNumber1, head.siteNumber2);
+        const MduPrint_V7::CellText headNumber = SiteNumberText(head.siteNumber, head.siteNumber1, head.siteNumber2);
         const QString pageText = QStringLiteral("－") + vb::Format(vb::Variant(static_cast<double>(p)), u"###");
         // Title and legend stand above the column heads: the first box row starts
         // right under the heads, and from page 2 on its box may be in the right column.
@@ -327,8 +317,9 @@ SheetOutcome PrintSiteGroupSheet(const GroupSheetCaller& caller, double municipa
         // double rule and the column heads (above the legend where there is one), smaller
         // as needed down to the floor, before its site text gives way.
         constexpr int titleLeft = 8600, titleRight = 19000;
-        const MduPrint_V7::CellText title{QStringLiteral("頁 №：") + headNumber.text, headNumber.end + pageText};
-        if (MduPrint_V7::HoldsOnOneLine(title.whole(), form->font(), titleRight - titleLeft)) {
+        const MduPrint_V7::CellText title{QStringLiteral("頁 №：") + headNumber.text, headNumber.end + pageText,
+                                          headNumber.endOnOwnLine};
+        if (!title.endOnOwnLine && MduPrint_V7::HoldsOnOneLine(title.whole(), form->font(), titleRight - titleLeft)) {
             MduPrint_V7::PrintAlignedText(*form, titleLeft, kTitleY, titleRight - titleLeft, 0, 2, title.whole());
         } else {
             const int top = kTitleTop, bottom = ratioFlag == 1 ? kLegendY - 40 : kHeadsTop - 40;

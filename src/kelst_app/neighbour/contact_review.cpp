@@ -15,6 +15,7 @@
 #include "print/PRINT_V7.h"
 #include "print/cell_text.h"
 #include "print/kl_Ctl.h"
+#include "print/kl_print.h"
 
 #include <algorithm>
 #include <map>
@@ -63,16 +64,6 @@ QString siteOrder()
         .arg(schema::kMainTable);
 }
 
-// The printed site number in its two parts: the text, which gives way where the
-// column is short of room, and the number after it, printed whole.
-MduPrint_V7::CellText SiteNumberParts(const QString& t, double first, double second)
-{
-    const QString whole = ReviewSiteNumber(t, first, second);
-    const QString text = vb::RTrim(t);
-    if (text.isEmpty() || !whole.startsWith(text)) return {QString(), whole};
-    return {text, whole.mid(text.size())};
-}
-
 void printLine(report::Form& form, int slot, int running, const ReviewRow& r)
 {
     const int top = 4400 + 600 * (slot - 1);
@@ -90,7 +81,8 @@ void printLine(report::Form& form, int slot, int running, const ReviewRow& r)
     column(1400, 2800, r.municipality);
     // A site's number is printed whole: a long site text gives way to it.
     auto site = [&](int x, int rule, const QString& t, double first, double second) {
-        MduPrint_V7::PrintCellText(form, {x, rule - 100 - x, top + 50, 500}, y, SiteNumberParts(t, first, second));
+        MduPrint_V7::PrintCellText(form, {x, rule - 100 - x, top + 50, 500}, y,
+                                   kl_print::SiteNumberText(t, ReviewSiteNumber(t, first, second)));
     };
     site(2900, 4600, r.site, r.site1, r.site2);
     const QString point = text::StrConv(r.contactPoint, text::vbNarrow);

@@ -56,13 +56,13 @@ void PrintPriceListRow(report::Form& form, const PriceListLayout& l, int slot, i
                                   number(vb::Variant(static_cast<double>(running)), u"####"));
     MduPrint_V7::PrintAlignedText(form, 0, y + dy, pick(4600, 4800, 5700), 0, 2, number(cells[2], u"####"));
     double n1 = CellNumber(cells[4]), n2 = CellNumber(cells[5]);
-    const QString siteName = vb::RTrim(cells[3].toText());
-    const QString siteNumber = kl_print::FormatSiteNumber(nullptr, QString(), n1, n2);
+    const MduPrint_V7::CellText site = kl_print::SiteNumberText(cells[3].toText(), n1, n2);
+    const QString& siteName = site.text;
+    const QString& siteNumber = site.end;
     const int siteLeft = pick(5100, 5300, 6200);
     const int siteWidth = pick(8600, 9200, 10100) - 100 - siteLeft;  // to 1 mm before the rule of 所在
-    if (siteName.isEmpty() || siteNumber.isEmpty()) {
-        MduPrint_V7::PrintAlignedText(form, siteLeft, y + dy, 3500, 0, 1,
-                                      kl_print::FormatSiteNumber(nullptr, cells[3].toText(), n1, n2));
+    if (!site.endOnOwnLine) {
+        MduPrint_V7::PrintAlignedText(form, siteLeft, y + dy, 3500, 0, 1, site.whole());
     } else {
         // The text and its number on lines of their own, so that a text ending in a digit
         // never runs on into the number ("天満－１２" and "2－999999" are not read as

@@ -80,10 +80,7 @@ SummaryLine SiteLine(const CellText& list, int row, std::int32_t lineNumber, boo
         double first = number(17), second = number(18);
         const QString whole = kl_print::FormatSiteNumber(nullptr, cell(16), first, second);
         set(u"標準宅地番号", whole);
-        const QString text = rtrim(cell(16));
-        line.siteNumber = !text.isEmpty() && whole.startsWith(text)
-                              ? MduPrint_V7::CellText{text, whole.mid(text.size())}
-                              : MduPrint_V7::CellText{QString(), whole};
+        line.siteNumber = kl_print::SiteNumberText(cell(16), whole);
     } else {
         set(u"標準宅地番号", QString());
     }

@@ -176,7 +176,7 @@ QString EraYearText(const QString& era, std::int16_t year, int years)
     return kelst::AddYearsEraText(era, year, static_cast<std::int16_t>(years));
 }
 
-StudyLineParts StudyLineOf(const StudyRow& row)
+MduPrint_V7::CellText StudyLineOf(const StudyRow& row)
 {
     QString number = row.number;
     const QString kind = vb::RTrim(row.kind);
@@ -187,21 +187,17 @@ StudyLineParts StudyLineOf(const StudyRow& row)
     const QString site = kl_print::FormatSiteNumber(nullptr, number, n1, n2);
     // The site's text opens the formatted number where it has one; the rest is the number,
     // with the mark of the prefecture's point that names whose number it is.
-    const QString siteText = vb::RTrim(row.number);
-    const qsizetype split = !siteText.isEmpty() && site.startsWith(siteText) ? siteText.size() : 0;
+    MduPrint_V7::CellText parts = kl_print::SiteNumberText(row.number, site);
     static const std::array<const char16_t*, 8> named{u"(内)標準宅地", u"(外)標準宅地", u"相続税路線価", u"▲相続税同一",
                                                       u"△相続税状類",  u"主要接点",     u"内近接接点",   u"外近接接点"};
     QString lead = mark;
     for (const char16_t* k : named)
         if (row.kind == QStringView(k)) lead = mark + row.municipality + u' ';
-    return StudyLineParts{lead + site.left(split), site.mid(split)};
+    parts.text.prepend(lead);
+    return parts;
 }
 
-QString StudyLine(const StudyRow& row)
-{
-    const StudyLineParts parts = StudyLineOf(row);
-    return parts.text + parts.number;
-}
+QString StudyLine(const StudyRow& row) { return StudyLineOf(row).whole(); }
 
 }  // namespace pricelist
 

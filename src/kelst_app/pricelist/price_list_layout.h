@@ -4,6 +4,8 @@
 // of the column heads and the short lines of a site's study rows. Pure functions:
 // the page renderer and its tests share them.
 
+#include "print/cell_text.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -143,13 +145,10 @@ struct StudyRow {
 // kinds that name it the municipality and a blank, then the site number; the kinds
 // of the prefectural land-price points carry the suffix of the default prefecture.
 QString StudyLine(const StudyRow& row);
-// The same line in two parts: what gives way where the line is short of room (mark,
-// municipality and the site's text) and the site's number, printed whole.
-struct StudyLineParts {
-    QString text;
-    QString number;
-};
-StudyLineParts StudyLineOf(const StudyRow& row);
+// The same line as a cell text: what gives way where the line is short of room (mark,
+// municipality and the site's text) and the site's number, printed whole; a site's text
+// and its number stand apart as every report's site cell sets them (kl_print::SiteNumberText).
+MduPrint_V7::CellText StudyLineOf(const StudyRow& row);
 
 // Study lines of a site start 100 below the row top and are 260 apart.
 inline int StudyLineY(int rowTop, int line) { return rowTop + 100 + 260 * line; }

@@ -369,18 +369,13 @@ void setNamedItems(report::Form& form, int style, const ListSite& site, const Re
     // The site's number stays whole under its text, which gives way to it: a long text
     // takes the row's height for its lines before any of it is cut.
     const QString number = NamedSiteNumberText(site.key.SiteNumber, site.key.SiteNumber1, site.key.SiteNumber2);
-    const QString& text = site.key.SiteNumber;
-    const bool ownLine = site.key.SiteNumber1 != 0;
+    const MduPrint_V7::CellText parts = kl_print::SiteNumberText(site.key.SiteNumber, number);
     if (report::Item* it = form.item(rowItem(u"標準宅地番号", slot))) {
-        if (text::byteLength(number) <= 30) {
+        if (text::byteLength(number) <= 30 && number.contains(u'\n') == parts.endOnOwnLine) {
             it->setValue(number);
         } else {
             it->setMember(report::MemberFitWidth, 200);
-            if (!text.isEmpty() && number.startsWith(text))
-                MduPrint_V7::SetItemKeepingEnd(form, it->name,
-                                               {text, number.mid(text.size() + (ownLine ? 2 : 0)), ownLine},
-                                               SiteRowTop(slot) + 30, kRowPitch - 60);
-            else it->setValue(number);
+            MduPrint_V7::SetItemKeepingEnd(form, it->name, parts, SiteRowTop(slot) + 30, kRowPitch - 60);
         }
     }
     setRowItem(form, u"幅員", slot, RoadWidthText(r.number("道路幅員")));
@@ -666,8 +661,7 @@ void PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int 
     texts.reserve(rows.size());
     int line = 0;
     for (const StudyRow& r : rows) {
-        const StudyLineParts parts = StudyLineOf(r);
-        texts.push_back({{parts.text, parts.number}, StudyLineY(rowTop, line++), 230, 250, {}});
+        texts.push_back({StudyLineOf(r), StudyLineY(rowTop, line++), 230, 250, {}});
     }
     // The band less a little above and below, clear of the row's rules: five lines at
     // the floor, four at the study lettering.

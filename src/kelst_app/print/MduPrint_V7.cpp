@@ -11,6 +11,7 @@
 #include "platform/report/render.h"
 #include "platform/ui/message.h"
 #include "platform/vb/error.h"
+#include "print/cell_text.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_Preview.h"
 #include "print/print_progress.h"
@@ -167,11 +168,34 @@ void PrintAlignedText(report::Form& form, std::int32_t x, std::int32_t y, std::i
     form.drawText(x, y, width, 0, text);
 }
 
+namespace {
+
+// True when the page would cut the text wrapped in the box in the lettering: then it
+// takes the lines of a stacked cell, its row's whole height if need be, instead.
+bool wrappedIsCut(const report::Lettering& font, int x, int top, int width, int height, const QString& text)
+{
+    report::TextBox box;
+    box.x = x;
+    box.y = top;
+    box.w = width;
+    box.h = height;
+    box.font = font;
+    box.text = text;
+    box.wrap = true;
+    return report::layoutText(box).cut;
+}
+
+}  // namespace
+
 void PrintColumnText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t top,
                      std::int32_t height, const QString& text)
 {
     if (report::lineWidth(text, form.font()) <= width) {
         PrintAlignedText(form, x, y, width, 0, 1, text);
+        return;
+    }
+    if (wrappedIsCut(form.font(), x, top, width, height, text)) {
+        PrintCellText(form, {x, width, top, height}, y, CellText{text, {}});
         return;
     }
     form.setAlignment(report::Align::Left);
@@ -245,12 +269,25 @@ report::Lettering brokenNameLettering(const QString& text, const report::Letteri
 void PrintNameText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t top,
                    std::int32_t height, const QString& text)
 {
-    if (holdsOnOneLine(text, form.font(), width)) {
-        PrintFittedText(form, x, y, width, text);
-        return;
-    }
     const report::Lettering own = form.font();
     const report::Lettering set = brokenNameLettering(text, own, width, height);
+    if (holdsOnOneLine(text, own, width)) {
+        // One line, narrower where needed, unless the box's lines set the name larger.
+        const int needed = report::lineWidth(text, own);
+        const QStringList lines = report::wrapLine(text, set, width);
+        const bool linesHold = lines.size() >= 2 && height > 0 &&
+                               set.height + set.effLinePitch() * static_cast<int>(lines.size() - 1) <= height;
+        const long long oneLine = needed <= width ? static_cast<long long>(own.height) * own.width
+                                                  : static_cast<long long>(own.height) * own.width * width / needed;
+        if (!linesHold || static_cast<long long>(set.height) * set.width <= oneLine) {
+            PrintFittedText(form, x, y, width, text);
+            return;
+        }
+    }
+    if (wrappedIsCut(set, x, top, width, height, text)) {
+        PrintCellText(form, {x, width, top, height}, y, CellText{text, {}});
+        return;
+    }
     form.setFont(set.width, set.height, own.name);
     form.setAlignment(report::Align::Left);
     form.drawWrappedText(x, top, width, height, text);
@@ -263,6 +300,8 @@ void NextPage(report::Form& form, PrintKind kind)
         form.clear();
         return;
     }
+    // A wrapped item its box would cut takes its row first.
+    ItemsTakeTheirRows(form);
     try {
         control().putPage(form);
     } catch (const vb::Error& e) {

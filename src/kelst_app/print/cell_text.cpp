@@ -4,6 +4,7 @@
 #include "print/MduPrint_V7.h"
 
 #include <algorithm>
+#include <climits>
 #include <numeric>
 
 namespace MduPrint_V7 {
@@ -101,7 +102,9 @@ QStringList breakAt(const CellText& t, const report::Lettering& font, int width)
 OneWidthLines LinesInOneWidth(const CellText& cell, const report::Lettering& font, int width, const QStringList& lines)
 {
     if (lines.size() <= 1 || width <= 0) return {lines, font};
-    const CellText t{withoutBreaks(cell.text), withoutBreaks(cell.end), cell.endOnOwnLine && !cell.end.isEmpty()};
+    CellText t{withoutBreaks(cell.text), withoutBreaks(cell.end), cell.endOnOwnLine && !cell.end.isEmpty()};
+    // An end its cell had no line for stands after a full-width blank, as it was broken.
+    if (t.endOnOwnLine && lines.join(QString()) == EndAfterBlank(t).whole()) t = EndAfterBlank(t);
     const report::Lettering narrowest = narrowestOf(font);
     // A text that gave way to its cell fills its lines in the narrowest lettering.
     if (lines.join(QString()) != t.whole()) return {lines, narrowest};
@@ -115,6 +118,13 @@ OneWidthLines LinesInOneWidth(const CellText& cell, const report::Lettering& fon
             return {again, l};
     }
     return {lines, narrowest};
+}
+
+CellText EndAfterBlank(const CellText& t)
+{
+    if (t.end.isEmpty() || t.text.isEmpty()) return CellText{t.text, t.end, false};
+    if (!t.endOnOwnLine) return t;
+    return CellText{t.text, QString(QChar(0x3000)) + t.end, false};
 }
 
 bool HoldsOnOneLine(const QString& text, const report::Lettering& font, int width)
@@ -155,14 +165,20 @@ QStringList BreakCellText(const CellText& cell, const report::Lettering& font, i
     }
     if (lines.size() <= maxLines) return lines;
 
-    // Too few lines: those before the last as broken, the last with what it holds of the
-    // rest of the text before "…" and the end (an end of its own line after it).
-    if (t.endOnOwnLine && maxLines >= 2) {
-        // The text alone needs more lines than are left above the end: it is cut.
+    if (t.endOnOwnLine) {
+        // A cell short of a line for an end of its own line keeps it apart from the text by
+        // a full-width blank on the text's last line where that keeps the text whole (and
+        // in a cell of one line): never run on into it.
+        const CellText joined = EndAfterBlank(t);
+        if (maxLines == 1 || BreakCellText(joined, font, width).size() <= maxLines)
+            return BreakCellText(joined, font, width, maxLines);
+        // The text gives way in any case: the end keeps its own line under what is left.
         QStringList out = BreakCellText(CellText{t.text, QString()}, font, width, maxLines - 1);
         out << t.end;
         return out;
     }
+    // Too few lines: those before the last as broken, the last with what it holds of the
+    // rest of the text before "…" and the end.
     QStringList out = lines.mid(0, maxLines - 1);
     const qsizetype used = std::accumulate(out.begin(), out.end(), qsizetype(0),
                                            [](qsizetype n, const QString& l) { return n + l.size(); });
@@ -181,7 +197,43 @@ QStringList BreakCellText(const CellText& cell, const report::Lettering& font, i
     return out;
 }
 
-void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vector<StackedText>& given, OneLine rule)
+namespace {
+
+// How large (height by width of a character) one line of the width sets the text in the
+// lettering: as it is where it holds the text, narrower down to the floor's share, then
+// smaller in both measures, as the engine fits a line.
+long long oneLineSize(const QString& text, const report::Lettering& font, int width)
+{
+    const int needed = report::lineWidth(text, font);
+    const long long own = static_cast<long long>(font.height) * font.width;
+    if (needed <= width || needed <= 0) return own;
+    const double share = double(width) / needed, floor = report::kFloorWidthPercent / 100.0;
+    if (share >= floor) return static_cast<long long>(own * share);
+    return static_cast<long long>(own * floor * (share / floor) * (share / floor));
+}
+
+// The text on two lines or more in a cell of the width and height, whole, in one
+// lettering as large as it goes; no lines where even the floor does not hold it so.
+OneWidthLines severalLines(const CellText& text, const report::Lettering& font, int width, int height)
+{
+    for (int h : heightsFrom(font.height)) {
+        const report::Lettering f = LetteringAtHeight(font, h);
+        QStringList lines = BreakCellText(text, f, width);
+        // One narrow line: the same text broken where the lettering itself fills the line.
+        if (lines.size() == 1) lines = breakAt(CellText{withoutBreaks(text.text), withoutBreaks(text.end)}, f, width);
+        if (lines.size() < 2 || static_cast<int>(lines.size()) > linesRoom(height, h, stackPitch(h))) continue;
+        if (lines.join(QString()).contains(kEllipsis)) continue;
+        return LinesInOneWidth(text, f, width, lines);
+    }
+    return {};
+}
+
+long long sizeOf(const report::Lettering& l) { return static_cast<long long>(l.height) * l.width; }
+
+}  // namespace
+
+void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vector<StackedText>& given, OneLine rule,
+                       bool inRow)
 {
     // An empty text takes no line.
     std::vector<StackedText> texts;
@@ -194,19 +246,26 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
     // A drawn text on its own line starts at its own x where it has one.
     auto ownX = [&](const StackedText& s) { return s.x > cell.x ? s.x : cell.x; };
     auto ownWidth = [&](const StackedText& s) { return cell.x + cell.width - ownX(s); };
+    auto apart = [](const CellText& t) { return t.endOnOwnLine && !t.end.isEmpty() && !t.text.isEmpty(); };
+    const bool twoLines =
+        cell.height <= 0 || linesRoom(cell.height, report::kFloorHeight, stackPitch(report::kFloorHeight)) >= 2;
+    // The text of its own line: an end on its own line a full-width blank after the text.
+    auto oneLine = [&](const CellText& t) { return apart(t) ? t.text + QChar(0x3000) + t.end : t.whole(); };
 
     // Each on its own line where that holds it: an item by its own box, a drawn text by
     // the cell, whose height its line keeps to.
     const bool ownLines = std::all_of(texts.begin(), texts.end(), [&](const StackedText& s) {
+        // An end on its own line shares the text's line only in a cell of one line.
+        if (apart(s.text) && twoLines) return false;
         if (s.item.isEmpty() && cell.height > 0 && (s.y < cell.top || s.y + s.letterHeight > cell.top + cell.height))
             return false;
         if (!s.item.isEmpty()) {
             const report::Item* it = form.item(s.item);
-            if (it) return HoldsOnOneLine(s.text.whole(), it->box.font, it->box.w);
+            if (it) return HoldsOnOneLine(oneLine(s.text), it->box.font, it->box.w);
         }
         report::Lettering l = own(s);
         if (rule == OneLine::Smaller && l.height > report::kFloorHeight) l = LetteringAtHeight(l, report::kFloorHeight);
-        return HoldsOnOneLine(s.text.whole(), l, ownWidth(s));
+        return HoldsOnOneLine(oneLine(s.text), l, ownWidth(s));
     });
     auto setItem = [&](const StackedText& s, const QString& value) {
         if (report::Item* it = form.item(s.item)) {
@@ -214,10 +273,26 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
             it->setValue(value);
         }
     };
+    // A text alone in a cell of several lines that one line holds only narrower or
+    // smaller than its lettering takes the cell's lines instead where they set it larger.
+    if (ownLines && texts.size() == 1 && texts[0].item.isEmpty() && twoLines && cell.height > 0) {
+        const StackedText& s = texts[0];
+        const OneWidthLines set = severalLines(s.text, own(s), cell.width, cell.height);
+        if (!set.lines.isEmpty() && sizeOf(set.font) > oneLineSize(oneLine(s.text), own(s), ownWidth(s))) {
+            const int pitch = stackPitch(set.font.height);
+            int y = cell.top + (cell.height - (set.font.height + pitch * int(set.lines.size() - 1))) / 2;
+            for (const QString& line : set.lines) {
+                drawLine(form, set.font, cell.x, y, cell.width, line);
+                y += pitch;
+            }
+            form.setFont(saved.width, saved.height, saved.name);
+            return;
+        }
+    }
     if (ownLines) {
         for (const StackedText& s : texts) {
-            if (!s.item.isEmpty()) setItem(s, s.text.whole());
-            else drawLine(form, own(s), ownX(s), s.y, ownWidth(s), s.text.whole());
+            if (!s.item.isEmpty()) setItem(s, oneLine(s.text));
+            else drawLine(form, own(s), ownX(s), s.y, ownWidth(s), oneLine(s.text));
         }
         form.setFont(saved.width, saved.height, saved.name);
         return;
@@ -243,6 +318,41 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
         if (total <= room) {
             placed = true;
             break;
+        }
+    }
+    if (!placed) {
+        // Too few lines for every end on its own line even at the floor: the texts keep
+        // their ends after a full-width blank, from the last text up, as far as that
+        // gives each text the lines it needs, at the largest lettering that does.
+        for (int h : heightsFrom(base.height)) {
+            f = LetteringAtHeight(base, h);
+            const int room = linesRoom(cell.height, h, stackPitch(h));
+            int total = 0;
+            for (int i = 0; i < n; ++i) {
+                lines[size_t(i)] = BreakCellText(texts[size_t(i)].text, f, cell.width);
+                total += static_cast<int>(lines[size_t(i)].size());
+            }
+            for (int i = n - 1; i >= 0 && total > room; --i) {
+                const CellText& t = texts[size_t(i)].text;
+                if (!apart(t)) continue;
+                QStringList joined = BreakCellText(EndAfterBlank(t), f, cell.width);
+                total -= static_cast<int>(lines[size_t(i)].size() - joined.size());
+                lines[size_t(i)] = std::move(joined);
+            }
+            if (total <= room) {
+                placed = true;
+                break;
+            }
+        }
+    }
+    if (!placed && !inRow && twoLines) {
+        // Too few lines even at the floor: a cell of several lines takes its whole row
+        // first (one of a single line is the report's choice, beside texts yet to come).
+        const CellBox row = CellInItsRow(form, cell);
+        if (row.height > cell.height) {
+            form.setFont(saved.width, saved.height, saved.name);
+            PrintStackedTexts(form, row, given, rule, true);
+            return;
         }
     }
     if (!placed) {
@@ -289,6 +399,70 @@ void PrintCellText(report::Form& form, const CellBox& cell, int y, const CellTex
     PrintStackedTexts(form, cell, {StackedText{text, y, f.width, f.height, {}}}, rule);
 }
 
+namespace {
+
+// The height of a row a text of the box may take: from the nearest horizontal rule over
+// the box's middle to the nearest under it, across the box's width, and clear of every
+// other text and item of its column over and under it, kRowClearance clear of each.
+// The box itself where nothing closes it under or over, or where another text stands
+// beside it in its lines.
+constexpr int kRowClearance = 30;
+
+struct Span {
+    int top = 0;
+    int height = 0;
+};
+
+Span rowAround(const report::Form& form, const report::TextBox& box, const report::TextBox* self)
+{
+    const int left = box.x, right = box.x + box.w, top = box.y, bottom = box.y + box.h, middle = box.y + box.h / 2;
+    const Span own{box.y, box.h};
+    if (box.w <= 0 || box.h <= 0) return own;
+    int above = INT_MIN, below = INT_MAX;
+    auto across = [&](int x1, int x2) { return std::min(x1, x2) < right - 10 && std::max(x1, x2) > left + 10; };
+    auto rule = [&](int y, int x1, int x2) {
+        if (!across(x1, x2)) return;
+        if (y <= middle) above = std::max(above, y);
+        else below = std::min(below, y);
+    };
+    for (const auto* lines : {&form.lines(), &form.drawnLines()})
+        for (const report::Line& l : *lines)
+            if (l.y1 == l.y2) rule(l.y1, l.x1, l.x2);
+    for (const auto* boxes : {&form.boxes(), &form.drawnBoxes()})
+        for (const report::Box& b : *boxes) {
+            rule(b.y, b.x, b.x + b.w);
+            rule(b.y + b.h, b.x, b.x + b.w);
+        }
+    if (above == INT_MIN || below == INT_MAX) return own;
+    bool beside = false;
+    auto other = [&](int x1, int x2, int y1, int y2) {
+        if (!across(x1, x2) || y2 <= above || y1 >= below) return;
+        if (y2 <= top + 10) above = std::max(above, y2);
+        else if (y1 >= bottom - 10) below = std::min(below, y1);
+        else beside = true;
+    };
+    // A text by its ink (a number set right in a box from the page's edge stands only
+    // at the box's end), the place of another item whether filled or not.
+    auto ink = [&](const report::TextBox& t) {
+        if (t.text.trimmed().isEmpty()) return;
+        const report::TextLayout l = report::layoutText(t);
+        for (size_t i = 0; i < l.lineLefts.size(); ++i) {
+            const int y = static_cast<int>(l.top) + l.font.effLinePitch() * static_cast<int>(i);
+            other(static_cast<int>(l.lineLefts[i]), static_cast<int>(l.lineLefts[i]) + l.lineWidths[i], y,
+                  y + l.lineFonts[i].height);
+        }
+    };
+    for (const report::TextBox& t : form.fixedTexts()) ink(t);
+    for (const report::TextBox& t : form.drawnTexts()) ink(t);
+    for (const report::Item& i : form.items())
+        if (&i.box != self && i.visible && i.box.h > 0) other(i.box.x, i.box.x + i.box.w, i.box.y, i.box.y + i.box.h);
+    if (beside) return own;
+    const Span row{above + kRowClearance, below - above - 2 * kRowClearance};
+    return row.height > box.h ? row : own;
+}
+
+}  // namespace
+
 void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellText& text, int rowTop, int rowHeight)
 {
     report::Item* it = form.item(itemName);
@@ -315,12 +489,22 @@ void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellTe
         }
         return QStringList();
     };
+    const report::TextBox given = it->box;
     report::Lettering f = designed;
     QStringList lines = fitted(it->box, f);
     if (lines.isEmpty() && rowHeight > it->box.h) {
         it->box.y = rowTop;
         it->box.h = rowHeight;
         lines = fitted(it->box, f);
+    }
+    // Still too short: the box takes its row's whole height before the text is cut.
+    if (lines.isEmpty()) {
+        const Span row = rowAround(form, given, &it->box);
+        if (row.height > it->box.h) {
+            it->box.y = row.top;
+            it->box.h = row.height;
+            lines = fitted(it->box, f);
+        }
     }
     const report::TextBox& box = it->box;
     if (lines.isEmpty()) {
@@ -338,6 +522,26 @@ void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellTe
     it->setValue(lines.join(QStringLiteral("\r\n")));
 }
 
+CellBox CellInItsRow(const report::Form& form, const CellBox& cell)
+{
+    report::TextBox box;
+    box.x = cell.x;
+    box.y = cell.top;
+    box.w = cell.width;
+    box.h = cell.height;
+    const Span row = rowAround(form, box, nullptr);
+    return CellBox{cell.x, cell.width, row.top, row.height};
+}
+
+void ItemsTakeTheirRows(report::Form& form)
+{
+    for (report::Item& it : form.items()) {
+        if (!it.visible || !it.box.wrap || it.value().trimmed().isEmpty()) continue;
+        if (!report::layoutText(it.box).cut) continue;
+        SetItemKeepingEnd(form, it.name, CellText{it.value(), {}});
+    }
+}
+
 void SetNameItemInRow(report::Form& form, const QString& itemName, const QString& text, int top, int height, int width)
 {
     report::Item* it = form.item(itemName);
@@ -350,8 +554,9 @@ void SetNameItemInRow(report::Form& form, const QString& itemName, const QString
     it->box.y = top;
     it->box.h = height;
     if (width > 0) it->box.w = width;
-    it->box.wrap = true;
-    it->setValue(text);
+    // Broken here as every cell of several lines is: as many lines as the stacked pitch
+    // gives the row, in one lettering, before any of it is cut.
+    SetItemKeepingEnd(form, itemName, CellText{text, {}});
 }
 
 void SetNameItemInHead(report::Form& form, const QString& itemName, const QString& text)

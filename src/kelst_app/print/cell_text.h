@@ -25,6 +25,10 @@ struct CellText {
     QString whole() const { return text + end; }
 };
 
+// The text with its end of its own line (if any) after a full-width blank on the
+// text's last line instead: how a cell short of a line for that end keeps it apart.
+CellText EndAfterBlank(const CellText& t);
+
 // True when the text holds one line of the width in the narrowest lettering a fitted
 // line is set in (the lettering's own height kept).
 bool HoldsOnOneLine(const QString& text, const report::Lettering& font, int width);
@@ -36,8 +40,10 @@ report::Lettering LetteringAtHeight(const report::Lettering& font, int height);
 // The lines of a cell text at the width in the lettering, each held by its narrowest
 // setting: one line while that holds the whole; otherwise the text broken as Japanese
 // is set, the end joined to its last line where that holds it and on a line of its own
-// where not (always, for an end on its own line). Where more than maxLines lines are needed, the last line given holds what
-// it can of the rest of the text, "…" and the end: the end is never broken nor cut.
+// where not (always, for an end on its own line, but in a cell short of a line for it,
+// where a full-width blank on the text's last line keeps it apart from the text). Where more than maxLines lines are
+// needed, the last line given holds what it can of the rest of the text, "…" and the
+// end: the end is never broken nor cut.
 QStringList BreakCellText(const CellText& text, const report::Lettering& font, int width, int maxLines = INT_MAX);
 
 // The lines of one text and the one lettering they are all set in.
@@ -79,13 +85,23 @@ struct StackedText {
 enum class OneLine { Narrower, Smaller };
 
 // Prints the texts that share a cell, in order top to bottom. While each one holds its
-// own line (by the rule given) it stands there as given. Otherwise they are stacked in
+// own line (by the rule given) it stands there as given; a text alone in a cell of
+// several lines takes them where they set it larger than its one line. Otherwise they are stacked in
 // the cell in one lettering, the largest that gives every text the lines it needs,
 // down to the floor; at the floor each text has one line at least and the others go to
 // the texts in order, a text left short ending in "…" before its end. Texts more than
 // the cell has lines for keep their own lines, each shortened to it.
+// Where even the floor leaves the texts too few lines, a cell of two lines or more
+// first takes its whole row between the page's rules (see CellInItsRow); inRow: it
+// already has.
 void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vector<StackedText>& texts,
-                       OneLine rule = OneLine::Narrower);
+                       OneLine rule = OneLine::Narrower, bool inRow = false);
+
+// The cell grown to the height of its row: from the nearest horizontal rule over its
+// middle to the nearest under it across its width, clear of the texts and items of
+// its column over and under it; the cell as it is where nothing closes it or another
+// text stands beside it.
+CellBox CellInItsRow(const report::Form& form, const CellBox& cell);
 
 // One text alone in its cell, in the form's current lettering, on the line y while
 // that holds it.
@@ -95,11 +111,17 @@ void PrintCellText(report::Form& form, const CellBox& cell, int y, const CellTex
 // Sets the item to a text whose end stays whole: as it is where one line of the item
 // holds it (an end on its own line under it where both lines do); otherwise in the
 // lines its box has room for, as large as they go, down to the floor, the text giving
-// way to the end. Where the row is given (top, height high) and the box is too short
-// for the lines even at the floor, the box grows to the row first. An item the form
-// lacks is left alone.
+// way to the end. Where the box is too short for the lines even at the floor, it grows
+// to the row given (top, height high), then to its whole row between the page's rules
+// (clear of the texts and items over and under it), before the text is cut. An item
+// the form lacks is left alone.
 void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellText& text, int rowTop = 0,
                        int rowHeight = 0);
+
+// Every wrapped item of the page whose text its box would cut takes the lines of its
+// row as SetItemKeepingEnd gives them: the page's last word before it is printed,
+// when every rule and text of the page is known.
+void ItemsTakeTheirRows(report::Form& form);
 
 // Sets the item to a name or place by the names rule, using the row beside the item:
 // one line, set narrower where needed, while that holds it; otherwise the item's box

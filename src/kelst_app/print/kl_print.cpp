@@ -55,10 +55,8 @@ struct CellLayout {
 };
 
 // A site cell of a list row has the height over its numbers for a second line of text
-// at the floor; the rank and block cells have one line there.
+// at the floor.
 constexpr CellLayout kCell{250, 250, 500, 650, 1000, 2300, 500, 3500, 40};
-constexpr CellLayout kRank{150, 250, 250, 500, 1200, 2600, 300, 3700, -1};
-constexpr CellLayout kBlock{150, 300, 300, 500, 1200, 2600, 300, 3700, -1};
 
 // The lowest horizontal rule of the page at or above y that runs over part of the
 // columns left to right; INT_MIN when there is none.
@@ -99,8 +97,9 @@ void drawCell(report::Form& form, const CellLayout& c, double x, double y, const
     };
     // The text over the numbers: on its line while one line holds it; otherwise, where
     // the cell has the height, on the lines above the numbers before any of it is cut.
-    auto overNumbers = [&](int width) {
-        if (c.textTop >= 0 && !MduPrint_V7::HoldsOnOneLine(text, form.font(), width)) {
+    // Without numbers the text has their line too.
+    auto overNumbers = [&](int width, bool numbered = true) {
+        if (c.textTop >= 0 && report::lineWidth(text, form.font()) > width) {
             // The lines are broken at the width the page leaves the cell between its rules,
             // the narrowest of it from the first line to the last.
             const report::PageCells cells(form);
@@ -119,40 +118,33 @@ void drawCell(report::Form& form, const CellLayout& c, double x, double y, const
             // row's rule (the trend tables) keeps them off the row before.
             const int rule = ruleAbove(form, left, right, iy + c.line1);
             const int top = rule == INT_MIN ? iy + c.textTop : std::max(iy + c.textTop, rule + kUnderRule);
-            const MduPrint_V7::CellBox cell{left, right - left, top, iy + c.line2 - 20 - top};
+            const int bottom = numbered ? iy + c.line2 - 20 : iy + c.line2 + form.font().height;
+            const MduPrint_V7::CellBox cell{left, right - left, top, bottom - top};
             MduPrint_V7::PrintCellText(form, cell, iy + c.line1, MduPrint_V7::CellText{text, {}},
                                        MduPrint_V7::OneLine::Smaller);
         } else {
             PrintAlignedText(form, ix, iy + c.line1, width, 0, 1, text);
         }
     };
+    // The numbers first, so that a text given its row's height sees where they stand.
     if (!text.isEmpty() && first != 0 && second != 0) {
-        overNumbers(3500);
         numbers();
+        overNumbers(3500);
         return;
     }
     if (text.isEmpty() && first == 0 && second != 0) {
         PrintAlignedText(form, ix, iy + c.secondAlone, 3500, 0, 1, toWide(sixDigits(second)));
         return;
     }
-    if (text::byteLength(text) > 20 && (first != 0 || second != 0)) {
-        // The numbers take the second line: a long text keeps over them, narrower.
-        overNumbers(c.wideBox);
-    } else if (text::byteLength(text) > 20) {
-        // Split at the last whole character within 20 bytes: a full-width character
-        // that straddles the boundary goes to the second line, not out of both.
-        qsizetype cut = 0;
-        for (qsizetype used = 0; cut < text.size(); ++cut) {
-            used += text::byteLength(QStringView(text).sliced(cut, 1));
-            if (used > 20) break;
-        }
-        const QString split = text.left(cut) + QStringLiteral("\r\n") + text.mid(cut);
-        PrintAlignedText(form, ix, iy + c.line1, c.wideBox, 0, 1, split);
+    numbers();
+    if (text::byteLength(text) > 20) {
+        // A long text: over the numbers where there are any, otherwise in their line too;
+        // one line, or the cell's lines in one lettering where they set it larger.
+        overNumbers(c.wideBox, first != 0 || second != 0);
     } else {
         const int row = (first == 0 && second == 0) ? (centre ? c.aloneCentre : c.aloneRow) : c.line1;
         PrintAlignedText(form, ix, iy + row, 3500, 0, 1, text);
     }
-    numbers();
 }
 
 void setItem(report::Form& form, const char16_t* name, const QString& value)
@@ -420,14 +412,18 @@ void PrintSiteNumberCell(report::Form& form, double x, double y, const QString& 
     drawCell(form, kCell, x, y, text, first, second, centreFlag == -1);
 }
 
-void PrintSiteNumberCellRank(report::Form& form, double x, double y, const QString& text, double first, double second)
+MduPrint_V7::CellText SiteNumberText(const QString& text, const QString& printed)
 {
-    drawCell(form, kRank, x, y, text, first, second, false);
+    const QString t = vb::RTrim(text);
+    if (t.isEmpty() || !printed.startsWith(t)) return {QString(), printed};
+    QString number = printed.mid(t.size());
+    if (number.startsWith(QStringLiteral("\r\n"))) number.remove(0, 2);
+    return {t, number, !vb::Trim(number).isEmpty()};
 }
 
-void PrintSiteNumberCellBlock(report::Form& form, double x, double y, const QString& text, double first, double second)
+MduPrint_V7::CellText SiteNumberText(const QString& text, double first, double second)
 {
-    drawCell(form, kBlock, x, y, text, first, second, false);
+    return SiteNumberText(text, FormatSiteNumber(nullptr, text, first, second));
 }
 
 }  // namespace kl_print

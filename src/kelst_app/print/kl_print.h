@@ -5,6 +5,7 @@
 // and the municipality's print name from the prefecture's code master.
 
 #include "platform/vb/variant.h"
+#include "print/cell_text.h"
 
 #include <QString>
 
@@ -31,11 +32,19 @@ QString FormatSiteNumber(report::Form* unused, const QString& text, double& firs
 // Sets the items "宅地1" to "宅地4"; items the form lacks stay unfilled.
 void SetSiteNumberItems(report::Form& form, QString& text, double& first, double& second);
 
-// The site number drawn into the cell whose left edge is x and top is y.
+// A site's number as every report prints it: the site's text, and under it, on a line
+// of its own, its number, whole, so that a text ending in a digit ("天満－１２") is never
+// read as one with the number after it ("12－999999"). printed is the whole site number
+// as the report formats it, starting with the text; a text or a number alone is all
+// text or all number. The one cell every report sets a site's number through.
+MduPrint_V7::CellText SiteNumberText(const QString& text, const QString& printed);
+// The same for the number in the reports' common form (FormatSiteNumber).
+MduPrint_V7::CellText SiteNumberText(const QString& text, double first, double second);
+
+// The site number drawn into the cell whose left edge is x and top is y: the text on
+// its line, the numbers on theirs under it.
 void PrintSiteNumberCell(report::Form& form, double x, double y, const QString& text, double first, double second,
                          const vb::Variant& unused = vb::Variant(), std::int16_t centreFlag = 0);
-void PrintSiteNumberCellRank(report::Form& form, double x, double y, const QString& text, double first, double second);
-void PrintSiteNumberCellBlock(report::Form& form, double x, double y, const QString& text, double first, double second);
 
 // The year titles of a report's column heads for the price time point given by its
 // era name and era year (as the title record of the data file holds them).

@@ -42,13 +42,12 @@ void SetFormItem(report::Form& form, const QString& name, const QString& value)
 void PrintSiteCell(report::Form& form, const SiteCellBox& box, const QString& site, double first, double second)
 {
     const int width = box.right - box.x;
-    const QString text = vb::RTrim(site);
-    double a = first, b = second;
-    const QString number = kl_print::FormatSiteNumber(nullptr, QString(), a, b);
+    const MduPrint_V7::CellText parts = kl_print::SiteNumberText(site, first, second);
+    const QString& text = parts.text;
+    const QString& number = parts.end;
     SetReportFont(form, 320);
-    if (text.isEmpty() || number.isEmpty()) {
-        const QString whole = kl_print::FormatSiteNumber(nullptr, text, a, b);
-        MduPrint_V7::PrintNameText(form, box.x, box.line, width, box.top + 50, box.height - 100, whole);
+    if (!parts.endOnOwnLine) {
+        MduPrint_V7::PrintNameText(form, box.x, box.line, width, box.top + 50, box.height - 100, parts.whole());
         return;
     }
     // The text and its number on lines of their own, so that a text ending in a digit

@@ -116,13 +116,7 @@ bool UsesPriceTimesEachRate(double municipalityNumber)
 
 MduPrint_V7::CellText RateListSiteNumberParts(const QString& s, double a, double b)
 {
-    const QString whole = RateListSiteNumber(s, a, b);
-    const qsizetype lineBreak = whole.indexOf(QStringLiteral("\r\n"));
-    if (lineBreak >= 0) return {whole.left(lineBreak), whole.mid(lineBreak + 2), true};
-    // A text with no first number keeps its second on its line; a lone number is all end.
-    const QString text = vb::RTrim(s);
-    if (text.isEmpty() || !whole.startsWith(s)) return {QString(), whole};
-    return {s, whole.mid(s.size())};
+    return kl_print::SiteNumberText(s, RateListSiteNumber(s, a, b));
 }
 
 QString RateListSiteNumber(const QString& s, double a, double b)

@@ -1,7 +1,8 @@
-// The page check's finding of texts cut while their cell has room for another line:
-// a one-line text cut in a tall row is found; a text that fills a box of several lines
-// has had its cell, whatever margins the form keeps around that box; a cut in a row
-// that has no room for a further line is not a finding.
+// The page check's finding of texts cut while their cell has room for another line: the
+// room is measured in the row the text stands in, between its rules, not in the box the
+// form or the report gave it. A one-line text cut in a tall row, and a text filling a box
+// of several lines that leaves room in its row, are found; a cut in a row that has no room
+// for a further line is not a finding.
 
 #include "text_fit.h"
 
@@ -41,8 +42,14 @@ TEST(CutsWithRoomLeft, FindsOnlyACutThatLeftRoomInItsCell)
         QString text;
         bool found;
     } cases[] = {
-        // The remark fills its 15 mm box of the 19.5 mm row: the cell is full.
-        {"a full box of several lines", 4000, 1500, 1650, true, 5750, remark, false},
+        // The remark fills its 15 mm box, but the row is 19.5 mm high: room for more lines.
+        {"a box of several lines in a taller row", 4000, 1500, 1650, true, 5750, remark, true},
+        // The same box in a row of 16 mm, 0.5 mm clear of its rules: the cell is full.
+        {"a box of several lines that fills its row", 3850, 1500, 1650, true, 5400, remark, false},
+        // An address cut at two 6-pt lines in a row of 22.6 pt (8 mm): a third line goes there.
+        {"two lines at the floor in a row of three", 3850, 500, 2450, true, 4597, remark, true},
+        // The same two lines in a row of 5.2 mm: nothing more goes there.
+        {"two lines at the floor in a row of two", 3850, 500, 2450, true, 4320, remark, false},
         // A 40-character text cut on one line 5 mm high in the same row.
         {"one line in a tall row", 4500, 500, 2450, false, 5750, siteText, true},
         // The same line in a row 4 mm high: nothing more goes there.
