@@ -1,5 +1,6 @@
 #include "exchange/old_layout.h"
 
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "exchange/exchange_file.h"
 #include "platform/fs/file_error_text.h"
@@ -14,7 +15,7 @@ namespace exchange::old_layout {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+constexpr kelst::StoredName kCrLf = u"\r\n";
 
 [[noreturn]] void writeFailed(const QFile& f)
 {
