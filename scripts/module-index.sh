@@ -390,8 +390,8 @@ floors() {
 
 # Only the platform speaks to an operating system: outside src/kelst_platform no file
 # includes a system's header, asks which system it is built for, calls a POSIX or
-# Windows function or reads errno. The Windows compile of the build then needs to
-# check only the platform, and a system call elsewhere fails here on every machine.
+# Windows function or reads errno: a system call elsewhere fails here on every machine,
+# before the Windows compile of the build (cmake/WindowsSyntaxCheck.cmake) meets it.
 # Prints each fault; fails when there is one.
 system_calls() {
   local faults=0 line
