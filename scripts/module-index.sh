@@ -352,11 +352,11 @@ app_folder_uses=(
   "pricelist: masters memoprice print representative"
   "print:"
   "ranking: masters neighbour print trend"
-  "records: print sites"
+  "records: print"
   "rename: grid maintenance masters prefecture"
   "representative: memoprice neighbour pricelist print ranking"
-  "shell: grid maintenance map masters"
-  "sites: grid map masters print records"
+  "shell: grid maintenance masters"
+  "sites: grid masters print records"
   "trend: masters memoprice print"
   "webmap: masters neighbour"
 )
@@ -364,7 +364,6 @@ app_folder_uses=(
 # The knots of that table: folders that reach each other through their includes,
 # each as its folders in order. A new knot, or a knot that grows, is a fault.
 known_knots=(
-  "map records sites"
   "pricelist representative"
 )
 
