@@ -384,6 +384,21 @@ floors() {
   done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"shell/' src/kelst_app || true)
   folder_uses || faults=1
   system_calls || faults=1
+  stored_text_trims || faults=1
+  return $faults
+}
+
+# A text read from the files is trimmed of half-width blanks only (vb::Trim): Qt's
+# trimmed() takes full-width blanks, tabs and line breaks too, which are part of a
+# stored text. A field's text trimmed by it is a fault unless it only asks whether the
+# field is empty. Prints each fault; fails when there is one.
+stored_text_trims() {
+  local faults=0 line
+  while IFS= read -r line; do
+    echo "$line: a stored text is trimmed with trimmed(); use vb::Trim, which takes half-width blanks only" >&2
+    faults=1
+  done < <(grep -rnE --include='*.h' --include='*.cpp' '(toText|NullToEmpty)\([^;]*\)\.trimmed\(\)|toText\(\)\.trimmed\(\)' \
+             src/kelst_base src/kelst_kit src/kelst_app app | grep -vE 'trimmed\(\)\.isEmpty\(\)' || true)
   return $faults
 }
 
