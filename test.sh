@@ -25,9 +25,9 @@ fi
 #    in the start-up order users get, and the sanitizer sees the whole program as one,
 #    so its initialisation-order check (below) covers every file. The debug
 #    information is line tables only (-g1, enough for the sanitizers' reports), which
-#    keeps the fifty-odd links short. This build also compiles the platform for
-#    Windows (cmake/WindowsSyntaxCheck.cmake; syntax only, a few minutes of CPU when
-#    cold, only the changed files afterwards).
+#    keeps the fifty-odd links short. This build also compiles every source of the
+#    program for Windows, each file alone (cmake/WindowsSyntaxCheck.cmake; syntax
+#    only, about 17 minutes of CPU when cold, only the changed files afterwards).
 #  - release: the program as ./run.sh builds it (RelWithDebInfo: -O2, NDEBUG, static,
 #    no sanitizer), into $RELEASE_BUILD_DIR, with the benchmarks, which measure
 #    nothing under a sanitizer. Faults that the sanitizer's allocator hides (memory

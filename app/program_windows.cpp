@@ -78,7 +78,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_10"), &kl_10::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_prn_03"), &kl_prn_03::Open);    // (), modal
     RegisterWorkWindow(QStringLiteral("kl_prn_03_2"), &kl_prn_03_2::Open);  // (QPointer<kl_03> memo-price window), modal
-    RegisterWorkWindow(QStringLiteral("kl_prn_02"), &kl_prn_02::Open);    // (SiteKey parts), modal over its caller
+    RegisterWorkWindow(QStringLiteral("kl_prn_02"), &kl_prn_02::Open);    // (SheetRequest), modal over its caller
     RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);        // (), modal
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
     RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);      // (), on its own

@@ -1,8 +1,11 @@
-# A Windows compile of the platform library, syntax only (-fsyntax-only, no object is
-# made), by MinGW-w64 against the system's Qt headers. It catches a system call
-# outside a Windows branch, a Unix header, a name that only one system defines. It
-# runs without the precompiled header, so it also finds a platform file that uses
-# what it does not include.
+# A Windows compile of every source of the program, syntax only (-fsyntax-only, no
+# object is made), by MinGW-w64 against the system's Qt headers. It catches what
+# Windows lacks wherever it stands: a system call outside a Windows branch, a POSIX
+# type (uid_t, sigset_t, locale_t), a function that the Linux headers declare behind
+# the C++ library or Qt (setenv, usleep, localtime_r), a Unix header, in used code,
+# unused code or an inline function of a header. Each file is compiled alone and
+# without the precompiled headers, so it also finds a file that uses what it does not
+# include: every file of the program compiles alone.
 #
 # Each file is one build step with its own stamp and dependency file: the build runs
 # them in parallel and checks again only what changed.
@@ -55,19 +58,24 @@ foreach(d KELST_VERSION_MAJOR=2025 KELST_VERSION_MINOR=11 KELST_VERSION_REVISION
   list(APPEND win_flags -D${d})
 endforeach()
 
-# The files: the platform's. No other file speaks to a system: the include-rule check
-# (scripts/module-index.sh, the module_index test) fails on a system header, a system
-# macro, a POSIX or Windows call or errno outside the platform, so what the rest of
-# the program compiles against is Qt and the platform on both systems.
-file(GLOB_RECURSE win_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/kelst_platform/*.cpp)
+# The files: every source of the libraries and the program (the platform, where the
+# Windows branches stand, and the rest, which speaks to no system). tools/jetread is
+# not built for Windows (README), the tests are not shipped.
+file(GLOB_RECURSE win_sources CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/kelst_platform/*.cpp ${CMAKE_SOURCE_DIR}/src/kelst_base/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/kelst_kit/*.cpp ${CMAKE_SOURCE_DIR}/src/kelst_app/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/kelst_mapweb/*.cpp ${CMAKE_SOURCE_DIR}/app/*.cpp)
+
+# The compile, for the check and for its test (tests/CMakeLists.txt, windows_check).
+set(KELST_WINDOWS_COMPILE ${KELST_MINGW_CXX} -std=c++20 -fsyntax-only -Wall -Wextra -Wno-unused-parameter -Werror
+  ${win_flags})
 
 set(stamps)
 foreach(f IN LISTS win_sources)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
   set(stamp ${win_dir}/${rel}.ok)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${KELST_MINGW_CXX} -std=c++20 -fsyntax-only -Wall -Wextra -Wno-unused-parameter -Werror
-      ${win_flags} -MMD -MF ${stamp}.d -MT ${stamp} ${f}
+    COMMAND ${KELST_WINDOWS_COMPILE} -MMD -MF ${stamp}.d -MT ${stamp} ${f}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${f}
     DEPFILE ${stamp}.d
@@ -75,30 +83,5 @@ foreach(f IN LISTS win_sources)
     VERBATIM)
   list(APPEND stamps ${stamp})
 endforeach()
-
-# The rest of the program is not compiled for Windows: the include rule keeps system
-# headers and calls out of it, and what needs no header of its own (setenv, usleep,
-# localtime_r come with the C library behind <cstdlib>, <ctime> and Qt on Linux) is
-# found here. The MinGW compiler gives the list of functions it does not declare
-# behind the headers such a file may include (once per build folder), and the compiled
-# code of every library and program outside the platform may call none of them.
-set(win_names ${win_dir}/not-on-windows.txt)
-add_custom_command(OUTPUT ${win_names}
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/not-on-windows.sh names ${win_names} ${CMAKE_CXX_COMPILER} ${KELST_MINGW_CXX}
-    ${qt_dirs}
-  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/not-on-windows.sh
-  COMMENT "Functions the Windows compiler does not declare"
-  VERBATIM)
-set(win_calls_stamp ${win_dir}/calls.ok)
-set(win_calls_files)
-foreach(target kelst_base kelst_kit kelst_app kelst_windows kelst_mapweb kelst)
-  list(APPEND win_calls_files $<TARGET_OBJECTS:${target}>)
-endforeach()
-add_custom_command(OUTPUT ${win_calls_stamp}
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/not-on-windows.sh check ${win_names} ${win_calls_stamp} ${win_calls_files}
-  DEPENDS ${win_names} ${win_calls_files}
-  COMMENT "Calls outside the platform that Windows does not have"
-  VERBATIM COMMAND_EXPAND_LISTS)
-list(APPEND stamps ${win_calls_stamp})
 
 add_custom_target(windows_syntax ALL DEPENDS ${stamps})

@@ -352,11 +352,11 @@ app_folder_uses=(
   "pricelist: masters memoprice print representative"
   "print:"
   "ranking: masters neighbour print trend"
-  "records: print sites"
+  "records: print"
   "rename: grid maintenance masters prefecture"
   "representative: memoprice neighbour pricelist print ranking"
-  "shell: grid maintenance map masters"
-  "sites: grid map masters print records"
+  "shell: grid maintenance masters"
+  "sites: grid masters print records"
   "trend: masters memoprice print"
   "webmap: masters neighbour"
 )
@@ -364,7 +364,6 @@ app_folder_uses=(
 # The knots of that table: folders that reach each other through their includes,
 # each as its folders in order. A new knot, or a knot that grows, is a fault.
 known_knots=(
-  "map records sites"
   "pricelist representative"
 )
 
@@ -385,13 +384,28 @@ floors() {
   done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"shell/' src/kelst_app || true)
   folder_uses || faults=1
   system_calls || faults=1
+  stored_text_trims || faults=1
+  return $faults
+}
+
+# A text read from the files is trimmed of half-width blanks only (vb::Trim): Qt's
+# trimmed() takes full-width blanks, tabs and line breaks too, which are part of a
+# stored text. A field's text trimmed by it is a fault unless it only asks whether the
+# field is empty. Prints each fault; fails when there is one.
+stored_text_trims() {
+  local faults=0 line
+  while IFS= read -r line; do
+    echo "$line: a stored text is trimmed with trimmed(); use vb::Trim, which takes half-width blanks only" >&2
+    faults=1
+  done < <(grep -rnE --include='*.h' --include='*.cpp' '(toText|NullToEmpty)\([^;]*\)\.trimmed\(\)|toText\(\)\.trimmed\(\)' \
+             src/kelst_base src/kelst_kit src/kelst_app app | grep -vE 'trimmed\(\)\.isEmpty\(\)' || true)
   return $faults
 }
 
 # Only the platform speaks to an operating system: outside src/kelst_platform no file
 # includes a system's header, asks which system it is built for, calls a POSIX or
-# Windows function or reads errno. The Windows compile of the build then needs to
-# check only the platform, and a system call elsewhere fails here on every machine.
+# Windows function or reads errno: a system call elsewhere fails here on every machine,
+# before the Windows compile of the build (cmake/WindowsSyntaxCheck.cmake) meets it.
 # Prints each fault; fails when there is one.
 system_calls() {
   local faults=0 line

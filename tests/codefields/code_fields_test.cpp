@@ -35,6 +35,7 @@
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "program_windows.h"
+#include "records/sheet_request.h"
 #include "shell/MduFtpVer.h"
 
 #include "../map/recording_page.h"
@@ -68,8 +69,9 @@ const std::map<QString, std::function<void()>>& SampleOpens()
          [] { app::OpenWorkWindow(QStringLiteral("kl_02_Hyo"), 203.0, QStringLiteral("久留米市")); }},
         {QStringLiteral("kl_prn_02"),
          [] {
-             app::OpenWorkWindow(QStringLiteral("kl_prn_02"), 203.0, QStringLiteral("久留米市"), QStringLiteral("1"),
-                                 1.0, 0.0);
+             records::SheetRequest request;
+             request.site = kelst::SiteKey{203.0, QStringLiteral("久留米市"), QStringLiteral("1"), 1.0, 0.0};
+             app::OpenWorkWindow(QStringLiteral("kl_prn_02"), request);
          }},
         {QStringLiteral("kl_03_san"),
          [] {

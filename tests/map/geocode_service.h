@@ -6,8 +6,8 @@
 #include "local_servers.h"
 
 #include "common/app_folder.h"
+#include "common/geocoding.h"
 #include "common/settings_files.h"
-#include "map/geocoding.h"
 
 #include <QUrl>
 

@@ -6,8 +6,8 @@
 #include "test_support.h"
 
 #include "common/app_folder.h"
+#include "common/geocoding.h"
 #include "common/settings_files.h"
-#include "map/geocoding.h"
 #include "platform/ui/message.h"
 
 #include <QElapsedTimer>

@@ -7,9 +7,11 @@
 #include "map/frmMapSetting.h"
 #include "map/map_property_grid.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSplitter>
 
 namespace map_screenshots_test {

@@ -6,8 +6,8 @@
 #include "geocode_service.h"
 #include "map_fixture.h"
 
+#include "common/geocoding.h"
 #include "common/settings_files.h"
-#include "map/geocoding.h"
 #include "map/point_geocoding.h"
 
 #include <QElapsedTimer>

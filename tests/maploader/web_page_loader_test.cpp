@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTimer>
+#include <QWidget>
 
 namespace web_page_loader_test {
 

@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 

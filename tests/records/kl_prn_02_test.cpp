@@ -12,6 +12,7 @@
 #include "print/kl_Ctl.h"
 #include "program_windows.h"
 #include "records/kl_prn_02.h"
+#include "records/sheet_request.h"
 #include "sites/kl_02_0.h"
 #include "sites/site_list.h"
 
@@ -199,17 +200,27 @@ TEST_F(PrintDialogTest, AnEmptyListPreviewAndAnUnchosenPdf)
     w->SelectSheetLayout(1);
     ui::modal::drive([&](QWidget& list) {
         auto& l = static_cast<kl_02_0&>(list);
-        kl_prn_02 dialog(&l);
+        // Nothing ticked (the list itself opens no dialog then): a warning, no job.
+        {
+            records::SheetRequest nothingTicked;
+            nothingTicked.layout = l.Youshiki();
+            nothingTicked.fromList = true;
+            kl_prn_02 dialog(&l, nothingTicked);
+            ui::modal::drive([&](QWidget& shown) {
+                auto& d = static_cast<kl_prn_02&>(shown);
+                d.PRN_MAIN(MduPrint_V7::kPrinter);
+                EXPECT_EQ(ui::script::prompts(),
+                          std::vector<QString>{QStringLiteral("印刷したい様式に印をつけて下さい。")});
+                EXPECT_TRUE(pages.empty());
+                EXPECT_EQ(kl_Ctl::Loaded(), nullptr);
+                d.CSCmdBtn1[2]->click();  // キャンセル
+            });
+            dialog.Disp(0, QString(), QString(), 0, 0);
+        }
+        // One ticked: two previews, two jobs; the dialog stays open.
+        l.SetMark(3, true);
         ui::modal::drive([&](QWidget& shown) {
             auto& d = static_cast<kl_prn_02&>(shown);
-            // Nothing ticked: a warning, no job.
-            d.PRN_MAIN(MduPrint_V7::kPrinter);
-            EXPECT_EQ(ui::script::prompts(),
-                      std::vector<QString>{QStringLiteral("印刷したい様式に印をつけて下さい。")});
-            EXPECT_TRUE(pages.empty());
-            EXPECT_EQ(kl_Ctl::Loaded(), nullptr);
-            // Two previews, two jobs; the dialog stays open.
-            l.SetMark(3, true);
             for (int i = 0; i < 2; ++i) {
                 ui::modal::drive([](QWidget&) {});  // the preview window, closed again
                 d.CSCmdBtn1[1]->click();
@@ -227,7 +238,7 @@ TEST_F(PrintDialogTest, AnEmptyListPreviewAndAnUnchosenPdf)
             d.CSCmdBtn1[3]->click();
             EXPECT_FALSE(d.isVisible());
         });
-        dialog.Disp(0, QString(), QString(), 0, 0);
+        l.HandleToolbarCommand(QStringLiteral("ID_印刷"));
     });
     w->HandleToolbarCommand(QStringLiteral("ID_抽出"));
     EXPECT_EQ(pages.size(), 3u);

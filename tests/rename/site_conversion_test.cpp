@@ -330,6 +330,30 @@ TEST_F(SiteConversionTest, OnlyTheFilesOfTheConversionSetAreOpened)
     for (const QString& name : set) EXPECT_TRUE(opened.contains(name)) << name.toStdString();
 }
 
+// The name a municipality's rows are stored under, as the conversion reads it back:
+// the most frequent one, half-width blanks around it trimmed and nothing else (a
+// full-width blank or a tab is part of the stored name).
+TEST_F(SiteConversionTest, AStoredMunicipalityNameLosesOnlyHalfWidthBlanks)
+{
+    const struct Case {
+        double number;
+        const char16_t* stored;
+        const char16_t* read;
+    } cases[] = {
+        {201, u"  北区  ", u"北区"},
+        {202, u"南区\u3000", u"南区\u3000"},
+        {203, u"\u3000東区", u"\u3000東区"},
+        {204, u"西区\t", u"西区\t"},
+    };
+    for (const Case& c : cases) {
+        const QString stored = QString::fromUtf16(c.stored);
+        for (int i = 0; i < 2; ++i) addSite(Key(c.number, stored, QStringLiteral("S%1").arg(i), i, 0));
+        addSite(Key(c.number, QStringLiteral("別名"), QStringLiteral("T"), 0, 0));
+        EXPECT_EQ(renaming::StoredMunicipalityName(data(), c.number), QString::fromUtf16(c.read))
+            << QString(stored).toStdString();
+    }
+}
+
 }  // namespace
 
 }  // namespace site_conversion_test

@@ -6,6 +6,8 @@
 #include "representative_fixture.h"
 #include "text_fit.h"
 
+#include "platform/grid/spread_grid.h"
+#include "pricelist/appraisal_price_list.h"
 #include "representative/representative_price_list.h"
 #include "representative/study_price_list.h"
 

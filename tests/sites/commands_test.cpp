@@ -4,6 +4,7 @@
 #include "sites_fixture.h"
 
 #include "kit/work_windows.h"
+#include "records/sheet_request.h"
 #include "sites/site_record.h"
 #include "sites/site_record_io.h"
 
@@ -209,10 +210,15 @@ TEST_F(SiteCommandsTest, CommandsOpeningOtherWindowsFollowTheirRegistration)
 
     QStringList calls;
     app::RegisterWorkWindow(QStringLiteral("kl_02_0"), [&](int copy) { calls << QStringLiteral("list %1").arg(copy); });
-    app::RegisterWorkWindow(
-        QStringLiteral("kl_prn_02"), [&](double no, const QString& name, const QString& number, double n1, double n2) {
-            calls << QStringLiteral("print %1 %2 %3 %4 %5").arg(no).arg(name, number).arg(n1).arg(n2);
-        });
+    app::RegisterWorkWindow(QStringLiteral("kl_prn_02"), [&](const records::SheetRequest& r) {
+        calls << QStringLiteral("print %1 %2 %3 %4 %5 layout %6%7")
+                     .arg(r.site.MunicipalityNo)
+                     .arg(r.site.Municipality, r.site.SiteNumber)
+                     .arg(r.site.SiteNumber1)
+                     .arg(r.site.SiteNumber2)
+                     .arg(r.layout)
+                     .arg(r.fromList ? QStringLiteral(" list") : QString());
+    });
     app::RegisterWorkWindow(QStringLiteral("kl_02_Hyo"), [&](double no, const QString& name) {
         calls << QStringLiteral("grid %1 %2").arg(no).arg(name);
     });
@@ -236,6 +242,7 @@ TEST_F(SiteCommandsTest, CommandsOpeningOtherWindowsFollowTheirRegistration)
 
     // Every tool saves the record shown before it opens anything.
     w->ImText1[8]->SetText(QStringLiteral("印刷前"));
+    w->SelectSheetLayout(records::kLayoutH21);
     w->HandleToolbarCommand(QStringLiteral("ID_印刷"));
     EXPECT_EQ(stored(key, QStringLiteral("所有者名")).toText(), QStringLiteral("印刷前"));
     w->HandleToolbarCommand(QStringLiteral("ID_抽出"));
@@ -244,7 +251,7 @@ TEST_F(SiteCommandsTest, CommandsOpeningOtherWindowsFollowTheirRegistration)
     w->HandleToolbarCommand(QStringLiteral("ID_地図表示"));
     w->CSCmd_MAP->click();
     w->CmdGMap6->click();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("print 201 中央区 A 1 0"), QStringLiteral("list -1"),
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("print 201 中央区 A 1 0 layout 1"), QStringLiteral("list -1"),
                                   QStringLiteral("grid 201 中央区"), QStringLiteral("numbers 201 中央区"),
                                   QStringLiteral("map kl_02 0"), QStringLiteral("map kl_02 0"),
                                   QStringLiteral("web 35.5000000000 139.2500000000")}));

@@ -8,9 +8,9 @@
 #include "sites_fixture.h"
 
 #include "common/app_folder.h"
+#include "common/geocoding.h"
 #include "common/settings_files.h"
 #include "kit/work_windows.h"
-#include "map/geocoding.h"
 #include "masters/master_files.h"
 #include "program_windows.h"
 #include "sites/kl_02_0.h"

@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_runs.h"
@@ -47,7 +48,7 @@
 
 namespace {
 
-const QString kWindow = QStringLiteral("kl_fd_2027");
+constexpr kelst::StoredName kWindow = u"kl_fd_2027";
 
 QString textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? QString() : v.toText(); }
 

@@ -1,6 +1,7 @@
 #include "exchange/old_layout.h"
 
 #include "common/buffered_line_reader.h"
+#include "common/stored_name.h"
 #include "common/text_code_page.h"
 #include "common/value_conversion.h"
 #include "exchange/exchange_file.h"
@@ -16,7 +17,7 @@ namespace exchange::old_layout {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+constexpr kelst::StoredName kCrLf = u"\r\n";
 
 [[noreturn]] void writeFailed(const QFile& f)
 {

@@ -3,6 +3,7 @@
 #include "common/database_access.h"
 #include "common/file_operations.h"
 #include "common/paths.h"
+#include "common/stored_name.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "exchange/exchange_archives.h"
@@ -28,9 +29,9 @@ namespace {
 
 using old_layout::Writer;
 
-const QString kOldMainTable = schema::kMainTable;
-const QString kOldSubTable = schema::kSubTable;
-const QString kExportIndex = QStringLiteral("IDX1");
+constexpr kelst::StoredName kOldMainTable = schema::kMainTable;
+constexpr kelst::StoredName kOldSubTable = schema::kSubTable;
+constexpr kelst::StoredName kExportIndex = u"IDX1";
 
 void warnExport(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
 

@@ -6,6 +6,7 @@
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/stored_name.h"
 #include "common/text_code_page.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
@@ -33,9 +34,9 @@ namespace exchange {
 
 namespace {
 
-const QString kSiteMainTable = schema::kMainTable;
-const QString kSiteSubTable = schema::kSubTable;
-const QString kSiteIndex = QStringLiteral("IDX1");
+constexpr kelst::StoredName kSiteMainTable = schema::kMainTable;
+constexpr kelst::StoredName kSiteSubTable = schema::kSubTable;
+constexpr kelst::StoredName kSiteIndex = u"IDX1";
 
 void warnExchange(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
 

@@ -10,6 +10,7 @@
 
 #include "common/app_folder.h"
 #include "common/form_utilities.h"
+#include "common/geocoding.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -17,7 +18,6 @@
 #include "kit/work_windows.h"
 #include "map/MduMap.h"
 #include "map/frmMapSetting.h"
-#include "map/geocoding.h"
 #include "map/kml_layer.h"
 #include "map/map_point_list.h"
 #include "map/map_property_grid.h"

@@ -1,12 +1,12 @@
 #include "map/point_geocoding.h"
 
 #include "common/form_utilities.h"
+#include "common/geocoding.h"
 #include "common/lookup_helpers.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "map/MduMap.h"
-#include "map/geocoding.h"
 #include "map/map_point_list.h"
 #include "platform/ui/message.h"
 #include "platform/vb/error.h"
@@ -17,12 +17,12 @@
 
 namespace {
 
-double numberOf(const QString& s) { return DAV_EVI::NullToNumber(vb::Variant(s)).numberValue(); }
+double cellNumber(const QString& s) { return DAV_EVI::NullToNumber(vb::Variant(s)).numberValue(); }
 
 bool hasPosition(const MapPointList& list, int row)
 {
-    return numberOf(list.GetCellText(row, MapPointList::kColLatitude)) != 0 ||
-           numberOf(list.GetCellText(row, MapPointList::kColLongitude)) != 0;
+    return cellNumber(list.GetCellText(row, MapPointList::kColLatitude)) != 0 ||
+           cellNumber(list.GetCellText(row, MapPointList::kColLongitude)) != 0;
 }
 
 void selectRows(MapPointList& list, int first, int last)
@@ -46,8 +46,8 @@ void markNotFound(MapPointList& list, int row)
 // A row left without a position is not shown and turns grey.
 void hideWithoutPosition(MapPointList& list, int row)
 {
-    if (numberOf(list.GetCellText(row, MapPointList::kColLatitude)) != 0 &&
-        numberOf(list.GetCellText(row, MapPointList::kColLongitude)) != 0)
+    if (cellNumber(list.GetCellText(row, MapPointList::kColLatitude)) != 0 &&
+        cellNumber(list.GetCellText(row, MapPointList::kColLongitude)) != 0)
         return;
     list.SetCellText(row, MapPointList::kColMark, vb::Variant(QStringLiteral("0")));
     list.SetListCellForeColor(row, -1, MapPointList::kGreyText);
@@ -60,7 +60,7 @@ QString requestAddress(const MapPointList& list, int row)
     QString municipality = list.GetCellText(row, MapPointList::kColMunicipality);
     if (list.GetCellText(row, MapPointList::kColLayer) == map_layers::kTarget) {
         const QString inAddresses = DAV_EVI::LookupCodeItem(
-            kelst::State().CurrentPrefectureCode, numberOf(list.GetCellText(row, MapPointList::kColMunicipalityCode)),
+            kelst::State().CurrentPrefectureCode, cellNumber(list.GetCellText(row, MapPointList::kColMunicipalityCode)),
             QStringLiteral("項目２"));
         if (!inAddresses.isEmpty()) municipality = inAddresses;
     }

@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/stored_name.h"
 #include "memoprice/kl_03.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-const QString kMemoListPrintSection = QStringLiteral("kl_prn_03_2");
+constexpr kelst::StoredName kMemoListPrintSection = u"kl_prn_03_2";
 
 }  // namespace
 

@@ -22,7 +22,8 @@ QString storePath(const QString& name)
     return fs::resolve(ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) + name);
 }
 
-CellKey key(double group, double row, double col) { return {1, group, row, col}; }
+// Where a remembered choice of the window is kept in the grid-state store.
+CellKey choiceKey(double group, double row, double col) { return {1, group, row, col}; }
 
 template <size_t N, size_t M>
 void storeChoices(const std::array<QRadioButton*, N>& options, const std::array<QCheckBox*, M>& checks, int optionCount,
@@ -31,20 +32,20 @@ void storeChoices(const std::array<QRadioButton*, N>& options, const std::array<
     double code = 0;
     for (int i = 0; i < optionCount; ++i)
         if (options[size_t(i)]->isChecked()) code = i + 1;
-    store.numbers.insert(key(0, 0, 0), code);
-    for (int k = 0; k < 3; ++k) store.numbers.insert(key(0, 1, k), checks[size_t(k)]->isChecked() ? 1 : 0);
+    store.numbers.insert(choiceKey(0, 0, 0), code);
+    for (int k = 0; k < 3; ++k) store.numbers.insert(choiceKey(0, 1, k), checks[size_t(k)]->isChecked() ? 1 : 0);
 }
 
 template <size_t N, size_t M>
 void restoreChoices(const std::array<QRadioButton*, N>& options, const std::array<QCheckBox*, M>& checks,
                     int optionCount, const CellStore& store)
 {
-    if (auto it = store.numbers.constFind(key(0, 0, 0)); it != store.numbers.cend()) {
+    if (auto it = store.numbers.constFind(choiceKey(0, 0, 0)); it != store.numbers.cend()) {
         const int code = int(*it);
         if (code >= 1 && code <= optionCount) options[size_t(code - 1)]->setChecked(true);
     }
     for (int k = 0; k < 3; ++k)
-        if (auto it = store.numbers.constFind(key(0, 1, k)); it != store.numbers.cend())
+        if (auto it = store.numbers.constFind(choiceKey(0, 1, k)); it != store.numbers.cend())
             checks[size_t(k)]->setChecked(*it != 0);
 }
 
@@ -81,9 +82,10 @@ void LoadTable072(kl_072& w)
     {
         // The restored block must not re-mark the municipalities the store brings back.
         const QSignalBlocker blocker(w.Combo1);
-        if (auto it = store.texts.constFind(key(0, 2, 0)); it != store.texts.cend()) w.Combo1->setCurrentText(*it);
+        if (auto it = store.texts.constFind(choiceKey(0, 2, 0)); it != store.texts.cend())
+            w.Combo1->setCurrentText(*it);
     }
-    if (auto it = store.texts.constFind(key(0, 3, 0)); it != store.texts.cend()) w.Combo2->setCurrentText(*it);
+    if (auto it = store.texts.constFind(choiceKey(0, 3, 0)); it != store.texts.cend()) w.Combo2->setCurrentText(*it);
     RestoreGrid(w.vaSpread1, 1, store);
     RestoreGrid(w.vaSpread2, 2, store);
     RestoreGrid(w.vaSpread3, 3, store);
@@ -93,8 +95,8 @@ bool SaveTable072(kl_072& w)
 {
     CellStore store;
     storeChoices(w.Option1, w.Check1, 4, store);
-    store.texts.insert(key(0, 2, 0), w.Combo1->currentText());
-    store.texts.insert(key(0, 3, 0), w.Combo2->currentText());
+    store.texts.insert(choiceKey(0, 2, 0), w.Combo1->currentText());
+    store.texts.insert(choiceKey(0, 3, 0), w.Combo2->currentText());
     StoreGrid(w.vaSpread1, 1, store);
     StoreGrid(w.vaSpread2, 2, store);
     StoreGrid(w.vaSpread3, 3, store);

@@ -12,8 +12,6 @@
 #include "print/MduPrint_V7.h"
 #include "print/PrinterOpt.h"
 #include "print/print_job_state.h"
-#include "sites/kl_02.h"
-#include "sites/kl_02_0.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +23,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 const QString kSection = QStringLiteral("kl_prn_02");
@@ -35,7 +36,8 @@ QString sixDigits(double v) { return vb::Format(vb::Variant(v), u"######"); }
 
 }  // namespace
 
-kl_prn_02::kl_prn_02(QWidget* caller, QWidget* parent) : QDialog(parent), caller_(caller), kit_(this, 2)
+kl_prn_02::kl_prn_02(QWidget* parent, records::SheetRequest request)
+    : QDialog(parent), request_(std::move(request)), kit_(this, 2)
 {
     setObjectName(kSection);
     setWindowTitle(QStringLiteral("【標準宅地調書印刷】"));
@@ -124,22 +126,11 @@ void kl_prn_02::BuildButtons(QVBoxLayout* body)
 
 kl_prn_02::~kl_prn_02() { Form_Unload(); }
 
-QWidget* kl_prn_02::FindCaller()
+void kl_prn_02::Open(records::SheetRequest request)
 {
-    QWidget* record = nullptr;
-    for (QWidget* w : QApplication::allWidgets()) {
-        if (qobject_cast<kl_02_0*>(w)) return w;  // the list is modal over the record window
-        if (qobject_cast<kl_02*>(w)) record = w;
-    }
-    return record;
-}
-
-void kl_prn_02::Open(double municipalityNo, QString municipality, QString siteNumber, double siteNumber1,
-                     double siteNumber2)
-{
-    QWidget* caller = FindCaller();
-    kl_prn_02 dialog(caller, caller);
-    dialog.Disp(municipalityNo, municipality, siteNumber, siteNumber1, siteNumber2);
+    const kelst::SiteKey site = request.site;
+    kl_prn_02 dialog(QApplication::activeWindow(), std::move(request));
+    dialog.Disp(site.MunicipalityNo, site.Municipality, site.SiteNumber, site.SiteNumber1, site.SiteNumber2);
 }
 
 QString kl_prn_02::dataIni() const { return kelst::SettingsFilePath(kelst::CurrentDataFileFolder()); }
@@ -161,16 +152,11 @@ int kl_prn_02::Disp(double dLoadName1, const QString& szLoadName2, const QString
     return kit_.Show();
 }
 
-int kl_prn_02::Youshiki() const
-{
-    if (auto* record = qobject_cast<const kl_02*>(caller_.data())) return record->Youshiki();
-    if (auto* list = qobject_cast<const kl_02_0*>(caller_.data())) return list->Youshiki();
-    return 0;
-}
+int kl_prn_02::Youshiki() const { return request_.layout; }
 
-int kl_prn_02::YOUSHIKI_H21() const { return kl_02::YOUSHIKI_H21(); }
+int kl_prn_02::YOUSHIKI_H21() const { return records::kLayoutH21; }
 
-int kl_prn_02::YOUSHIKI_H23() const { return kl_02::YOUSHIKI_H23(); }
+int kl_prn_02::YOUSHIKI_H23() const { return records::kLayoutH23; }
 
 std::optional<int> kl_prn_02::CheckValue(int index) const
 {
@@ -209,10 +195,10 @@ void kl_prn_02::HandleToolbarCommand(const QString& toolId)
 bool kl_prn_02::PRN_MAIN(int nPrintKbn)
 {
     const auto kind = static_cast<MduPrint_V7::PrintKind>(nPrintKbn);
-    auto* list = qobject_cast<kl_02_0*>(caller_.data());
+    const bool list = request_.fromList;
     std::vector<kelst::SiteKey> sites;
     if (list) {
-        sites = list->MarkedSites();
+        sites = request_.ticked;
         if (sites.empty()) {
             QApplication::beep();
             ui::MsgBox(QStringLiteral("印刷したい様式に印をつけて下さい。"), ui::vbExclamation);

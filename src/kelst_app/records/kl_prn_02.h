@@ -5,10 +5,10 @@
 // a PDF file. Its three printing options are kept per data file.
 
 #include "common/dialog_kit.h"
+#include "records/sheet_request.h"
 #include "records/site_record_sheet.h"
 
 #include <QDialog>
-#include <QPointer>
 
 #include <array>
 
@@ -23,16 +23,14 @@ class QVBoxLayout;
 class kl_prn_02 : public QDialog, public records::SheetForm {
     Q_OBJECT
 public:
-    // caller: the site-record window kl_02 or the site list kl_02_0.
-    explicit kl_prn_02(QWidget* caller, QWidget* parent = nullptr);
+    // request: what the window that asks hands over (the site-record window kl_02
+    // its site, the site list kl_02_0 its ticked sites) and the layout it has chosen.
+    explicit kl_prn_02(QWidget* parent = nullptr, records::SheetRequest request = {});
     ~kl_prn_02() override;
 
-    // Opens the dialog modally for the window that asked: the site list when it is
-    // open (its ticked rows print), else the site-record window (the given site).
-    static void Open(double municipalityNo, QString municipality, QString siteNumber, double siteNumber1,
-                     double siteNumber2);
-    // The open window that asks for record sheets, or nullptr.
-    static QWidget* FindCaller();
+    // Opens the dialog modally over the active window for the request: the list's
+    // ticked sites when it comes from the site list, else the given site.
+    static void Open(records::SheetRequest request);
 
     // Keeps the key, restores the options and shows the dialog modally.
     int Disp(double dLoadName1, const QString& szLoadName2, const QString& szLoadName3, double dLoadName4,
@@ -68,7 +66,7 @@ private:
 
     QString dataIni() const;
 
-    QPointer<QWidget> caller_;
+    records::SheetRequest request_;
     double dLoadName1_ = 0;
     QString szLoadName2_;
     QString szLoadName3_;

@@ -440,7 +440,7 @@ QString StoredMunicipalityName(const DataFile& data, double municipalityNo)
                                        jet::dbOpenSnapshot, {vb::Variant(municipalityNo)});
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 const long n = static_cast<long>(vb::Val(rs->Value(1).toText()));
-                const QString name = DAV_EVI::NullToEmpty(rs->Value(0)).toText().trimmed();
+                const QString name = vb::Trim(DAV_EVI::NullToEmpty(rs->Value(0)).toText());
                 if (!name.isEmpty() && n > most) {
                     most = n;
                     best = name;

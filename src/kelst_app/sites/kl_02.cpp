@@ -34,6 +34,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "records/sheet_request.h"
 #include "sites/coded_fields.h"
 #include "sites/depth_correction.h"
 #include "sites/enter_order.h"
@@ -314,8 +315,8 @@ void kl_02::SetFieldText(int index, const QString& text)
 
 int kl_02::Youshiki() const
 {
-    if (Opt[1]->isChecked()) return 2;
-    if (Opt[0]->isChecked()) return 1;
+    if (Opt[1]->isChecked()) return records::kLayoutH23;
+    if (Opt[0]->isChecked()) return records::kLayoutH21;
     return 0;
 }
 

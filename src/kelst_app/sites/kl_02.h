@@ -10,6 +10,7 @@
 
 #include "common/runtime_state.h"
 #include "masters/code_pair.h"
+#include "records/sheet_request.h"
 #include "sites/site_field_map.h"
 
 #include <QPointer>
@@ -85,8 +86,8 @@ public:
     Q_INVOKABLE void SetFieldText(int index, const QString& text);
     // The record-sheet layout: 1 "H21標準様式", 2 "H24標準様式", 0 neither chosen.
     int Youshiki() const;
-    static int YOUSHIKI_H21() { return 1; }
-    static int YOUSHIKI_H23() { return 2; }
+    static int YOUSHIKI_H21() { return records::kLayoutH21; }
+    static int YOUSHIKI_H23() { return records::kLayoutH23; }
     // Chooses the layout (1 or 2) as a click on its option does.
     void SelectSheetLayout(int layout);
     // The filter the site list hands over in copy mode, kept for the next search

@@ -27,6 +27,7 @@
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
+#include "records/sheet_request.h"
 #include "records/site_record_sheet.h"
 #include "sites/kl_02.h"
 #include "sites/site_record.h"
@@ -727,8 +728,7 @@ void kl_02_0::HandleToolbarCommand(const QString& id)
             SetMark(r, value == 0);
         }
     } else if (id == QStringLiteral("ID_印刷")) {
-        // The printer finds this list by its name and prints its marked sites.
-        app::OpenWorkWindow(QStringLiteral("kl_prn_02"), 0.0, QString(), QString(), 0.0, 0.0);
+        app::OpenWorkWindow(QStringLiteral("kl_prn_02"), records::SheetRequest{{}, Youshiki(), true, MarkedSites()});
     } else if (id == QStringLiteral("ID_ﾃﾞｰﾀ削除")) {
         QApplication::beep();
         if (ui::MsgBox(QStringLiteral("印欄にチェックの入っているデータを削除しても良いですか？"),

@@ -10,6 +10,7 @@
 
 #include "common/runtime_state.h"
 #include "platform/jet/jet.h"
+#include "records/sheet_request.h"
 #include "sites/site_list.h"
 
 #include <QDialog>
@@ -78,8 +79,8 @@ public:
 
     // The sheet layout of the site-record window (0 without one).
     int Youshiki() const;
-    static int YOUSHIKI_H21() { return 1; }
-    static int YOUSHIKI_H23() { return 2; }
+    static int YOUSHIKI_H21() { return records::kLayoutH21; }
+    static int YOUSHIKI_H23() { return records::kLayoutH23; }
 
     // ---- commands ----
 

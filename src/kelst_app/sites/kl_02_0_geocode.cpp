@@ -6,10 +6,10 @@
 #include "sites/kl_02_0.h"
 
 #include "common/database_access.h"
+#include "common/geocoding.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
-#include "map/geocoding.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"

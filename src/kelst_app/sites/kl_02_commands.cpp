@@ -31,6 +31,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "records/sheet_request.h"
 #include "sites/coded_fields.h"
 #include "sites/depth_correction.h"
 #include "sites/enter_order.h"
@@ -108,8 +109,7 @@ void kl_02::HandleToolbarCommand(const QString& toolId)
         LoadListRow(spd->ActiveRow());
         RefreshMapWindow();
     } else if (toolId == QStringLiteral("ID_印刷")) {
-        app::OpenWorkWindow(QStringLiteral("kl_prn_02"), typed.MunicipalityNo, typed.Municipality, typed.SiteNumber,
-                            typed.SiteNumber1, typed.SiteNumber2);
+        app::OpenWorkWindow(QStringLiteral("kl_prn_02"), records::SheetRequest{typed, Youshiki(), false, {}});
     } else if (toolId == QStringLiteral("ID_画面クリア")) {
         if (ui::MsgBox(QStringLiteral("画面をクリアしても良いですか？"), ui::vbQuestion | ui::vbOKCancel) == ui::vbOK)
             ClearWindow();

@@ -1,6 +1,7 @@
 #include "common/table_format.h"
 
 #include "common/database_scope.h"
+#include "common/stored_name.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
 namespace form_fit_test {
 
 const QString kOpinion = QStringLiteral(

@@ -1,4 +1,4 @@
-#include "map/geocoding.h"
+#include "common/geocoding.h"
 
 #include "common/app_folder.h"
 #include "common/form_utilities.h"

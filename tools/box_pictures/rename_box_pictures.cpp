@@ -1,0 +1,87 @@
+// Writes pictures of the conversion window's boxes as the user sees them, for looking
+// at them by eye: the question before rows of a municipality would stay behind, and
+// the end with what was converted. The scene is the tests' own
+// (tests/rename/stale_municipality_fixture.h): 203 久留米市 renamed 新久留米市 in the
+// master, 222 那珂川市 added, with a neighbour row of each; ① 203, ② 222.
+//
+//   rename_box_pictures <folder>
+//
+// Writes Kl_Rename_box_1.png … into the folder, each box answered by its default
+// button (はい, OK); says how many it wrote and fails when it was not three.
+
+#include "stale_municipality_fixture.h"
+
+#include "common/data_file_folder.h"
+
+#include "platform/ui/guarded_application.h"
+#include "platform/ui/message.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace rename_box_pictures {
+
+namespace {
+
+using namespace stalefixture;
+
+class Scene final : public StaleMunicipalityTest {
+public:
+    // The pictures written into `out`, or -1 when the scene could not be built.
+    int write(const QString& out)
+    {
+        SetUp();
+        if (HasFatalFailure()) return -1;
+        master({{1, 203, QStringLiteral("新久留米市")}, {2, 222, kNakagawa}});
+        addRowTo(folder() + u'/' + kelst::kNeighbourPricesName, kMain, Key(222, kNakagawa, QStringLiteral("A"), 1, 0));
+        open();
+        typeCode(17, 13, QStringLiteral("203"));
+        typeCode(18, 14, QStringLiteral("222"));
+        ui::script::enable(false);
+        int shot = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            box->grab().save(out + QStringLiteral("/Kl_Rename_box_%1.png").arg(++shot));
+            if (QPushButton* yes = box->defaultButton()) yes->click();
+        });
+        timer.start(200);
+        testsupport::click(w->CSCmdBtn1[5]);  // ③変換開始
+        timer.stop();
+        ui::script::enable(true);
+        TearDown();
+        return shot;
+    }
+
+private:
+    void TestBody() override {}
+};
+
+}  // namespace
+
+}  // namespace rename_box_pictures
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::GuardedApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kelst"));
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: rename_box_pictures <folder>\n");
+        return 2;
+    }
+    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    if (!QDir().mkpath(out)) {
+        std::fprintf(stderr, "rename_box_pictures: cannot make %s\n", argv[1]);
+        return 1;
+    }
+    rename_box_pictures::Scene scene;
+    const int shots = scene.write(out);
+    std::printf("%d pictures in %s\n", shots < 0 ? 0 : shots, qPrintable(out));
+    return shots == 3 ? 0 : 1;
+}
