@@ -58,11 +58,13 @@ long errorOf(const std::function<void()>& f);
 inline QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // The question asked before files go for good where no trash can take them, naming
-// each of them.
+// each of them (ten at most, the rest counted).
 inline QString permanentDeletionQuestion(const QStringList& files)
 {
+    QString named = files.mid(0, 10).join(QStringLiteral("\r\n"));
+    if (files.size() > 10) named += QStringLiteral("\r\nほか%1件").arg(files.size() - 10);
     return QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n\r\n") +
-           files.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n削除しても良いですか？");
+           named + QStringLiteral("\r\n\r\n削除しても良いですか？");
 }
 
 }  // namespace testsupport

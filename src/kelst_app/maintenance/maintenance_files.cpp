@@ -77,8 +77,12 @@ bool HoldsAnything(const QString& folder)
 
 QString PermanentDeletionQuestion(const QStringList& entries)
 {
+    // The box stays on a 768-pixel screen: past the first ten the files are counted.
+    constexpr qsizetype kShown = 10;
     QString named;
-    for (const QString& entry : entries) named += QDir::toNativeSeparators(entry) + QStringLiteral("\r\n");
+    for (const QString& entry : entries.mid(0, kShown))
+        named += QDir::toNativeSeparators(entry) + QStringLiteral("\r\n");
+    if (entries.size() > kShown) named += QStringLiteral("ほか%1件\r\n").arg(entries.size() - kShown);
     return QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n") +
            (named.isEmpty() ? QString() : QStringLiteral("\r\n") + named + QStringLiteral("\r\n")) +
            QStringLiteral("削除しても良いですか？");

@@ -24,7 +24,7 @@ bool HoldsAnything(const QString& folder);
 enum class WithoutTrash { Ask, Agreed };
 
 // The question asked before files meant for the trash are deleted for good, naming
-// each of them.
+// each of them, one a line; past the tenth they are counted ("ほか2件").
 QString PermanentDeletionQuestion(const QStringList& entries = {});
 
 // True when the trash can take each of the entries, or when the user, asked here
