@@ -13,8 +13,8 @@
 
 #include <QRandomGenerator>
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 namespace backup_medium_test {
 
@@ -35,15 +35,15 @@ protected:
         qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
         // A backup cut off while writing left its temporaries; the set there; a set
         // an earlier backup put aside; and files of the user's that look alike.
-        for (const auto& [name, bytes] : std::vector<std::pair<QString, QByteArray>>{
-                 {QStringLiteral("~Zk_Kl_Bk.000"), "cut-off piece"},
-                 {QStringLiteral("~Zk_Kl_Bk.LST"), "cut-off list"},
-                 {QStringLiteral("Zk_Kl_Bk.000"), "current piece"},
-                 {QStringLiteral("Zk_Kl_Bk.LST"), "current list"},
-                 {QStringLiteral("~old_Zk_Kl_Bk.000"), "earlier piece"},
-                 {QStringLiteral("~old_Zk_Kl_Bk.LST"), "earlier list"},
-                 {QStringLiteral("Zk_Kl_Bk_memo.txt"), "the user's"},
-                 {QStringLiteral("~Zk_Kl_Bk.000.txt"), "the user's too"}})
+        for (const auto& [name, bytes] :
+             std::vector<std::pair<QString, QByteArray>>{{QStringLiteral("~Zk_Kl_Bk.000"), "cut-off piece"},
+                                                         {QStringLiteral("~Zk_Kl_Bk.LST"), "cut-off list"},
+                                                         {QStringLiteral("Zk_Kl_Bk.000"), "current piece"},
+                                                         {QStringLiteral("Zk_Kl_Bk.LST"), "current list"},
+                                                         {QStringLiteral("~old_Zk_Kl_Bk.000"), "earlier piece"},
+                                                         {QStringLiteral("~old_Zk_Kl_Bk.LST"), "earlier list"},
+                                                         {QStringLiteral("Zk_Kl_Bk_memo.txt"), "the user's"},
+                                                         {QStringLiteral("~Zk_Kl_Bk.000.txt"), "the user's too"}})
             ASSERT_TRUE(testsupport::writeBytes(dest + u'/' + name, bytes));
         medium = fs::resolve(dest);
     }
@@ -52,8 +52,8 @@ protected:
     QStringList going() const
     {
         QStringList out;
-        for (const char* name : {"~Zk_Kl_Bk.000", "~Zk_Kl_Bk.LST", "Zk_Kl_Bk.000", "Zk_Kl_Bk.LST",
-                                 "~old_Zk_Kl_Bk.000", "~old_Zk_Kl_Bk.LST"})
+        for (const char* name : {"~Zk_Kl_Bk.000", "~Zk_Kl_Bk.LST", "Zk_Kl_Bk.000", "Zk_Kl_Bk.LST", "~old_Zk_Kl_Bk.000",
+                                 "~old_Zk_Kl_Bk.LST"})
             out << medium + u'/' + QString::fromLatin1(name);
         return out;
     }
@@ -125,17 +125,16 @@ TEST_F(BackupMedium, OneQuestionCoversTheDataFolderAndAManyPieceSet)
     KAN_BAKREST w;
     backUp(w);
     const QString data = fs::resolve(folderOf(3));
-    const QString m = medium;
-    EXPECT_EQ(ui::script::prompts(),
-              (std::vector<QString>{
-                  QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n\r\n") +
-                      data + QStringLiteral("/Zk_Kl_Bk.lzh\r\n") + m + QStringLiteral("/~Zk_Kl_Bk.000\r\n") + m +
-                      QStringLiteral("/~Zk_Kl_Bk.LST\r\n") + m + QStringLiteral("/Zk_Kl_Bk.000\r\n") + m +
-                      QStringLiteral("/Zk_Kl_Bk.001\r\n") + m + QStringLiteral("/Zk_Kl_Bk.002\r\n") + m +
-                      QStringLiteral("/Zk_Kl_Bk.003\r\n") + m + QStringLiteral("/Zk_Kl_Bk.004\r\n") + m +
-                      QStringLiteral("/Zk_Kl_Bk.005\r\n") + m + QStringLiteral("/Zk_Kl_Bk.006\r\n") +
-                      QStringLiteral("ほか4件\r\n\r\n削除しても良いですか？"),
-                  kCancelled}));
+    // Each folder once, its files under it.
+    EXPECT_EQ(
+        ui::script::prompts(),
+        (std::vector<QString>{
+            QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n\r\n") +
+                data + QStringLiteral("\r\n  Zk_Kl_Bk.lzh\r\n") + medium +
+                QStringLiteral("\r\n  ~Zk_Kl_Bk.000\r\n  ~Zk_Kl_Bk.LST\r\n  Zk_Kl_Bk.000\r\n  Zk_Kl_Bk.001\r\n"
+                               "  Zk_Kl_Bk.002\r\n  Zk_Kl_Bk.003\r\n  Zk_Kl_Bk.004\r\n  Zk_Kl_Bk.005\r\n"
+                               "  Zk_Kl_Bk.006\r\nほか4件\r\n\r\n削除しても良いですか？"),
+            kCancelled}));
     EXPECT_EQ(contentsOf(dest), before);
     EXPECT_EQ(contentsOf(folderOf(3)), dataBefore);
 }
@@ -163,12 +162,12 @@ TEST_F(BakRestTest, APackingThatRunsOutOfRoomNamesTheFullDisk)
     backUp(w);
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
-    EXPECT_EQ(ui::script::prompts(),
-              std::vector<QString>{QStringLiteral("バックアップに失敗しました。\r\n\r\n書庫を作成できませんでした。\r\n"
-                                                  "ディスクの空き容量が足りません。\r\n場所：") +
-                                   QDir::toNativeSeparators(fs::resolve(folderOf(3))) +
-                                   QStringLiteral("\r\n必要な容量：") + kelst::maintenance::SizeText(total) +
-                                   QStringLiteral("\r\n空き容量：204,800 バイト")});
+    EXPECT_EQ(
+        ui::script::prompts(),
+        std::vector<QString>{QStringLiteral("バックアップに失敗しました。\r\n\r\n書庫を作成できませんでした。\r\n"
+                                            "ディスクの空き容量が足りません。\r\n場所：") +
+                             QDir::toNativeSeparators(fs::resolve(folderOf(3))) + QStringLiteral("\r\n必要な容量：") +
+                             kelst::maintenance::SizeText(total) + QStringLiteral("\r\n空き容量：204,800 バイト")});
     EXPECT_EQ(contentsOf(folderOf(3)), dataBefore);
     EXPECT_TRUE(namesIn(dest).isEmpty());
 }
