@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
 #include <vector>
 
 namespace file_operations_test {
@@ -282,6 +283,57 @@ TEST_F(FileOperations, CopyFileWithPromptAnswers)
     ASSERT_EQ(ui::script::shown().size(), 2u);
     EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbQuestion | ui::vbYesNo);
     EXPECT_EQ(ui::script::shown()[1].buttons, ui::vbCritical);
+}
+
+// The error box names a full disk where a run writes: by the error's own number,
+// or where the disk has less room left than what the run brings; with the sizes it
+// knows. Elsewhere, and for a missing medium, the number is said as it was.
+TEST_F(FileOperations, AFullDiskWhereARunWritesIsNamedWithItsSizes)
+{
+    const QString folder = path(QStringLiteral("data"));
+    QDir().mkpath(folder);
+    const QString at = QDir::toNativeSeparators(QDir::cleanPath(fs::resolve(folder)));
+    qint64 free = 0;
+    fs::setFreeBytesHook([&](const QString&) -> std::optional<qint64> { return free; });
+    const QString head = QStringLiteral("ディスクの空き容量が足りません。\r\n場所：") + at;
+    struct Case {
+        long error;
+        qint64 bringing;
+        qint64 free;
+        bool writing;
+        QString reason;
+    };
+    const std::vector<Case> cases{
+        // The engine's full disk, the system's: named; what is brought said only where
+        // it is more than is free.
+        {3026, 1000, 5000, true, head + QStringLiteral("\r\n空き容量：5,000 バイト\r\n\r\n")},
+        {61, 9000, 5000, true, head + QStringLiteral("\r\n必要な容量：9,000 バイト\r\n空き容量：5,000 バイト\r\n\r\n")},
+        // Any failed write with less room than it brings.
+        {3075, 9000, 5000, true,
+         head + QStringLiteral("\r\n必要な容量：9,000 バイト\r\n空き容量：5,000 バイト\r\n\r\n")},
+        // Room enough: the error as it is.
+        {3075, 1000, 5000, true, QStringLiteral("エラー番号 3075が発生しました。")},
+        {71, 9000, 5000, true, QStringLiteral("ディスクがセットされていません！")},
+        // No run writing: nothing to name.
+        {3026, 9000, 5000, false, QStringLiteral("エラー番号 3026が発生しました。")},
+    };
+    for (const Case& c : cases) {
+        free = c.free;
+        std::optional<MduFileOperation::WritingInto> writing;
+        if (c.writing) writing.emplace(folder, c.bringing);
+        EXPECT_EQ(MduFileOperation::OpenErrorReason(c.error), c.reason) << c.error << " " << c.bringing;
+    }
+    // The innermost run stands, and the outer one again once it is over.
+    free = 5000;
+    {
+        const MduFileOperation::WritingInto outer(folder, 9000);
+        {
+            const MduFileOperation::WritingInto inner(folder, 10);
+            EXPECT_EQ(MduFileOperation::OpenErrorReason(3075), QStringLiteral("エラー番号 3075が発生しました。"));
+        }
+        EXPECT_TRUE(MduFileOperation::OpenErrorReason(3075).startsWith(head));
+    }
+    fs::setFreeBytesHook({});
 }
 
 }  // namespace

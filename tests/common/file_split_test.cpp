@@ -3,6 +3,8 @@
 #include "common/file_split.h"
 
 #include "archive_tools.h"
+#include "cut_off.h"
+#include "platform/fs/files.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -162,6 +164,54 @@ TEST_F(FileSplitTest, JoinRefusalsLeaveTheTarget)
     EXPECT_EQ(ZkGlobal::JoinFile(target, path(QStringLiteral("pieces/x.001"))).numberValue(), -2);
     EXPECT_EQ(readBytes(target), "precious");
     EXPECT_TRUE(trashed().isEmpty());
+}
+
+// A split or a join cut off where a file takes its name leaves each file old or new,
+// never none: a piece before its rename is the old piece while the earlier ones are
+// new; the joined target is the older one before its rename, the joined file after.
+// What the cut left goes at the next start, by the names written down for it.
+TEST_F(FileSplitTest, ASplitOrJoinCutOffLeavesEachFileOldOrNew)
+{
+    const QByteArray content = tooltest::noise(25000, 5);
+    writeBytes(path(QStringLiteral("Zk_Kl_Bk.lzh")), content);
+    for (int i = 0; i < 3; ++i) writeBytes(path(QStringLiteral("pieces/Zk_Kl_Bk.00%1").arg(i)), "old piece");
+    auto split = [&] {
+        QString folder = path(QStringLiteral("pieces"));
+        std::int16_t mode = 2;
+        double size = 10000;
+        std::int32_t count = 0;
+        return ZkGlobal::SplitFile(path(QStringLiteral("Zk_Kl_Bk.lzh")), folder, mode, size, count).numberValue();
+    };
+    {
+        testsupport::CutOff cut(appFolder());
+        cut.atRename(QStringLiteral("Zk_Kl_Bk.001"), 1, false, path(QStringLiteral("pieces")));
+        EXPECT_EQ(split(), 0);
+        ASSERT_TRUE(cut.taken());
+        ASSERT_TRUE(cut.putBack());
+    }
+    fs::removeRecordedTemporaries();  // the next start
+    EXPECT_EQ(readBytes(path(QStringLiteral("pieces/Zk_Kl_Bk.000"))), content.left(10000));
+    EXPECT_EQ(readBytes(path(QStringLiteral("pieces/Zk_Kl_Bk.001"))), QByteArray("old piece"));
+    EXPECT_EQ(readBytes(path(QStringLiteral("pieces/Zk_Kl_Bk.002"))), QByteArray("old piece"));
+    EXPECT_EQ(QDir(path(QStringLiteral("pieces"))).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+    ASSERT_EQ(split(), 0);
+    for (const bool after : {false, true}) {
+        SCOPED_TRACE(after ? "after the rename" : "before the rename");
+        writeBytes(path(QStringLiteral("back.lzh")), "older target");
+        {
+            testsupport::CutOff cut(appFolder());
+            cut.atRename(QStringLiteral("back.lzh"), 1, after, appFolder());
+            EXPECT_TRUE(
+                ZkGlobal::JoinFile(path(QStringLiteral("back.lzh")), path(QStringLiteral("pieces/Zk_Kl_Bk.000")))
+                    .isEmpty());
+            ASSERT_TRUE(cut.taken());
+            ASSERT_TRUE(cut.putBack());
+        }
+        fs::removeRecordedTemporaries();
+        EXPECT_EQ(readBytes(path(QStringLiteral("back.lzh"))), after ? content : QByteArray("older target"));
+        EXPECT_TRUE(QDir(appFolder()).entryList({QStringLiteral(".back.lzh*")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
 }
 
 }  // namespace

@@ -4,9 +4,16 @@
 #include "test_support.h"
 
 #include "common/database_access.h"
+#include "common/form_utilities.h"
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <optional>
 #include <stdexcept>
 
 namespace with_database_test {
@@ -90,6 +97,26 @@ TEST_F(WithDatabase, AnEngineErrorIsShownOnceAndUndoesTheOpenTransaction)
     // Closed with its transaction open: the first row went with it.
     auto db = jet::OpenDatabase(p);
     EXPECT_EQ(rowCount(*db), 2);
+}
+
+// The engine's full disk is no fault to report: said as such, with the file's folder
+// and what is free there.
+TEST_F(WithDatabase, AFullDiskIsNamedWithItsFolderAndFreeSpace)
+{
+    const QString p = makeFile("kl_FILE.MDB");
+    fs::setFreeBytesHook([](const QString&) -> std::optional<qint64> { return 1234; });
+    EXPECT_FALSE(DAV_EVI::WithDatabase(
+        p, [](jet::Database&) { throw vb::Error(3026, QStringLiteral("ディスクに十分な空き領域がありません。")); }));
+    fs::setFreeBytesHook({});
+    EXPECT_TRUE(fatalBoxes().empty());
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("ディスクの空き容量が足りません。\r\n場所：") +
+                                   QDir::toNativeSeparators(QFileInfo(fs::resolve(p)).absolutePath()) +
+                                   QStringLiteral("\r\n空き容量：1,234 バイト")});
+    // Outside such work the same error is reported as before.
+    ZkGlobal::ShowFatalError(3026, QStringLiteral("ディスクに十分な空き領域がありません。"));
+    ASSERT_EQ(fatalBoxes().size(), 1u);
+    EXPECT_TRUE(fatalBoxes()[0].contains(QStringLiteral("ｴﾗｰ番号：3026\r\n")));
 }
 
 TEST_F(WithDatabase, AnyOtherExceptionPassesOnAfterTheClose)

@@ -5,9 +5,11 @@
 #include "exchange/exchange_archives.h"
 #include "archive_tools.h"
 #include "common/settings_files.h"
+#include "cut_off.h"
 #include "exchange_fixture.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/lh5.h"
+#include "platform/fs/files.h"
 
 #include <QDateTime>
 
@@ -386,6 +388,37 @@ TEST_F(ExchangeArchivesTest, StrictBundleTakesOnlyPlainExchangeFiles)
         EXPECT_TRUE(exchange::IsPlainExchangeFileName(QString::fromLatin1(name)));
     for (const char* name : {"12_h.txt", "012_x.txt", "012_h.zip", "a/012_h.txt", "012_h.txt.lzh"})
         EXPECT_FALSE(exchange::IsPlainExchangeFileName(QString::fromLatin1(name))) << name;
+}
+
+// The zip copied to the destination, once per disk, cut off inside a copy (its data
+// in a temporary beside the zip): the zip there is the earlier one inside the first
+// copy and the new one inside the second, never none; the next start removes what
+// the cut left, by the name written down for it.
+TEST_F(ExchangeArchivesTest, ACopyCutOffLeavesTheEarlierZipOrTheNew)
+{
+    const QString dest = path(QStringLiteral("dest"));
+    QDir().mkpath(dest);
+    const QString zip = dest + QStringLiteral("/012_h.zip");
+    for (const int copy : {1, 2}) {
+        SCOPED_TRACE(copy);
+        ASSERT_TRUE(testsupport::writeBytes(zip, "earlier zip"));
+        ASSERT_TRUE(exchange::PrepareWorkFolder());
+        testsupport::writeBytes(fs_join(exchange::WorkFolder(), QStringLiteral("012_h.txt")), content());
+        {
+            testsupport::CutOff cut(appFolder());
+            cut.atCopy(QStringLiteral("012_h.zip"), copy);
+            RecordingView view;
+            EXPECT_TRUE(exchange::ZipToDestination(exchange::WorkFolder(), dest, QStringLiteral("012_h"), 2, view));
+            ASSERT_TRUE(cut.taken());
+            ASSERT_TRUE(cut.putBack());
+        }
+        fs::removeRecordedTemporaries();  // the next start
+        if (copy == 1) EXPECT_EQ(testsupport::readBytes(zip), QByteArray("earlier zip"));
+        else
+            EXPECT_EQ(testsupport::readBytes(zip),
+                      testsupport::readBytes(fs_join(exchange::WorkFolder(), "012_h.zip")));
+        EXPECT_EQ(QDir(dest).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("012_h.zip")});
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "exchange/kl_02_rest.h"
 #include "code_master.h"
+#include "common/data_file_folder.h"
 #include "common/settings_files.h"
 #include "data/database_creators.h"
 #include "exchange/exchange_archives.h"
@@ -13,6 +14,9 @@
 #include "kit/msg1.h"
 #include "masters/code_pair.h"
 #include "pick_list_checks.h"
+#include "platform/fs/file_error_text.h"
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/modal.h"
 
@@ -21,6 +25,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+
+#include <sys/resource.h>
+#include <csignal>
+#include <optional>
 
 namespace kl_02_rest_test {
 
@@ -103,6 +111,60 @@ TEST_F(Kl02RestTest, ListsMarksAndImportsOverAnExistingSite)
     EXPECT_TRUE(w.grab().toImage().save(shot));
     if (!qEnvironmentVariableIsEmpty("KELST_SCREENSHOTS"))
         QFile::copy(shot, qEnvironmentVariable("KELST_SCREENSHOTS") + QStringLiteral("/kl_02_rest.png"));
+}
+
+// An import onto a disk that fills under it names the full disk, what the file
+// brings and what is free, not an error number. The disk is played by a limit on a
+// file's length and the free space the hook answers for the data file's folder.
+TEST_F(Kl02RestTest, AnImportOntoAFullDiskNamesIt)
+{
+    QDir().mkpath(in());
+    QStringList lines{QStringLiteral("\"H27\",400")};
+    for (int i = 1; i <= 400; ++i) {
+        auto v = keyValues(QStringLiteral("東町"), i, 0, 163);
+        v[16] = QStringLiteral("本町%1番地　").arg(i).repeated(8);
+        lines << recordLine(v, 163, u',');
+    }
+    ASSERT_TRUE(writeText(in() + QStringLiteral("/012_h.txt"), lines));
+    const qint64 bringing = QFileInfo(in() + QStringLiteral("/012_h.txt")).size();
+    addSites(siteDb(), {});
+    const QByteArray before = testsupport::readBytes(siteDb());
+    kl_02_rest w;
+    w.ImNumber1[0]->setValue(12);
+    w.ImText1[0]->setText(QStringLiteral("テスト市"));
+    w.FD_Path->setText(in());
+    w.LOAD_DATA();
+    ASSERT_EQ(w.vaSpread1->MaxRows(), 400);
+    for (int r = 1; r <= 400; ++r) w.vaSpread1->SetText(1, r, vb::Variant(QStringLiteral("1")));
+    ui::script::reset();
+    ui::script::answer(ui::vbCancel);
+
+    const QString data = QDir::cleanPath(fs::resolve(kelst::CurrentDataFileFolder()));
+    constexpr qint64 room = 40 * 1024;
+    fs::setFreeBytesHook([&](const QString& folder) -> std::optional<qint64> {
+        if (folder == data || folder.startsWith(data + u'/')) return room;
+        return std::nullopt;
+    });
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = static_cast<rlim_t>(before.size() + room);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    w.cnv_main();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    fs::setFreeBytesHook({});
+
+    const auto& shown = ui::script::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, QStringLiteral("オープンエラー"));
+    EXPECT_EQ(shown[0].prompt, QStringLiteral("ディスクの空き容量が足りません。\r\n場所：") +
+                                   QDir::toNativeSeparators(data) + QStringLiteral("\r\n必要な容量：") +
+                                   fs::SizeText(bringing) +
+                                   QStringLiteral("\r\n空き容量：40,960 バイト\r\n\r\n 継続しますか？"));
+    // Nothing of the failed import is kept.
+    EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 0);
 }
 
 TEST_F(Kl02RestTest, NothingMarkedOrNoMunicipalityStopsWithItsMessage)

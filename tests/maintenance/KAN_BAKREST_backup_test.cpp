@@ -40,21 +40,24 @@ TEST_F(BakRestTest, WithoutATrashTheOlderSetGoesOnlyWhenTheUserAgrees)
         EXPECT_EQ(contentsOf(dest), older);
     }
     {
-        // Now the first run's work files stand in the data file's folder too.
+        // The first run stopped before it packed anything; an earlier backup's work
+        // files stand in the data file's folder.
+        EXPECT_FALSE(QFileInfo::exists(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh")));
+        ASSERT_TRUE(testsupport::writeBytes(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.000"), "earlier work"));
+        ASSERT_TRUE(testsupport::writeBytes(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh"), "earlier work"));
         ui::script::reset();
-        ui::script::answer(ui::vbYes);
         ui::script::answer(ui::vbYes);
         KAN_BAKREST w;
         backUp(w);
         const auto p = ui::script::prompts();
-        ASSERT_EQ(p.size(), 3u);
-        // One question for the earlier work files in the data file's folder, one for
-        // the set on the medium, each naming its files.
-        EXPECT_EQ(p[0],
-                  testsupport::permanentDeletionQuestion({fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.000"),
-                                                          fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.lzh")}));
-        EXPECT_EQ(p[1], permanent);
-        EXPECT_TRUE(p[2].startsWith(QStringLiteral("バックアップしました。"))) << p[2].toStdString();
+        ASSERT_EQ(p.size(), 2u);
+        // One question for the whole backup: the earlier work files in the data
+        // file's folder and the set on the medium.
+        EXPECT_EQ(p[0], testsupport::permanentDeletionQuestion(
+                            {fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.000"),
+                             fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.lzh"),
+                             dest + QStringLiteral("/Zk_Kl_Bk.000"), dest + QStringLiteral("/Zk_Kl_Bk.LST")}));
+        EXPECT_TRUE(p[1].startsWith(QStringLiteral("バックアップしました。"))) << p[1].toStdString();
         EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST")), kelst::backup::ManifestBytes(1));
     }
 }

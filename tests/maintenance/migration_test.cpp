@@ -366,6 +366,50 @@ TEST_F(MigrationTest, TheCodeStepPutsTheInstalledCodeTableInPlaceAndTouchesNoLoo
     }
 }
 
+// The installed code table put in place of the code folder's own, cut off at each
+// step: inside the copy and before the rename the folder's table stands whole (its
+// engine logs go before the rename, so that none of them is ever taken for the new
+// table's), after it the installed one; never none. The next start removes what the
+// cut left, by the name written down for it.
+TEST_F(MigrationTest, TheCodeTableReinstallCutOffLeavesTheOldTableOrTheInstalledOne)
+{
+    QDir().mkpath(old + QStringLiteral("/CODE"));
+    QDir().mkpath(appFolder() + QStringLiteral("/Kihon/Code"));
+    testsupport::writeBytes(appFolder() + QStringLiteral("/Kihon/Code/code_001.MDB"), "installed");
+    struct Case {
+        const char* what;
+        int step;  // 0 inside the copy, 1 before the rename, 2 after it
+        const char* table;
+        bool logs;
+    } cases[] = {{"inside the copy", 0, "current table", true},
+                 {"before the rename", 1, "current table", false},
+                 {"after the rename", 2, "installed", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(path(QStringLiteral("CODE"))).removeRecursively();
+        QDir().mkpath(path(QStringLiteral("CODE")));
+        ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("CODE/code_001.mdb")), "current table"));
+        ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("CODE/code_001.mdb-wal")), "log"));
+        ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("CODE/code_001.mdb-shm")), "index"));
+        {
+            testsupport::CutOff cut(appFolder());
+            if (c.step == 0) cut.atCopy(QStringLiteral("code_001"), 1);
+            else cut.atRename(QStringLiteral("code_001"), 1, c.step == 2, path(QStringLiteral("CODE")));
+            KAN_BAKREST& k = window(5);
+            k.KanMstCheck[2]->setChecked(true);
+            k.IKOU_START();
+            w.reset();
+            ASSERT_TRUE(cut.taken());
+            ASSERT_TRUE(cut.putBack());
+        }
+        kelst::maintenance::SettleCutOffReplacements();  // the next start
+        EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_001.mdb"))), QByteArray(c.table));
+        QStringList expected{QStringLiteral("code_001.mdb")};
+        if (c.logs) expected << QStringLiteral("code_001.mdb-shm") << QStringLiteral("code_001.mdb-wal");
+        EXPECT_EQ(namesIn(path(QStringLiteral("CODE"))).filter(QStringLiteral("code_001")), expected);
+    }
+}
+
 }  // namespace
 
 }  // namespace migration_test

@@ -3,6 +3,7 @@
 
 #include "common/settings_files.h"
 #include "common/text_code_page.h"
+#include "cut_off.h"
 #include "masters/code_master_grid.h"
 #include "masters/kl_code0.h"
 #include "masters/kl_code1.h"
@@ -294,6 +295,43 @@ TEST_F(CdReaderTest, NationwideImportSavesOnlyWhatWasRead)
     // The field walked on to the last prefecture; the grid is the table of 14.
     EXPECT_EQ(w.PrefectureCode(), 47);
     EXPECT_EQ(w.LoadedPrefecture(), 14);
+}
+
+// A list read cut off anywhere leaves the earlier list or the new one under its
+// name, never none: inside the copy (its data in a temporary beside the list) the
+// earlier one stands, at the question after it the new one; what the cut left of
+// the copy goes at the next start, by the name written down for it.
+TEST_F(CdReaderTest, AListReadCutOffLeavesTheEarlierListOrTheNew)
+{
+    const QString fresh = QStringLiteral("09,1,x,県央\r\n09,2,x,県北\r\n");
+    struct Case {
+        const char* what;
+        bool insideTheCopy;
+        bool freshExpected;
+    } cases[] = {{"inside the copy", true, false}, {"at the question after the copy", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::writeBytes(path("CODE/Bunkakai.TXT"), "earlier"));
+        const QString folder = path(QStringLiteral("CD/%1/DATA09").arg(packed_));
+        pack(folder, "Bunkakai.ZIP", {{"Bunkakai.TXT", fresh}}, "pw", false);
+        {
+            testsupport::CutOff cut(appFolder());
+            if (c.insideTheCopy) cut.atCopy(QStringLiteral("Bunkakai.TXT"), 1);
+            else cut.atMessage(QStringLiteral("読込を開始します"));
+            {
+                kl_code1 w;
+                showKind(w, 9, QStringLiteral("栃木県"), 5);
+                readFromWindow(w, folder, "pw", false);
+            }
+            ASSERT_TRUE(cut.taken());
+            ASSERT_TRUE(cut.putBack());
+        }
+        fs::removeRecordedTemporaries();  // the next start
+        EXPECT_EQ(testsupport::readBytes(path("CODE/Bunkakai.TXT")),
+                  c.freshExpected ? text::toCp932(fresh) : QByteArray("earlier"));
+        for (const QString& name : filesUnder(path("CODE"))) EXPECT_FALSE(name.startsWith(u'.')) << name.toStdString();
+        EXPECT_TRUE(fs::writtenDownNames().isEmpty()) << fs::writtenDownNames().join(u' ').toStdString();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // pick lists, the conversion of marked rows and the municipality merge as the user
 // drives them.
 
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "rename_fixture.h"
 
@@ -476,29 +477,85 @@ TEST_F(MunicipalityMergeTest, TheBoundaryPairsFollowAndThoseLeftNamingAGoneSiteA
                                                "東区 X0－0／港区 P1－0"));
 }
 
-// Where no trash can take 中央区's files, they go for good only when the user agrees;
-// No keeps them where they are.
-TEST_F(MunicipalityMergeTest, WithoutATrashTheOldFilesGoOnlyWhenTheUserAgrees)
+// Every file of the data file's folder with its bytes.
+std::map<QString, QByteArray> folderBytes(const QString& folder)
+{
+    std::map<QString, QByteArray> out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        out[name] = testsupport::readBytes(folder + u'/' + name);
+    return out;
+}
+
+// Where no trash can take what a merge deletes, one question names every file
+// before any goes: 東区's own files the copy replaces, 中央区's files and the copy of
+// the side file. No leaves every byte; Yes lets the merge run without asking again.
+TEST_F(MunicipalityMergeTest, WithoutATrashOneQuestionNamesEveryFileBeforeAnyGoes)
 {
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
     qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-    ui::script::answer(ui::vbOK);
-    ui::script::answer(ui::vbNo);
-    merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
-    // One question naming each file that would go: 中央区's files, kept on No, and
-    // the copy of the side file.
-    QStringList leaving;
+    addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
+    addRow(102, Kind::MemoPrices, kMain, Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
+    QStringList leaving{fs::resolve(file(102, Kind::SiteRecords)), fs::resolve(file(102, Kind::MemoPrices))};
     for (Kind kind : renaming::kMunicipalityOrder)
         if (QFileInfo::exists(file(101, kind))) leaving << fs::resolve(file(101, kind));
     leaving << fs::resolve(side("KL_OPT3_OLD.MDB"));
     const QString permanent = testsupport::permanentDeletionQuestion(leaving);
+    const QString start = QStringLiteral("中央区のデータを【東区】に変換を開始しても良いですか？");
+    const QString replacing = QStringLiteral(
+        "【東区】のデータは既に存在します。\r\n既存の【東区】データを全て削除して、\r\n"
+        "【中央区】のデータを変換しても良ろしいですか？\r\n");
+    const auto before = folderBytes(folder());
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbNo);
+    merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
+    EXPECT_EQ(prompts(), (std::vector<QString>{start, replacing, permanent}));
+    EXPECT_EQ(folderBytes(folder()), before);
+
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);
+    merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
     EXPECT_EQ(prompts(),
-              (std::vector<QString>{QStringLiteral("中央区のデータを【東区】に変換を開始しても良いですか？"), permanent,
+              (std::vector<QString>{start, replacing, permanent,
                                     QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件")}));
     EXPECT_EQ(mainRows(102, Kind::MemoPrices), QStringList{QStringLiteral("102|東区|A|1|0")});
-    EXPECT_TRUE(QFileInfo::exists(file(101, Kind::SiteRecords)));
-    EXPECT_TRUE(QFileInfo::exists(file(101, Kind::MemoPrices)));
-    EXPECT_TRUE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
+    for (Kind kind : renaming::kMunicipalityOrder) EXPECT_FALSE(QFileInfo::exists(file(101, kind)));
+    EXPECT_FALSE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
+}
+
+// A merge onto a number that has data of its own: after the question that says it
+// goes and Yes, its own site and memo files are in the trash byte for byte, put
+// there while each still stood under its name, before the copy took it.
+TEST_F(MunicipalityMergeTest, TheTargetsOwnFilesGoToTheTrashBeforeTheCopyTakesTheirNames)
+{
+    addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
+    addRow(102, Kind::MemoPrices, kMain, Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
+    const QByteArray sites = testsupport::readBytes(file(102, Kind::SiteRecords));
+    const QByteArray memos = testsupport::readBytes(file(102, Kind::MemoPrices));
+    // At each copy onto 東区's files, with the copy in its temporary file, the old file
+    // still stands under its name.
+    std::map<QString, bool> oldStood;
+    fs::setCopyHook([&](const QString&, const QString& target) {
+        const QString name = QFileInfo(target).fileName();
+        if (name == renaming::FileName(102, Kind::SiteRecords))
+            oldStood[name] = testsupport::readBytes(target) == sites;
+        if (name == renaming::FileName(102, Kind::MemoPrices)) oldStood[name] = testsupport::readBytes(target) == memos;
+    });
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbOK);
+    merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
+    fs::setCopyHook({});
+    ASSERT_FALSE(prompts().empty());
+    EXPECT_TRUE(prompts().back().startsWith(QStringLiteral("【東区】に変換が終了しました。")))
+        << prompts().back().toStdString();
+    EXPECT_EQ(oldStood, (std::map<QString, bool>{{renaming::FileName(102, Kind::SiteRecords), true},
+                                                 {renaming::FileName(102, Kind::MemoPrices), true}}));
+    const QString inTrash = path(QStringLiteral("home/data/Trash/files/"));
+    EXPECT_EQ(testsupport::readBytes(inTrash + renaming::FileName(102, Kind::SiteRecords)), sites);
+    EXPECT_EQ(testsupport::readBytes(inTrash + renaming::FileName(102, Kind::MemoPrices)), memos);
+    EXPECT_EQ(mainRows(102, Kind::MemoPrices), QStringList{QStringLiteral("102|東区|A|1|0")});
 }
 
 TEST_F(MunicipalityMergeTest, AnExistingTargetIsReplacedOnlyForTheKindsTheSourceHasAndLeftoversAreAsked)

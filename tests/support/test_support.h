@@ -58,11 +58,21 @@ long errorOf(const std::function<void()>& f);
 inline QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // The question asked before files go for good where no trash can take them, naming
-// each of them.
+// each of them: a folder on its own line, its files indented under it; ten files at
+// most, the rest counted.
 inline QString permanentDeletionQuestion(const QStringList& files)
 {
+    QString named;
+    QString folder;
+    for (const QString& file : files.mid(0, 10)) {
+        const qsizetype slash = file.lastIndexOf(u'/');
+        if (file.left(slash) != folder) named += file.left(slash) + QStringLiteral("\r\n");
+        folder = file.left(slash);
+        named += QStringLiteral("  ") + file.mid(slash + 1) + QStringLiteral("\r\n");
+    }
+    if (files.size() > 10) named += QStringLiteral("ほか%1件\r\n").arg(files.size() - 10);
     return QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n\r\n") +
-           files.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n削除しても良いですか？");
+           named + QStringLiteral("\r\n削除しても良いですか？");
 }
 
 }  // namespace testsupport

@@ -2,6 +2,7 @@
 
 #include "webmap/Kl_MakeData.h"
 #include "code_master.h"
+#include "cut_off.h"
 #include "grid_cells.h"
 #include "platform/ui/message_watch.h"
 
@@ -10,6 +11,7 @@
 #include "common/app_folder.h"
 #include "common/settings_files.h"
 #include "masters/code_pair.h"
+#include "platform/fs/files.h"
 #include "platform/fs/shell.h"
 #include "platform/grid/spread_grid.h"
 #include "shell/kl_main.h"
@@ -188,6 +190,36 @@ TEST_F(MakeDataTest, AppraiserOnlyWritesThatAppraisersSitesAndSaysWhenThereIsNon
     EXPECT_EQ(ui::script::prompts(),
               std::vector<QString>{QStringLiteral("7 中央区 には評価員コード 4 の標準宅地調書が存在しませんでした。")});
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/1300700004.csv")));
+}
+
+// A site file made over an earlier one and cut off where the new one takes its
+// name: before it the earlier file stands whole, after it the new one, never none;
+// what the cut left goes at the next start, by the name written down for it.
+TEST_F(MakeDataTest, ARemakeCutOffLeavesTheEarlierFileOrTheNew)
+{
+    window.AppraiserNo = 3;
+    QDir().mkpath(out);
+    const QString file = out + QStringLiteral("/1300700003.csv");
+    for (const bool after : {false, true}) {
+        SCOPED_TRACE(after ? "after the rename" : "before the rename");
+        ASSERT_TRUE(testsupport::writeBytes(file, "earlier"));
+        {
+            testsupport::CutOff cut(appFolder());
+            cut.atRename(QStringLiteral("1300700003.csv"), 1, after, out);
+            window.Make_Data(7, QStringLiteral("中央区"), out);
+            ASSERT_TRUE(cut.taken());
+            ASSERT_TRUE(cut.putBack());
+        }
+        fs::removeRecordedTemporaries();  // the next start
+        if (after) {
+            const QStringList lines = readWithIconv(file).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_EQ(items(lines[0])[13], QStringLiteral("3"));
+        } else {
+            EXPECT_EQ(testsupport::readBytes(file), QByteArray("earlier"));
+        }
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("1300700003.csv")});
+    }
 }
 
 TEST_F(MakeDataTest, SitesWithoutCoordinatesAreWrittenAndReportedWithoutTheCompletionBox)

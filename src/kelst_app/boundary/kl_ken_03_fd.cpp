@@ -16,6 +16,7 @@
 #include "kit/command_bars.h"
 #include "neighbour/list_grids.h"
 #include "neighbour/side_tables.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -218,6 +220,7 @@ void kl_ken_03_fd::COPY_START()
 
 bool kl_ken_03_fd::kl_ken_03_copy(double number, const QString& name)
 {
+    const MduFileOperation::WritingInto writing(FD_Path->text(), 0);
     while (true) {
         try {
             status(QStringLiteral("ただ今、「") + name + QStringLiteral("」のデータを複写中・・・"));
@@ -256,8 +259,11 @@ bool kl_ken_03_fd::kl_ken_03_copy(double number, const QString& name)
                            ui::vbExclamation);
                 return true;
             }
-            if (ZkGlobal::CopyFile(work, destination) == 0)
+            // A failed copy is a full disk only where the copy says so.
+            if (const fs::FileError copied = fs::copyFile(work, destination); copied == fs::FileError::DiskFull)
                 throw vb::Error(61, QStringLiteral("ディスクの空き容量が不足しています。"));
+            else if (copied != fs::FileError::None)
+                throw vb::Error(vb::err::PathFileAccess, QStringLiteral("ファイルを複写できません。"));
             return true;
         } catch (const vb::Error& e) {
             if (!retry(e)) return false;
@@ -315,6 +321,7 @@ void kl_ken_03_fd::kl_ken_03_rest(double number, const QString& name)
                        QStringLiteral(" 件は読み込みませんでした。"),
                    ui::vbInformation);
     const QString database = folderOfDataFile() + kelst::kBoundaryPairsName;
+    const MduFileOperation::WritingInto writing(folderOfDataFile(), QFileInfo(fs::resolve(file)).size());
     while (true) {
         try {
             if (!ZkGlobal::FileExists(database)) {

@@ -145,7 +145,8 @@ RecordStore StoreRecord(std::initializer_list<jet::Recordset*> tables, const std
             return RecordStore::Stored;
         } catch (const vb::Error& e) {
             for (jet::Recordset* rs : tables) CancelEdit(*rs);
-            if (MayChangeOnRetry(e.number())) {
+            // A full disk is no fault of the record: room made, the same record goes in.
+            if (MayChangeOnRetry(e.number()) || !MduFileOperation::NoRoomReason(e.number()).isEmpty()) {
                 if (!AskAfterError(e)) return RecordStore::Cancelled;
                 continue;
             }

@@ -1,5 +1,6 @@
 #include "exchange/exchange_runs.h"
 
+#include "common/data_file_folder.h"
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "exchange/exchange_archives.h"
@@ -195,6 +196,7 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
                 warnRun(m.name + QString::fromUtf16(info(kind).missingDatabase));
                 continue;
             }
+            const MduFileOperation::WritingInto writing(exchangeFolder, 0);
             const Outcome o = runStep([&] {
                 if (!c.currentLayout) return ExportOldLayout(kind, m.number, m.name, c, exchangeFolder, view);
                 return kind == Kind::h ? ExportSiteRecords(m.number, m.name, c, exchangeFolder, view).outcome
@@ -307,6 +309,9 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
                 continue;
             }
             bool runCancelled = true;
+            // The kind is written into the data file's folder, as much as its file brings.
+            const MduFileOperation::WritingInto writing(kelst::CurrentDataFileFolder(),
+                                                        QFileInfo(fs::resolve(file)).size());
             const Outcome o = runStep([&] {
                 Outcome r;
                 if (kind == Kind::h && c.legacy) {

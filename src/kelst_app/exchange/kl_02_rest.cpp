@@ -1,6 +1,7 @@
 #include "exchange/kl_02_rest.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
 #include "common/grid_text.h"
@@ -18,6 +19,7 @@
 #include "masters/code_lists.h"
 #include "masters/code_pair.h"
 #include "masters/pick_list_placement.h"
+#include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/focus_entry.h"
 #include "platform/ui/message.h"
@@ -27,6 +29,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -41,16 +44,9 @@
 
 namespace {
 
-// The open-error box: OK tries again, Cancel gives up.
-bool askAfterError(const vb::Error& e)
-{
-    QApplication::beep();
-    const QString message = e.number() == vb::err::DiskNotReady
-                                ? QStringLiteral("ディスクがセットされていません！")
-                                : QStringLiteral("エラー番号 %1が発生しました。").arg(e.number());
-    return ui::MsgBox(message + QStringLiteral(" 継続しますか？"), ui::vbOKCancel, QStringLiteral("オープンエラー")) ==
-           ui::vbOK;
-}
+// The open-error box: OK tries again, Cancel gives up; a full disk where the
+// import writes is named with its sizes.
+bool askAfterError(const vb::Error& e) { return MduFileOperation::AskContinueAfterError(e.number()); }
 
 }  // namespace
 
@@ -452,6 +448,8 @@ void kl_02_rest::cnv_main()
         if (answer < 0) kelst::OverwriteChoice() = before;
         return answer;
     };
+    // The import writes into the data file's folder what the file brings.
+    const MduFileOperation::WritingInto writing(kelst::CurrentDataFileFolder(), QFileInfo(fs::resolve(file)).size());
     for (;;) {
         try {
             exchange::ImportOldSites(file, listedEdition_, marked, number, ask);

@@ -15,6 +15,7 @@
 #include "exchange/municipality_grid.h"
 #include "groups/group_records.h"
 #include "kit/command_bars.h"
+#include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -204,6 +206,12 @@ void kl_fd2::run(bool exporting)
         const QString name = exchange::GridText(vaSpread1, 3, r);
         bool cancelled = false;
         bool failed = false;  // told why; the row keeps its tick
+        // An export writes into the chosen place; an import into the data file's
+        // folder, as much as the group file brings.
+        const QString groupFile =
+            ZkGlobal::AddTrailingBackslash(place) + exchange::MunicipalityCode(number) + QStringLiteral("_8.txt");
+        const MduFileOperation::WritingInto writing(exporting ? place : exchange::DataFileFolder(),
+                                                    exporting ? 0 : QFileInfo(fs::resolve(groupFile)).size());
         for (;;) {
             try {
                 if (exporting) {

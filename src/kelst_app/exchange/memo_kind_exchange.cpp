@@ -136,6 +136,8 @@ bool askSkip(const KindRecord& rec, const vb::Error& e, int record)
 {
     QString message;
     if (e.number() == 71) message = QStringLiteral("ディスクがセットされていません！");
+    else if (const QString full = MduFileOperation::NoRoomReason(e.number()); !full.isEmpty())
+        message = full + QStringLiteral("\r\n\r\n");
     else if (rec.describedError)
         message = QStringLiteral("エラー番号%1が発生しました。\r\n\r\nエラー内容：%2\r\n\r\n")
                       .arg(e.number())

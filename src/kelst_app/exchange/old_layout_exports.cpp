@@ -415,7 +415,8 @@ Outcome ExportOldLayout(Kind kind, double municipalityNumber, const QString& mun
             return exportKind(kind, municipalityNumber, municipalityName, choices, exchangeFolder, view);
         } catch (const vb::Error& e) {
             QString message = MduFileOperation::OpenErrorReason(e.number());
-            if (kind == Kind::k && e.number() != vb::err::DiskNotReady)
+            if (kind == Kind::k && e.number() != vb::err::DiskNotReady &&
+                MduFileOperation::NoRoomReason(e.number()).isEmpty())
                 message = QStringLiteral("エラー番号%1が発生しました。\r\n\r\nエラー内容：").arg(e.number()) +
                           e.description() + QStringLiteral("\r\n\r\n");
             if (!MduFileOperation::AskOpenError(message + QStringLiteral(" 継続しますか？"))) return Outcome::Failed;

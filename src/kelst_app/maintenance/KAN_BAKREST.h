@@ -114,6 +114,9 @@ private:
     bool PieceCopyToMedia(const QString& pieceFolder, std::int32_t count, const QString& destination);
 
     bool unloaded_ = false;
+    // The files no trash can take that the user, asked once at the start of a
+    // backup run, agreed to delete for good: the run does not ask of them again.
+    QStringList agreedForGood_;
     // Set when the activation went to a dialog or message box of this window: its
     // return is not a new activation, so a folder chosen there is not overwritten.
     bool awayInOwnDialog_ = false;

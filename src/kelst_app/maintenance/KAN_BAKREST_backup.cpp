@@ -116,6 +116,28 @@ bool renameWithRetry(const QString& from, const QString& to)
     }
 }
 
+// What the copy of one piece onto the medium at d deletes (or sends to the trash)
+// before and after it writes: files under the new set's names that no run of now
+// wrote (a backup cut off before left them, or someone put them there), the set
+// there under the set's own names, and a set an earlier run put aside.
+struct MediumLeaving {
+    QStringList leftBefore;
+    QStringList present;
+    QStringList setAside;
+    QStringList all() const { return leftBefore + present + setAside; }
+};
+
+MediumLeaving mediumLeaving(const QString& d, const QString& base, const QString& pieceName)
+{
+    const QString newPrefix = d + kelst::backup::NewSetPrefix() + base + QStringLiteral(".");
+    MediumLeaving out;
+    for (const QString& there : {newPrefix + pieceName.mid(base.size() + 1), newPrefix + QStringLiteral("LST")})
+        if (QFileInfo::exists(there) || QFileInfo(there).isSymLink()) out.leftBefore << there;
+    out.present = fs::matchingEntries(d + base + QStringLiteral(".*"), true);
+    out.setAside = fs::matchingEntries(d + kelst::backup::EarlierSetPrefix() + base + QStringLiteral(".*"), true);
+    return out;
+}
+
 }  // namespace
 
 void KAN_BAKREST::COPY_START()
@@ -148,9 +170,23 @@ void KAN_BAKREST::COPY_START()
         return;
     }
     const QString base = ArchiveBaseName;
-    // Work files of an earlier backup; where no trash can take them and the user
-    // keeps them, the backup does not go on over them.
-    if (!TrashFiles(TargetFolder + base + QStringLiteral(".*"))) {
+    // One backup is one act: every file it would delete goes into one question,
+    // asked before any of them goes where no trash can take one of them: the work
+    // files of an earlier backup beside the data, and on the medium what the new set
+    // replaces (backup_set.h). いいえ leaves every one and the backup does not start.
+    const QString workFiles = TargetFolder + base + QStringLiteral(".*");
+    const QString medium = ZkGlobal::AddTrailingBackslash(destination);
+    agreedForGood_.clear();
+    {
+        const QStringList leaving =
+            fs::matchingEntries(workFiles, true) + mediumLeaving(medium, base, kelst::backup::PieceName(base, 0)).all();
+        if (!MayDeleteWithoutTrash(leaving)) {
+            ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
+            return;
+        }
+        for (const QString& file : leaving) agreedForGood_ << fs::resolve(file);
+    }
+    if (!TrashFiles(workFiles, WithoutTrash::Agreed)) {
         ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
         return;
     }
@@ -280,7 +316,6 @@ bool KAN_BAKREST::PieceCopyToMedia(const QString& pieceFolder, std::int32_t coun
         // aside, the new one takes the set's names, and only then does the old set
         // leave for the trash. A restore takes whichever whole set stands
         // (backup_set.h), wherever a cut leaves the medium.
-        const QString ownPrefix = d + base + QStringLiteral(".");
         const QString newPrefix = d + kelst::backup::NewSetPrefix() + base + QStringLiteral(".");
         const QString earlierPrefix = d + kelst::backup::EarlierSetPrefix() + base + QStringLiteral(".");
         const QString tempPiece = newPrefix + pieceName.mid(base.size() + 1);
@@ -288,15 +323,17 @@ bool KAN_BAKREST::PieceCopyToMedia(const QString& pieceFolder, std::int32_t coun
         // Files already under the new set's names are not this run's (a backup cut
         // off before left them, or someone put them there): they go to the trash
         // before anything is written, never written over or deleted for good
-        // unasked, and what this run removes below is only what it wrote. Where no
-        // trash can take them, or the set there, one question names every file that
-        // would go, before any goes; いいえ leaves each one.
-        QStringList leftBefore;
-        for (const QString& there : {tempPiece, tempManifest})
-            if (QFileInfo::exists(there) || QFileInfo(there).isSymLink()) leftBefore << there;
-        const QStringList present = fs::matchingEntries(ownPrefix + u'*', true);
-        const QStringList setAside = fs::matchingEntries(earlierPrefix + u'*', true);
-        if (!MayDeleteWithoutTrash(leftBefore + present + setAside)) {
+        // unasked, and what this run removes below is only what it wrote. The run's
+        // first question named what stood here then; a file it did not name (another
+        // medium put in since) is asked of now, before any goes.
+        const MediumLeaving leaving = mediumLeaving(d, base, pieceName);
+        const QStringList& leftBefore = leaving.leftBefore;
+        const QStringList& present = leaving.present;
+        const QStringList& setAside = leaving.setAside;
+        QStringList unasked;
+        for (const QString& file : leaving.all())
+            if (!agreedForGood_.contains(fs::resolve(file))) unasked << file;
+        if (!MayDeleteWithoutTrash(unasked)) {
             ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
             return false;
         }

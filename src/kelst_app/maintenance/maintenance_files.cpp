@@ -77,8 +77,20 @@ bool HoldsAnything(const QString& folder)
 
 QString PermanentDeletionQuestion(const QStringList& entries)
 {
+    // Each folder once, its files under it, so that a long folder's name does not
+    // break a file's name over two lines; the box stays on a 768-pixel screen, and
+    // past the first ten the files are counted.
+    constexpr qsizetype kShown = 10;
     QString named;
-    for (const QString& entry : entries) named += QDir::toNativeSeparators(entry) + QStringLiteral("\r\n");
+    QString folder;
+    for (const QString& entry : entries.mid(0, kShown)) {
+        const QFileInfo info(entry);
+        const QString in = QDir::toNativeSeparators(info.absolutePath());
+        if (in != folder) named += in + QStringLiteral("\r\n");
+        folder = in;
+        named += QStringLiteral("  ") + info.fileName() + QStringLiteral("\r\n");
+    }
+    if (entries.size() > kShown) named += QStringLiteral("ほか%1件\r\n").arg(entries.size() - kShown);
     return QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n") +
            (named.isEmpty() ? QString() : QStringLiteral("\r\n") + named + QStringLiteral("\r\n")) +
            QStringLiteral("削除しても良いですか？");

@@ -24,7 +24,8 @@ bool HoldsAnything(const QString& folder);
 enum class WithoutTrash { Ask, Agreed };
 
 // The question asked before files meant for the trash are deleted for good, naming
-// each of them.
+// each of them: each folder on a line of its own, its files under it; past the
+// tenth file they are counted ("ほか2件").
 QString PermanentDeletionQuestion(const QStringList& entries = {});
 
 // True when the trash can take each of the entries, or when the user, asked here

@@ -11,6 +11,7 @@
 #include "maintenance/maintenance_files.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -224,16 +225,35 @@ void Kl_Rename::DATA_CNV2()
                    ui::vbQuestion | ui::vbYesNo) != ui::vbYes)
         return;
 
+    // One question names every file the run would delete for good, asked before any
+    // goes and only where no trash can take one: ②'s own files the copy replaces, and
+    // ①'s files and the copies of the side files, which leave once the run is done.
+    // いいえ touches nothing.
+    const auto sideFiles = renaming::SideFiles(data);
+    {
+        QStringList going;
+        for (renaming::Kind kind : renaming::kMunicipalityOrder) {
+            const QString target = renaming::FilePath(data, c2, kind);
+            if (ZkGlobal::FileExists(renaming::FilePath(data, c1, kind)) && ZkGlobal::FileExists(target))
+                going << fs::resolve(target);
+        }
+        for (renaming::Kind kind : renaming::kMunicipalityOrder) {
+            const QString old = renaming::FilePath(data, c1, kind);
+            if (ZkGlobal::FileExists(old)) going << fs::resolve(old);
+        }
+        for (const auto& [file, copy] : sideFiles)
+            if (ZkGlobal::FileExists(file)) going << copy;
+        if (!kelst::maintenance::MayDeleteWithoutTrash(going)) return;
+    }
     const QStringList goneBefore = renaming::PairsNamingGoneSites(data, {c1, c2});
     if (!renaming::CopyMunicipalityFiles(data, c1, c2)) {
         ui::MsgBox(QStringLiteral("【") + m1 + QStringLiteral("】のファイルを複写できませんでした。処理を中止します。"),
                    ui::vbExclamation | ui::vbOKOnly);
         return;
     }
-    const auto sideFiles = renaming::SideFiles(data);
     for (const auto& [file, copy] : sideFiles) {
         if (!ZkGlobal::FileExists(file)) continue;
-        if (ZkGlobal::CopyFile(file, copy) != -1) {
+        if (fs::copyFile(file, copy, fs::Replaced::ToTrash) != fs::FileError::None) {
             ui::MsgBox(QStringLiteral("控えのファイルを作成できませんでした。処理を中止します。"),
                        ui::vbExclamation | ui::vbOKOnly);
             return;
@@ -266,18 +286,15 @@ void Kl_Rename::DATA_CNV2()
     const QString pairs = renaming::BoundaryPairsPath(data);
     if (ZkGlobal::FileExists(pairs))
         DAV_EVI::WithDatabase(pairs, [&](jet::Database& db) { renaming::CarryBoundaryPairs(db, c1, c2, m2); });
-    // The files were promised to the trash: where none can take them they go for good
-    // only when the user agrees, and otherwise stay.
-    QStringList leaving;
+    // The files were promised to the trash; where none can take them the user agreed
+    // above to their going for good.
     for (renaming::Kind kind : renaming::kMunicipalityOrder) {
         const QString old = renaming::FilePath(data, c1, kind);
-        if (ZkGlobal::FileExists(old)) leaving << fs::resolve(old);
+        if (ZkGlobal::FileExists(old))
+            kelst::maintenance::TrashFiles(fs::resolve(old), kelst::maintenance::WithoutTrash::Agreed);
     }
     for (const auto& [file, copy] : sideFiles)
-        if (ZkGlobal::FileExists(copy)) leaving << fs::resolve(copy);
-    if (kelst::maintenance::MayDeleteWithoutTrash(leaving))
-        for (const QString& old : leaving)
-            kelst::maintenance::TrashFiles(old, kelst::maintenance::WithoutTrash::Agreed);
+        if (ZkGlobal::FileExists(copy)) kelst::maintenance::TrashFiles(copy, kelst::maintenance::WithoutTrash::Agreed);
     QString done = QStringLiteral("【") + ImText1[14]->Text() + QStringLiteral("】に変換が終了しました。\r\n\r\n") +
                    QStringLiteral("変換した行：%1件").arg(total.converted);
     if (total.refused > 0)

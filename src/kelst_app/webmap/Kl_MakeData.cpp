@@ -41,7 +41,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("Kl_MakeData");
-constexpr int kToTrash = MduFileOperation::FlagNoConfirmation | MduFileOperation::FlagAllowUndo;
 
 QString kelstIni() { return kelst::SettingsFilePath(app::Folder()); }
 
@@ -469,7 +468,7 @@ void Kl_MakeData::Make_Data(int intSikuNo, const QString& szSikuName, const QStr
                                                                       .arg(PrefectureCode, 2, 10, QLatin1Char('0'))
                                                                       .arg(intSikuNo, 3, 10, QLatin1Char('0'))
                                                                       .arg(AppraiserNo, 5, 10, QLatin1Char('0'));
-    if (ZkGlobal::FileExists(file)) MduFileOperation::DeleteFiles(file, kToTrash);
+    webmap::RemadeFile remade(file);
     Text1->setText(QStringLiteral("ただ今、データ作成中・・・・"));
     Text1->repaint();
     const QString sitesPath = kelst::MunicipalityFilePath(dataFileFolder(), intSikuNo, kelst::SiteRecordFile);
@@ -536,7 +535,7 @@ void Kl_MakeData::Make_Data(int intSikuNo, const QString& szSikuName, const QStr
         return;
     }
     QString error;
-    if (!webmap::WriteTextFile(file, content, &error)) {
+    if (!remade.write(content, &error)) {
         writeFailed_ = true;
         ui::MsgBox(QStringLiteral("ファイルを作成できませんでした。\r\n") + file + QStringLiteral("\r\n") + error,
                    ui::vbExclamation | ui::vbOKOnly);
@@ -562,7 +561,7 @@ void Kl_MakeData::Make_Neighbor_Data(int intSikuNo, const QString& szSikuName, c
                                                                       .arg(PrefectureCode, 2, 10, QLatin1Char('0'))
                                                                       .arg(intSikuNo, 3, 10, QLatin1Char('0'))
                                                                       .arg(AppraiserNo, 5, 10, QLatin1Char('0'));
-    if (ZkGlobal::FileExists(file)) MduFileOperation::DeleteFiles(file, kToTrash);
+    webmap::RemadeFile remade(file);
     const QString pairs = inDataFile(kelst::kBoundaryPairsName);
     if (!ZkGlobal::FileExists(pairs)) return;
     QStringList lines;
@@ -582,7 +581,7 @@ void Kl_MakeData::Make_Neighbor_Data(int intSikuNo, const QString& szSikuName, c
     // Only the pair files ticked: the site writer, which makes the folder, has not run.
     if (!ZkGlobal::FolderExists(szPath)) ZkGlobal::CreateFolderTree(szPath);
     QString error;
-    if (!webmap::WriteTextFile(file, lines.join(QString()), &error)) {
+    if (!remade.write(lines.join(QString()), &error)) {
         writeFailed_ = true;
         ui::MsgBox(QStringLiteral("ファイルを作成できませんでした。\r\n") + file + QStringLiteral("\r\n") + error,
                    ui::vbExclamation | ui::vbOKOnly);

@@ -40,7 +40,6 @@
 
 namespace {
 
-constexpr int kDeleteToTrash = MduFileOperation::FlagNoConfirmation | MduFileOperation::FlagAllowUndo;
 constexpr kelst::StoredName kStampSection = u"ｱｯﾌﾟﾛｰﾄﾞ日付";
 constexpr kelst::StoredName kStampKey = u"日付";
 constexpr kelst::StoredName kStampFormat = u"yyyy/MM/dd H:mm:ss";
@@ -66,12 +65,6 @@ QString memoPath(int municipality)
 }
 
 QString storedText(const vb::Variant& v) { return DAV_EVI::NullToEmpty(v).toText(); }
-
-void removeOld(const QString& name)
-{
-    const QString path = dataFilePath(name);
-    if (ZkGlobal::FileExists(path)) MduFileOperation::DeleteFiles(path, kDeleteToTrash);
-}
 
 }  // namespace
 
@@ -392,10 +385,10 @@ bool Kl_Upload::StoredPairsMaySend()
     return stale.AskToSend(QStringLiteral("送信"));
 }
 
-bool Kl_Upload::writeAndPut(const QString& name, const QString& content, bool pairFile)
+bool Kl_Upload::writeAndPut(webmap::RemadeFile& file, const QString& name, const QString& content, bool pairFile)
 {
     QString error;
-    if (!webmap::WriteTextFile(dataFilePath(name), content, &error)) {
+    if (!file.write(content, &error)) {
         ui::MsgBox(QStringLiteral("ファイルを作成できませんでした。\r\n") + dataFilePath(name) +
                        QStringLiteral("\r\n") + error,
                    ui::vbExclamation | ui::vbOKOnly);
@@ -456,7 +449,7 @@ void Kl_Upload::readSiteLines(jet::Recordset& rs, int intSikuNo,
 void Kl_Upload::Make_Data(int intSikuNo, int iKbn)
 {
     const QString name = two(PrefectureCode) + three(intSikuNo) + QStringLiteral(".txt");
-    removeOld(name);
+    webmap::RemadeFile remade(dataFilePath(name));
     if (!startSiteText(intSikuNo)) return;
     QString content;
     const bool read = DAV_EVI::WithDatabase(sitesPath(intSikuNo), [&](jet::Database& db) {
@@ -465,13 +458,13 @@ void Kl_Upload::Make_Data(int intSikuNo, int iKbn)
         readSiteLines(*rs, intSikuNo, [&](const jet::Recordset&, const QString& line) { content += line; });
     });
     // An empty site table gives an empty file, so the host's copy is emptied too.
-    finishSiteUpload(read && writeAndPut(name, content, false));
+    finishSiteUpload(read && writeAndPut(remade, name, content, false));
 }
 
 void Kl_Upload::Make_Data_HyokaCD(int intSikuNo, int intHyokaCd, int iKbn)
 {
     const QString name = two(PrefectureCode) + three(intSikuNo) + five(intHyokaCd) + QStringLiteral(".txt");
-    removeOld(name);
+    webmap::RemadeFile remade(dataFilePath(name));
     if (!startSiteText(intSikuNo)) return;
     QString content;
     bool noSite = false;
@@ -488,7 +481,7 @@ void Kl_Upload::Make_Data_HyokaCD(int intSikuNo, int intHyokaCd, int iKbn)
                    ui::vbOKOnly);
         return;
     }
-    finishSiteUpload(read && writeAndPut(name, content, false));
+    finishSiteUpload(read && writeAndPut(remade, name, content, false));
 }
 
 void Kl_Upload::Make_Data_All(int intSikuNo, int iKbn)
@@ -522,8 +515,8 @@ void Kl_Upload::Make_Data_All(int intSikuNo, int iKbn)
         const QString code = vb::Variant(appraiser).toText();
         const QString digits = code.size() >= 5 ? code : QString(5 - code.size(), u'0') + code;
         const QString name = two(PrefectureCode) + three(intSikuNo) + digits + QStringLiteral(".txt");
-        removeOld(name);
-        if (!writeAndPut(name, content, false)) allArrived = false;
+        webmap::RemadeFile remade(dataFilePath(name));
+        if (!writeAndPut(remade, name, content, false)) allArrived = false;
     }
     finishSiteUpload(allArrived);
 }
@@ -531,7 +524,7 @@ void Kl_Upload::Make_Data_All(int intSikuNo, int iKbn)
 void Kl_Upload::Make_Neighbor_Data(int intSikuNo, int iKbn)
 {
     const QString name = QStringLiteral("n_") + two(PrefectureCode) + three(intSikuNo) + QStringLiteral(".txt");
-    removeOld(name);
+    webmap::RemadeFile remade(dataFilePath(name));
     const QString pairs = dataFilePath(kelst::kBoundaryPairsName);
     if (!ZkGlobal::FileExists(pairs)) {
         ui::MsgBox(QStringLiteral("隣接地データは存在しませんでした。"), ui::vbOKOnly);
@@ -543,14 +536,14 @@ void Kl_Upload::Make_Neighbor_Data(int intSikuNo, int iKbn)
         }))
         return;
     if (lines.isEmpty()) return;
-    writeAndPut(name, lines.join(QString()), true);
+    writeAndPut(remade, name, lines.join(QString()), true);
 }
 
 void Kl_Upload::Make_Neighbor_Data_HyokaCD(int intSikuNo, int intHyokaCd, int iKbn)
 {
     const QString name =
         QStringLiteral("n_") + two(PrefectureCode) + three(intSikuNo) + five(intHyokaCd) + QStringLiteral(".txt");
-    removeOld(name);
+    webmap::RemadeFile remade(dataFilePath(name));
     const QString pairs = dataFilePath(kelst::kBoundaryPairsName);
     if (!ZkGlobal::FileExists(pairs)) {
         ui::MsgBox(QStringLiteral("隣接地データが存在しませんでした。"), ui::vbOKOnly);
@@ -562,7 +555,7 @@ void Kl_Upload::Make_Neighbor_Data_HyokaCD(int intSikuNo, int intHyokaCd, int iK
         }))
         return;
     if (lines.isEmpty()) return;
-    writeAndPut(name, lines.join(QString()), true);
+    writeAndPut(remade, name, lines.join(QString()), true);
 }
 
 void Kl_Upload::HandleToolbarCommand(const QString& toolId)

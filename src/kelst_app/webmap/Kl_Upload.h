@@ -5,6 +5,7 @@
 // map service's FTP host and records the date of the upload.
 
 #include "webmap/upload_transfer.h"
+#include "webmap/web_map_records.h"
 
 #include <QString>
 #include <QWidget>
@@ -100,10 +101,10 @@ private:
     // Hands every row of rs with its upload line to take, moving the meter.
     void readSiteLines(jet::Recordset& rs, int intSikuNo,
                        const std::function<void(const jet::Recordset&, const QString&)>& take);
-    // Writes the lines into <DataFileFolder>\name and puts the file into the remote
+    // Writes the lines into file (<DataFileFolder>\name) and puts the file into the remote
     // folder; true when it arrived. A file that cannot be written is reported and
     // not sent.
-    bool writeAndPut(const QString& name, const QString& content, bool pairFile);
+    bool writeAndPut(webmap::RemadeFile& file, const QString& name, const QString& content, bool pairFile);
     // After a site-text procedure: the end text and the upload stamp when every
     // transfer succeeded, otherwise the status emptied and the stamp left alone.
     void finishSiteUpload(bool allArrived);

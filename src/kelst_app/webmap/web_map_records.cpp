@@ -8,6 +8,8 @@
 #include "masters/master_files.h"
 #include "masters/stored_pairs.h"
 #include "platform/fs/file_error_text.h"
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
 #include "platform/fs/save_file.h"
 #include "platform/jet/jet.h"
 #include "platform/text/cp932.h"
@@ -455,10 +457,25 @@ bool WriteTextFile(const QString& path, const QString& text, QString* error)
     }
     if (!out.commit()) {
         if (error) *error = fs::FileErrorText(out);
-        QFile::remove(path);
+        // Only a direct write leaves half a file under the name; a failed rename
+        // leaves the old file as it was, and it stays.
+        if (out.writesDirect()) QFile::remove(path);
         return false;
     }
     return true;
+}
+
+RemadeFile::~RemadeFile()
+{
+    if (!written_ && ZkGlobal::FileExists(path_)) fs::moveToTrash(fs::resolve(path_));
+}
+
+bool RemadeFile::write(const QString& text, QString* error)
+{
+    const bool present = ZkGlobal::FileExists(path_);
+    if (present) fs::trashCopyOf(path_);
+    written_ = WriteTextFile(path_, text, error);
+    return written_;
 }
 
 }  // namespace webmap

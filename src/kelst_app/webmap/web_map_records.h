@@ -124,4 +124,22 @@ bool HasNeighbourPair(jet::Database& pairs, int prefectureCode, int municipality
 // the reason in error.
 bool WriteTextFile(const QString& path, const QString& text, QString* error = nullptr);
 
+// An output file a run makes anew from the data. The one there keeps its name until
+// the new one takes it (WriteTextFile), a copy of it going to the trash first, so
+// that a cut leaves the old file or the new one; a run that ends without writing
+// one sends the old one to the trash as it ends, so that an earlier run's file is
+// never taken for this one's.
+class RemadeFile {
+public:
+    explicit RemadeFile(QString path) : path_(std::move(path)) {}
+    ~RemadeFile();
+    RemadeFile(const RemadeFile&) = delete;
+    RemadeFile& operator=(const RemadeFile&) = delete;
+    bool write(const QString& text, QString* error = nullptr);
+
+private:
+    QString path_;
+    bool written_ = false;
+};
+
 }  // namespace webmap

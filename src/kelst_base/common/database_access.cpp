@@ -1,6 +1,7 @@
 #include "common/database_access.h"
 
 #include "common/app_folder.h"
+#include "common/file_operations.h"
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
@@ -180,6 +181,8 @@ bool RunWithDatabase(const QString& path, const std::function<bool(jet::Database
         jet::DatabasePtr& db;
         ~Closer() { CloseDatabase(db); }
     } closer{db};
+    // A write that fails for want of room is named with the folder of the file.
+    const MduFileOperation::WritingInto writing(QFileInfo(fs::resolve(path)).absolutePath(), 0);
     try {
         return fn(*db);
     } catch (const vb::Error& e) {

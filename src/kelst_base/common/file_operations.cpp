@@ -1,6 +1,7 @@
 #include "common/file_operations.h"
 
 #include "common/paths.h"
+#include "platform/fs/file_error_text.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/fs/shell.h"
@@ -14,6 +15,10 @@
 #include <QFileInfo>
 
 namespace {
+
+// The errors that say a disk is full: the system's own and the database engine's.
+constexpr long kDiskFull = 61;
+constexpr long kNotEnoughSpaceOnDisk = 3026;
 
 int resultOf(fs::FileError e)
 {
@@ -197,8 +202,44 @@ bool AskOpenError(const QString& prompt)
     return ui::MsgBox(prompt, ui::vbOKCancel | ui::vbQuestion, QStringLiteral("オープンエラー")) == ui::vbOK;
 }
 
+namespace {
+const WritingInto*& innermostWrite()
+{
+    static const WritingInto* current = nullptr;
+    return current;
+}
+}  // namespace
+
+WritingInto::WritingInto(const QString& folder, qint64 bringing)
+    : outer_(innermostWrite()), folder_(folder), bringing_(bringing)
+{
+    innermostWrite() = this;
+}
+
+WritingInto::~WritingInto() { innermostWrite() = outer_; }
+
+bool IsNoRoom(long errorNumber, const QString& folder, qint64 bringing)
+{
+    if (errorNumber == vb::err::DiskNotReady) return false;
+    if (errorNumber == kDiskFull || errorNumber == kNotEnoughSpaceOnDisk) return true;
+    const qint64 free = fs::freeBytes(folder);
+    return free >= 0 && free < bringing;
+}
+
+QString NoRoomReason(long errorNumber)
+{
+    const WritingInto* w = innermostWrite();
+    if (!w || !IsNoRoom(errorNumber, w->folder_, w->bringing_)) return QString();
+    const QString folder = QDir::cleanPath(fs::resolve(w->folder_));
+    const qint64 free = fs::freeBytes(folder);
+    // What the write brings is said as needed only where it is more than is free:
+    // the engine needs room of its own beyond it, which nobody can tell beforehand.
+    return fs::NoRoomText(folder, free >= 0 && w->bringing_ > free ? w->bringing_ : -1, free);
+}
+
 QString OpenErrorReason(long errorNumber)
 {
+    if (const QString full = NoRoomReason(errorNumber); !full.isEmpty()) return full + QStringLiteral("\r\n\r\n");
     return errorNumber == vb::err::DiskNotReady ? QStringLiteral("ディスクがセットされていません！")
                                                 : QStringLiteral("エラー番号 %1が発生しました。").arg(errorNumber);
 }

@@ -55,8 +55,37 @@ double GetDiskFreeSpace(const QString& path);
 // OK and Cancel and the question icon, titled "オープンエラー". True for OK (try the
 // step again).
 bool AskOpenError(const QString& prompt);
+// Where a run writes and about how much it brings there (the file it reads in; 0
+// when not known before), for as long as the object stands: a failed write on a
+// full disk is then named as such, wherever the error is said (OpenErrorReason).
+// The innermost one stands.
+class WritingInto {
+public:
+    WritingInto(const QString& folder, qint64 bringing);
+    ~WritingInto();
+    WritingInto(const WritingInto&) = delete;
+    WritingInto& operator=(const WritingInto&) = delete;
+
+private:
+    const WritingInto* outer_;
+    QString folder_;
+    qint64 bringing_;
+    friend QString NoRoomReason(long errorNumber);
+};
+
+// Whether a failed write into folder was for want of room: its error says so (61
+// disk full, 3026 not enough space on disk), or the disk there has less room left
+// than what the write brings. A missing medium (71) never is.
+bool IsNoRoom(long errorNumber, const QString& folder, qint64 bringing);
+
+// Where a run writes (WritingInto) and the error is for want of room there: the
+// lines that say so, with the place, what is needed (where it is more than is
+// free) and what is free (fs::NoRoomText). Otherwise "".
+QString NoRoomReason(long errorNumber);
+
 // What went wrong, as that box says it: "ディスクがセットされていません！" for a
-// missing medium (71), else "エラー番号 n が発生しました。".
+// missing medium (71), a full disk where the run writes named with its sizes
+// (NoRoomReason), else "エラー番号 n が発生しました。".
 QString OpenErrorReason(long errorNumber);
 // AskOpenError with the reason followed by " 継続しますか？". A detail, when given,
 // says what is wrong on a line of its own between them.

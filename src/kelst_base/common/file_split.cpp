@@ -2,6 +2,7 @@
 
 #include "common/file_operations.h"
 #include "common/paths.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/fs/save_file.h"
 #include "platform/vb/error.h"
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace ZkGlobal {
@@ -44,7 +46,7 @@ QString piecePath(const QString& folder, const QString& base, int index)
 
 bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
 
-// Old pieces and an old target go to the trash without a question.
+// Old pieces past the new last one go to the trash without a question.
 void discard(const QString& path)
 {
     MduFileOperation::DeleteFiles(path, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
@@ -91,32 +93,37 @@ vb::Variant SplitFile(const QString& sourcePath, QString& targetFolder, std::int
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) raise(vb::err::PathFileAccess, QStringLiteral("ファイルを開けません"), source);
     int index = 0;
-    auto openPiece = [&](QFile& piece) {
+    // Each piece is written beside the old one of its name and takes its place whole,
+    // a copy of the old going to the trash first: a cut leaves each piece old or new.
+    std::unique_ptr<fs::SaveFile> piece;
+    auto openPiece = [&] {
         const QString p = piecePath(folder, base, index);
-        if (isFile(p)) discard(p);
-        piece.setFileName(p);
-        if (!piece.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        piece = std::make_unique<fs::SaveFile>(p);
+        if (!piece->open(QIODevice::WriteOnly))
             raise(vb::err::PathFileAccess, QStringLiteral("分割ファイルを作成できません"), p);
     };
-    QFile piece;
-    openPiece(piece);
+    auto closePiece = [&] {
+        const QString p = piece->targetName();
+        if (isFile(p)) fs::trashCopyOf(p);
+        if (!piece->commit()) raise(vb::err::DeviceIO, QStringLiteral("分割ファイルに書き込めません"), p);
+    };
+    openPiece();
     std::vector<char> block(kBlock);
     qint64 held = 0;
     for (qint64 at = 0; at < length; at += kBlock) {
         if (static_cast<double>(held) + 1 > pieceSize) {
-            piece.close();
+            closePiece();
             ++index;
-            openPiece(piece);
+            openPiece();
             held = 0;
         }
         const qint64 n = std::min(kBlock, length - at);
         if (in.read(block.data(), n) != n) raise(vb::err::InputPastEnd, QStringLiteral("ファイルを読めません"), source);
-        if (piece.write(block.data(), n) != n)
-            raise(vb::err::DeviceIO, QStringLiteral("分割ファイルに書き込めません"), piece.fileName());
+        if (piece->write(block.data(), n) != n)
+            raise(vb::err::DeviceIO, QStringLiteral("分割ファイルに書き込めません"), piece->targetName());
         held += n;
     }
-    if (!piece.flush()) raise(vb::err::DeviceIO, QStringLiteral("分割ファイルに書き込めません"), piece.fileName());
-    piece.close();
+    closePiece();
     in.close();
     pieceCount = index + 1;
     // Older pieces beyond the new last one would be joined onto this file.
@@ -156,7 +163,9 @@ vb::Variant JoinFile(const QString& targetPath, const QString& firstPiece)
                 raise(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません"), target);
         }
     }
-    if (isFile(target)) discard(target);
+    // The old target keeps its name until the joined file takes it; a copy of it
+    // goes to the trash first.
+    if (isFile(target)) fs::trashCopyOf(target);
     if (!out.commit()) raise(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません"), target);
     return vb::Variant();
 }

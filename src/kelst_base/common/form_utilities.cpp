@@ -1,5 +1,6 @@
 #include "common/form_utilities.h"
 #include "common/fatal_error_guard.h"
+#include "common/file_operations.h"
 
 #include "platform/ui/guarded_application.h"
 #include "platform/ui/message.h"
@@ -24,6 +25,12 @@ QString FatalErrorText(long number, const QString& description)
 
 void ShowFatalError(long number, const QString& description)
 {
+    // A full disk where a run writes is no fault to report: it is said as such, with
+    // the place and what is free, and the user can make room.
+    if (const QString full = MduFileOperation::NoRoomReason(number); !full.isEmpty()) {
+        ui::MsgBox(full, ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
     ui::MsgBox(FatalErrorText(number, description), ui::vbExclamation | ui::vbOKOnly, QStringLiteral("致命的ｴﾗｰ"));
 }
 

@@ -15,7 +15,8 @@ class QWidget;
 namespace ZkGlobal {
 
 // The box titled "致命的ｴﾗｰ" with the error's number and description, an
-// exclamation icon and OK; returns when the user closed it.
+// exclamation icon and OK; returns when the user closed it. A full disk where a run
+// writes (MduFileOperation::WritingInto) is said as such instead, with its sizes.
 void ShowFatalError(const vb::Error& error);
 void ShowFatalError(long number, const QString& description);
 

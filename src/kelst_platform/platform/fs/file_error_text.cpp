@@ -42,8 +42,8 @@ QString SizeText(qint64 bytes)
 QString NoRoomText(const QString& folder, qint64 needed, qint64 free)
 {
     return QStringLiteral("ディスクの空き容量が足りません。\r\n場所：") + QDir::toNativeSeparators(folder) +
-           QStringLiteral("\r\n必要な容量：") + SizeText(needed) + QStringLiteral("\r\n空き容量：") +
-           (free < 0 ? QStringLiteral("不明") : SizeText(free));
+           (needed < 0 ? QString() : QStringLiteral("\r\n必要な容量：") + SizeText(needed)) +
+           QStringLiteral("\r\n空き容量：") + (free < 0 ? QStringLiteral("不明") : SizeText(free));
 }
 
 }  // namespace fs

@@ -16,7 +16,8 @@ QString FileErrorText(const QFileDevice& file);
 QString SizeText(qint64 bytes);
 
 // The lines that say a disk has no room, wherever the program writes: the folder
-// written to, what is needed and what is free (free unknown when negative).
+// written to, what is needed (not said when negative) and what is free (unknown
+// when negative).
 QString NoRoomText(const QString& folder, qint64 needed, qint64 free);
 
 }  // namespace fs

@@ -32,6 +32,8 @@ public:
     // files), open() may write the target itself; what a failed write leaves of it is
     // then the caller's to remove.
     void setDirectWriteFallback(bool on) { directFallback_ = on; }
+    // Whether open() fell back to writing the target itself.
+    bool writesDirect() const { return direct_; }
     // The file this write replaces (fileName() is the temporary's while open).
     QString targetName() const { return target_; }
     // A file that holds a secret: a new one is for its owner's eyes only.
