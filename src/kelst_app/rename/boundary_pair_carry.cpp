@@ -10,6 +10,7 @@
 #include "data/table_names.h"
 #include "platform/fs/path.h"
 #include "platform/jet/text_key.h"
+#include "platform/vb/conversion.h"
 
 #include <algorithm>
 #include <map>
