@@ -99,8 +99,8 @@ TEST_F(WithDatabase, AnEngineErrorIsShownOnceAndUndoesTheOpenTransaction)
     EXPECT_EQ(rowCount(*db), 2);
 }
 
-// The engine's full disk is no fault to report: said as such, with the file's folder
-// and what is free there.
+// The engine's full disk is no fault to report: said in the engine's words (they name
+// the file), with the file's folder and what is free there.
 TEST_F(WithDatabase, AFullDiskIsNamedWithItsFolderAndFreeSpace)
 {
     const QString p = makeFile("kl_FILE.MDB");
@@ -110,7 +110,7 @@ TEST_F(WithDatabase, AFullDiskIsNamedWithItsFolderAndFreeSpace)
     fs::setFreeBytesHook({});
     EXPECT_TRUE(fatalBoxes().empty());
     EXPECT_EQ(ui::script::prompts(),
-              std::vector<QString>{QStringLiteral("ディスクの空き容量が足りません。\r\n場所：") +
+              std::vector<QString>{QStringLiteral("ディスクに十分な空き領域がありません。\r\n場所：") +
                                    QDir::toNativeSeparators(QFileInfo(fs::resolve(p)).absolutePath()) +
                                    QStringLiteral("\r\n空き容量：1,234 バイト")});
     // Outside such work the same error is reported as before.

@@ -26,8 +26,10 @@ QString FatalErrorText(long number, const QString& description)
 void ShowFatalError(long number, const QString& description)
 {
     // A full disk where a run writes is no fault to report: it is said as such, with
-    // the place and what is free, and the user can make room.
-    if (const QString full = MduFileOperation::NoRoomReason(number); !full.isEmpty()) {
+    // the place and what is free, and the user can make room. The engine's own words
+    // come first where it has any: they name the file that could not be written.
+    if (QString full = MduFileOperation::NoRoomReason(number); !full.isEmpty()) {
+        if (!description.isEmpty()) full = description + full.mid(full.indexOf(QStringLiteral("\r\n")));
         ui::MsgBox(full, ui::vbExclamation | ui::vbOKOnly);
         return;
     }
