@@ -197,6 +197,13 @@ QStringList BreakCellText(const CellText& cell, const report::Lettering& font, i
     return out;
 }
 
+int HeightAtFloor(const CellText& text, const report::Lettering& font, int width)
+{
+    const int h = report::kFloorHeight;
+    const auto lines = static_cast<int>(BreakCellText(text, LetteringAtHeight(font, h), width).size());
+    return h + std::max(0, lines - 1) * stackPitch(h);
+}
+
 namespace {
 
 // How large (height by width of a character) one line of the width sets the text in the

@@ -46,6 +46,11 @@ report::Lettering LetteringAtHeight(const report::Lettering& font, int height);
 // end: the end is never broken nor cut.
 QStringList BreakCellText(const CellText& text, const report::Lettering& font, int width, int maxLines = INT_MAX);
 
+// The height a cell needs for the lines of a text at the width in the lettering, set at
+// the floor and stacked as a cell's lines are: what a box must give a text so that
+// none of it is cut.
+int HeightAtFloor(const CellText& text, const report::Lettering& font, int width);
+
 // The lines of one text and the one lettering they are all set in.
 struct OneWidthLines {
     QStringList lines;
