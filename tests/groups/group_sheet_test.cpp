@@ -557,6 +557,19 @@ TEST_F(GroupSheetTest, RealLengthsKeepNumbersAndNamesWhole)
             for (const QRectF& r : t.lineRects) EXPECT_LE(r.bottom(), bottom) << "the address inside its box";
         }
     EXPECT_EQ(addressLines, 3);
+
+    // With the ratios the large representative's box, whose next row stands in another
+    // column, grows the same and its ratio stands under it.
+    pages.clear();
+    print(QStringLiteral("001001000000"), 1);
+    endJob();
+    ASSERT_EQ(pages.size(), 1u);
+    const testsupport::PageFit withRatio = testsupport::CheckPage(pages[0].form, pages[0].settings);
+    EXPECT_TRUE(withRatio.faults.isEmpty()) << withRatio.faults.join(u'\n').toStdString();
+    EXPECT_TRUE(testsupport::PrintsWholeText(withRatio, kAddress));
+    const auto* ratio = textOf(pages[0], QStringLiteral("[100.0]"));
+    ASSERT_NE(ratio, nullptr);
+    EXPECT_EQ(ratio->y, bottom + 10);
 }
 
 }  // namespace

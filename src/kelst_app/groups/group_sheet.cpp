@@ -34,7 +34,8 @@ constexpr int kRowPitch = 1600;
 // in the two lines under it (5 mm), so that an address of 40 characters prints whole.
 // A location that needs more lines even at the smallest lettering takes them in the
 // gap under its box, down to kBoxGap above the next row; a box with its ratio to the
-// large representative under it keeps the ratio's line there.
+// large representative under it keeps the ratio's line there where the next row's box
+// stands in the same column.
 constexpr int kBoxHeight = 1300;
 constexpr int kLocationTop = 820;
 constexpr int kBoxGap = 80;
@@ -74,8 +75,9 @@ public:
         lastBottom_.fill(kRowAreaTop);
     }
 
+    // nextClass: the group class of the next row on the page, 0 for none.
     void box(const GroupSheetRow& row, int line, int page, OpenTable& sites, OpenTable& memos,
-             double municipalityNumber, const QString& municipalityName)
+             double municipalityNumber, const QString& municipalityName, int nextClass)
     {
         const int c = clampClass(row.groupClass);
         const int L = kLeft[c], R = kRight[c], X = kConnector[c];
@@ -83,7 +85,7 @@ public:
         const int M = T + 600;
         const bool found = sites.seek(key(row, municipalityNumber, municipalityName));
         const QString location = found ? text(sites.value(QStringLiteral("所在地番"))) : QString();
-        const int B = T + boxHeight(location, R - L - 200);
+        const int B = T + boxHeight(location, R - L - 200, c != 0 && clampClass(nextClass) == c);
         if (line == 1 && page > 1) previous_ = c;
 
         form_->setPen(10);
@@ -201,13 +203,13 @@ private:
 
     // The box's height: kBoxHeight, or more where its location needs further lines at
     // the smallest lettering, as far as the row's gap allows.
-    int boxHeight(const QString& location, int width)
+    int boxHeight(const QString& location, int width, bool nextInColumn)
     {
         if (location.isEmpty()) return kBoxHeight;
         QString name;
         MduPrint_V7::SetFont(*form_, 280, 280, name);
         const int needed = kLocationTop + MduPrint_V7::HeightAtFloor({location, {}}, form_->font(), width) + 20;
-        const int most = kRowPitch - (ratioFlag_ == 1 ? kRatioLine : kBoxGap);
+        const int most = kRowPitch - (ratioFlag_ == 1 && nextInColumn ? kRatioLine : kBoxGap);
         return std::clamp(needed, kBoxHeight, std::max(kBoxHeight, most));
     }
 
@@ -371,7 +373,8 @@ SheetOutcome PrintSiteGroupSheet(const GroupSheetCaller& caller, double municipa
 
         std::size_t r = static_cast<std::size_t>(kRowsPerPage) * (p - 1);
         for (int line = 1; line <= kRowsPerPage && r < n; ++line, ++r)
-            drawer.box(rows[r], line, p, sites, memos, municipalityNumber, municipalityName);
+            drawer.box(rows[r], line, p, sites, memos, municipalityNumber, municipalityName,
+                       line < kRowsPerPage && r + 1 < n ? rows[r + 1].groupClass : 0);
         if (p < pages) drawer.pageFoot(rows, r - 1);
         MduPrint_V7::NextPage(*form, kind);
     }
