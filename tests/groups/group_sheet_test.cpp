@@ -449,7 +449,8 @@ TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
     // The locations keep to the frame of their site (2500-7500 for a large
     // representative, 14500-19500 for a member).
-    // The longest location takes the box's two lines, each drawn on its own.
+    // The longest location takes the lines its box grows to hold under its second line,
+    // three, each drawn on its own.
     int seen = 0, longestLines = 0;
     for (const report::TextBox& t : pages[0].form.drawnTexts()) {
         const bool ofLongest =
@@ -461,14 +462,14 @@ TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
         EXPECT_GE(t.x, member ? 14500 : 2500);
         EXPECT_LE(t.x + t.w, member ? 19500 : 7500);
     }
-    EXPECT_EQ(longestLines, 2);
-    EXPECT_EQ(seen, 4);
+    EXPECT_EQ(longestLines, 3);
+    EXPECT_EQ(seen, 5);
     int cut = 0, names = 0;
     for (const auto& t : fit.texts) {
         // Cut by the engine, or shortened before its number by the sheet itself.
         const bool shortened = t.cut || t.lines.join(QString()).contains(QChar(0x2026));
         // A line of the longest location, drawn on its own, ends in "…" on the box's
-        // second line.
+        // last line.
         const bool locationLine =
             t.text != location && t.text.size() >= 10 && longest[1].contains(QString(t.text).remove(QChar(0x2026)));
         if (isLongest(t.text) || locationLine || t.text.startsWith(longest[0].left(12)) ||
@@ -525,8 +526,7 @@ TEST_F(GroupSheetTest, RealLengthsKeepNumbersAndNamesWhole)
     print(QStringLiteral("001001000000"));
     endJob();
     ASSERT_EQ(pages.size(), 1u);
-    const testsupport::PageFit fit =
-        testsupport::CheckPage(pages[0].form, pages[0].settings, [&](const QString& t) { return t == kAddress; });
+    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
     const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
     EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
@@ -540,8 +540,36 @@ TEST_F(GroupSheetTest, RealLengthsKeepNumbersAndNamesWhole)
     EXPECT_EQ(testsupport::LinesRunningIntoNumber(fit, kSiteText, QStringLiteral("1")), QStringList());
     EXPECT_TRUE(testsupport::PrintsWholeText(fit, kName25));
     EXPECT_TRUE(testsupport::PrintsWholeText(fit, kName30));
-    // An address of 40 characters takes the box's second line and prints whole.
+    // An address of 40 characters takes the box's second line and prints whole; one of
+    // 80 takes a third line under the box's second, its last lot whole, and the box
+    // closes under it, clear of the next row.
     EXPECT_TRUE(testsupport::PrintsWholeText(fit, kAddress.left(40)));
+    EXPECT_TRUE(testsupport::PrintsWholeText(fit, kAddress));
+    int bottom = 0;
+    for (const report::Line& l : pages[0].form.drawnLines())
+        if (l.pen == 10 && l.x1 == 2500 && l.x2 == 7500 && l.y1 == l.y2) bottom = std::max(bottom, l.y1);
+    EXPECT_GT(bottom, 3700 + 1300) << "the box grows under its address";
+    EXPECT_LE(bottom, 3700 + 1600 - 80) << "clear of the next row";
+    int addressLines = 0;
+    for (const auto& t : fit.texts)
+        if (t.box.left() == 2600 && t.text.size() >= 10 && kAddress.contains(t.text)) {
+            ++addressLines;
+            for (const QRectF& r : t.lineRects) EXPECT_LE(r.bottom(), bottom) << "the address inside its box";
+        }
+    EXPECT_EQ(addressLines, 3);
+
+    // With the ratios the large representative's box, whose next row stands in another
+    // column, grows the same and its ratio stands under it.
+    pages.clear();
+    print(QStringLiteral("001001000000"), 1);
+    endJob();
+    ASSERT_EQ(pages.size(), 1u);
+    const testsupport::PageFit withRatio = testsupport::CheckPage(pages[0].form, pages[0].settings);
+    EXPECT_TRUE(withRatio.faults.isEmpty()) << withRatio.faults.join(u'\n').toStdString();
+    EXPECT_TRUE(testsupport::PrintsWholeText(withRatio, kAddress));
+    const auto* ratio = textOf(pages[0], QStringLiteral("[100.0]"));
+    ASSERT_NE(ratio, nullptr);
+    EXPECT_EQ(ratio->y, bottom + 10);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "data/schema.h"
 #include "platform/report/render.h"
 #include "pricelist/appraisal_price_list.h"
+#include "pricelist/price_list_layout.h"
 #include "print/kl_print.h"
 
 #include <gtest/gtest.h>
@@ -193,13 +194,21 @@ bool isStudyLine(const QString& text)
 // from the page's left rule.
 bool isStudyText(const testsupport::FittedText& t) { return !t.fixed && t.box.left() == 100; }
 
-// The texts that end in "…", but the opinion and the study lines.
+// The texts that end in "…", but the opinion.
 QStringList otherTextsShowingEllipsis(const testsupport::PageFit& fit)
 {
     QStringList out;
     for (const auto& t : fit.texts)
-        if (t.lines.join(QString()).contains(QChar(0x2026)) && !isOpinion(t.text) && !isStudyText(t)) out << t.text;
+        if (t.lines.join(QString()).contains(QChar(0x2026)) && !isOpinion(t.text)) out << t.text;
     return out;
+}
+
+// The study rows the fixture writes for the first site, as the list prints them.
+std::vector<pricelist::StudyRow> studyRowsOfFirstSite(const Values& v)
+{
+    return {{QStringLiteral("■基準地同一"), v.studyMunicipality, kNumber, 5, 999999},
+            {QStringLiteral("主要接点"), v.studyMunicipality, v.studyPoint, 34, 0},
+            {QStringLiteral("相続税路線価"), v.studyMunicipality, v.studyPoint, 0, 12}};
 }
 
 TEST_F(PriceListFitTest, RealLengthsPrintWholeAndCutOnlyAFullCell)
@@ -241,8 +250,14 @@ TEST_F(PriceListFitTest, RealLengthsPrintWholeAndCutOnlyAFullCell)
                         EXPECT_TRUE(found) << where << ": study number " << number.toStdString();
                     }
                     EXPECT_TRUE(testsupport::PrintsWholeText(fit, v.location)) << where << ": the address";
+                    // Every study point's text whole with its number: the three rows of the
+                    // first site need more lines than a narrow review column has in the
+                    // row's band, and run on into the next rows'.
+                    for (const pricelist::StudyRow& r : studyRowsOfFirstSite(v))
+                        EXPECT_TRUE(testsupport::PrintsWholeText(fit, pricelist::StudyLine(r)))
+                            << where << ": " << pricelist::StudyLine(r).toStdString();
                 }
-                // Only the opinion and a study line of a full band may end in "…" here.
+                // Only the opinion may end in "…" here.
                 EXPECT_TRUE(otherTextsShowingEllipsis(fit).isEmpty())
                     << where << ": " << otherTextsShowingEllipsis(fit).join(u'/').toStdString();
                 const bool underOpinion = (style == 13 || style == 14) && pass.appraiserInOpinion;

@@ -32,7 +32,14 @@ constexpr int kRowAreaTop = 3700;
 constexpr int kRowPitch = 1600;
 // A box: its site, names and prices above the divider 8 mm under its top, its location
 // in the two lines under it (5 mm), so that an address of 40 characters prints whole.
+// A location that needs more lines even at the smallest lettering takes them in the
+// gap under its box, down to kBoxGap above the next row; a box with its ratio to the
+// large representative under it keeps the ratio's line there where the next row's box
+// stands in the same column.
 constexpr int kBoxHeight = 1300;
+constexpr int kLocationTop = 820;
+constexpr int kBoxGap = 80;
+constexpr int kRatioLine = 300;
 constexpr int kRowAreaBottom = 27300;
 // The page title on the line of the municipality, the ratio legend under it; both end
 // above the column heads of the form (y 3000).
@@ -68,14 +75,17 @@ public:
         lastBottom_.fill(kRowAreaTop);
     }
 
+    // nextClass: the group class of the next row on the page, 0 for none.
     void box(const GroupSheetRow& row, int line, int page, OpenTable& sites, OpenTable& memos,
-             double municipalityNumber, const QString& municipalityName)
+             double municipalityNumber, const QString& municipalityName, int nextClass)
     {
         const int c = clampClass(row.groupClass);
         const int L = kLeft[c], R = kRight[c], X = kConnector[c];
         const int T = kRowAreaTop + kRowPitch * (line - 1);
         const int M = T + 600;
-        const int B = T + kBoxHeight;
+        const bool found = sites.seek(key(row, municipalityNumber, municipalityName));
+        const QString location = found ? text(sites.value(QStringLiteral("所在地番"))) : QString();
+        const int B = T + boxHeight(location, R - L - 200, c != 0 && clampClass(nextClass) == c);
         if (line == 1 && page > 1) previous_ = c;
 
         form_->setPen(10);
@@ -89,11 +99,8 @@ public:
 
         if (previous_ != 0) connectors(c, line, page, L, X, T, M);
 
-        std::vector<vb::Variant> key{vb::Variant(municipalityNumber), vb::Variant(municipalityName),
-                                     vb::Variant(row.siteNumber), vb::Variant(row.siteNumber1),
-                                     vb::Variant(row.siteNumber2)};
         QString font;
-        if (sites.seek(key)) {
+        if (found) {
             const MduPrint_V7::CellText number = SiteNumberText(row.siteNumber, row.siteNumber1, row.siteNumber2);
             // The use class at the left of the second line, the appraiser right-aligned in
             // what it leaves. A name that line cannot hold even at the narrowest breaks
@@ -125,9 +132,8 @@ public:
             // The location on its line while that holds it; a longer one takes the box's
             // second line, smaller as needed, before any of it is cut.
             MduPrint_V7::SetFont(*form_, 280, 280, font);
-            MduPrint_V7::PrintCellText(*form_, {L + 100, R - L - 200, T + 820, kBoxHeight - 840}, T + 850,
-                                       {text(sites.value(QStringLiteral("所在地番"))), {}},
-                                       MduPrint_V7::OneLine::Smaller);
+            MduPrint_V7::PrintCellText(*form_, {L + 100, R - L - 200, T + kLocationTop, B - T - kLocationTop - 20},
+                                       T + 850, {location, {}}, MduPrint_V7::OneLine::Smaller);
             MduPrint_V7::SetFont(*form_, 250, 250, font);
             if (!label.isEmpty())
                 MduPrint_V7::PrintAlignedText(*form_, cellLeft, T + (twoLines ? 330 : 450), labelWidth, 0, 1, label);
@@ -139,7 +145,7 @@ public:
                                               appraiser);
             }
         }
-        if (memos.seek(key)) {
+        if (memos.seek(key(row, municipalityNumber, municipalityName))) {
             const double a = number(memos.value(QStringLiteral("今回標準価格A")));
             QString thousands = QStringLiteral("#,###");
             MduPrint_V7::SetFont(*form_, 320, 300, font);
@@ -188,6 +194,25 @@ public:
     }
 
 private:
+    static std::vector<vb::Variant> key(const GroupSheetRow& row, double municipalityNumber,
+                                        const QString& municipalityName)
+    {
+        return {vb::Variant(municipalityNumber), vb::Variant(municipalityName), vb::Variant(row.siteNumber),
+                vb::Variant(row.siteNumber1), vb::Variant(row.siteNumber2)};
+    }
+
+    // The box's height: kBoxHeight, or more where its location needs further lines at
+    // the smallest lettering, as far as the row's gap allows.
+    int boxHeight(const QString& location, int width, bool nextInColumn)
+    {
+        if (location.isEmpty()) return kBoxHeight;
+        QString name;
+        MduPrint_V7::SetFont(*form_, 280, 280, name);
+        const int needed = kLocationTop + MduPrint_V7::HeightAtFloor({location, {}}, form_->font(), width) + 20;
+        const int most = kRowPitch - (ratioFlag_ == 1 && nextInColumn ? kRatioLine : kBoxGap);
+        return std::clamp(needed, kBoxHeight, std::max(kBoxHeight, most));
+    }
+
     void connectors(int c, int line, int page, int L, int X, int T, int M)
     {
         form_->setPen(5);
@@ -348,7 +373,8 @@ SheetOutcome PrintSiteGroupSheet(const GroupSheetCaller& caller, double municipa
 
         std::size_t r = static_cast<std::size_t>(kRowsPerPage) * (p - 1);
         for (int line = 1; line <= kRowsPerPage && r < n; ++line, ++r)
-            drawer.box(rows[r], line, p, sites, memos, municipalityNumber, municipalityName);
+            drawer.box(rows[r], line, p, sites, memos, municipalityNumber, municipalityName,
+                       line < kRowsPerPage && r + 1 < n ? rows[r + 1].groupClass : 0);
         if (p < pages) drawer.pageFoot(rows, r - 1);
         MduPrint_V7::NextPage(*form, kind);
     }

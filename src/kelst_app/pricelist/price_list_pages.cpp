@@ -128,6 +128,7 @@ struct RowContext {
     const PriceListOptions& options;
     const StyleColumns& columns;
     MunicipalityFiles& files;
+    int& studyRunOn;  // where the study lines of a row above ran on to on this page
 };
 
 void printListRow(report::Form& form, const RowContext& c, const ListSite& site, int slot, int index)
@@ -162,7 +163,7 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
             int right = col.studyRight;
             if (col.serialRight != 0 && !serialText.isEmpty())
                 right = std::min(right, col.serialRight - report::lineWidth(serialText, form.font()) - 150);
-            PrintStudyLines(form, study, 100, top, right - 100);
+            c.studyRunOn = PrintStudyLines(form, study, 100, top, right - 100, top, c.studyRunOn);
         }
     }
     if (hasRecord) {
@@ -650,23 +651,47 @@ void fillHeader(report::Form& form, const PriceListOptions& o, int page, const T
 
 }  // namespace
 
-void PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int x, int rowTop, int width)
+int PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int x, int rowTop, int width)
 {
-    PrintStudyLines(form, rows, x, rowTop, width, rowTop);
+    return PrintStudyLines(form, rows, x, rowTop, width, rowTop);
 }
 
-void PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int x, int rowTop, int width, int bandTop)
+int PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int x, int rowTop, int width, int bandTop,
+                    int runOn)
 {
+    if (rows.empty()) return 0;
     std::vector<MduPrint_V7::StackedText> texts;
+    std::vector<MduPrint_V7::CellText> lines;
     texts.reserve(rows.size());
+    lines.reserve(rows.size());
     int line = 0;
     for (const StudyRow& r : rows) {
-        texts.push_back({StudyLineOf(r), StudyLineY(rowTop, line++), 230, 250, {}});
+        lines.push_back(StudyLineOf(r));
+        texts.push_back({lines.back(), StudyLineY(rowTop, line++), 230, 250, {}});
     }
     // The band less a little above and below, clear of the row's rules: five lines at
     // the floor, four at the study lettering.
-    MduPrint_V7::PrintStackedTexts(form, {x, width, bandTop + 20, kRowPitch - 40}, texts,
-                                   MduPrint_V7::OneLine::Smaller);
+    const MduPrint_V7::CellBox band{x, width, bandTop + 20, kRowPitch - 40};
+    report::Lettering study;
+    study.name = QStringLiteral("ＭＳ ゴシック");
+    study.width = 230;
+    study.height = 250;
+    const int clear = 30;
+    if (runOn < band.top - clear && MduPrint_V7::HeightAtFloor(lines, study, width) <= band.height) {
+        MduPrint_V7::PrintStackedTexts(form, band, texts, MduPrint_V7::OneLine::Smaller);
+        return 0;
+    }
+    // Too many lines for the band even at the floor, or the band's top taken by the
+    // lines of a row above: the lines run on down the column, to the page's foot.
+    int paperWidth = 21000, paperHeight = 29700;
+    report::paperSize(form.paper(), paperWidth, paperHeight);
+    if (form.orientation() == report::Orientation::Landscape) std::swap(paperWidth, paperHeight);
+    const int foot = paperHeight - static_cast<int>(form.topOffset()) - 500;
+    const int top = std::max(StudyLineY(rowTop, 0), runOn + clear);
+    const int end = MduPrint_V7::PrintRunningTexts(form, x, width, top, foot, lines, study, 260);
+    if (end != INT_MIN) return end > bandTop + kRowPitch ? end : 0;
+    MduPrint_V7::PrintStackedTexts(form, band, texts, MduPrint_V7::OneLine::Smaller);
+    return 0;
 }
 
 QString GroupClassLabel(int groupClass)
@@ -691,7 +716,8 @@ RenderResult RenderPriceListPages(const PriceListOptions& options, const std::ve
     const StyleColumns columns = ColumnsFor(options.style);
     const TitleRecordYear titleRecord = readTitleRecordYear();
     MunicipalityFiles files(options.studyRows);
-    const RowContext context{options, columns, files};
+    int studyRunOn = 0;
+    const RowContext context{options, columns, files, studyRunOn};
     const bool listPages = options.part == 0 || options.part == 1;
     const bool sitePages = options.part == 0 || options.part == 2;
 
@@ -719,6 +745,7 @@ RenderResult RenderPriceListPages(const PriceListOptions& options, const std::ve
             auto form = loadPage(ListFormName(options.style, options.style2PriceTitle));
             if (!form) return result;
             fillHeader(*form, pageOptions, p, titleRecord);
+            studyRunOn = 0;
             QString font;
             for (int slot = 1; slot <= kSitesPerPage; ++slot) {
                 const int i = firstIndex + slot - 1;

@@ -197,6 +197,68 @@ QStringList BreakCellText(const CellText& cell, const report::Lettering& font, i
     return out;
 }
 
+int HeightAtFloor(const CellText& text, const report::Lettering& font, int width)
+{
+    const int h = report::kFloorHeight;
+    const auto lines = static_cast<int>(BreakCellText(text, LetteringAtHeight(font, h), width).size());
+    return h + std::max(0, lines - 1) * stackPitch(h);
+}
+
+int HeightAtFloor(const std::vector<CellText>& texts, const report::Lettering& font, int width)
+{
+    const int h = report::kFloorHeight;
+    int lines = 0;
+    for (const CellText& t : texts)
+        lines += static_cast<int>(BreakCellText(t, LetteringAtHeight(font, h), width).size());
+    return h + std::max(0, lines - 1) * stackPitch(h);
+}
+
+int PrintRunningTexts(report::Form& form, int x, int width, int top, int bottom, const std::vector<CellText>& texts,
+                      const report::Lettering& font, int pitch)
+{
+    // The rules across the column: a line keeps this far from each.
+    constexpr int clear = 30;
+    std::vector<int> rules;
+    auto rule = [&](int y, int x1, int x2) {
+        if (std::min(x1, x2) < x + width - 10 && std::max(x1, x2) > x + 10) rules.push_back(y);
+    };
+    for (const auto* lines : {&form.lines(), &form.drawnLines()})
+        for (const report::Line& l : *lines)
+            if (l.y1 == l.y2) rule(l.y1, l.x1, l.x2);
+    for (const auto* boxes : {&form.boxes(), &form.drawnBoxes()})
+        for (const report::Box& b : *boxes) {
+            rule(b.y, b.x, b.x + b.w);
+            rule(b.y + b.h, b.x, b.x + b.w);
+        }
+    std::sort(rules.begin(), rules.end());
+    struct Placed {
+        QString line;
+        report::Lettering font;
+        int y;
+    };
+    std::vector<Placed> placed;
+    int y = top;
+    for (const CellText& t : texts) {
+        if (t.whole().isEmpty()) continue;
+        // The number after a full-width blank on the text's last line, as one line
+        // of the step sets it, rather than on a line of its own.
+        const CellText joined = EndAfterBlank(t);
+        const OneWidthLines set = LinesInOneWidth(joined, font, width, BreakCellText(joined, font, width));
+        for (const QString& line : set.lines) {
+            for (int r : rules)
+                if (r > y - clear && r < y + set.font.height + clear) y = r + clear;
+            if (y + set.font.height > bottom) return INT_MIN;
+            placed.push_back({line, set.font, y});
+            y += pitch;
+        }
+    }
+    if (placed.empty()) return INT_MIN;
+    const report::Lettering saved = form.font();
+    for (const Placed& p : placed) drawLine(form, p.font, x, p.y, width, p.line);
+    form.setFont(saved.width, saved.height, saved.name);
+    return placed.back().y + placed.back().font.height;
+}
+
 namespace {
 
 // How large (height by width of a character) one line of the width sets the text in the

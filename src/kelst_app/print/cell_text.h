@@ -46,6 +46,14 @@ report::Lettering LetteringAtHeight(const report::Lettering& font, int height);
 // end: the end is never broken nor cut.
 QStringList BreakCellText(const CellText& text, const report::Lettering& font, int width, int maxLines = INT_MAX);
 
+// The height a cell needs for the lines of a text at the width in the lettering, set at
+// the floor and stacked as a cell's lines are: what a box must give a text so that
+// none of it is cut.
+int HeightAtFloor(const CellText& text, const report::Lettering& font, int width);
+
+// The same for texts stacked in one cell, one under the other.
+int HeightAtFloor(const std::vector<CellText>& texts, const report::Lettering& font, int width);
+
 // The lines of one text and the one lettering they are all set in.
 struct OneWidthLines {
     QStringList lines;
@@ -102,6 +110,16 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
 // its column over and under it; the cell as it is where nothing closes it or another
 // text stands beside it.
 CellBox CellInItsRow(const report::Form& form, const CellBox& cell);
+
+// Texts that may run on past their own row, set down a column from top, x and width
+// wide: each whole in the lettering given (narrower where one line holds it, else broken
+// onto as many lines as it needs, all in one lettering; an end of its own line after a
+// full-width blank on the text's last line), a line every pitch; a line
+// that would meet a rule of the page across the column starts under it instead.
+// Returns the bottom of the last line, or INT_MIN, drawing nothing, where the lines
+// would run past bottom.
+int PrintRunningTexts(report::Form& form, int x, int width, int top, int bottom, const std::vector<CellText>& texts,
+                      const report::Lettering& font, int pitch);
 
 // One text alone in its cell, in the form's current lettering, on the line y while
 // that holds it.
