@@ -171,7 +171,9 @@ TEST_F(RepresentativePriceListTest, ListRowsAndTheirReviewRows)
         EXPECT_EQ(column[i].text, QString::fromUtf16(lines[i])) << i;
         EXPECT_EQ(column[i].font.height, 250) << i;
         EXPECT_FALSE(column[i].y < rule && column[i].y + column[i].font.height > rule) << i << ": across the rule";
-        if (i > 0) EXPECT_GE(column[i].y - column[i - 1].y, 260) << i;
+        if (i > 0) {
+            EXPECT_GE(column[i].y - column[i - 1].y, 260) << i;
+        }
     }
     EXPECT_GT(column[6].y, rule) << "the last lines in the next band";
     // A site without a site record prints its prices alone.
