@@ -218,18 +218,7 @@ int PrintRunningTexts(report::Form& form, int x, int width, int top, int bottom,
 {
     // The rules across the column: a line keeps this far from each.
     constexpr int clear = 30;
-    std::vector<int> rules;
-    auto rule = [&](int y, int x1, int x2) {
-        if (std::min(x1, x2) < x + width - 10 && std::max(x1, x2) > x + 10) rules.push_back(y);
-    };
-    for (const auto* lines : {&form.lines(), &form.drawnLines()})
-        for (const report::Line& l : *lines)
-            if (l.y1 == l.y2) rule(l.y1, l.x1, l.x2);
-    for (const auto* boxes : {&form.boxes(), &form.drawnBoxes()})
-        for (const report::Box& b : *boxes) {
-            rule(b.y, b.x, b.x + b.w);
-            rule(b.y + b.h, b.x, b.x + b.w);
-        }
+    std::vector<int> rules = RulesAcross(form, x + 10, x + width - 10);
     std::sort(rules.begin(), rules.end());
     struct Placed {
         QString line;
@@ -482,19 +471,10 @@ Span rowAround(const report::Form& form, const report::TextBox& box, const repor
     if (box.w <= 0 || box.h <= 0) return own;
     int above = INT_MIN, below = INT_MAX;
     auto across = [&](int x1, int x2) { return std::min(x1, x2) < right - 10 && std::max(x1, x2) > left + 10; };
-    auto rule = [&](int y, int x1, int x2) {
-        if (!across(x1, x2)) return;
+    for (const int y : RulesAcross(form, left + 10, right - 10)) {
         if (y <= middle) above = std::max(above, y);
         else below = std::min(below, y);
-    };
-    for (const auto* lines : {&form.lines(), &form.drawnLines()})
-        for (const report::Line& l : *lines)
-            if (l.y1 == l.y2) rule(l.y1, l.x1, l.x2);
-    for (const auto* boxes : {&form.boxes(), &form.drawnBoxes()})
-        for (const report::Box& b : *boxes) {
-            rule(b.y, b.x, b.x + b.w);
-            rule(b.y + b.h, b.x, b.x + b.w);
-        }
+    }
     if (above == INT_MIN || below == INT_MAX) return own;
     bool beside = false;
     auto other = [&](int x1, int x2, int y1, int y2) {
@@ -582,6 +562,23 @@ void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellTe
     it->box.wrap = false;
     it->box.fit = true;
     it->setValue(lines.join(QStringLiteral("\r\n")));
+}
+
+std::vector<int> RulesAcross(const report::Form& form, int left, int right)
+{
+    std::vector<int> rules;
+    auto rule = [&](int y, int x1, int x2) {
+        if (std::min(x1, x2) < right && std::max(x1, x2) > left) rules.push_back(y);
+    };
+    for (const auto* lines : {&form.lines(), &form.drawnLines()})
+        for (const report::Line& l : *lines)
+            if (l.y1 == l.y2) rule(l.y1, l.x1, l.x2);
+    for (const auto* boxes : {&form.boxes(), &form.drawnBoxes()})
+        for (const report::Box& b : *boxes) {
+            rule(b.y, b.x, b.x + b.w);
+            rule(b.y + b.h, b.x, b.x + b.w);
+        }
+    return rules;
 }
 
 CellBox CellInItsRow(const report::Form& form, const CellBox& cell)

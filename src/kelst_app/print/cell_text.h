@@ -105,6 +105,10 @@ enum class OneLine { Narrower, Smaller };
 void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vector<StackedText>& texts,
                        OneLine rule = OneLine::Narrower, bool inRow = false);
 
+// The heights of the page's horizontal rules, drawn or of the form (lines and the top
+// and bottom of boxes), that run over part of the columns left to right; in no order.
+std::vector<int> RulesAcross(const report::Form& form, int left, int right);
+
 // The cell grown to the height of its row: from the nearest horizontal rule over its
 // middle to the nearest under it across its width, clear of the texts and items of
 // its column over and under it; the cell as it is where nothing closes it or another

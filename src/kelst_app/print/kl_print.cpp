@@ -63,17 +63,8 @@ constexpr CellLayout kCell{250, 250, 500, 650, 1000, 2300, 500, 3500, 40};
 int ruleAbove(const report::Form& form, int left, int right, int y)
 {
     int found = INT_MIN;
-    auto consider = [&](int ruleY, int x1, int x2) {
-        if (ruleY <= y && ruleY > found && std::min(x1, x2) < right && std::max(x1, x2) > left) found = ruleY;
-    };
-    for (const auto* lines : {&form.lines(), &form.drawnLines()})
-        for (const report::Line& l : *lines)
-            if (l.y1 == l.y2) consider(l.y1, l.x1, l.x2);
-    for (const auto* boxes : {&form.boxes(), &form.drawnBoxes()})
-        for (const report::Box& b : *boxes) {
-            consider(b.y, b.x, b.x + b.w);
-            consider(b.y + b.h, b.x, b.x + b.w);
-        }
+    for (const int ruleY : MduPrint_V7::RulesAcross(form, left, right))
+        if (ruleY <= y && ruleY > found) found = ruleY;
     return found;
 }
 
