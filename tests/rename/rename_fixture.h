@@ -89,8 +89,11 @@ protected:
     // A site record (main and sub table) with its 略称.
     static void addSite(const kelst::SiteKey& key, const QString& shortName = QString(), double serial = 0)
     {
-        addRow(key.MunicipalityNo, renaming::Kind::SiteRecords, QStringLiteral("主テーブル"), key,
-               {{QStringLiteral("略称"), vb::Variant(shortName)}, {QStringLiteral("整理番号"), vb::Variant(serial)}});
+        // Filled one by one: GCC 12 takes the moved Variants of a braced list for unset at -O1.
+        Values values;
+        values.emplace(QStringLiteral("略称"), vb::Variant(shortName));
+        values.emplace(QStringLiteral("整理番号"), vb::Variant(serial));
+        addRow(key.MunicipalityNo, renaming::Kind::SiteRecords, QStringLiteral("主テーブル"), key, values);
         addRowTo(file(key.MunicipalityNo, renaming::Kind::SiteRecords), QStringLiteral("サブテーブル"), key);
     }
 
