@@ -572,6 +572,111 @@ TEST_F(GroupSheetTest, RealLengthsKeepNumbersAndNamesWhole)
     EXPECT_EQ(ratio->y, bottom + 10);
 }
 
+// A member's address of 40 and of 80 characters, with the ratios and without, the next
+// row's box under it in the members' column or in the representatives': the address
+// prints whole inside its box in one lettering, the ratio whole at its own lettering,
+// and no text meets another, a rule of the page or the next box, nor comes nearer than
+// 4.6 mm to the paper's edge.
+TEST_F(GroupSheetTest, AddressesOfRealLengthPrintWholeBesideTheRatio)
+{
+    using namespace testsupport::real;
+    struct Case {
+        std::int16_t ratio;
+        bool nextInColumn;
+        int length;
+    };
+    for (const Case& k : {Case{0, true, 40}, Case{0, true, 80}, Case{0, false, 40}, Case{0, false, 80},
+                          Case{1, true, 40}, Case{1, true, 80}, Case{1, false, 40}, Case{1, false, 80}}) {
+        SCOPED_TRACE(testing::Message() << "ratio " << k.ratio
+                                        << (k.nextInColumn ? ", next member" : ", next representative")
+                                        << ", address of " << k.length);
+        const QString address = kAddress.left(k.length);
+        const QString next = k.nextInColumn ? QStringLiteral("員2") : QStringLiteral("代1");
+        writeSites(12, QStringLiteral("中央区"),
+                   {Site{QStringLiteral("中"), 1},
+                    Site{QStringLiteral("員1"), 0, 0, QStringLiteral("住宅"), 1, address}, Site{next}});
+        writePrices(12, QStringLiteral("中央区"),
+                    {Price{QStringLiteral("中"), 1, 0, 100000, 95000}, Price{QStringLiteral("員1"), 0, 0, 80000, 78000},
+                     Price{next, 0, 0, 90000, 88000}});
+        writeGroups(12, QStringLiteral("中央区"),
+                    {Group{QStringLiteral("中"), 1, 0, 2, QStringLiteral("001001000000")},
+                     Group{QStringLiteral("員1"), 0, 0, 4, QStringLiteral("001001000001")},
+                     k.nextInColumn ? Group{next, 0, 0, 4, QStringLiteral("001001000002")}
+                                    : Group{next, 0, 0, 3, QStringLiteral("001001001000")}});
+        pages.clear();
+        print(QStringLiteral("001001000000"), k.ratio);
+        endJob();
+        ASSERT_EQ(pages.size(), 1u);
+        const report::Form& form = pages[0].form;
+        const testsupport::PageFit fit = testsupport::CheckPage(form, pages[0].settings);
+        EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+        EXPECT_TRUE(testsupport::PrintsWholeText(fit, address));
+
+        // The member's box on the second row (top 5300), the next row's box at 6900.
+        constexpr int top = 5300, nextTop = 6900;
+        int bottom = 0;
+        for (const report::Line& l : form.drawnLines())
+            if (l.pen == 10 && l.x1 == 14500 && l.x2 == 19500 && l.y1 == l.y2 && l.y1 > top && l.y1 < nextTop)
+                bottom = std::max(bottom, l.y1);
+        EXPECT_GE(bottom, top + 1300);
+        EXPECT_LE(bottom, nextTop - 80) << "clear of the next row";
+        EXPECT_EQ(hasLine(pages[0], 14500, nextTop, 19500, nextTop, 10), k.nextInColumn);
+
+        // The address's lines in its box under the divider, all in one lettering.
+        int lines = 0;
+        std::vector<report::Lettering> fonts;
+        for (const auto& t : fit.texts) {
+            if (t.box.left() != 14600 || t.box.top() < top + 800 || t.box.top() >= nextTop ||
+                !address.contains(QString(t.text).remove(QChar(0x2026))))
+                continue;
+            for (size_t i = 0; i < t.lineRects.size(); ++i) {
+                ++lines;
+                fonts.push_back(t.lineFonts[i]);
+                EXPECT_GE(t.lineRects[i].top(), top + 800);
+                EXPECT_LE(t.lineRects[i].bottom(), bottom) << "the address inside its box";
+            }
+        }
+        EXPECT_GE(lines, k.length == 80 ? 3 : 1);
+        for (const report::Lettering& f : fonts) {
+            EXPECT_EQ(f.height, fonts.front().height);
+            EXPECT_EQ(f.width, fonts.front().width);
+        }
+
+        // The ratio whole, at the lettering it is given, in the member's column and clear
+        // of the next row's box.
+        const auto ratio = std::find_if(fit.texts.begin(), fit.texts.end(),
+                                        [](const auto& t) { return t.text == QStringLiteral("[80.0]"); });
+        if (k.ratio == 1) {
+            ASSERT_NE(ratio, fit.texts.end());
+            EXPECT_EQ(ratio->lines, QStringList{QStringLiteral("[80.0]")});
+            ASSERT_EQ(ratio->lineRects.size(), 1u);
+            EXPECT_EQ(ratio->heightPercent, 100);
+            EXPECT_EQ(ratio->widthPercent, 100);
+            const QRectF& r = ratio->lineRects.front();
+            EXPECT_GE(r.left(), 14500);
+            EXPECT_LE(r.right(), 19500);
+            EXPECT_GT(r.top(), top + 800);
+            EXPECT_LE(r.bottom(), k.nextInColumn ? nextTop - 10 : nextTop + 400);
+        } else {
+            EXPECT_EQ(ratio, fit.texts.end());
+        }
+
+        // No line of any text crosses a rule across it, nor comes near the paper's edge.
+        int paperW = 21000, paperH = 29700;
+        report::paperSize(pages[0].settings.paper, paperW, paperH);
+        const QRectF inked(-form.leftOffset() + 460, -form.topOffset() + 460, paperW - 920, paperH - 920);
+        for (const auto& t : fit.texts)
+            for (const QRectF& r : t.lineRects) {
+                EXPECT_TRUE(inked.contains(r)) << t.text.toStdString();
+                for (const report::Line& l : form.drawnLines())
+                    if (l.y1 == l.y2 && std::min(l.x1, l.x2) < r.right() - 10 && std::max(l.x1, l.x2) > r.left() + 10) {
+                        EXPECT_FALSE(l.y1 > r.top() + 10 && l.y1 < r.bottom() - 10)
+                            << t.text.toStdString() << " over the rule at " << l.y1;
+                    }
+            }
+    }
+}
+
 }  // namespace
 
 }  // namespace group_sheet_test

@@ -33,13 +33,16 @@ constexpr int kRowPitch = 1600;
 // A box: its site, names and prices above the divider 8 mm under its top, its location
 // in the two lines under it (5 mm), so that an address of 40 characters prints whole.
 // A location that needs more lines even at the smallest lettering takes them in the
-// gap under its box, down to kBoxGap above the next row; a box with its ratio to the
-// large representative under it keeps the ratio's line there where the next row's box
-// stands in the same column.
+// gap under its box, down to kBoxGap above the next row. The ratio to the large
+// representative stands under the box; where the next row's box stands under it in the
+// same column that gap is the ratio's line, so a box that grows there takes its ratio
+// in: at the right of the location's last line, the location's lines keeping kRatioApart
+// left of it.
 constexpr int kBoxHeight = 1300;
 constexpr int kLocationTop = 820;
 constexpr int kBoxGap = 80;
 constexpr int kRatioLine = 300;
+constexpr int kRatioApart = 100;
 constexpr int kRowAreaBottom = 27300;
 // The page title on the line of the municipality, the ratio legend under it; both end
 // above the column heads of the form (y 3000).
@@ -85,7 +88,12 @@ public:
         const int M = T + 600;
         const bool found = sites.seek(key(row, municipalityNumber, municipalityName));
         const QString location = found ? text(sites.value(QStringLiteral("所在地番"))) : QString();
-        const int B = T + boxHeight(location, R - L - 200, c != 0 && clampClass(nextClass) == c);
+        const bool priced = memos.seek(key(row, municipalityNumber, municipalityName));
+        const double a = priced ? number(memos.value(QStringLiteral("今回標準価格A"))) : 0;
+        if (priced && ratioFlag_ == 1 && c == groups::kLargeRepresentativeSite) base_ = a;
+        const QString ratio = priced && ratioFlag_ == 1 && base_ != 0 ? ratioText(a) : QString();
+        const BoxLayout box = layout(location, ratio, R - L - 200, c != 0 && clampClass(nextClass) == c);
+        const int B = T + box.height;
         if (line == 1 && page > 1) previous_ = c;
 
         form_->setPen(10);
@@ -132,7 +140,8 @@ public:
             // The location on its line while that holds it; a longer one takes the box's
             // second line, smaller as needed, before any of it is cut.
             MduPrint_V7::SetFont(*form_, 280, 280, font);
-            MduPrint_V7::PrintCellText(*form_, {L + 100, R - L - 200, T + kLocationTop, B - T - kLocationTop - 20},
+            MduPrint_V7::PrintCellText(*form_,
+                                       {L + 100, box.locationWidth, T + kLocationTop, B - T - kLocationTop - 20},
                                        T + 850, {location, {}}, MduPrint_V7::OneLine::Smaller);
             MduPrint_V7::SetFont(*form_, 250, 250, font);
             if (!label.isEmpty())
@@ -145,13 +154,11 @@ public:
                                               appraiser);
             }
         }
-        if (memos.seek(key(row, municipalityNumber, municipalityName))) {
-            const double a = number(memos.value(QStringLiteral("今回標準価格A")));
+        if (priced) {
             QString thousands = QStringLiteral("#,###");
             MduPrint_V7::SetFont(*form_, 320, 300, font);
             MduPrint_V7::PrintAlignedText(*form_, L + 2900, T + 100, R - 200 - (L + 2900), 0, 2,
                                           PRINT_V7::FormatNumber(vb::Variant(a), thousands));
-            if (ratioFlag_ == 1 && c == groups::kLargeRepresentativeSite) base_ = a;
             MduPrint_V7::SetFont(*form_, 260, 280, font);
             const double ratio1 = number(memos.value(QStringLiteral("率1")));
             if (ratio1 != 0) {
@@ -164,12 +171,12 @@ public:
             MduPrint_V7::PrintAlignedText(
                 *form_, L + 2900, T + 450, R - 1000 - (L + 2900), 0, 2,
                 PRINT_V7::FormatNumber(memos.value(QStringLiteral("前回標準価格B")), thousands));
-            if (ratioFlag_ == 1 && base_ != 0) {
-                const QString percent = vb::Format(vb::Variant(a / base_ * 100), u"###.#");
-                QString pattern = QStringLiteral("##0.0");
-                MduPrint_V7::PrintAlignedText(
-                    *form_, L + 100, B + 10, R - L - 200, 0, 2,
-                    QStringLiteral("[") + PRINT_V7::FormatNumber(vb::Variant(percent), pattern) + QStringLiteral("]"));
+            if (!ratio.isEmpty() && box.ratioInBox) {
+                // On the location's last line, at the foot of the location's band.
+                const int left = L + 100 + box.locationWidth + kRatioApart;
+                MduPrint_V7::PrintAlignedText(*form_, left, B - 20 - form_->font().height, R - 100 - left, 0, 2, ratio);
+            } else if (!ratio.isEmpty()) {
+                MduPrint_V7::PrintAlignedText(*form_, L + 100, B + 10, R - L - 200, 0, 2, ratio);
             }
         }
         lastTop_[c] = T;
@@ -201,16 +208,49 @@ private:
                 vb::Variant(row.siteNumber1), vb::Variant(row.siteNumber2)};
     }
 
-    // The box's height: kBoxHeight, or more where its location needs further lines at
-    // the smallest lettering, as far as the row's gap allows.
-    int boxHeight(const QString& location, int width, bool nextInColumn)
+    // The ratio to the large representative of a site priced a: "[", the percent with
+    // one decimal, "]"; empty brackets for a price of 0.
+    QString ratioText(double a) const
     {
-        if (location.isEmpty()) return kBoxHeight;
+        const QString percent = vb::Format(vb::Variant(a / base_ * 100), u"###.#");
+        QString pattern = QStringLiteral("##0.0");
+        return QStringLiteral("[") + PRINT_V7::FormatNumber(vb::Variant(percent), pattern) + QStringLiteral("]");
+    }
+
+    struct BoxLayout {
+        int height = kBoxHeight;
+        int locationWidth = 0;
+        bool ratioInBox = false;
+    };
+
+    // The box's height: kBoxHeight, or more where its location needs further lines at
+    // the smallest lettering, as far as the row's gap allows; and where the ratio goes.
+    // A ratio that would stand under a grown box over the next box of its column goes
+    // into the box beside the location's last line, the location's lines narrower for it.
+    BoxLayout layout(const QString& location, const QString& ratio, int width, bool nextInColumn)
+    {
+        BoxLayout out{kBoxHeight, width, false};
+        if (location.isEmpty()) return out;
+        const bool ratioInGap = !ratio.isEmpty() && nextInColumn;
+        int needed = locationHeight(location, width);
+        if (ratioInGap && needed > kBoxHeight) {
+            QString name;
+            MduPrint_V7::SetFont(*form_, 260, 280, name);
+            out.ratioInBox = true;
+            out.locationWidth = width - report::lineWidth(ratio, form_->font()) - kRatioApart;
+            needed = locationHeight(location, out.locationWidth);
+        }
+        const int most = kRowPitch - (ratioInGap && !out.ratioInBox ? kRatioLine : kBoxGap);
+        out.height = std::clamp(needed, kBoxHeight, std::max(kBoxHeight, most));
+        return out;
+    }
+
+    // The height from the box's top a location needs at the width, at the smallest lettering.
+    int locationHeight(const QString& location, int width)
+    {
         QString name;
         MduPrint_V7::SetFont(*form_, 280, 280, name);
-        const int needed = kLocationTop + MduPrint_V7::HeightAtFloor({location, {}}, form_->font(), width) + 20;
-        const int most = kRowPitch - (ratioFlag_ == 1 && nextInColumn ? kRatioLine : kBoxGap);
-        return std::clamp(needed, kBoxHeight, std::max(kBoxHeight, most));
+        return kLocationTop + MduPrint_V7::HeightAtFloor({location, {}}, form_->font(), width) + 20;
     }
 
     void connectors(int c, int line, int page, int L, int X, int T, int M)
