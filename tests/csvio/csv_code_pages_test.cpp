@@ -6,6 +6,7 @@
 #include "csvio_fixture.h"
 #include "memory_bound.h"
 
+#include "common/form_utilities.h"
 #include "common/settings_files.h"
 #include "common/text_code_page.h"
 #include "csvio/FrmCsvImp.h"
@@ -18,7 +19,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -122,32 +125,86 @@ TEST_F(CsvCodePagesTest, AFileInAnotherCodePageOrWithOtherLineEndsIsRefusedNamin
 }
 
 // A settings file copied in (設定取込) is code page 932 and of a settings file's size:
-// another is refused naming it, and nothing is copied.
+// another, a link to a device that never ends among them, is refused naming it
+// within a bounded memory, and the template of that name already there stays as it
+// was.
 TEST_F(CsvCodePagesTest, ATemplateInAnotherCodePageOrOfNoTemplatesSizeIsNotCopiedIn)
 {
+    // Templates in the list that are no settings file: chosen, they are refused the
+    // same way.
+    const QString folder = appFolder() + QStringLiteral("/CsvTemplate/Imp/");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("零.ini")));
+    {
+        QFile listed(folder + QStringLiteral("大型.ini"));
+        ASSERT_TRUE(listed.open(QIODevice::WriteOnly));
+        listed.write(text::toCp932(QStringLiteral("[大型]\r\n3=1\r\n")));
+        ASSERT_TRUE(listed.resize(ini::kFileLimit + 1));
+    }
     window = new FrmCsvImp;
     window->Disp();
-    const QString utf8 = path(QStringLiteral("持込.ini"));
+    const QString tooLarge = QStringLiteral("設定ファイルがこの大きさになることはありません。");
+    const QByteArray earlier = text::toCp932(QStringLiteral("[持込]\r\n3=2\r\n"));
+    struct Case {
+        const char* what;
+        QString file;
+        QString said;
+    };
+    std::vector<Case> cases;
+    const QString utf8 = path(QStringLiteral("u8/持込.ini"));
     ASSERT_TRUE(testsupport::writeBytes(utf8, QStringLiteral("[持込]\r\n3=1\r\n12=3\r\n").toUtf8()));
-    ui::script::reset();
-    ui::script::answerPath(utf8);
-    window->Cmd[8]->click();
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{textio::codePageFaultText(
-                                         textio::TextFault::Utf8, QStringLiteral("設定ファイル"), utf8)});
-    EXPECT_FALSE(QFileInfo::exists(appFolder() + QStringLiteral("/CsvTemplate/Imp/持込.ini")));
-
-    QFile big(path(QStringLiteral("大型.ini")));
+    cases.push_back(
+        {"UTF-8", utf8, textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("設定ファイル"), utf8)});
+    QDir().mkpath(path(QStringLiteral("big")));
+    QFile big(path(QStringLiteral("big/持込.ini")));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    big.write(text::toCp932(QStringLiteral("[大型]\r\n3=1\r\n")));
+    big.write(text::toCp932(QStringLiteral("[持込]\r\n3=1\r\n")));
     ASSERT_TRUE(big.resize(ini::kFileLimit + 1));
     big.close();
-    ui::script::reset();
-    ui::script::answerPath(big.fileName());
-    window->Cmd[8]->click();
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{fs::tooLargeText(
-                                         big.fileName(), ini::kFileLimit,
-                                         QStringLiteral("設定ファイルがこの大きさになることはありません。"))});
-    EXPECT_FALSE(QFileInfo::exists(appFolder() + QStringLiteral("/CsvTemplate/Imp/大型.ini")));
+    cases.push_back(
+        {"one byte past the bound", big.fileName(), fs::tooLargeText(big.fileName(), ini::kFileLimit, tooLarge)});
+    QDir().mkpath(path(QStringLiteral("zero")));
+    const QString zero = path(QStringLiteral("zero/持込.ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    cases.push_back({"a link to /dev/zero", zero, fs::tooLargeText(zero, ini::kFileLimit, tooLarge)});
+
+    const QString copied = appFolder() + QStringLiteral("/CsvTemplate/Imp/持込.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::writeBytes(copied, earlier));
+        ui::script::reset();
+        ui::script::answerPath(c.file);
+        const testsupport::BoundedRun run = testsupport::runWithinMemory(
+            [&] {
+                window->Cmd[8]->click();
+                const std::vector<QString> prompts = ui::script::prompts();
+                return QStringList(prompts.begin(), prompts.end()).join(u'#');
+            },
+            48 * kMiB, 60);
+        ASSERT_TRUE(run.finished) << run.how.toStdString();
+        EXPECT_EQ(run.result, c.said);
+        QFile kept(copied);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), earlier);
+    }
+
+    for (const QString& name : {QStringLiteral("零"), QStringLiteral("大型")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString listed = folder + name + QStringLiteral(".ini");
+        window->Mapping.SetCellValue(3, 3, vb::Variant(QStringLiteral("7")));
+        ui::script::reset();
+        const testsupport::BoundedRun run = testsupport::runWithinMemory(
+            [&] {
+                ZkGlobal::SelectComboByText(window->Cbo[0], name);
+                const std::vector<QString> prompts = ui::script::prompts();
+                return QStringList(prompts.begin(), prompts.end()).join(u'#') + u'|' +
+                       window->Mapping.CellValue(3, 3).toText();
+            },
+            48 * kMiB, 60);
+        ASSERT_TRUE(run.finished) << run.how.toStdString();
+        EXPECT_EQ(run.result, fs::tooLargeText(listed, ini::kFileLimit, tooLarge) + QStringLiteral("|7"));
+    }
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("大型.ini")).size(), ini::kFileLimit + 1);
 }
 
 // A file read through from which no record was taken is said as such, never as done.

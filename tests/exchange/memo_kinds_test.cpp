@@ -333,40 +333,57 @@ TEST_F(MemoKindsTest, RecordsOfAnotherKeyAreStoredUnderTheCallersMunicipality)
 
 // ---------------------------------------------------------------- files of no layout
 
-// A line no record can be (here after a record that reads) ends the import within a
-// bounded memory, said with the file, and nothing of the file is kept; a file in
+// A link to a device that never ends, a file far larger than any record, and a line
+// no record can be after a record that reads: each ends the import within a bounded
+// memory, said with the file, and what the kind held stays as it was; a file in
 // another code page is refused before it is read.
 TEST_F(MemoKindsTest, ALineNoRecordCanBeOrAnotherCodePageKeepsNothing)
 {
     addSites(siteDb(12), {site(u"1-5")});
-    QDir().mkpath(path(QStringLiteral("work")));
-    const QString file = work(QStringLiteral("wide.txt"));
+    const QString record = QStringLiteral("12|\"南町\"|\"1-5\"|0|0|\"住宅\"|1|2|3|4|5|6|7|8|9|10");
+    ASSERT_EQ(read(Kind::d, {QStringLiteral("\"VQ2027\"|1"), record}, choices()).outcome, Outcome::Done);
+    const QStringList held = dump(Kind::d);
+    ASSERT_EQ(held.size(), 1);
+
+    const QString zero = work(QStringLiteral("zero.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString sparse = work(QStringLiteral("sparse.txt"));
     {
-        QFile f(file);
+        QFile f(sparse);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(cp932(
-            {QStringLiteral("\"VQ2027\"|2"), QStringLiteral("12|\"南町\"|\"1-5\"|0|0|\"住宅\"|1|2|3|4|5|6|7|8|9|10")}));
+        ASSERT_TRUE(f.resize(256 * 1024 * 1024));
+    }
+    const QString wide = work(QStringLiteral("wide.txt"));
+    {
+        QFile f(wide);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cp932({QStringLiteral("\"VQ2027\"|2"), QString(record).replace(u'7', u'6')}));
         ASSERT_TRUE(f.resize(64 * 1024 * 1024));
     }
-    const testsupport::BoundedRun run = testsupport::runWithinMemory(
-        [&] {
-            RecordingView view;
-            const KindImportResult r = exchange::ReadKindFile(Kind::d, file, db(Kind::d), siteDb(12), 12,
-                                                              QStringLiteral("南町"), choices(), view);
-            const std::vector<QString> prompts = ui::script::prompts();
-            return QString::number(static_cast<int>(r.outcome)) + u'|' + QString::number(r.stored) + u'|' +
-                   QStringList(prompts.begin(), prompts.end()).join(u'#');
-        },
-        48 * 1024 * 1024);
-    ASSERT_TRUE(run.finished) << run.how.toStdString();
-    const QString refusal = QStringLiteral("ファイル「") + file + QStringLiteral("」には ") +
-                            QString::number(ClsTextFile::kMaxLineBytes) +
-                            QStringLiteral(" バイトを超える行があり、この形式のファイルではないため、読み込みません。");
-    EXPECT_TRUE(run.result.startsWith(QString::number(static_cast<int>(Outcome::Failed)) + QStringLiteral("|0|") +
-                                      refusal + QStringLiteral("\r\n\r\n「南町」の")))
-        << run.result.toStdString();
-    EXPECT_TRUE(run.result.endsWith(QStringLiteral("は読み込みませんでした。")));
-    EXPECT_TRUE(dump(Kind::d).isEmpty());
+    for (const QString& file : {zero, sparse, wide}) {
+        SCOPED_TRACE(file.toStdString());
+        ui::script::reset();
+        const testsupport::BoundedRun run = testsupport::runWithinMemory(
+            [&] {
+                RecordingView view;
+                const KindImportResult r = exchange::ReadKindFile(Kind::d, file, db(Kind::d), siteDb(12), 12,
+                                                                  QStringLiteral("南町"), choices(), view);
+                const std::vector<QString> prompts = ui::script::prompts();
+                return QString::number(static_cast<int>(r.outcome)) + u'|' + QString::number(r.stored) + u'|' +
+                       QStringList(prompts.begin(), prompts.end()).join(u'#');
+            },
+            48 * 1024 * 1024);
+        ASSERT_TRUE(run.finished) << run.how.toStdString();
+        const QString refusal =
+            QStringLiteral("ファイル「") + file + QStringLiteral("」には ") +
+            QString::number(ClsTextFile::kMaxLineBytes) +
+            QStringLiteral(" バイトを超える行があり、この形式のファイルではないため、読み込みません。");
+        EXPECT_TRUE(run.result.startsWith(QString::number(static_cast<int>(Outcome::Failed)) + QStringLiteral("|0|") +
+                                          refusal + QStringLiteral("\r\n\r\n「南町」の")))
+            << run.result.toStdString();
+        EXPECT_TRUE(run.result.endsWith(QStringLiteral("は読み込みませんでした。")));
+        EXPECT_EQ(dump(Kind::d), held);
+    }
 
     ui::script::reset();
     const KindImportResult r =

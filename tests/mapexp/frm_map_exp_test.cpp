@@ -4,6 +4,7 @@
 #include "pick_list_checks.h"
 
 #include "common/app_folder.h"
+#include "common/cls_text_file.h"
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
@@ -14,6 +15,7 @@
 #include "mapexp/FrmMapExp.h"
 #include "mapexp/map_info.h"
 #include "masters/code_pair.h"
+#include "memory_bound.h"
 #include "platform/controls/number_field.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/text/cp932.h"
@@ -23,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -694,6 +697,50 @@ TEST_F(FrmMapExpTest, ASourceInAnotherCodePageIsRefusedNamingIt)
         window->Cmd[6]->click();
         EXPECT_EQ(ui::script::prompts(),
                   std::vector<QString>{textio::codePageFaultText(c.fault, QStringLiteral("取込元ファイル"), source)});
+        EXPECT_FALSE(QFileInfo::exists(output));
+        window->close();
+        delete window;
+    }
+}
+
+// A source that never ends (a link to /dev/zero), one far larger than a list, and
+// one whose second line no record can be are refused naming the file within a
+// bounded memory, and nothing is written.
+TEST_F(FrmMapExpTest, AnEndlessOrOversizedSourceIsRefusedWithinBoundsNamingIt)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    const QString zero = path(QStringLiteral("zero.csv"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString sparse = path(QStringLiteral("sparse.csv"));
+    {
+        QFile f(sparse);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(256 * kMiB));
+    }
+    const QString wide = path(QStringLiteral("wide.csv"));
+    {
+        QFile f(wide);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text::toCp932(QStringLiteral("市区町村,市名,地点,緯度,経度,評価員,評価員名\r\n")));
+        ASSERT_TRUE(f.resize(64 * kMiB));
+    }
+    for (const QString& source : {zero, sparse, wide}) {
+        SCOPED_TRACE(source.toStdString());
+        const QString output = prepareRun();
+        window->imTxt[1]->setText(source);
+        const testsupport::BoundedRun run = testsupport::runWithinMemory(
+            [&] {
+                window->Cmd[6]->click();
+                const std::vector<QString> prompts = ui::script::prompts();
+                return QStringList(prompts.begin(), prompts.end()).join(u'#');
+            },
+            48 * kMiB, 60);
+        ASSERT_TRUE(run.finished) << run.how.toStdString();
+        const QString refusal =
+            QStringLiteral("ファイル「") + source + QStringLiteral("」には ") +
+            QString::number(ClsTextFile::kMaxLineBytes) +
+            QStringLiteral(" バイトを超える行があり、この形式のファイルではないため、読み込みません。");
+        EXPECT_TRUE(run.result.contains(refusal)) << run.result.toStdString();
         EXPECT_FALSE(QFileInfo::exists(output));
         window->close();
         delete window;

@@ -8,6 +8,7 @@
 #include "masters/kl_code0.h"
 #include "masters/kl_code1.h"
 #include "masters_fixture.h"
+#include "memory_bound.h"
 #include "platform/archive/archive.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/text/cp932.h"
@@ -170,7 +171,7 @@ TEST_F(CdReaderTest, AListInAnotherCodePageOrOfNoListsSizeIsRefused)
         {"UTF-16",
          QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(sikuchou.utf16()), sikuchou.size() * 2),
          textio::codePageFaultText(textio::TextFault::Utf16Le, QStringLiteral("ファイル"), list)},
-        {"larger than a list", text::toCp932(sikuchou).repeated(20 * 1024 * 1024 / 120),
+        {"larger than a list", text::toCp932(sikuchou).repeated(64 * 1024 * 1024 / 120),
          QStringLiteral("ファイル「") + list +
              QStringLiteral("」は 16777216 バイトを超えるため、読み込みません。\r\n"
                             "一つの県のコード一覧がこの大きさになることはありません。")},
@@ -186,11 +187,18 @@ TEST_F(CdReaderTest, AListInAnotherCodePageOrOfNoListsSizeIsRefused)
         const QString folder = path(QStringLiteral("CD/%1/DATA09").arg(packed_));
         pack(folder, "SIKUCHOU.ZIP", {{"SIKUCHOU.TXT", QString(), c.bytes}}, "", false);
         ui::script::answer(ui::vbOK);
-        readFromWindow(w, folder, "", false);
-        ASSERT_FALSE(ui::script::prompts().empty());
-        EXPECT_EQ(ui::script::prompts().back(), c.message);
-        EXPECT_EQ(w.vaSpread2->model()->raw(1, 1), QStringLiteral("999"));
-        EXPECT_EQ(w.vaSpread2->model()->raw(2, 1), QStringLiteral("旧市"));
+        // Read within a memory bound the list's own bound keeps to: the whole-file
+        // read held the file and its text, some times what the bound allows.
+        const testsupport::BoundedRun run = testsupport::runWithinMemory(
+            [&] {
+                readFromWindow(w, folder, "", false);
+                const std::vector<QString> prompts = ui::script::prompts();
+                return (prompts.empty() ? QString() : prompts.back()) + u'|' + w.vaSpread2->model()->raw(1, 1) + u'|' +
+                       w.vaSpread2->model()->raw(2, 1);
+            },
+            48 * 1024 * 1024, 120);
+        ASSERT_TRUE(run.finished) << run.how.toStdString();
+        EXPECT_EQ(run.result, c.message + QStringLiteral("|999|旧市"));
     }
 }
 

@@ -169,6 +169,16 @@ void CsvWindow::LoadTemplate()
 {
     const QString name = Cbo[0]->currentText();
     const bool another = !loadedTemplate_.isEmpty();
+    // A template is a file the user may have copied in or put there: one not to read
+    // is said by name before anything is asked, and what the window holds stays.
+    if (const QString refusal = name != loadedTemplate_ && csvio::IsUsableTemplateName(name)
+                                    ? csvio::TemplateFileRefusal(csvio::TemplatePath(TemplateFolder(kind_), name))
+                                    : QString();
+        !refusal.isEmpty()) {
+        ui::MsgBox(refusal, ui::vbExclamation);
+        if (!loadedTemplate_.isEmpty()) ZkGlobal::SelectComboByText(Cbo[0], loadedTemplate_);
+        return;
+    }
     switch (ChooseTemplate(name, loadedTemplate_)) {
     case TemplateChoice::Nothing: return;
     case TemplateChoice::Reselect: ZkGlobal::SelectComboByText(Cbo[0], loadedTemplate_); return;

@@ -10,7 +10,6 @@
 #include "platform/vb/conversion.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 
 namespace csvio {
 
@@ -64,6 +63,20 @@ bool SaveOrDeleteTemplateFile(int mode, const QString& folder, const QString& na
     return true;
 }
 
+QString TemplateFileRefusal(const QString& file)
+{
+    // A settings file is code page 932, and some kilobytes. It is read within the
+    // bound, not sized by what it reports: a device (a link to one) reports nothing and
+    // never ends.
+    QString refusal =
+        textio::checkCodePage932(file, textio::kCrLf | textio::kCr | textio::kLf, QStringLiteral("設定ファイル"));
+    if (refusal.isEmpty() &&
+        fs::readBounded(fs::resolve(file), ini::kFileLimit).status == fs::BoundedRead::Status::TooLarge)
+        refusal =
+            fs::tooLargeText(file, ini::kFileLimit, QStringLiteral("設定ファイルがこの大きさになることはありません。"));
+    return refusal;
+}
+
 QString CopyTemplateFile(QWidget* owner, int index, const QString& folder, const QString& listedName)
 {
     QString name;
@@ -81,12 +94,7 @@ QString CopyTemplateFile(QWidget* owner, int index, const QString& folder, const
         const QString file = DAV_EVI::ShowOpenFileDialog(
             owner, QStringLiteral("iniﾌｧｲﾙ(*.ini)|*.ini|すべてのﾌｧｲﾙ(*.*)|*.*"), start, title);
         if (vb::Trim(file).isEmpty()) return QString();
-        // A settings file is code page 932, and some kilobytes: another is said, not copied.
-        QString refusal =
-            textio::checkCodePage932(file, textio::kCrLf | textio::kCr | textio::kLf, QStringLiteral("設定ファイル"));
-        if (refusal.isEmpty() && QFileInfo(fs::resolve(file)).size() > ini::kFileLimit)
-            refusal = fs::tooLargeText(file, ini::kFileLimit,
-                                       QStringLiteral("設定ファイルがこの大きさになることはありません。"));
+        const QString refusal = TemplateFileRefusal(file);
         if (!refusal.isEmpty()) {
             ui::MsgBox(refusal, ui::vbExclamation);
             return QString();

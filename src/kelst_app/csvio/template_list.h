@@ -28,6 +28,11 @@ enum class TemplateChoice {
 // Asks "現在のデータを破棄して読み込みますか？" when another template is loaded.
 TemplateChoice ChooseTemplate(const QString& name, QString& loaded);
 
+// Why a template file is not one to read: another code page, or more than a settings
+// file can be (a link to a device that never ends among them), said naming the file;
+// "" when it may be read. Read within the settings files' bound.
+QString TemplateFileRefusal(const QString& file);
+
 // Deletes (mode 1) or saves (mode 2) the template of the folder with the messages
 // of a blank name, a name a file cannot have, and of the automatic template, which
 // is never deleted. values: the lines a save writes. False when nothing was done.

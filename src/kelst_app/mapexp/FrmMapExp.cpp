@@ -956,6 +956,7 @@ void FrmMapExp::RunOutput()
 
     if (result.status == mapexp::RunStatus::CannotCreate)
         return refuse(QStringLiteral("CSVファイル[") + path + QStringLiteral("]を作成できませんでした。"));
+    if (!result.refusal.isEmpty()) return refuse(result.refusal);
     if (result.status == mapexp::RunStatus::Failed)
         return refuse(QStringLiteral("CSVファイル[") + path + QStringLiteral("]の出力に失敗しました。"));
     if (result.records == 0) return refuse(QStringLiteral("データが存在しませんでした！"));

@@ -288,8 +288,11 @@ RunResult MapInfoRun::Run()
             writeFailed_ = true;
         }
     }
+    // A source refused part way (a line no record can be) leaves no file behind, and
+    // says why.
+    result.refusal = source_.Refusal();
     source_.CloseText();
-    if (!Flush(true)) output_->cancelWriting();
+    if (!result.refusal.isEmpty() || !Flush(true)) output_->cancelWriting();
     // commit renames the finished file into its place; after a failed write, or
     // when the rename fails, it leaves nothing behind.
     if (!output_->commit()) result.status = RunStatus::Failed;

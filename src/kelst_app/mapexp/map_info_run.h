@@ -55,6 +55,7 @@ enum class RunStatus {
 struct RunResult {
     RunStatus status = RunStatus::Written;
     std::int32_t records = 0;
+    QString refusal;  // why the source is no file to read, naming it (the run then Failed)
 };
 
 class MapInfoRun {

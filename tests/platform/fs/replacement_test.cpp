@@ -205,6 +205,67 @@ TEST_F(Replacement, AfterManyWritesTheRecordHoldsNothing)
     EXPECT_TRUE(recordFiles().isEmpty());
 }
 
+// The record keeps at most 500 names over all its lists: beyond them the names of
+// temporaries whose folder is gone (a medium taken out) are let go, the oldest first,
+// while the names of temporaries whose folder is there (a writer's file in use, one
+// still to be removed) are never lost, however many dead names come after them.
+TEST_F(Replacement, TheRecordIsBoundedByForgettingDeadNamesOnly)
+{
+    constexpr int kBound = 500;
+    // Live: a file made and standing, and a name a database writer has yet to make.
+    const QString made = fs::makeTemporaryFor(path("work/live.txt"));
+    ASSERT_FALSE(made.isEmpty());
+    const QString named = fs::nameTemporaryFor(path("work/live.MDB"));
+    ASSERT_FALSE(named.isEmpty());
+    // Dead: names in a folder that is not there.
+    const auto writeDead = [this](int from, int count) {
+        QStringList out;
+        for (int i = from; i < from + count; ++i) {
+            const QString name = path("gone/") + QStringLiteral("f%1.000").arg(i, 4, 10, QChar(u'0'));
+            EXPECT_TRUE(fs::writeDownTemporary(name));
+            out << name;
+        }
+        return out;
+    };
+    const QStringList dead = writeDead(0, 600);
+    const QString late = fs::makeTemporaryFor(path("work/late.txt"));
+    ASSERT_FALSE(late.isEmpty());
+    ASSERT_EQ(fs::writtenDownNames().size(), 603);
+
+    // Any settling of the record keeps it to the bound: a writer done with another name.
+    fs::removeWrittenDown(path("work/.other.txt.abcdef"));
+    QStringList names = fs::writtenDownNames();
+    EXPECT_EQ(names.size(), kBound);
+    for (const QString& live : {made, named, late}) EXPECT_TRUE(names.contains(live)) << live.toStdString();
+    // The oldest dead names went, the newest stay.
+    EXPECT_FALSE(names.contains(dead.first()));
+    EXPECT_FALSE(names.contains(dead[102]));
+    EXPECT_TRUE(names.contains(dead[103]));
+    EXPECT_TRUE(names.contains(dead.last()));
+
+    // More dead names, in a list of their own: the record as a whole stays bounded.
+    const QStringList more = writeDead(600, 600);
+    ASSERT_GT(recordFiles().size(), 1);
+    fs::removeWrittenDown(path("work/.other.txt.abcdef"));
+    names = fs::writtenDownNames();
+    EXPECT_EQ(names.size(), kBound);
+    for (const QString& live : {made, named, late}) EXPECT_TRUE(names.contains(live)) << live.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(made));
+    EXPECT_TRUE(QFileInfo::exists(late));
+
+    // Live names alone beyond the bound are all kept: none is let go for the bound.
+    QStringList lives{made, named, late};
+    for (int i = 0; i < kBound; ++i) {
+        const QString name = path("work/") + QStringLiteral("k%1.000").arg(i, 4, 10, QChar(u'0'));
+        ASSERT_TRUE(fs::writeDownTemporary(name));
+        lives << name;
+    }
+    fs::removeWrittenDown(path("work/.other.txt.abcdef"));
+    names = fs::writtenDownNames();
+    for (const QString& live : lives) EXPECT_TRUE(names.contains(live)) << live.toStdString();
+    EXPECT_EQ(names.size(), lives.size());
+}
+
 // A full disk under an archive's write is said as such, whichever way the write
 // failed: the writer asks before the temporary file is gone. The disk is played by
 // a limit on the file's length and the free space answered by the hook.

@@ -15,7 +15,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <system_error>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -223,9 +225,11 @@ Leftover removeTemporary(const QString& temporary, QStringList& stays)
     return out;
 }
 
-// At most this many names are kept written down: names whose files can be neither
-// seen nor removed (a medium taken out for good) beyond these, the oldest first, are
-// let go, so that the record and the start's check of it stay small.
+// At most this many names are kept written down, over all the lists: beyond these,
+// names whose folder cannot be seen (a medium taken out for good: the file can be
+// neither seen nor removed) are let go, the oldest of a list first, so that the
+// record and the start's check of it stay small. A name whose folder is there may
+// be a writer's file in use, or one that can still be removed: it is never let go.
 constexpr qsizetype kMostKept = 500;
 
 // Removes the temporary files written down that `which` picks (with forgetOnly,
@@ -237,36 +241,55 @@ QStringList settleTemporaries(const std::function<bool(const QString&)>& which, 
     if (!temporaryRecordFolder()) return stays;
     const QString folder = temporaryRecordFolder()();
     if (folder.isEmpty()) return stays;
+    struct List {
+        QString file;
+        QStringList kept;
+        bool changed = false;
+    };
+    std::vector<List> lists;
+    qsizetype total = 0;
     for (const QString& list : temporaryLists(folder)) {
         const QStringList names = namesIn(list);
         if (names.isEmpty()) {
             QFile::remove(list);
             continue;
         }
-        QStringList kept;
-        bool changed = false;
+        List l{list, {}, false};
         for (const QString& name : names) {
-            if (!which(name) || (!forgetOnly && removeTemporary(name, stays) == Leftover::Stays)) kept << name;
-            else changed = true;
+            if (!which(name) || (!forgetOnly && removeTemporary(name, stays) == Leftover::Stays)) l.kept << name;
+            else l.changed = true;
         }
-        if (kept.size() > kMostKept) {
-            kept = kept.mid(kept.size() - kMostKept);
-            changed = true;
+        total += l.kept.size();
+        lists.push_back(std::move(l));
+    }
+    for (List& l : lists) {
+        if (total <= kMostKept) break;
+        QStringList trimmed;
+        for (const QString& name : l.kept) {
+            if (total > kMostKept && !QFileInfo(QFileInfo(name).absolutePath()).isDir()) {
+                --total;
+                l.changed = true;
+                continue;
+            }
+            trimmed << name;
         }
-        if (!changed) continue;
+        l.kept = trimmed;
+    }
+    for (const List& l : lists) {
+        if (!l.changed) continue;
         // The names kept go into a list of their own before the old one goes: a cut
         // between the two leaves a name twice, never none.
-        if (!kept.isEmpty()) {
+        if (!l.kept.isEmpty()) {
             const QString fresh = QDir(folder).filePath(QStringLiteral("temporaries-") + randomLetters(8).toLower() +
                                                         QStringLiteral(".txt"));
             QFile f(fresh);
-            const QByteArray bytes = (kept.join(u'\n') + u'\n').toUtf8();
+            const QByteArray bytes = (l.kept.join(u'\n') + u'\n').toUtf8();
             if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(bytes) != bytes.size() || !f.flush()) {
                 f.remove();
                 continue;
             }
         }
-        QFile::remove(list);
+        QFile::remove(l.file);
     }
     return stays;
 }
