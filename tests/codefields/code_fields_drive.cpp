@@ -149,6 +149,20 @@ void Explorer::TypeCode(QWidget* number, double code)
     }
 }
 
+void Explorer::CallUp(QWidget* window, QWidget* number, double code)
+{
+    QPointer<QWidget> alive(window);
+    TypeCode(number, code);
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : number;
+    testsupport::key(focus, Qt::Key_Return, QStringLiteral("\r"));
+    Settle();
+    if (!alive) return;
+    if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        button && button->window() == window && button->isEnabled())
+        testsupport::clickInto(button);
+    Settle();
+}
+
 QString Explorer::LeaveName(Leave l)
 {
     switch (l) {

@@ -77,8 +77,17 @@ public:
     void CheckNestedDialogs();
 
     // From now on each window is walked with stored pairs its masters renamed or dropped
-    // since, nothing typed (code_fields_stored.cpp), in place of the typed codes.
-    void WalkStoredPairs() { storedPairs_ = true; }
+    // since, nothing typed (code_fields_stored.cpp), in place of the typed codes. Every
+    // code column found is driven, its grid filled first where it shows no row; notDriven:
+    // the columns that are not (window, grid and column, why), each of which must be met.
+    void WalkStoredPairs(std::vector<LeftOut> notDriven = {})
+    {
+        storedPairs_ = true;
+        storedNotDriven_ = std::move(notDriven);
+    }
+
+    // Each column left out of the stored-pair walk was found where it was said to be.
+    void CheckStoredNotDriven();
 
     // From now on each municipality field of each window is given a number its master
     // dropped whose rows the data file still holds (code_fields_keys.cpp), in place of
@@ -193,6 +202,11 @@ private:
 
     static void TypeCode(QWidget* number, double code);
 
+    // A record called up as the user does: its code typed into the key and Enter; where
+    // Enter takes the user on to a button of the window (the call-up's), that button
+    // pressed.
+    void CallUp(QWidget* window, QWidget* number, double code);
+
     // ClickOut: a grid's code typed into its cell's open editor, then a click on a
     // control outside the grid.
     enum class Leave { Tab, Enter, Click, Command, ClickOut };
@@ -218,6 +232,11 @@ private:
     void DriveStoredPairs(QWidget* window, const QString& label, const std::vector<kl_mst::CodeField*>& fields,
                           const std::vector<kl_mst::CodeColumn*>& columns);
 
+    // The grids of columns that show no row to hold a stored pair, filled as the user fills
+    // them: a record called up through a key of the window, else its call-up button too.
+    // What called them up; empty when nothing did.
+    QString FillGrids(QWidget* window, const std::vector<kl_mst::CodeColumn*>& columns);
+
     void DriveStoredKeys(QWidget* window, const QString& label, const std::vector<kl_mst::CodeField*>& fields);
     void DriveRefills(QWidget* window, const QString& label, const std::vector<kl_mst::CodeField*>& fields,
                       const std::vector<kl_mst::CodeColumn*>& columns);
@@ -237,6 +256,8 @@ private:
     int examinedInOpen_ = 0;
     bool driving_ = false;
     bool storedPairs_ = false;
+    std::vector<LeftOut> storedNotDriven_;
+    std::set<QString> storedNotDrivenMet_;
     double storedKey_ = 0;
     QString storedKeyName_;
     std::vector<LeftOut> keysLeftOut_;

@@ -11,7 +11,6 @@
 #include "common/grid_text.h"
 #include "platform/vb/variant.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
 
@@ -61,19 +60,7 @@ void Explorer::DriveRefills(QWidget* window, const QString& label, const std::ve
         note(control, QStringLiteral("refill"));
         Fault(label, control, what);
     };
-    // A record called up as the user does: its code typed and Enter; where Enter takes the
-    // user on to a button of the window (the call-up's), that button pressed.
-    auto callUp = [&](kl_mst::CodeField* key, double code) {
-        TypeCode(key->NumberControl(), code);
-        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : key->NumberControl();
-        testsupport::key(focus, Qt::Key_Return, QStringLiteral("\r"));
-        Settle();
-        if (!alive) return;
-        if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-            button && button->window() == window && button->isEnabled())
-            testsupport::clickInto(button);
-        Settle();
-    };
+    auto callUp = [&](kl_mst::CodeField* key, double code) { CallUp(window, key->NumberControl(), code); };
 
     for (kl_mst::CodeField* key : fields) {
         if (!alive) return;

@@ -10,11 +10,19 @@
 #include "key_events.h"
 
 #include "common/grid_text.h"
+#include "common/settings_files.h"
 #include "kit/field_guard.h"
 #include "platform/vb/variant.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 namespace codefields {
 
@@ -55,12 +63,92 @@ double DroppedCode(const std::map<double, QString>& names, const std::function<b
     return 0;
 }
 
+// The first row of the column that can show a stored pair (one the user can type into);
+// 0 none.
+int StoredRow(const kl_mst::CodeColumn* c)
+{
+    const grid::SpreadGrid* g = c->Grid();
+    for (int i = 1; i <= g->MaxRows(); ++i)
+        if (g->takesInput(c->CodeCol(), i) && !g->model()->rowHidden(i)) return i;
+    return 0;
+}
+
+// The button of the window that calls its record up, where Enter in the key goes on to
+// none: the first shown by the words of a call-up.
+QAbstractButton* CallUpButton(QWidget* window)
+{
+    for (const char16_t* word : {u"呼出", u"表示", u"読込"})
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            if (b->window() == window && b->isVisible() && b->isEnabled() && !qobject_cast<QCheckBox*>(b) &&
+                !qobject_cast<QRadioButton*>(b) && Plain(b->text()).contains(QString::fromUtf16(word)))
+                return b;
+    return nullptr;
+}
+
 }  // namespace
+
+QString Explorer::FillGrids(QWidget* window, const std::vector<kl_mst::CodeColumn*>& columns)
+{
+    QPointer<QWidget> alive(window);
+    const auto filled = [&] {
+        return std::all_of(columns.begin(), columns.end(),
+                           [](const kl_mst::CodeColumn* c) { return c->Grid()->isVisible() && StoredRow(c) != 0; });
+    };
+    for (kl_mst::CodeColumn* c : columns) ShowPageOf(c->Grid());
+    const kelst::RuntimeState& st = kelst::State();
+    const QString municipalities = kelst::CodeMasterFilePath(st.CodeFolder, 3, st.CurrentPrefectureCode);
+    for (kelst::FieldGuard* key : kelst::FieldGuards(window)) {
+        if (qobject_cast<kl_mst::CodeColumn*>(key)) continue;
+        auto* field = qobject_cast<kl_mst::CodeField*>(key);
+        QWidget* number = field ? field->NumberControl() : key->Field();
+        if (!number || (!field && !IsNumberControl(number)) || !number->isVisible() || !number->isEnabled()) continue;
+        // A key that is no code field reads a municipality's stored data by its number.
+        const std::map<double, QString> records = kl_mst::MasterNames(field ? field->Master() : municipalities);
+        if (records.empty()) continue;
+        const double code = records.begin()->first;
+        CallUp(window, number, code);
+        if (!alive) return QString();
+        QString how = QStringLiteral("%1 called up by %2").arg(code).arg(number->objectName());
+        if (!filled())
+            if (QAbstractButton* button = CallUpButton(window)) {
+                how += QStringLiteral(" and 「%1」").arg(Plain(button->text()));
+                testsupport::clickInto(button);
+                Settle();
+            }
+        if (!alive) return QString();
+        if (filled()) return how;
+    }
+    return QString();
+}
+
+void Explorer::CheckStoredNotDriven()
+{
+    for (const LeftOut& l : storedNotDriven_)
+        if (!storedNotDrivenMet_.count(QString::fromUtf8(l.window) + u'|' + QString::fromUtf8(l.control)))
+            Fault(QString::fromUtf8(l.window), QString::fromUtf8(l.control),
+                  QStringLiteral("left out of the stored-pair walk, but no such code column was found"));
+}
 
 void Explorer::DriveStoredPairs(QWidget* window, const QString& label, const std::vector<kl_mst::CodeField*>& fields,
                                 const std::vector<kl_mst::CodeColumn*>& columns)
 {
     QPointer<QWidget> alive(window);
+    // A grid that shows no row to hold a stored pair until a record is called up is
+    // filled first, as the user fills it.
+    std::vector<kl_mst::CodeColumn*> empty;
+    for (kl_mst::CodeColumn* c : columns)
+        if (StoredRow(c) == 0 || !c->Grid()->isVisible()) empty.push_back(c);
+    if (!empty.empty()) {
+        const QString how = FillGrids(window, empty);
+        if (!alive)
+            return Fault(label, QString(), QStringLiteral("calling up the rows of its grids: the window closed"));
+        if (!how.isEmpty()) rows_.push_back({label, QStringLiteral("(grids filled)"), {}, {}, how, {}});
+        ui::script::reset();
+        dialogsWhileDriving_.clear();
+    }
+    // Why a column shows no stored pair; the columns whose stored pairs were driven.
+    std::map<const kl_mst::CodeColumn*, QString> notShown;
+    std::set<const kl_mst::CodeColumn*> driven;
     // The pairs of every field and column at once, as a record stored with them shows
     // them: renamed (the master's code under a name it no longer gives) or dropped.
     auto show = [&](bool dropped) {
@@ -81,15 +169,22 @@ void Explorer::DriveStoredPairs(QWidget* window, const QString& label, const std
         }
         for (kl_mst::CodeColumn* c : columns) {
             grid::SpreadGrid* g = c->Grid();
-            int r = 0;
-            for (int i = 1; i <= g->MaxRows() && r == 0; ++i)
-                if (g->takesInput(c->CodeCol(), i) && !g->model()->rowHidden(i)) r = i;
-            if (r == 0) continue;
+            const int r = StoredRow(c);
+            if (r == 0) {
+                notShown[c] = QStringLiteral("no row to show a stored pair in, nothing the window calls up fills one");
+                continue;
+            }
             const std::map<double, QString> names = kl_mst::MasterNames(c->MasterOfRow(r));
-            if (names.empty()) continue;
+            if (names.empty()) {
+                notShown[c] = QStringLiteral("its master %1 names nothing").arg(c->MasterOfRow(r));
+                continue;
+            }
             const auto& style = g->model()->style(c->CodeCol(), r);
             // A closed list of the master's items shows no other code.
-            if (style.type == grid::kTypeCombo && !style.comboEditable) continue;
+            if (style.type == grid::kTypeCombo && !style.comboEditable) {
+                notShown[c] = QStringLiteral("a closed list of the master's items");
+                continue;
+            }
             StoredPair p;
             p.column = c;
             p.row = r;
@@ -100,7 +195,10 @@ void Explorer::DriveStoredPairs(QWidget* window, const QString& label, const std
                                                return g->model()->normalized(c->CodeCol(), r, text) == text;
                                            })
                              : names.begin()->first;
-            if (p.code == 0) continue;
+            if (p.code == 0) {
+                notShown[c] = QStringLiteral("no code the master dropped fits the cell");
+                continue;
+            }
             // Each column's own name, to be found in what the window writes.
             p.name = c->NameCol() > 0 ? (dropped ? QStringLiteral("旧名称%1").arg(pairs.size() + 1)
                                                  : StaleName(names.begin()->second))
@@ -230,6 +328,7 @@ void Explorer::DriveStoredPairs(QWidget* window, const QString& label, const std
         files_.Take();
         for (const StoredPair& p : pairs) {
             if (!p.column) continue;
+            driven.insert(p.column);
             for (Act how : acts) {
                 if (!alive) return;
                 act(p, how, pairs, kind);
@@ -243,7 +342,27 @@ void Explorer::DriveStoredPairs(QWidget* window, const QString& label, const std
                                  {}});
         }
     }
-    if (!any || !alive) return;
+    if (!alive) return;
+    // Every code column found is driven, or left out by name with why.
+    for (const kl_mst::CodeColumn* c : columns) {
+        if (driven.count(c)) continue;
+        const QString control = GridName(c->Grid(), c->CodeCol());
+        const auto left = std::find_if(storedNotDriven_.begin(), storedNotDriven_.end(), [&](const LeftOut& l) {
+            return QString::fromUtf8(l.window) == label && control.startsWith(QString::fromUtf8(l.control));
+        });
+        if (left == storedNotDriven_.end()) {
+            fault(control, QStringLiteral("found but no stored pair driven: %1").arg(notShown[c]));
+            continue;
+        }
+        storedNotDrivenMet_.insert(label + u'|' + QString::fromUtf8(left->control));
+        rows_.push_back({label,
+                         control,
+                         KindName(c->Kind()),
+                         QFileInfo(c->Master()).fileName(),
+                         QStringLiteral("stored pair not driven: ") + QString::fromUtf8(left->reason),
+                         {}});
+    }
+    if (!any) return;
     // The close with the dropped pairs shown, after the acts above: the window goes,
     // nothing said of them, and what it writes holds each grid's pair as stored.
     const std::vector<StoredPair> pairs = show(true);
@@ -259,7 +378,13 @@ void Explorer::DriveStoredPairs(QWidget* window, const QString& label, const std
     Settle();
     if (saidOfCode() > 0) fault(QString(), QStringLiteral("closed with dropped stored pairs: said %1").arg(Prompts()));
     if (alive && alive->isVisible()) fault(QString(), QStringLiteral("closed with dropped stored pairs: it stays"));
-    const QStringList written = files_.Changed();
+    // The program's settings (a grid's layout, the way Enter goes) kept on every close are
+    // no records of the window.
+    const QString settings = QFileInfo(kelst::ProgramSettingsFilePath(QStringLiteral("."))).fileName();
+    QStringList written = files_.Changed();
+    written.removeIf([&](const QString& name) {
+        return QFileInfo(QString(name).remove(QStringLiteral(" (made)"))).fileName() == settings;
+    });
     for (const StoredPair& p : pairs) {
         if (!p.column || p.name.isEmpty()) continue;
         if (written.isEmpty()) {

@@ -136,6 +136,18 @@ std::vector<codefields::LeftOut> NoKeyFields()
     };
 }
 
+// Code columns that show no pair stored before the master renamed or dropped its code,
+// each with why.
+std::vector<codefields::LeftOut> StoredPairsNotDriven()
+{
+    // The bulk registration of new sites loads no stored row: its rows are only what the
+    // user enters, picked from closed lists of the masters' items.
+    const char* why =
+        "a registration grid of new sites: it loads no stored row, and its closed lists offer only the "
+        "master's items";
+    return {{"kl_02_IK", "Spd 列8", why}, {"kl_02_IK", "Spd 列9", why}};
+}
+
 // Dialogs only another window shows, reached through the owner's command.
 std::vector<codefields::NestedDialog> NestedDialogs() { return {}; }
 
@@ -220,8 +232,9 @@ TEST_F(CodeFieldsTest, EveryStoredPairTheMastersNoLongerGiveStandsAsStored)
 {
     if (HasFatalFailure()) return;
     Explorer explorer(appFolder(), LeftOutFields(), NestedDialogs());
-    explorer.WalkStoredPairs();
+    explorer.WalkStoredPairs(StoredPairsNotDriven());
     OpenEveryWindow(explorer);
+    explorer.CheckStoredNotDriven();
     const QString table = explorer.Table();
     QFile out(QCoreApplication::applicationDirPath() + QStringLiteral("/code_fields_stored.md"));
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(table.toUtf8());
