@@ -24,6 +24,7 @@
 #include "code_fields_data.h"
 #include "code_fields_drive.h"
 #include "leaving_buttons.h"
+#include "municipality_key_windows.h"
 
 #include "key_events.h"
 
@@ -256,11 +257,26 @@ TEST_F(CodeFieldsTest, EveryMunicipalityKeyTakesANumberTheMasterDroppedWhoseRows
     QFile out(QCoreApplication::applicationDirPath() + QStringLiteral("/code_fields_keys.md"));
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(table.toUtf8());
     int keys = 0;
+    // The windows found with a municipality key (a window another opened is named last).
+    std::set<QString> found;
     for (const Explorer::Row& row : explorer.Rows())
-        if (row.how.startsWith(QStringLiteral("key:"))) ++keys;
+        if (row.how.startsWith(QStringLiteral("key:"))) {
+            ++keys;
+            found.insert(row.window.split(QStringLiteral(" › ")).last());
+        }
     // kl_02, its list, kl_03, kl_04, kl_08, kl_10, kl_opt1, kl_opt3, kl_Ken_03 at least.
     EXPECT_GE(keys, 9);
     for (const QString& fault : explorer.Faults()) ADD_FAILURE() << fault.toStdString();
+    // Each is held to the rule of the rows it shows: driven by the key test, or named as
+    // saving none, with why.
+    std::set<QString> listed;
+    for (const QString& name : municipalitykeys::WindowsSavingRows()) listed.insert(name);
+    for (const auto& [name, why] : municipalitykeys::WindowsSavingNoRows()) listed.insert(name);
+    for (const QString& name : found)
+        EXPECT_TRUE(listed.count(name))
+            << name.toStdString() << ": a municipality key the key test does not drive (municipality_key_windows.h)";
+    for (const QString& name : listed)
+        EXPECT_TRUE(found.count(name)) << name.toStdString() << ": listed, but no municipality key was found in it";
 }
 
 // Every window whose grid with a code column is filled again when the user calls up

@@ -380,6 +380,7 @@ void kl_02_rest::LOAD_DATA()
         }
     }
     listedEdition_ = listing.edition;
+    listedNumber_ = ImNumber1[0]->value();
     // A new listing starts from empty rows.
     vaSpread1->SetMaxRows(0);
     vaSpread1->SetMaxRows(static_cast<int>(std::max<long>(listing.count, 0)));
@@ -425,17 +426,18 @@ void kl_02_rest::cnv_main()
         ui::MsgBox(QStringLiteral("取り込みたい宅地にチェックして下さい！"), ui::vbExclamation | ui::vbOKOnly);
         return;
     }
-    // What is read is the municipality the fields name: a number the master does not
-    // hold, or a name beside it that is not the number's, is said and nothing is read.
-    if (!kelst::SettleFields(this)) return;
-    if (ImNumber1[0]->value() == 0 || ImText1[0]->text().isEmpty()) {
+    // The sites marked are those listed: read from the file listed and written into the
+    // municipality it was listed for. A number typed since in the municipality field is
+    // no part of the import and never stops it; every other field is settled first.
+    if (!kl_mst::SettleFieldsButKey(this, field_)) return;
+    if (listedNumber_ == 0) {
         QApplication::beep();
         ui::MsgBox(QStringLiteral("市区町村を選択して下さい！"), ui::vbExclamation | ui::vbOKOnly);
         focusNumberBack();
         return;
     }
     CSMeter1->setMaximum(static_cast<int>(count));
-    const double number = ImNumber1[0]->value();
+    const double number = listedNumber_;
     const QString file =
         ZkGlobal::AddTrailingBackslash(listedFolder_) + exchange::MunicipalityCode(number) + QStringLiteral("_H.txt");
     auto ask = [](const QString& message) {

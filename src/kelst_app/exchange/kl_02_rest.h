@@ -89,6 +89,9 @@ private:
     QString codeMasterPath() const;
 
     QString listedFolder_;
+    // The municipality whose file the grid lists: the import reads that file and writes
+    // into that municipality, whatever number the field holds since.
+    double listedNumber_ = 0;
     exchange::old_layout::Edition listedEdition_ = exchange::old_layout::Edition::Untagged;
     kl_mst::CodeField* field_ = nullptr;
     ui::FocusEntry focusEntry_;        // the number field: only the user's entry opens its list

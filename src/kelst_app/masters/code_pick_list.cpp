@@ -167,9 +167,10 @@ void CodePickList::Restore(int number, const QString& name)
 
 bool CodePickList::AskToSaveShown(const QString& question, const std::function<bool()>& save)
 {
-    return app::AskToSaveBeforeLeaving(question,
-                                       [this, &save] { return SettleFieldsButKey(window_, field_) && save(); });
+    return app::AskToSaveBeforeLeaving(question, [this, &save] { return SettleFieldsButNumber() && save(); });
 }
+
+bool CodePickList::SettleFieldsButNumber() const { return SettleFieldsButKey(window_, field_); }
 
 bool CodePickList::eventFilter(QObject* watched, QEvent* event)
 {

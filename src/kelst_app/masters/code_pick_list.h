@@ -107,6 +107,10 @@ public:
     // (SettleFieldsButKey). いいえ drops the changes, キャンセル stays. True when the window
     // may go on.
     bool AskToSaveShown(const QString& question, const std::function<bool()>& save);
+    // The settle before the rows shown are saved under the municipality they were loaded
+    // under, asked or not (a window that saves them as it closes): every field of the
+    // window but the number field (SettleFieldsButKey). True when none of them holds.
+    bool SettleFieldsButNumber() const;
 
     // -1 while no choice is open, else 0 (the number field the list serves).
     int Owner() const { return owner_; }

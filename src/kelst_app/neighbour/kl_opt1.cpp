@@ -7,7 +7,6 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
-#include "kit/field_guard.h"
 #include "masters/code_field.h"
 #include "masters/code_lists.h"
 #include "masters/code_pick_list.h"
@@ -606,10 +605,12 @@ void kl_opt1::ImNumber1_Enter()
 
 // Closing stores the rows; a save that failed or was refused while rows were
 // changed keeps the window, so the changes are not lost behind the message. The
-// municipality field holding a number its master does not hold is said first.
+// pairs are the shown municipality's: a number typed since in the municipality field
+// is no part of the save, never stops it and loads nothing; every other field is
+// settled first.
 bool kl_opt1::mayClose()
 {
-    if (!kelst::SettleFields(this)) return false;
+    if (!pickList_->SettleFieldsButNumber()) return false;
     return SaveOpt1Table() || Opt1Municipality().changed != 1;
 }
 

@@ -8,8 +8,8 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "data/database_creators.h"
-#include "kit/field_guard.h"
 #include "kit/hosted_window.h"
+#include "masters/code_field.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "sites/kl_02.h"
@@ -106,8 +106,10 @@ SaveOutcome saveSiteRecord(int copyMode, bool evenUnchanged)
     if (!window) return SaveOutcome::NothingToSave;
     if (!evenUnchanged && unchangedSinceStored(key, *window)) return SaveOutcome::NothingToSave;
     // What is written carries only codes their masters hold, each beside the name its
-    // master gives it: a field holding another is said, and nothing is written.
-    if (!kelst::SettleFields(window)) return SaveOutcome::Refused;
+    // master gives it: a field holding another is said, and nothing is written. The
+    // record is written under the key it was called up with: a municipality typed since
+    // in the key field is no part of the save and never stops it.
+    if (!kl_mst::SettleFieldsButKey(window, window->CodeFieldOf(0))) return SaveOutcome::Refused;
     const bool copy = copyMode == -1;
     const sites::SiteRecordValues values = window->RecordValues();
     // A text that does not fit its field is named to the user, in the words of the
