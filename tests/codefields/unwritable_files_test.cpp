@@ -1,8 +1,10 @@
 // Every window that writes, over files that cannot be written. Each window the program
 // opens by name (the window registry) is opened in a main frame over the code-field
-// test's data set, something in it is changed as a user changes it (a text field
-// typed into, else a grid cell) and saved by its own save command, then the window is
-// left. The files that changed are the files it writes. The same is done again with
+// test's data set, something in it is changed as a user changes it (the window's own
+// edit where it has one, UserEdits: a call-up, a field, a cell, a mark, a command;
+// else a text field typed into, else a grid cell) and saved by its own save command,
+// then the window is left by its 戻る. The files that changed are the files it writes;
+// a window that writes none says why (WritesNothing). The same is done again with
 // those files damaged past repair and with them read-only (the system refusing to open
 // them for writing): the save must say the real cause, again at a second save; the
 // window must be left, and the program ended, after the questions (every one answered
@@ -17,12 +19,15 @@
 
 #include "grid_cells.h"
 #include "key_events.h"
+#include "leaving_buttons.h"
 
+#include "common/master_file_names.h"
 #include "common/runtime_state.h"
 #include "kit/field_guard.h"
 #include "kit/work_windows.h"
 #include "map/FrmMapDisp.h"
 #include "masters/code_field.h"
+#include "masters/kl_bun.h"
 #include "memoprice/kl_03.h"
 #include "memoprice/review_rows.h"
 #include "platform/controls/text_field.h"
@@ -31,6 +36,7 @@
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "program_windows.h"
+#include "records/sheet_request.h"
 #include "shell/MDI.h"
 #include "shell/MduFtpVer.h"
 #include "sites/kl_02.h"
@@ -39,6 +45,7 @@
 #include "../map/recording_page.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -47,14 +54,17 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace unwritable_files_test {
 
@@ -72,6 +82,21 @@ const char* NameOf(Condition c)
     return "";
 }
 
+// The site window over its first site, as the user calls it up by its key.
+void OpenSiteWindow()
+{
+    app::OpenWorkWindow(QStringLiteral("kl_02"));
+    kl_02* w = kl_02::Loaded();
+    if (!w) return;
+    kelst::SiteKey key;
+    key.MunicipalityNo = 203;
+    key.Municipality = QStringLiteral("久留米市");
+    key.SiteNumber = QStringLiteral("1");
+    key.SiteNumber1 = 1;
+    w->SetKeyFields(key);
+    kelst::LoadSiteRecord();
+}
+
 // Windows whose Open takes arguments a default does not make sensible: the sample a
 // caller passes (as the code-field test opens them).
 const std::map<QString, std::function<void()>>& SampleOpens()
@@ -81,11 +106,6 @@ const std::map<QString, std::function<void()>>& SampleOpens()
          [] { app::OpenWorkWindow(QStringLiteral("kl_02_IK"), 203.0, QStringLiteral("久留米市")); }},
         {QStringLiteral("kl_02_Hyo"),
          [] { app::OpenWorkWindow(QStringLiteral("kl_02_Hyo"), 203.0, QStringLiteral("久留米市")); }},
-        {QStringLiteral("kl_prn_02"),
-         [] {
-             app::OpenWorkWindow(QStringLiteral("kl_prn_02"), 203.0, QStringLiteral("久留米市"), QStringLiteral("1"),
-                                 1.0, 0.0);
-         }},
         {QStringLiteral("kl_03_san"),
          [] {
              memoprice::ReviewSite site;
@@ -96,19 +116,33 @@ const std::map<QString, std::function<void()>>& SampleOpens()
              app::OpenWorkWindow(QStringLiteral("kl_03_san"), site);
          }},
         {QStringLiteral("kl_mst1"), [] { app::OpenWorkWindow(QStringLiteral("kl_mst1"), 1); }},
-        // The site window over its first site, as the user calls it up by its key.
-        {QStringLiteral("kl_02"),
+        // The sentences of the site record's first sentence field, as its 文章 button opens them.
+        {QStringLiteral("kl_bun"),
          [] {
-             app::OpenWorkWindow(QStringLiteral("kl_02"));
-             kl_02* w = kl_02::Loaded();
-             if (!w) return;
-             kelst::SiteKey key;
-             key.MunicipalityNo = 203;
-             key.Municipality = QStringLiteral("久留米市");
-             key.SiteNumber = QStringLiteral("1");
-             key.SiteNumber1 = 1;
-             w->SetKeyFields(key);
-             kelst::LoadSiteRecord();
+             SentencePick pick;
+             pick.MasterName = kelst::SentenceMasterName(1);
+             pick.MaxLength = 160;
+             pick.FieldWidth = 6000;
+             pick.FieldHeight = 1500;
+             app::OpenWorkWindow(QStringLiteral("kl_bun"), pick);
+         }},
+        // The record sheet of the first site, as the site window asks for it.
+        {QStringLiteral("kl_prn_02"),
+         [] {
+             records::SheetRequest request;
+             request.site.MunicipalityNo = 203;
+             request.site.Municipality = QStringLiteral("久留米市");
+             request.site.SiteNumber = QStringLiteral("1");
+             request.site.SiteNumber1 = 1;
+             request.layout = records::kLayoutH23;
+             app::OpenWorkWindow(QStringLiteral("kl_prn_02"), request);
+         }},
+        {QStringLiteral("kl_02"), OpenSiteWindow},
+        // The list of the site window's municipality, as its 抽出 opens it.
+        {QStringLiteral("kl_02_0"),
+         [] {
+             OpenSiteWindow();
+             app::OpenWorkWindow(QStringLiteral("kl_02_0"), -1);
          }},
     };
     return opens;
@@ -143,9 +177,28 @@ void YesToAll()
     for (int i = 0; i < 40; ++i) ui::script::answer(ui::vbYes);
 }
 
-// A command of the window that saves: a tool or a button whose caption says so.
-bool RunSave(QWidget* window)
+// Runs the command of the window named so (a tool of its bars, else a button); false
+// when it has none it could run.
+bool RunNamed(QWidget* window, const QString& name)
 {
+    for (QAction* a : window->findChildren<QAction*>())
+        if (a->objectName() == name && a->isEnabled()) {
+            a->trigger();
+            return true;
+        }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->objectName() == name && b->isVisible() && b->isEnabled()) {
+            testsupport::clickInto(b);
+            return true;
+        }
+    return false;
+}
+
+// A command of the window that saves: the one named (save), else a tool or a button
+// whose caption says so.
+bool RunSave(QWidget* window, const QString& save)
+{
+    if (!save.isEmpty()) return RunNamed(window, save);
     const auto saves = [](const QString& caption) {
         const QString c = QString(caption).remove(u'&');
         return (c.contains(QStringLiteral("保存")) || c.contains(QStringLiteral("登録"))) &&
@@ -165,6 +218,25 @@ bool RunSave(QWidget* window)
     return false;
 }
 
+// Leaves the window as the user does: its 戻る (a tool of its bars, or a button that
+// leaves), else its close box.
+void Leave(QWidget* window)
+{
+    for (QAction* a : window->findChildren<QAction*>())
+        if ((a->objectName() == u"ID_戻る" || a->objectName() == u"ID_FILE_HOME") && a->isEnabled()) {
+            a->trigger();
+            return;
+        }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && kelst::IsLeavingButton(b) &&
+            (leavingbuttons::Read(b->text()).trimmed() == u"戻る" ||
+             leavingbuttons::Read(b->text()).trimmed() == u"閉じる")) {
+            testsupport::clickInto(b);
+            return;
+        }
+    window->close();
+}
+
 // Calls up the rows of a municipality as the user does where the window shows a
 // municipality's rows by its key: the code typed into its municipality field and Enter.
 void CallUpMunicipality(QWidget* window)
@@ -172,10 +244,15 @@ void CallUpMunicipality(QWidget* window)
     for (kelst::FieldGuard* g : kelst::FieldGuards(window)) {
         auto* f = qobject_cast<kl_mst::CodeField*>(g);
         if (!f || f->Kind() != kl_mst::CodeKind::Municipality) continue;
-        auto* number = qobject_cast<QLineEdit*>(f->NumberControl());
-        if (!number || !number->isVisible() || !number->isEnabled() || number->isReadOnly()) continue;
+        QWidget* number = f->NumberControl();
+        auto* line = qobject_cast<QLineEdit*>(number);
+        auto* spin = qobject_cast<QAbstractSpinBox*>(number);
+        if ((!line && !spin) || !number->isVisible() || !number->isEnabled() ||
+            (line ? line->isReadOnly() : spin->isReadOnly()))
+            continue;
         number->setFocus(Qt::MouseFocusReason);
-        number->selectAll();
+        if (line) line->selectAll();
+        else spin->selectAll();
         testsupport::typeDigits(number, QStringLiteral("203"));
         testsupport::key(number, Qt::Key_Return, QStringLiteral("\r"));
         QCoreApplication::processEvents();
@@ -183,19 +260,213 @@ void CallUpMunicipality(QWidget* window)
     }
 }
 
-// The control a window is changed through where the first free field is part of its key.
-const std::map<QString, QString>& EditedControls()
+// A value other than the one a cell holds (the file the window opens on may hold the
+// sound walk's own change).
+QString Other(const QString& now) { return now == u"1" ? QStringLiteral("2") : QStringLiteral("1"); }
+
+// ---- the user's edit, window by window -----------------------------------------------
+
+// One step of the user's edit: false when it cannot be taken (its control is not there,
+// not shown, or takes nothing); what it changed goes into changed.
+using Step = std::function<bool(QWidget* window, QStringList& changed)>;
+
+template <class Control>
+Control* Shown(QWidget* window, const char* name)
 {
-    static const std::map<QString, QString> controls = {
-        {QStringLiteral("kl_02"), QStringLiteral("ImText1_8")},
-    };
-    return controls;
+    for (Control* c : window->findChildren<Control*>(QString::fromUtf8(name)))
+        if (c->isVisible() && c->isEnabled()) return c;
+    return nullptr;
 }
 
-// Changes something in the window as a user does: types into the first free text
-// field, else into a grid cell that takes input (not a code column). What was changed.
+// A button of the window clicked (a call-up, a page of its own).
+Step Press(const char* button)
+{
+    return [button](QWidget* window, QStringList&) {
+        QAbstractButton* b = Shown<QAbstractButton>(window, button);
+        if (!b) return false;
+        testsupport::clickInto(b);
+        QCoreApplication::processEvents();
+        return true;
+    };
+}
+
+// A command of the window's bars run.
+Step Run(const char* tool)
+{
+    return [tool](QWidget* window, QStringList& changed) {
+        if (!RunNamed(window, QString::fromUtf8(tool))) return false;
+        QCoreApplication::processEvents();
+        changed << QStringLiteral("command ") + QString::fromUtf8(tool);
+        return true;
+    };
+}
+
+// A number typed into a number field in place of what it holds, and Enter.
+Step Key(const char* field, const char* digits)
+{
+    return [field, digits](QWidget* window, QStringList&) {
+        auto* number = Shown<QLineEdit>(window, field);
+        if (!number || number->isReadOnly()) return false;
+        number->setFocus(Qt::MouseFocusReason);
+        number->selectAll();
+        testsupport::typeDigits(number, QString::fromLatin1(digits));
+        testsupport::key(number, Qt::Key_Return, QStringLiteral("\r"));
+        QCoreApplication::processEvents();
+        return true;
+    };
+}
+
+// Text typed into a text field (after what it holds).
+Step Type(const char* field, const char16_t* text)
+{
+    return [field, text](QWidget* window, QStringList& changed) {
+        auto* t = Shown<controls::TextField>(window, field);
+        if (!t || !t->editor()) return false;
+        t->editor()->setFocus(Qt::MouseFocusReason);
+        t->userType(QString::fromUtf16(text));
+        QCoreApplication::processEvents();
+        changed << QStringLiteral("text field ") + QString::fromLatin1(field);
+        return true;
+    };
+}
+
+// A cell of a grid given the text, or another value than it holds.
+Step Cell(const char* gridName, int col, int row, const char* text = nullptr)
+{
+    return [gridName, col, row, text](QWidget* window, QStringList& changed) {
+        auto* g = Shown<grid::SpreadGrid>(window, gridName);
+        if (!g || row > g->MaxRows() || !g->takesInput(col, row) || !g->userMoveTo(col, row) ||
+            !g->userEdit(text ? QString::fromUtf8(text) : Other(g->model()->raw(col, row))))
+            return false;
+        QCoreApplication::processEvents();
+        changed << QStringLiteral("grid %1 cell %2,%3").arg(QString::fromLatin1(gridName)).arg(col).arg(row);
+        return true;
+    };
+}
+
+// A cell of a grid the user stands on (the row a command of the window acts on).
+Step Choose(const char* gridName, int col, int row)
+{
+    return [gridName, col, row](QWidget* window, QStringList&) {
+        auto* g = Shown<grid::SpreadGrid>(window, gridName);
+        if (!g || row > g->MaxRows()) return false;
+        g->setFocus(Qt::MouseFocusReason);
+        return g->userMoveTo(col, row);
+    };
+}
+
+// A row of a grid marked for the command (its check cell clicked on, unless the window
+// marked it already).
+Step Mark(const char* gridName, int col, int row)
+{
+    return [gridName, col, row](QWidget* window, QStringList& changed) {
+        auto* g = Shown<grid::SpreadGrid>(window, gridName);
+        if (!g || row > g->MaxRows() || !g->takesInput(col, row)) return false;
+        if (g->model()->raw(col, row) != u"1") g->userClickCell(col, row);
+        QCoreApplication::processEvents();
+        if (g->model()->raw(col, row) != u"1") return false;
+        changed << QStringLiteral("mark %1 cell %2,%3").arg(QString::fromLatin1(gridName)).arg(col).arg(row);
+        return true;
+    };
+}
+
+// The edit a user makes in a window where the first free field or cell is not one, or
+// needs a call-up or a choice first, with the command that writes it (by name; none:
+// the window's own, found by its caption).
+struct UserEdit {
+    std::vector<Step> steps;
+    const char* save = nullptr;
+    // The answers to the save's first boxes where はい is none of their buttons.
+    std::vector<int> saveAnswers = {};
+};
+
+const std::map<QString, UserEdit>& UserEdits()
+{
+    static const std::map<QString, UserEdit> edits = {
+        // The site record: the first free field is part of its key.
+        {QStringLiteral("kl_02"), {{Type("ImText1_8", u"変更")}}},
+        // A site's short name, in the visible columns after the key.
+        {QStringLiteral("kl_02_Hyo"), {{Cell("vaSpread1", 19, 1)}}},
+        // A new site number on the first free line, registered as the window is left.
+        {QStringLiteral("kl_02_IK"), {{Cell("Spd", 2, 1, "90"), Cell("Spd", 3, 1, "9")}}},
+        // A site made a standard site of its group.
+        {QStringLiteral("kl_08"), {{Choose("vaSpread1", 5, 1), Run("ID_1.基準地に設定")}}},
+        // The municipality's pairs called up by 呼出, a pair's remark changed.
+        {QStringLiteral("kl_Ken_03"), {{Press("CSCmdBtn1_0"), Cell("vaSpread1", 28, 1)}}},
+        // A sentence given a title and registered.
+        {QStringLiteral("kl_bun"), {{Type("ImText1_0", u"題"), Type("ImText1_1", u"文章")}, "CSCmdBtn1_3"}},
+        // A municipality marked, its sites numbered (整理番号自動割付 on the 設定 page).
+        {QStringLiteral("kl_prn_03"), {{Mark("vaSpread1", 1, 1), Press("TabTitle_3")}, "CSCmdBtn1_9", {ui::vbOK}}},
+        // The first site of the list marked, its serial number cleared.
+        {QStringLiteral("kl_02_0"), {{Mark("vaSpread1", 1, 1)}, "ID_整理番号クリア"}},
+        // The municipality's sites listed by 表示, the first given a new number and
+        // marked, and converted (変換開始).
+        {QStringLiteral("Kl_Rename"),
+         {{Key("ImNumber1_16", "203"), Press("CSCmdBtn1_2"), Cell("vaSpread1_1", 5, 1, "90"),
+           Mark("vaSpread1_1", 1, 1)},
+          "CSCmdBtn1_3"}},
+    };
+    return edits;
+}
+
+// The windows whose user's edits write no data file, each with why (the walk checks
+// that they write none).
+const std::map<QString, QString>& WritesNothing()
+{
+    static const std::map<QString, QString> reasons = {
+        {QStringLiteral("FrmCsvExp"), QStringLiteral("writes a CSV file and its settings lists (ini files)")},
+        {QStringLiteral("FrmCsvImp"),
+         QStringLiteral("writes the data files only by an import run from a CSV file; its settings lists are ini "
+                        "files")},
+        {QStringLiteral("FrmMapDisp"),
+         QStringLiteral("opened by name it lists no point; a site's position is written as the map page moves "
+                        "its point")},
+        {QStringLiteral("FrmMapExp"), QStringLiteral("writes a CSV file and its settings lists (ini files)")},
+        {QStringLiteral("FrmValosLogin"), QStringLiteral("keeps the login in the settings (an ini file)")},
+        {QStringLiteral("KAN_BAKREST"), QStringLiteral("backs up and restores whole folders (a run, no edit)")},
+        {QStringLiteral("KAN_COPY"), QStringLiteral("copies a data file's folder (a run, no edit)")},
+        {QStringLiteral("KL_DEL"), QStringLiteral("deletes the marked kinds of files (a run, no edit)")},
+        {QStringLiteral("Kl_MakeData"),
+         QStringLiteral("reads the data files and writes the upload files into a folder the user chooses")},
+        {QStringLiteral("Kl_Upload"), QStringLiteral("reads the data files and sends the upload files")},
+        {QStringLiteral("frmDlgFileRemake"), QStringLiteral("makes the chosen databases anew (a run, no edit)")},
+        {QStringLiteral("kl_02_Conv"),
+         QStringLiteral("replaces a factor's texts across the site records: the data set's records hold none to "
+                        "replace")},
+        {QStringLiteral("kl_02_rest"),
+         QStringLiteral("reads a site-record file the user chooses into the data files (an import run)")},
+        {QStringLiteral("kl_06"), QStringLiteral("ranks the records it reads; writes only its settings")},
+        {QStringLiteral("kl_09"), QStringLiteral("lists the representative sites it reads; writes only its settings")},
+        {QStringLiteral("kl_10"), QStringLiteral("ranks the records it reads; writes only its settings")},
+        {QStringLiteral("kl_Ken_01"),
+         QStringLiteral("makes the prefecture's summary file anew from the data files (a run; はい replaces the "
+                        "file)")},
+        {QStringLiteral("kl_Ken_02"),
+         QStringLiteral("lists the summary file, which the data set has not (made by kl_Ken_01); its patterns "
+                        "are saved from a dialog of its extraction settings")},
+        {QStringLiteral("kl_fd"), QStringLiteral("makes or reads exchange files the user chooses (a run, no edit)")},
+        {QStringLiteral("kl_fd2"), QStringLiteral("makes or reads exchange files the user chooses (a run, no edit)")},
+        {QStringLiteral("kl_fd_2027"),
+         QStringLiteral("makes or reads exchange files the user chooses (a run, no edit)")},
+        {QStringLiteral("kl_prn_02"), QStringLiteral("prints the site record; writes only its settings")},
+        {QStringLiteral("kl_prn_03_2"),
+         QStringLiteral("prints the memo-price window's marked sites; writes only its settings")},
+    };
+    return reasons;
+}
+
+// Changes something in the window as a user does: the window's own edit (UserEdits),
+// else types into the first free text field, else into a grid cell that takes input
+// (not a code column). What was changed.
 QString Edit(QWidget* window)
 {
+    if (const auto own = UserEdits().find(window->objectName()); own != UserEdits().end()) {
+        QStringList changed;
+        const QPointer<QWidget> alive(window);
+        for (const Step& step : own->second.steps)
+            if (!alive || !step(window, changed)) return QString();
+        return changed.join(QStringLiteral(", "));
+    }
     std::set<const QWidget*> codeControls;
     std::set<std::pair<const grid::SpreadGrid*, int>> codeColumns;
     for (kelst::FieldGuard* g : kelst::FieldGuards(window)) {
@@ -208,9 +479,7 @@ QString Edit(QWidget* window)
             codeColumns.insert({c->Grid(), c->NameCol()});
         }
     }
-    const auto chosen = EditedControls().find(window->objectName());
     for (controls::TextField* t : window->findChildren<controls::TextField*>()) {
-        if (chosen != EditedControls().end() && t->objectName() != chosen->second) continue;
         QWidget* editor = t->editor();
         if (!t->isVisible() || !t->isEnabled() || codeControls.count(t) || !editor || !editor->isEnabled()) continue;
         if (auto* line = t->lineEdit(); line && line->isReadOnly()) continue;
@@ -224,8 +493,8 @@ QString Edit(QWidget* window)
         if (!g->isVisible() || !g->isEnabled()) continue;
         for (int row = 1; row <= std::min(g->MaxRows(), 3); ++row)
             for (int col = 1; col <= g->MaxCols(); ++col) {
-                if (codeColumns.count({g, col}) || !g->takesInput(col, row)) continue;
-                if (!g->userMoveTo(col, row) || !g->userEdit(QStringLiteral("1"))) continue;
+                if (codeColumns.count({g, col}) || g->model()->colHidden(col) || !g->takesInput(col, row)) continue;
+                if (!g->userMoveTo(col, row) || !g->userEdit(Other(g->model()->raw(col, row)))) continue;
                 QCoreApplication::processEvents();
                 return QStringLiteral("grid %1 cell %2,%3").arg(g->objectName()).arg(col).arg(row);
             }
@@ -337,23 +606,35 @@ protected:
                 if (leaving) afterOpen.emplace(root_);
                 if (leaving) o.edited = Edit(w);
                 else Edit(w);
+                // What the edit said (a call-up that read the file) is said on the way.
+                take();
                 if (leaving && o.edited.isEmpty())
-                    o.edited = QStringLiteral("nothing in ") + QString::fromLatin1(w->metaObject()->className());
+                    o.edited = alive ? QStringLiteral("nothing in ") + QString::fromLatin1(w->metaObject()->className())
+                                     : QStringLiteral("nothing: the window closed");
                 if (leaving) {
-                    YesToAll();
-                    RunSave(w);
+                    const auto own = UserEdits().find(name);
+                    const QString save =
+                        own != UserEdits().end() && own->second.save ? QString::fromUtf8(own->second.save) : QString();
+                    const auto answerSave = [&] {
+                        ui::script::reset();
+                        if (own != UserEdits().end())
+                            for (const int a : own->second.saveAnswers) ui::script::answer(a);
+                        for (int i = 0; i < 40; ++i) ui::script::answer(ui::vbYes);
+                    };
+                    answerSave();
+                    RunSave(w, save);
                     QCoreApplication::processEvents();
                     const std::vector<QString> first = take();
                     o.save = Said(first);
                     o.causeAtSave = SaysCause(first, c, files);
-                    YesToAll();
-                    if (alive) RunSave(w);
+                    answerSave();
+                    if (alive) RunSave(w, save);
                     QCoreApplication::processEvents();
                     const std::vector<QString> second = take();
                     o.secondSave = Said(second);
                     o.causeAtSecondSave = SaysCause(second, c, files);
                     YesToAll();
-                    if (alive) w->close();
+                    if (alive) Leave(w);
                     QCoreApplication::processEvents();
                     const std::vector<QString> leave = take();
                     o.leave = Said(leave);
@@ -384,6 +665,17 @@ protected:
             ui::modal::reset();
             if (!acted)
                 if (QWidget* w = OpenedWindow(*frame, before)) act(w);
+            if (!acted) {
+                // The window did not open (what it said on the way is the user's answer):
+                // nothing was changed, nothing holds the user.
+                const std::vector<QString> said = take();
+                if (leaving) {
+                    o.edited = QStringLiteral("not opened");
+                    o.save = o.secondSave = QStringLiteral("-");
+                    o.leave = Said(said);
+                    o.left = true;
+                }
+            }
             if (!leaving) {
                 if (o.modal) {
                     // A dialog is left before the program can end: it was, above.
@@ -446,9 +738,21 @@ TEST_F(UnwritableFilesTest, EveryWindowThatWritesSaysWhyItCannotSaveAndCanBeLeft
         std::map<QString, QByteArray> result;
         for (const QString& full : written) result[full] = testsupport::readBytes(full);
         putBack();
+        const auto nothing = WritesNothing().find(name);
+        // The edit the walk makes in a window of its own reaches a file; a window said to
+        // write nothing writes nothing.
+        EXPECT_TRUE(!written.isEmpty() || nothing != WritesNothing().end())
+            << "no file reached, and no reason why: " << sound.edited.toStdString();
+        EXPECT_FALSE(!written.isEmpty() && nothing != WritesNothing().end())
+            << "said to write nothing, wrote " << written.join(QStringLiteral(", ")).toStdString();
+        if (UserEdits().count(name)) {
+            EXPECT_FALSE(written.isEmpty()) << "its edit wrote nothing";
+        }
         if (written.isEmpty()) {
-            table += QStringLiteral("| %1 | none reached | %2 | | | | | |\n")
-                         .arg(name, sound.edited.isEmpty() ? QStringLiteral("nothing") : sound.edited);
+            table +=
+                QStringLiteral("| %1 | none reached%2 | %3 | | | | | |\n")
+                    .arg(name, nothing != WritesNothing().end() ? QStringLiteral(": ") + nothing->second : QString(),
+                         sound.edited.isEmpty() ? QStringLiteral("nothing") : sound.edited);
             continue;
         }
         ++writers;

@@ -317,6 +317,18 @@ bool inTransaction(jet::Database& db, Fn&& fn)
     return true;
 }
 
+// Whether the file takes writes. The save does not write into the old file but puts
+// a new one in its place; the place goes only to a file the user could have written
+// into, and a file the system will not let us write is named read-only, as a write
+// into it names it (nothing is written: the transaction is undone).
+bool takesWrites(const QString& path)
+{
+    return DAV_EVI::WithDatabase(path, [](jet::Database& db) {
+        dbscope::Transaction nothing(db);
+        db.Execute(QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(schema::kMainTable));
+    });
+}
+
 }  // namespace
 
 SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoSheet& sheet)
@@ -328,7 +340,7 @@ SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoS
             if (hasMemoData(r)) blank = false;
         bool failed = false;
         const bool nothing = rowsMatchNothing(memoPath, sheet, failed);
-        if (failed) return SaveOutcome::Failed;
+        if (failed || !takesWrites(memoPath)) return SaveOutcome::Failed;
         if (nothing && blank) return SaveOutcome::KeysMatchNothing;
     }
 

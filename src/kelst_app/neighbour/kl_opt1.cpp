@@ -7,6 +7,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "kit/hosted_window.h"
 #include "masters/code_field.h"
 #include "masters/code_lists.h"
 #include "masters/code_pick_list.h"
@@ -603,15 +604,19 @@ void kl_opt1::ImNumber1_Enter()
     vaSpread2->Action(grid::kActionActiveCell);
 }
 
-// Closing stores the rows; a save that failed or was refused while rows were
-// changed keeps the window, so the changes are not lost behind the message. The
-// pairs are the shown municipality's: a number typed since in the municipality field
-// is no part of the save, never stops it and loads nothing; every other field is
-// settled first.
+// Closing stores the rows; a save refused for what they hold while rows were changed
+// keeps the window, so the changes are not lost behind the message. A save its file
+// refused asks whether to go on without it (app::SaveOrLeaveUnsaved, or for rows not
+// changed app::SaveOnLeaving). Nothing called up holds nothing to store. The pairs are
+// the shown municipality's: a number typed since in the municipality field is no part
+// of the save, never stops it and loads nothing; every other field is settled first.
 bool kl_opt1::mayClose()
 {
     if (!pickList_->SettleFieldsButNumber()) return false;
-    return SaveOpt1Table() || Opt1Municipality().changed != 1;
+    const Opt1MunicipalityState& m = Opt1Municipality();
+    if (vaSpread2->MaxRows() == 0) return true;
+    const auto save = [this] { return SaveOpt1Table(); };
+    return m.changed == 1 ? app::SaveOrLeaveUnsaved(m.name, save) : app::SaveOnLeaving(m.name, save);
 }
 
 void kl_opt1::keepOnClose() {}

@@ -107,7 +107,8 @@ public:
     // ---- conversions ----
     int HasMarkedRows();
     void ConvertMarkedSites();
-    void ConvertSiteRow(int row);
+    // The outcome of the row's conversion (said to the user, but for Converted).
+    renaming::SiteOutcome ConvertSiteRow(int row);
     void ResetProgress();
     void DATA_CNV2();
     int CheckMunicipalityInput();
@@ -115,6 +116,8 @@ public:
     // A cell of either grid (0 変更前, 1 変更後): its text, and its number (empty 0).
     QString Cell(int grid, int col, int row) const;
     double CellNumber(int grid, int col, int row) const;
+    // The site key of a row of either grid (its columns 2, 3, 5, 6, 7).
+    kelst::SiteKey siteKeyOf(int grid, int row) const;
     bool RowMarked(int row) const;
     bool CellChanged(int col, int row);
 

@@ -14,6 +14,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "rename/boundary_pair_carry.h"
@@ -70,10 +71,26 @@ void Kl_Rename::ConvertMarkedSites()
     for (int r = 1; r <= rows; ++r)
         if (RowMarked(r)) municipalities.insert(municipalities.end(), {CellNumber(0, 2, r), CellNumber(1, 2, r)});
     const QStringList goneBefore = renaming::PairsNamingGoneSites(renaming::CurrentDataFile(), municipalities);
+    // The rows a file refused keep what the user gave them, marked, for the user to run
+    // again: by the old key, as the list is read anew after the run. A file that
+    // refuses one site refuses the rest: the run stops at it, said once.
+    struct Refused {
+        kelst::SiteKey oldKey;
+        QStringList texts;
+    };
+    std::vector<Refused> refusedRows;
+    bool fileRefused = false;
     for (int r = 1; r <= rows; ++r) {
         CSMeter1->setValue(r);
         repaint();
-        if (RowMarked(r)) ConvertSiteRow(r);
+        if (!RowMarked(r)) continue;
+        const unsigned long long faults = jet::FileFaultCount();
+        if (fileRefused || ConvertSiteRow(r) == renaming::SiteOutcome::Failed) {
+            QStringList texts;
+            for (int c = 1; c <= kCols; ++c) texts << Cell(1, c, r);
+            refusedRows.push_back({fileRefused ? siteKeyOf(0, r) : OldSiteKey, texts});
+            fileRefused = fileRefused || jet::FileFaultCount() != faults;
+        }
     }
     ResetProgress();
     QString done = QStringLiteral("処理は終了しました。");
@@ -83,21 +100,30 @@ void Kl_Rename::ConvertMarkedSites()
     done += goneText(goneBefore, municipalities);
     ui::MsgBox(done, ui::vbOKOnly);
     CSCmdBtn1_Click(2);
+    for (const Refused& kept : refusedRows)
+        for (int r = 1; r <= vaSpread1[0]->MaxRows(); ++r) {
+            if (siteKeyOf(0, r) != kept.oldKey) continue;
+            vaSpread1[1]->SetRowTexts(r, kept.texts);
+            for (int c = 2; c <= kCols; ++c) vaSpread1_Change(1, c, r);
+            break;
+        }
 }
 
-void Kl_Rename::ConvertSiteRow(int row)
+kelst::SiteKey Kl_Rename::siteKeyOf(int g, int row) const
 {
-    auto key = [this, row](int g) {
-        kelst::SiteKey k;
-        k.MunicipalityNo = CellNumber(g, 2, row);
-        k.Municipality = Cell(g, 3, row);
-        k.SiteNumber = Cell(g, 5, row);
-        k.SiteNumber1 = CellNumber(g, 6, row);
-        k.SiteNumber2 = CellNumber(g, 7, row);
-        return k;
-    };
-    OldSiteKey = key(0);
-    NewSiteKey = key(1);
+    kelst::SiteKey k;
+    k.MunicipalityNo = CellNumber(g, 2, row);
+    k.Municipality = Cell(g, 3, row);
+    k.SiteNumber = Cell(g, 5, row);
+    k.SiteNumber1 = CellNumber(g, 6, row);
+    k.SiteNumber2 = CellNumber(g, 7, row);
+    return k;
+}
+
+renaming::SiteOutcome Kl_Rename::ConvertSiteRow(int row)
+{
+    OldSiteKey = siteKeyOf(0, row);
+    NewSiteKey = siteKeyOf(1, row);
     renaming::SiteAttributes a;
     a.municipalityNo = CellNumber(1, 2, row);
     a.municipality = Cell(1, 3, row);
@@ -135,6 +161,7 @@ void Kl_Rename::ConvertSiteRow(int row)
     case renaming::SiteOutcome::Failed:  // shown in the fatal-error box
         break;
     }
+    return result.outcome;
 }
 
 QString Kl_Rename::goneText(const QStringList& before, const std::vector<double>& municipalities) const

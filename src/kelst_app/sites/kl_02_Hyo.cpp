@@ -383,7 +383,11 @@ void kl_02_Hyo::closeEvent(QCloseEvent* event)
 void kl_02_Hyo::HandleToolbarCommand(const QString& toolId)
 {
     if (toolId == u"ID_戻る") {
-        if (changed_ == 1 && !SaveChangedRows()) return;
+        // 戻る saves without asking; a file that refuses the rows asks whether to go on
+        // without them, as the close box's question does.
+        if (changed_ == 1 &&
+            !app::SaveOrLeaveUnsaved(QStringLiteral("変更した内容"), [this] { return SaveChangedRows(); }))
+            return;
         Leave();
     } else if (toolId == u"ID_保存しないで終了") {
         if (ui::MsgBox(QStringLiteral("保存しないで終了しても良いですか？"), ui::vbQuestion | ui::vbYesNo) == ui::vbYes)

@@ -14,6 +14,7 @@
 #include "grid/FrmSpreadCursor.h"
 #include "kit/command_bars.h"
 #include "kit/field_guard.h"
+#include "kit/hosted_window.h"
 #include "masters/code_field.h"
 #include "masters/code_pair.h"
 #include "masters/master_files.h"
@@ -489,10 +490,13 @@ void kl_02_IK::HandleToolbarCommand(const QString& id)
             if (answer == ui::vbYes) {
                 // Nothing is written while a row pairs a code with another name.
                 if (!PendingPairsAgree()) return;
-                SaveRows();
+                // Red rows, and rows the database refused, stay in view; a file that
+                // refuses the rows asks whether to go on without them.
+                const bool registered = app::SaveOrLeaveUnsaved(QStringLiteral("標準宅地番号"), [this] {
+                    return SaveRows() && ExistingCount == 0 && FailedCount == 0;
+                });
                 SaveEnterDirection();
-                // Red rows, and rows the database refused, stay in view.
-                if (ExistingCount > 0 || FailedCount > 0) return;
+                if (!registered) return;
                 closing_ = true;
                 hide();
             } else if (answer == ui::vbNo) {
@@ -572,10 +576,14 @@ bool kl_02_IK::SaveRows()
                                         PaintRow(r, kRed);
                                         ++existing;
                                     } else {
+                                        const unsigned long long faults = jet::FileFaultCount();
                                         try {
                                             InsertSite(db, r);
                                             PaintRow(r, kWhite);
                                         } catch (const vb::Error& e) {
+                                            // The file refusing a row refuses them all: the
+                                            // registration stops, said once.
+                                            if (jet::FileFaultCount() != faults) throw;
                                             // The row stays flagged: the next registration tries it again.
                                             ui::MsgBox(e.description(), ui::vbOKOnly);
                                             ++failed;
