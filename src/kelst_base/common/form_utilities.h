@@ -17,8 +17,15 @@ namespace ZkGlobal {
 // The box titled "致命的ｴﾗｰ" with the error's number and description, an
 // exclamation icon and OK; returns when the user closed it. A full disk where a run
 // writes (MduFileOperation::WritingInto) is said as such instead, with its sizes.
+// Within one act of the user (ui::CurrentAct) a file that cannot be opened, read or
+// written is told of once: a failure that names a file whose fault the act has told
+// (the same file failing again, or a read given up for it) shows nothing. The next
+// act tells it again.
 void ShowFatalError(const vb::Error& error);
 void ShowFatalError(long number, const QString& description);
+
+// Whether the act going on has told of a fault of the file (its name, any folder).
+bool FileFaultToldInAct(const QString& file);
 
 // The text of that box (every line ended by CR LF).
 QString FatalErrorText(long number, const QString& description);
