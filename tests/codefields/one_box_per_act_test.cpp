@@ -40,9 +40,11 @@ struct Case {
 
 // The windows that write their file at every leaving, whatever was changed.
 const Case kCases[] = {
-    {"kl_01", "DATA/0001/kl_01.MDB", 0}, {"kl_mst1", "MST/mst1_001.MDB", 1}, {"SET_001", "MST/SET_001.MDB", 0},
+    {"kl_01", "DATA/0001/kl_01.MDB", 0}, {"kl_mst1", "MST/mst1_001.MDB", 1},    {"SET_001", "MST/SET_001.MDB", 0},
     {"kl_07", "DATA/0001/kl_07.MDB", 0}, {"kl_072", "DATA/0001/kl_072.MDB", 0},
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.window; }
 
 void YesToAll()
 {
@@ -78,7 +80,8 @@ std::string Listed(const Boxes& b)
     return s.empty() ? " nothing" : s;
 }
 
-class OneBoxPerActTest : public testsupport::AppTest, public ::testing::WithParamInterface<std::tuple<Case, Condition>> {
+class OneBoxPerActTest : public testsupport::AppTest,
+                         public ::testing::WithParamInterface<std::tuple<Case, Condition>> {
 protected:
     void SetUp() override
     {
@@ -181,9 +184,9 @@ TEST_P(OneBoxPerActTest, TheFileIsToldOnceAndAskedAboutOncePerAct)
         for (const QString& p : b->all)
             if (p.contains(QStringLiteral("ｴﾗｰ番号：")) && !p.contains(QStringLiteral("を保存できません。"))) {
                 EXPECT_TRUE(p.contains(QFileInfo(file).fileName())) << p.toStdString();
-                EXPECT_TRUE(condition == Condition::ReadOnly
-                                ? p.contains(QStringLiteral("ｴﾗｰ番号：3027"))
-                                : p.contains(QStringLiteral("ｴﾗｰ番号：3343")) || p.contains(QStringLiteral("ｴﾗｰ番号：3049")))
+                EXPECT_TRUE(condition == Condition::ReadOnly ? p.contains(QStringLiteral("ｴﾗｰ番号：3027"))
+                                                             : p.contains(QStringLiteral("ｴﾗｰ番号：3343")) ||
+                                                                   p.contains(QStringLiteral("ｴﾗｰ番号：3049")))
                     << p.toStdString();
             }
     }
