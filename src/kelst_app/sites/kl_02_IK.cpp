@@ -577,7 +577,9 @@ bool kl_02_IK::SaveRows()
                                             PaintRow(r, kWhite);
                                         } catch (const vb::Error& e) {
                                             // The row stays flagged: the next registration tries it again.
-                                            ui::MsgBox(e.description(), ui::vbOKOnly);
+                                            // A file that refuses every row is said once.
+                                            if (ZkGlobal::TellInThisAct(e.number(), e.description()))
+                                                ui::MsgBox(e.description(), ui::vbOKOnly);
                                             ++failed;
                                             ++done;
                                             continue;

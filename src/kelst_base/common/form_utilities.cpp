@@ -52,35 +52,26 @@ bool names(const QString& text, const QString& name)
     return false;
 }
 
-// Whether the failure is of a file the act has told of; else, when it is the fault of
-// a file, the file is noted as told.
-bool toldBefore(long number, const QString& description)
+}  // namespace
+
+bool TellInThisAct(long number, const QString& description)
 {
     const quint64 act = ui::CurrentAct();
-    if (act == 0) return false;
+    if (act == 0) return true;
     QHash<quint64, QStringList>& told = toldByAct();
     if (!told.contains(act) && told.size() >= 8) told.clear();
     QStringList& files = told[act];
     for (const QString& name : files)
-        if (names(description, name)) return true;
+        if (names(description, name)) return false;
     const vb::Error fault = jet::LastFileFault();
     const QString name = nameOf(jet::LastFileFaultFile());
     if (fault.number() == number && fault.description() == description && !name.isEmpty()) files << name;
-    return false;
-}
-
-}  // namespace
-
-bool FileFaultToldInAct(const QString& file)
-{
-    const quint64 act = ui::CurrentAct();
-    const QString name = nameOf(file);
-    return act != 0 && !name.isEmpty() && toldByAct().value(act).contains(name, Qt::CaseInsensitive);
+    return true;
 }
 
 void ShowFatalError(long number, const QString& description)
 {
-    if (toldBefore(number, description)) return;
+    if (!TellInThisAct(number, description)) return;
     // A full disk where a run writes is no fault to report: it is said as such, with
     // the place and what is free, and the user can make room. The engine's own words
     // come first where it has any: they name the file that could not be written.

@@ -24,8 +24,10 @@ namespace ZkGlobal {
 void ShowFatalError(const vb::Error& error);
 void ShowFatalError(long number, const QString& description);
 
-// Whether the act going on has told of a fault of the file (its name, any folder).
-bool FileFaultToldInAct(const QString& file);
+// The rule of that box for a box of a window's own about a failure: false when the
+// failure names a file whose fault the act going on has told; else true, and a fault
+// of a file (jet::LastFileFault) is noted as told for the rest of the act.
+bool TellInThisAct(long number, const QString& description);
 
 // The text of that box (every line ended by CR LF).
 QString FatalErrorText(long number, const QString& description);
