@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <iterator>
+
 namespace ZkGlobal {
 
 QString FatalErrorText(long number, const QString& description)
@@ -32,7 +34,7 @@ namespace {
 QString nameOf(const QString& file) { return file.section(u'/', -1).section(u'\\', -1); }
 
 // The names of the files whose fault each act going on has told. An act in a box
-// another act showed has its own; the list of an act that ended goes with the next.
+// another act showed has its own, and the first act keeps its own meanwhile.
 QHash<quint64, QStringList>& toldByAct()
 {
     static QHash<quint64, QStringList> told;
@@ -59,7 +61,9 @@ bool TellInThisAct(long number, const QString& description)
     const quint64 act = ui::CurrentAct();
     if (act == 0) return true;
     QHash<quint64, QStringList>& told = toldByAct();
-    if (!told.contains(act) && told.size() >= 8) told.clear();
+    // The lists of acts that ended go when a new act begins to tell.
+    if (!told.contains(act))
+        for (auto it = told.begin(); it != told.end();) it = ui::ActGoingOn(it.key()) ? std::next(it) : told.erase(it);
     QStringList& files = told[act];
     for (const QString& name : files)
         if (names(description, name)) return false;

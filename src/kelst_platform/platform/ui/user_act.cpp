@@ -38,6 +38,13 @@ int loopLevel()
 
 quint64 CurrentAct() { return acts().empty() ? 0 : acts().back().number; }
 
+bool ActGoingOn(quint64 act)
+{
+    for (const Act& a : acts())
+        if (a.number == act) return true;
+    return false;
+}
+
 bool IsUserEvent(const QEvent& event)
 {
     switch (event.type()) {

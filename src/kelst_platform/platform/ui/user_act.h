@@ -16,6 +16,9 @@ namespace ui {
 // The act the program is answering: 0 while it answers none (its own timers, its start
 // before the first event), else a number no other act had.
 quint64 CurrentAct();
+// Whether the act of that number is going on (the current one, or one a box of the
+// current one was shown from).
+bool ActGoingOn(quint64 act);
 
 // Whether the event is the user's (a key, a mouse button, a shortcut, a close).
 bool IsUserEvent(const QEvent& event);
