@@ -8,6 +8,7 @@
 #include "data/schema_build.h"
 #include "platform/fs/files.h"
 #include "platform/ui/message.h"
+#include "platform/ui/user_act.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -230,6 +231,59 @@ TEST_F(DatabaseAccess, AnUnrepairableFileIsToldOfAtEachOpenOfTheUser)
     openFails();
     openFails();
     EXPECT_EQ(boxesNaming(), 4);
+}
+
+// Within one act of the user a file's fault is told once, however often the act opens
+// the file, and a failure that follows from it (a read given up, naming the file) is
+// not told either; another file's fault is told. The next act tells it again; an act in
+// a box the first act showed has its own, and the first goes on with what it told.
+TEST_F(DatabaseAccess, WithinOneActAFileIsToldOfOnce)
+{
+    const QString p = makeFile("mst1_001.MDB");
+    const QString other = makeFile("old_mst1_001.MDB");
+    ASSERT_TRUE(testsupport::writeBytes(p, QByteArray(8192, char(0x5A))));
+    ASSERT_TRUE(testsupport::writeBytes(other, QByteArray(8192, char(0x5A))));
+    const auto boxesNaming = [&](const QString& file) {
+        return std::count_if(ui::script::shown().begin(), ui::script::shown().end(), [&](const auto& box) {
+            return box.title == QStringLiteral("致命的ｴﾗｰ") &&
+                   box.prompt.contains(u'/' + QFileInfo(file).fileName() + u'\'');
+        });
+    };
+    const auto openFails = [](const QString& file) {
+        DatabasePtr slot;
+        EXPECT_EQ(DAV_EVI::OpenDatabase(slot, file), 0);
+    };
+    const auto givenUp = [&] {
+        ZkGlobal::ShowFatalError(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません: ") + p);
+    };
+    ui::script::reset();
+    {
+        const ui::UserActScope act;
+        openFails(p);
+        givenUp();
+        openFails(p);
+        EXPECT_EQ(ui::script::shown().size(), 1u);
+        EXPECT_EQ(boxesNaming(p), 1);
+        // A file whose name holds the first one's is another file.
+        openFails(other);
+        EXPECT_EQ(boxesNaming(other), 1);
+        {
+            const ui::UserActScope inABox;
+            openFails(p);
+            EXPECT_EQ(boxesNaming(p), 2);
+        }
+        openFails(p);
+        givenUp();
+        EXPECT_EQ(boxesNaming(p), 2);
+    }
+    EXPECT_EQ(ui::script::shown().size(), 3u);
+    {
+        const ui::UserActScope next;
+        openFails(p);
+        givenUp();
+    }
+    EXPECT_EQ(boxesNaming(p), 3);
+    EXPECT_EQ(ui::script::shown().size(), 4u);
 }
 
 TEST_F(DatabaseAccess, PasswordTest)

@@ -4,6 +4,7 @@
 #include "shell_fixture.h"
 
 #include "data/database_creators.h"
+#include "platform/ui/user_act.h"
 #include "program_end.h"
 
 #include <QApplication>
@@ -120,6 +121,23 @@ TEST_F(TitleRecordTest, NewFileDefaultsAndTheSaveOnClose)
     EXPECT_EQ(cellText(again->vaSpread1, 3, 1), QString());
     EXPECT_EQ(cellText(again->vaSpread1, 5, 1), QString());  // stored empty stays empty
     EXPECT_EQ(cellText(again->vaSpread2, 2, 50), QStringLiteral("北ブロック"));
+}
+
+// A title file that cannot be read is said once; its year is not said to be missing,
+// and the check fails.
+TEST_F(TitleRecordTest, AnUnreadableTitleIsSaidOnceAndNotAsAMissingYear)
+{
+    QDir().mkpath(folderOf(3));
+    ASSERT_TRUE(testsupport::writeBytes(titleFile(), QByteArray(8192, char(0x5A))));
+    ui::script::reset();
+    {
+        const ui::UserActScope click;
+        EXPECT_EQ(kelst::CheckTitleEntered(), 0);
+    }
+    const std::vector<QString> prompts = ui::script::prompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("ｴﾗｰ番号：3343"))) << prompts[0].toStdString();
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("kl_01.MDB"))) << prompts[0].toStdString();
 }
 
 TEST_F(TitleRecordTest, CloseIsRefusedWhileTheBaseYearIsIncomplete)

@@ -9,11 +9,14 @@
 #include "kit/work_windows.h"
 #include "masters/code_pair.h"
 #include "masters/master_files.h"
+#include "platform/jet/open_observer.h"
+#include "platform/ui/user_act.h"
 #include "program_windows.h"
 #include "sites/kl_02_IK.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QKeyEvent>
 
 namespace kl_02_IK_test {
@@ -182,6 +185,34 @@ TEST_F(RegistrationTest, ARowTheDatabaseRefusesStaysFlaggedAndIsCountedFailed)
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(rowCount(201), 1);
     EXPECT_EQ(ui::script::shown().size(), 2u);  // the question and the engine's refusal
+}
+
+// A file that refuses every row (read-only) is said once in the user's act, not once
+// per row; the rows stay flagged for the next registration.
+TEST_F(RegistrationTest, AFileThatRefusesEveryRowIsSaidOnceInTheAct)
+{
+    makeSiteFile(201);
+    const QString file = QFileInfo(siteFile(201)).absoluteFilePath();
+    jet::SetFileConditions([file](const QString& p) {
+        return QFileInfo(p).absoluteFilePath() == file ? jet::FileCondition::WriteRefused : jet::FileCondition::AsIs;
+    });
+    kl_02_IK w;
+    w.PrepareWindow(201, QStringLiteral("中央区"));
+    w.show();
+    for (int r = 1; r <= 3; ++r) typeInCell(w.Spd, kl_02_IK::kSiteNumber, r, QString::number(r));
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    {
+        const ui::UserActScope click;
+        w.HandleToolbarCommand(QStringLiteral("ID_FILE_HOME"));
+    }
+    jet::SetFileConditions({});
+    const std::vector<QString> prompts = ui::script::prompts();
+    const auto refusals = std::count_if(prompts.begin(), prompts.end(),
+                                        [](const QString& p) { return p.contains(QStringLiteral("読み取り専用")); });
+    EXPECT_EQ(refusals, 1);
+    for (int r = 1; r <= 3; ++r) EXPECT_TRUE(w.IsEdited(r)) << r;
+    EXPECT_EQ(rowCount(201), 0);
 }
 
 TEST_F(RegistrationTest, NoStoresTheEnterDirectionAndCancelStays)

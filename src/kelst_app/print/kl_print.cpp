@@ -175,9 +175,10 @@ bool readTitleRecord(const QString& file, QString& timePoint, double& year)
 {
     jet::DatabasePtr db;
     // The open failure itself was shown by the fatal-error box; the caller learns of
-    // it as the failure of the first use of the database.
+    // it as a failure that names the file, which the act that told the fault does not
+    // tell again.
     if (DAV_EVI::OpenDatabase(db, file) != -1 || !db)
-        throw vb::Error(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"));
+        throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません: %1").arg(file));
     struct Closer {
         jet::DatabasePtr& db;
         ~Closer() { DAV_EVI::CloseDatabase(db); }

@@ -108,11 +108,11 @@ QString makerIniValue(const QString& key)
 
 // Opens the title database at path and hands its one record (row number 1) to read;
 // a database that does not open or holds no such record reads nothing, and a
-// failure while reading is shown.
+// failure while reading is shown. False when the file could not be read (it was said).
 template <class Read>
-void readTitleRecord(const QString& path, Read read)
+bool readTitleRecord(const QString& path, Read read)
 {
-    DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+    return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
@@ -137,7 +137,7 @@ std::int16_t CheckTitleEntered()
     }
     std::int32_t eraCode = 0, year = 0;
     QString eraName;
-    readTitleRecord(path, [&](const jet::Recordset& rs) {
+    const bool read = readTitleRecord(path, [&](const jet::Recordset& rs) {
         eraCode = vb::CLng(DAV_EVI::NullToNumber(rs.Value(QStringLiteral("価格時点№"))));
         eraName = DAV_EVI::NullToEmpty(rs.Value(QStringLiteral("価格時点"))).toText();
         year = vb::CLng(DAV_EVI::NullToNumber(rs.Value(QStringLiteral("価格年"))));
@@ -148,6 +148,8 @@ std::int16_t CheckTitleEntered()
         state.TitleYearText = eraName + QString::number(year);
         return -1;
     }
+    // A title file that could not be read was said; its year is not missing.
+    if (!read) return 0;
     ui::MsgBox(QStringLiteral("表題入力の基準年度を入力してください。"), ui::vbOKOnly);
     return 0;
 }
@@ -393,7 +395,9 @@ void kl_main::Form_Activate()
     if (menuReady_ != 0) return;
     SetUpMenu();
     ArrangeControls();
-    KENNO_GET();
+    // A title file that could not be read was said: its code is not missing, and the
+    // title window could not show it either.
+    if (!KENNO_GET()) return;
     if (kelst::State().CurrentPrefectureCode != 0) {
         menuReady_ = 1;
         return;
@@ -433,13 +437,13 @@ void kl_main::resizeEvent(QResizeEvent* event)
     ArrangeControls();
 }
 
-void kl_main::KENNO_GET()
+bool kl_main::KENNO_GET()
 {
     kelst::RuntimeState& state = kelst::State();
     state.CurrentPrefectureCode = 0;
     titlePath_ = titlePath();
-    if (!ZkGlobal::FileExists(titlePath_)) return;
-    readTitleRecord(titlePath_, [&](const jet::Recordset& rs) {
+    if (!ZkGlobal::FileExists(titlePath_)) return true;
+    const bool read = readTitleRecord(titlePath_, [&](const jet::Recordset& rs) {
         auto text = [&](const char16_t* f) { return DAV_EVI::NullToEmpty(rs.Value(QString::fromUtf16(f))).toText(); };
         state.CurrentPrefectureCode = vb::CLng(DAV_EVI::NullToNumber(rs.Value(QStringLiteral("県コード№"))));
         state.CurrentPrefectureName = vb::RTrim(text(u"県コード"));
@@ -451,6 +455,7 @@ void kl_main::KENNO_GET()
                              QStringLiteral("1月1日 』 "));
     });
     popupPrefecture_->menuAction()->setVisible(false);
+    return read;
 }
 
 void kl_main::ssCmdMenu_Click(int index)

@@ -42,7 +42,9 @@ public:
     static void Open();
 
     void Disp();
-    void KENNO_GET();
+    // Reads the open data file's title into the state and the title lines; false when
+    // the title file is there and could not be read (the fault was said).
+    bool KENNO_GET();
     std::int16_t fMapUrlDisp(const QString& url);
 
     void Form_Activate();

@@ -585,7 +585,9 @@ bool kl_02_IK::SaveRows()
                                             // registration stops, said once.
                                             if (jet::FileFaultCount() != faults) throw;
                                             // The row stays flagged: the next registration tries it again.
-                                            ui::MsgBox(e.description(), ui::vbOKOnly);
+                                            // A file that refuses every row is said once.
+                                            if (ZkGlobal::TellInThisAct(e.number(), e.description()))
+                                                ui::MsgBox(e.description(), ui::vbOKOnly);
                                             ++failed;
                                             ++done;
                                             continue;

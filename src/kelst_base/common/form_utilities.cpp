@@ -2,16 +2,21 @@
 #include "common/fatal_error_guard.h"
 #include "common/file_operations.h"
 
+#include "platform/jet/jet.h"
 #include "platform/ui/guarded_application.h"
 #include "platform/ui/message.h"
+#include "platform/ui/user_act.h"
 #include "platform/vb/conversion.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHash>
 #include <QListWidget>
 #include <QScreen>
 #include <QWidget>
+
+#include <iterator>
 
 namespace ZkGlobal {
 
@@ -23,8 +28,54 @@ QString FatalErrorText(long number, const QString& description)
            crlf;
 }
 
+namespace {
+
+// The name of a file named in either system's way, without its folder.
+QString nameOf(const QString& file) { return file.section(u'/', -1).section(u'\\', -1); }
+
+// The names of the files whose fault each act going on has told. An act in a box
+// another act showed has its own, and the first act keeps its own meanwhile.
+QHash<quint64, QStringList>& toldByAct()
+{
+    static QHash<quint64, QStringList> told;
+    return told;
+}
+
+// Whether the text names the file: its name, not a part of a longer one.
+bool names(const QString& text, const QString& name)
+{
+    for (qsizetype at = text.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(name, at + 1, Qt::CaseInsensitive)) {
+        const QChar before = at > 0 ? text.at(at - 1) : QChar(u' ');
+        const qsizetype end = at + name.size();
+        const QChar after = end < text.size() ? text.at(end) : QChar(u' ');
+        if (!before.isLetterOrNumber() && before != u'_' && !after.isLetterOrNumber() && after != u'_') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TellInThisAct(long number, const QString& description)
+{
+    const quint64 act = ui::CurrentAct();
+    if (act == 0) return true;
+    QHash<quint64, QStringList>& told = toldByAct();
+    // The lists of acts that ended go when a new act begins to tell.
+    if (!told.contains(act))
+        for (auto it = told.begin(); it != told.end();) it = ui::ActGoingOn(it.key()) ? std::next(it) : told.erase(it);
+    QStringList& files = told[act];
+    for (const QString& name : files)
+        if (names(description, name)) return false;
+    const vb::Error fault = jet::LastFileFault();
+    const QString name = nameOf(jet::LastFileFaultFile());
+    if (fault.number() == number && fault.description() == description && !name.isEmpty()) files << name;
+    return true;
+}
+
 void ShowFatalError(long number, const QString& description)
 {
+    if (!TellInThisAct(number, description)) return;
     // A full disk where a run writes is no fault to report: it is said as such, with
     // the place and what is free, and the user can make room. The engine's own words
     // come first where it has any: they name the file that could not be written.

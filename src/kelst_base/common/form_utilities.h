@@ -17,8 +17,17 @@ namespace ZkGlobal {
 // The box titled "致命的ｴﾗｰ" with the error's number and description, an
 // exclamation icon and OK; returns when the user closed it. A full disk where a run
 // writes (MduFileOperation::WritingInto) is said as such instead, with its sizes.
+// Within one act of the user (ui::CurrentAct) a file that cannot be opened, read or
+// written is told of once: a failure that names a file whose fault the act has told
+// (the same file failing again, or a read given up for it) shows nothing. The next
+// act tells it again.
 void ShowFatalError(const vb::Error& error);
 void ShowFatalError(long number, const QString& description);
+
+// The rule of that box for a box of a window's own about a failure: false when the
+// failure names a file whose fault the act going on has told; else true, and a fault
+// of a file (jet::LastFileFault) is noted as told for the rest of the act.
+bool TellInThisAct(long number, const QString& description);
 
 // The text of that box (every line ended by CR LF).
 QString FatalErrorText(long number, const QString& description);

@@ -216,8 +216,8 @@ void requireDatabaseHeader(const QString& p, const QString& shown)
     if (f.open(QIODevice::ReadOnly))
         head = f.read(16);
     if (head != QByteArray("SQLite format 3\0", 16))
-        raiseFileFault(err::UnrecognizedFormat,
-                       QStringLiteral("'%1': データベースの形式を認識できません。").arg(shown));
+        raiseFileFault(err::UnrecognizedFormat, QStringLiteral("'%1': データベースの形式を認識できません。").arg(shown),
+                       shown);
 }
 
 bool IsOpenHere(const QString& path)

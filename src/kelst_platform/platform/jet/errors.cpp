@@ -118,6 +118,7 @@ namespace {
 struct FileFaults {
     unsigned long long count = 0;
     vb::Error last{0, QString()};
+    QString file;
 };
 
 FileFaults& fileFaults()
@@ -155,11 +156,17 @@ vb::Error LastFileFault()
     return fileFaults().last;
 }
 
-void raiseFileFault(long number, const QString& description)
+QString LastFileFaultFile()
+{
+    return fileFaults().file;
+}
+
+void raiseFileFault(long number, const QString& description, const QString& file)
 {
     FileFaults& faults = fileFaults();
     ++faults.count;
     faults.last = vb::Error(number, description);
+    faults.file = file;
     raise(number, description);
 }
 
@@ -179,6 +186,6 @@ void raiseSqlite(sqlite3* db, int rc, const QString& context)
     }
     if (!file.isEmpty())
         d = QStringLiteral("'%1': %2").arg(file, d);
-    raiseFileFault(n, d);
+    raiseFileFault(n, d, file);
 }
 }  // namespace jet

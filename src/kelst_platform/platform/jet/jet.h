@@ -88,6 +88,8 @@ constexpr long NoIndexSet = 3019;
 unsigned long long FileFaultCount();
 // The last of them; number 0 before the first.
 vb::Error LastFileFault();
+// The file the last of them was of, as the engine named it ("" before the first).
+QString LastFileFaultFile();
 
 // The comparison key of a table, field or index name.
 QString FoldName(const QString& name);

@@ -92,8 +92,8 @@ struct StmtGuard {
 
 [[noreturn]] void raise(long number, const QString& description);
 // Turns an SQLite failure into the engine's error and throws it.
-// Throws a failure of the file itself (counted for FileFaultCount).
-[[noreturn]] void raiseFileFault(long number, const QString& description);
+// Throws a failure of the file itself (counted for FileFaultCount), the file it is of.
+[[noreturn]] void raiseFileFault(long number, const QString& description, const QString& file);
 [[noreturn]] void raiseSqlite(sqlite3* db, int rc, const QString& context = QString());
 long mapSqliteError(sqlite3* db, int rc, QString* description);
 

@@ -88,9 +88,10 @@ QString Connection::attachForLink(const QString& key, const QString& shownPath)
     switch (lockSharedRange(key, kSharedFirst, kSharedSize, a.lock)) {
     case LockResult::Locked: break;
     case LockResult::CannotOpen:
-        raiseFileFault(err::CannotOpenFile, QStringLiteral("ファイル '%1' を開けません。").arg(shownPath));
+        raiseFileFault(err::CannotOpenFile, QStringLiteral("ファイル '%1' を開けません。").arg(shownPath), shownPath);
     case LockResult::InUse:
-        raiseFileFault(err::FileInUse, QStringLiteral("ファイル '%1' は既に使用されています。").arg(shownPath));
+        raiseFileFault(err::FileInUse, QStringLiteral("ファイル '%1' は既に使用されています。").arg(shownPath),
+                       shownPath);
     }
     a.schema = "kelst_link" + QString::number(++linkCount);
     const QString uri = QUrl::fromLocalFile(key).toString(QUrl::FullyEncoded) + "?mode=ro&immutable=1";
@@ -260,7 +261,8 @@ long Database::MergeTable(const QString& table, const QString& sourcePath, const
                   .arg(sourcePath));
     const QString key = canonicalKey(p);
     if (key == c.key || findOpen(key))
-        raiseFileFault(err::FileInUse, QStringLiteral("ファイル '%1' は既に使用されています。").arg(sourcePath));
+        raiseFileFault(err::FileInUse, QStringLiteral("ファイル '%1' は既に使用されています。").arg(sourcePath),
+                       sourcePath);
     const Index* primary = nullptr;
     for (const Index& i : target->indexes)
         if (i.Primary)

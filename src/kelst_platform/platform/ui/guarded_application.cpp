@@ -1,6 +1,7 @@
 #include "platform/ui/guarded_application.h"
 
 #include "platform/ui/message.h"
+#include "platform/ui/user_act.h"
 #include "platform/vb/error.h"
 
 #include <new>
@@ -35,6 +36,8 @@ void setUncaughtFailureHandler(UncaughtFailureHandler h) { handler() = std::move
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
+    // What the user's event sets going is one act: a file that fails in it is told once.
+    const UserActScope act(*event);
     try {
         return QApplication::notify(receiver, event);
     } catch (const vb::Error& e) {
