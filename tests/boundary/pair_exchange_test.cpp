@@ -7,11 +7,15 @@
 
 #include "boundary_fixture.h"
 
+#include "common/file_operations.h"
+#include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/text/cp932.h"
 
 #include <QLineEdit>
 #include <QProcess>
+
+#include <optional>
 
 namespace pair_exchange_test {
 
@@ -25,8 +29,14 @@ protected:
     {
         titleMunicipalities = {{7, QStringLiteral("北町")}, {8, QStringLiteral("南町")}};
         BoundaryTest::SetUp();
+        trash_.emplace(appFolder());
         boundary::PrepareBoundaryFile(pairFile());
         QDir().mkpath(place());
+    }
+    void TearDown() override
+    {
+        trash_.reset();
+        BoundaryTest::TearDown();
     }
     QString place() const { return path(QStringLiteral("media")); }
 
@@ -80,6 +90,9 @@ protected:
                            "13,\"東京都\",2,7,\"北町\",\"中2\",0,0,0,\"\",\"\",0,0,\"\"\r\n"
                            "13,\"東京都\",3,7,\"北町\",\"A'1\",2,1,8,\"南町\",\"S\",0,0,\"\"\r\n"));
     }
+
+private:
+    std::optional<testsupport::OwnTrash> trash_;
 };
 
 TEST(ExchangeNames, ThreeDigitsOrMore)
@@ -156,6 +169,62 @@ TEST_F(ExchangeTest, AFullMediumKeepsTheOldFile)
     EXPECT_EQ(testsupport::readBytes(destination), QByteArray("old"));
     EXPECT_EQ(ui::script::prompts().back(),
               QStringLiteral("ディスクの容量が足りません！別のディスクに複写して下さい。"));
+}
+
+// Where no trash can keep the older files of the place, one question names those
+// the export would replace before anything is written: いいえ leaves the place byte
+// for byte and the ticks set, as the question of the place does; はい writes over
+// them. A municipality without pairs writes no file, and its older file is not named.
+TEST_F(ExchangeTest, WithoutATrashTheFilesTheExportReplacesAreAskedForFirst)
+{
+    addThreePairs();
+    const QString seven = place() + QStringLiteral("/kl_ken_03_007.txt");
+    const QString eight = place() + QStringLiteral("/kl_ken_03_008.txt");
+    ASSERT_TRUE(testsupport::writeBytes(seven, "older pairs of 北町"));
+    ASSERT_TRUE(testsupport::writeBytes(eight, "older pairs of 南町"));
+    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
+    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
+    const QString placeQuestion = MduFileOperation::CopyToFolderQuestion(place());
+    const QString permanent = testsupport::permanentDeletionQuestion({fs::resolve(seven)});
+    auto d = dialog();
+    d->vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbNo);
+    d->COPY_START();
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{placeQuestion, permanent}));
+    EXPECT_EQ(testsupport::readBytes(seven), QByteArray("older pairs of 北町"));
+    EXPECT_EQ(testsupport::readBytes(eight), QByteArray("older pairs of 南町"));
+    EXPECT_EQ(QDir(place()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_ken_03_007.txt"))));
+    EXPECT_EQ(tick(*d, 1), QStringLiteral("1"));
+    EXPECT_EQ(tick(*d, 2), QStringLiteral("1"));
+    EXPECT_EQ(d->Text1->text(), QString());
+
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);
+    d->COPY_START();
+    EXPECT_EQ(ui::script::prompts(),
+              (std::vector<QString>{placeQuestion, permanent, QStringLiteral("南町 のデータは有りませんでした。")}));
+    EXPECT_EQ(testsupport::readBytes(seven), golden());
+    EXPECT_EQ(testsupport::readBytes(eight), QByteArray("older pairs of 南町"));
+    EXPECT_EQ(d->Text1->text(), QStringLiteral("処理は終了しました。"));
+}
+
+// Where the trash can take it, the older file of the place is in the trash byte for
+// byte once the export has written over it, and nothing more is asked.
+TEST_F(ExchangeTest, TheOlderFileOfThePlaceGoesToTheTrash)
+{
+    addThreePairs();
+    const QString seven = place() + QStringLiteral("/kl_ken_03_007.txt");
+    ASSERT_TRUE(testsupport::writeBytes(seven, "older pairs of 北町"));
+    auto d = dialog();
+    ui::script::answer(ui::vbOK);
+    d->COPY_START();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{MduFileOperation::CopyToFolderQuestion(place())});
+    EXPECT_EQ(testsupport::readBytes(seven), golden());
+    EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("home/data/Trash/files/kl_ken_03_007.txt"))),
+              QByteArray("older pairs of 北町"));
 }
 
 TEST_F(ExchangeTest, ImportReplacesTheMunicipalitysPairs)

@@ -4,7 +4,10 @@
 #include "exchange/exchange_runs.h"
 #include "exchange_fixture.h"
 #include "platform/archive/archive.h"
+#include "platform/fs/path.h"
 #include "platform/ui/message_watch.h"
+
+#include <algorithm>
 
 namespace exchange_runs_test {
 
@@ -359,6 +362,85 @@ TEST_F(ExchangeRunsTest, AnEmptySiteTableGivesTheHeaderWithCountZeroArchivedAndC
     QDir().mkpath(path(QStringLiteral("out")));
     ASSERT_TRUE(archive::extractMember(zip, QStringLiteral("012_h.txt"), text, QString()).ok);
     EXPECT_EQ(testsupport::readBytes(text), QByteArray("\"VQ2027\"|0\r\n"));
+}
+
+// Where no trash can keep what the export replaces in the place, one question names
+// those files before anything is written: いいえ leaves the place byte for byte and
+// ends the run as the question of the place does, はい writes over them. Files of the
+// place the run does not write are not named. Both layouts.
+TEST_F(ExchangeRunsTest, WithoutATrashTheFilesTheExportReplacesAreAskedForFirst)
+{
+    addSites(siteDb(12), someSites());
+    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
+    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
+    const QString dest = path(QStringLiteral("dest"));
+    QDir().mkpath(dest);
+    for (const bool currentLayout : {true, false}) {
+        SCOPED_TRACE(currentLayout ? "zip" : "txt");
+        const QString extension = currentLayout ? QStringLiteral(".zip") : QStringLiteral(".txt");
+        const QString earlier = dest + QStringLiteral("/012_h") + extension;
+        // 13 has no site records: its file stays whatever is answered.
+        const QString untouched = dest + QStringLiteral("/013_h") + extension;
+        ASSERT_TRUE(testsupport::writeBytes(earlier, "an earlier exchange file"));
+        ASSERT_TRUE(testsupport::writeBytes(untouched, "another municipality's file"));
+        Choices c = choices(dest);
+        c.currentLayout = currentLayout;
+        const QString place = QStringLiteral("「") + dest + QStringLiteral("」フォルダに複写しても良いですか？");
+        const QString permanent = testsupport::permanentDeletionQuestion({fs::resolve(earlier)});
+        const QStringList before = QDir(dest).entryList(QDir::Files | QDir::Hidden);
+        {
+            ui::script::reset();
+            ui::script::answer(ui::vbOK);
+            ui::script::answer(ui::vbNo);
+            RecordingView view;
+            EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::NotStarted);
+            EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{place, permanent}));
+            EXPECT_EQ(testsupport::readBytes(earlier), QByteArray("an earlier exchange file"));
+            EXPECT_EQ(QDir(dest).entryList(QDir::Files | QDir::Hidden), before);
+            EXPECT_TRUE(view.unticked.empty());
+        }
+        {
+            ui::script::reset();
+            ui::script::answer(ui::vbOK);
+            ui::script::answer(ui::vbYes);
+            RecordingView view;
+            EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::Completed);
+            const std::vector<QString> p = ui::script::prompts();
+            ASSERT_GE(p.size(), 2u);
+            EXPECT_EQ(p[0], place);
+            EXPECT_EQ(p[1], permanent);
+            EXPECT_EQ(std::count(p.begin(), p.end(), permanent), 1);
+            EXPECT_NE(testsupport::readBytes(earlier), QByteArray("an earlier exchange file"));
+            EXPECT_GT(QFileInfo(earlier).size(), 0);
+            EXPECT_EQ(testsupport::readBytes(untouched), QByteArray("another municipality's file"));
+        }
+    }
+}
+
+// Where the trash can take them, the export asks nothing more and the earlier
+// files of the place are in the trash byte for byte, in both layouts.
+TEST_F(ExchangeRunsTest, TheFilesTheExportReplacesGoToTheTrash)
+{
+    addSites(siteDb(12), someSites());
+    const QString dest = path(QStringLiteral("dest"));
+    QDir().mkpath(dest);
+    for (const bool currentLayout : {true, false}) {
+        SCOPED_TRACE(currentLayout ? "zip" : "txt");
+        const QString name =
+            QStringLiteral("012_h") + (currentLayout ? QStringLiteral(".zip") : QStringLiteral(".txt"));
+        ASSERT_TRUE(testsupport::writeBytes(dest + u'/' + name, "an earlier exchange file"));
+        Choices c = choices(dest);
+        c.currentLayout = currentLayout;
+        c.municipalities.pop_back();
+        ui::script::reset();
+        RecordingView view;
+        EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::Completed);
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("「") + dest +
+                                                              QStringLiteral("」フォルダに複写しても良いですか？")});
+        EXPECT_NE(testsupport::readBytes(dest + u'/' + name), QByteArray("an earlier exchange file"));
+        EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("home/data/Trash/files/")) + name),
+                  QByteArray("an earlier exchange file"));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "exchange/exchange_runs.h"
 #include "exchange/old_layout_exports.h"
 #include "exchange_fixture.h"
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
 
 namespace old_layout_test {
 
@@ -401,15 +403,73 @@ TEST_F(OldLayoutTest, PlaceEqualToTheDataFileFolderKeepsTheWorkCopy)
               testsupport::readBytes(testsupport::fixturesFolder() + QStringLiteral("/exchange/old_012_h.txt")));
 }
 
+// The older file of the place is replaced; with ToTrash a copy of it is in the
+// trash, with Dropped it is gone.
 TEST_F(OldLayoutTest, CopyReplacesAnOlderFileAtThePlace)
 {
     QDir().mkpath(place());
-    ASSERT_TRUE(
-        testsupport::writeBytes(place() + QStringLiteral("/012_h.txt"), QByteArray("old content that is longer")));
-    ASSERT_TRUE(testsupport::writeBytes(work(QStringLiteral("012_h.txt")), QByteArray("new")));
-    EXPECT_EQ(exchange::CopyToExchangePlace(work(QStringLiteral("012_h.txt")), place()), exchange::PlaceCopy::Copied);
-    EXPECT_EQ(testsupport::readBytes(place() + QStringLiteral("/012_h.txt")), QByteArray("new"));
-    EXPECT_EQ(QDir(place()).entryList(QDir::Files), QStringList{QStringLiteral("012_h.txt")});
+    const QString inTrash = path(QStringLiteral("home/data/Trash/files/012_h.txt"));
+    for (const fs::Replaced old : {fs::Replaced::ToTrash, fs::Replaced::Dropped}) {
+        SCOPED_TRACE(old == fs::Replaced::ToTrash ? "to the trash" : "dropped");
+        QFile::remove(inTrash);
+        ASSERT_TRUE(
+            testsupport::writeBytes(place() + QStringLiteral("/012_h.txt"), QByteArray("old content that is longer")));
+        ASSERT_TRUE(testsupport::writeBytes(work(QStringLiteral("012_h.txt")), QByteArray("new")));
+        EXPECT_EQ(exchange::CopyToExchangePlace(work(QStringLiteral("012_h.txt")), place(), QString(), old),
+                  exchange::PlaceCopy::Copied);
+        EXPECT_EQ(testsupport::readBytes(place() + QStringLiteral("/012_h.txt")), QByteArray("new"));
+        EXPECT_EQ(QDir(place()).entryList(QDir::Files), QStringList{QStringLiteral("012_h.txt")});
+        if (old == fs::Replaced::ToTrash)
+            EXPECT_EQ(testsupport::readBytes(inTrash), QByteArray("old content that is longer"));
+        else EXPECT_FALSE(QFileInfo::exists(inTrash));
+    }
+}
+
+// A place with room for the new file only once the older one is gone: the older
+// file makes that room where it goes for good (replaced outright, or no trash can
+// take it and the run was agreed to before it began); what the trash keeps stays on
+// the disk, so there the copy finds no room, says so and leaves the older file.
+TEST_F(OldLayoutTest, AnOlderFileMakesRoomOnlyWhereItGoesForGood)
+{
+    QDir().mkpath(place());
+    const QString older = place() + QStringLiteral("/012_h.txt");
+    ASSERT_TRUE(testsupport::writeBytes(work(QStringLiteral("012_h.txt")), QByteArray("new text")));
+    const QString folder = fs::resolve(place());
+    fs::setFreeBytesHook([&](const QString& at) -> std::optional<qint64> {
+        if (at != folder) return std::nullopt;
+        return QFileInfo::exists(older) ? 4 : 14;
+    });
+    struct Case {
+        const char* what;
+        fs::Replaced old;
+        bool trash;
+        exchange::PlaceCopy result;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"dropped", fs::Replaced::Dropped, true, exchange::PlaceCopy::Copied, "new text"},
+        {"no trash", fs::Replaced::ToTrash, false, exchange::PlaceCopy::Copied, "new text"},
+        {"trash", fs::Replaced::ToTrash, true, exchange::PlaceCopy::NoRoom, "ten bytes!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::writeBytes(older, "ten bytes!"));
+        if (!c.trash) {
+            ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
+            qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
+        }
+        ui::script::reset();
+        EXPECT_EQ(exchange::CopyToExchangePlace(work(QStringLiteral("012_h.txt")), place(), QString(), c.old),
+                  c.result);
+        EXPECT_EQ(testsupport::readBytes(older), c.after);
+        if (c.result == exchange::PlaceCopy::NoRoom)
+            EXPECT_EQ(
+                ui::script::prompts(),
+                std::vector<QString>{QStringLiteral("ディスクの容量が足りません！別のディスクに複写して下さい。")});
+        else EXPECT_TRUE(ui::script::prompts().empty());
+        qputenv("XDG_DATA_HOME", path(QStringLiteral("home/data")).toLocal8Bit());
+    }
+    fs::setFreeBytesHook({});
 }
 
 // The exchange window's run with "旧形式(TXT)": every ticked kind of the

@@ -4,12 +4,14 @@
 #include "common/settings_files.h"
 #include "common/text_code_page.h"
 #include "cut_off.h"
+#include "data_file_fixture.h"
 #include "masters/code_master_grid.h"
 #include "masters/kl_code0.h"
 #include "masters/kl_code1.h"
 #include "masters_fixture.h"
 #include "memory_bound.h"
 #include "platform/archive/archive.h"
+#include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/message.h"
@@ -21,6 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+
+#include <optional>
 
 namespace cd_reader_test {
 
@@ -36,10 +40,23 @@ struct Member {
 
 class CdReaderTest : public masters_test::MastersTest {
 protected:
+    void SetUp() override
+    {
+        MastersTest::SetUp();
+        trash_.emplace(appFolder());
+    }
     void TearDown() override
     {
         ui::modal::reset();
+        trash_.reset();
         MastersTest::TearDown();
+    }
+
+    // No trash can take anything from here on.
+    void withoutATrash()
+    {
+        ASSERT_TRUE(testsupport::writeBytes(path("blocked"), "x"));
+        qputenv("XDG_DATA_HOME", path("blocked/data").toLocal8Bit());
     }
 
     // Writes the members into a scratch folder and packs them under their names.
@@ -87,6 +104,7 @@ protected:
         return out;
     }
 
+    std::optional<testsupport::OwnTrash> trash_;
     const QString sikuchou = QStringLiteral(
         "\"09\",\"201\",\"x\",\"y\",\"宇都宮市\",\"\",\"宇都宮\",\"宇都宮\"\r\n"
         "\"09\",\"301\",\"x\",\"y\",\"河内郡\",\"上三川町\",\"上三川\",\"上三川\"\r\n");
@@ -219,6 +237,91 @@ TEST_F(CdReaderTest, OnlyTheListIsWrittenAndItReplacesTheEarlierOne)
     EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(5, 9), {"項目1"}).size(), 50u);
     EXPECT_EQ(text::fromCp932(testsupport::readBytes(path("CODE/Bunkakai.TXT"))),
               QStringLiteral("09,1,x,県央\r\n09,2,x,県北\r\n"));
+    // The earlier list is in the trash, and nothing was asked of it.
+    EXPECT_EQ(testsupport::readBytes(path("home/data/Trash/files/Bunkakai.TXT")), QByteArray("old"));
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("読込を開始します。よろしいですか？")});
+}
+
+// Where no trash can take the earlier list, the read asks before the new list takes
+// its name, naming it: いいえ stops the read with the list, the grid and the table
+// as they were; はい reads on.
+TEST_F(CdReaderTest, WithoutATrashTheEarlierListIsAskedForFirst)
+{
+    writeCodeRows(kl_mst::CodeMasterPath(5, 9), 5, {{1, vb::Variant(77.0), {"もと"}}});
+    kl_code1 w;
+    showKind(w, 9, QStringLiteral("栃木県"), 5);
+    ASSERT_TRUE(testsupport::writeBytes(path("CODE/Bunkakai.TXT"), "an earlier list"));
+    const QString folder = path("CD/DATA09");
+    pack(folder, "Bunkakai.ZIP", {{"Bunkakai.TXT", "09,1,x,県央\r\n09,2,x,県北\r\n"}}, "pw", false);
+    withoutATrash();
+    const QString permanent = testsupport::permanentDeletionQuestion({fs::resolve(path("CODE/Bunkakai.TXT"))});
+    const auto before = filesUnder(path("CODE"));
+
+    ui::script::reset();
+    ui::script::answer(ui::vbNo);
+    readFromWindow(w, folder, "pw", false);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{permanent});
+    EXPECT_EQ(testsupport::readBytes(path("CODE/Bunkakai.TXT")), QByteArray("an earlier list"));
+    EXPECT_EQ(filesUnder(path("CODE")), before);
+    EXPECT_EQ(w.vaSpread2->model()->raw(1, 1), QStringLiteral("77"));
+    EXPECT_EQ(w.vaSpread2->model()->raw(2, 1), QStringLiteral("もと"));
+
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    ui::script::answer(ui::vbOK);
+    readFromWindow(w, folder, "pw", false);
+    EXPECT_EQ(ui::script::prompts(),
+              (std::vector<QString>{permanent, QStringLiteral("読込を開始します。よろしいですか？")}));
+    EXPECT_EQ(text::fromCp932(testsupport::readBytes(path("CODE/Bunkakai.TXT"))),
+              QStringLiteral("09,1,x,県央\r\n09,2,x,県北\r\n"));
+    EXPECT_EQ(w.vaSpread2->model()->raw(2, 2), QStringLiteral("県北"));
+}
+
+// The nationwide import asks once, at its first list, of an earlier list no trash
+// can take: いいえ stops the whole import with every table and the list as they
+// were; はい reads every prefecture without asking again.
+TEST_F(CdReaderTest, WithoutATrashTheNationwideImportAsksOnceForTheEarlierList)
+{
+    std::vector<CodeRow> prefectures;
+    const char* names[] = {"栃木県", "東京都", "神奈川県"};
+    const int codes[] = {9, 13, 14};
+    for (int i = 0; i < 3; ++i) prefectures.push_back({double(codes[i]), vb::Variant(double(codes[i])), {names[i]}});
+    writeCodeRows(kl_mst::CodeMasterPath(2, 0), 2, prefectures);
+    const QString base = path("CD");
+    pack(base + "/DATA09", "Bunkakai.ZIP", {{"Bunkakai.TXT", "09,1,x,県央\r\n"}}, "pw", false);
+    pack(base + "/DATA14", "Bunkakai.ZIP", {{"Bunkakai.TXT", "14,3,x,横浜\r\n"}}, "pw", false);
+    ASSERT_TRUE(testsupport::writeBytes(path("CODE/Bunkakai.TXT"), "an earlier list"));
+    withoutATrash();
+    const QString permanent = testsupport::permanentDeletionQuestion({fs::resolve(path("CODE/Bunkakai.TXT"))});
+    auto nationwide = [&](kl_code1& w) {
+        ui::modal::drive([&](QWidget& d) {
+            auto& r = static_cast<kl_code0&>(d);
+            r.ImTxtPath->setText(base);
+            r.imTextPass->setText("pw");
+            r.CSCmdBtn1_Click(2);
+        });
+        w.Command1_Click(0);
+    };
+    {
+        kl_code1 w;
+        showKind(w, 9, QStringLiteral("栃木県"), 5);
+        ui::script::reset();
+        ui::script::answer(ui::vbNo);
+        nationwide(w);
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{permanent});
+        EXPECT_EQ(testsupport::readBytes(path("CODE/Bunkakai.TXT")), QByteArray("an earlier list"));
+        EXPECT_FALSE(QFileInfo::exists(kl_mst::CodeMasterPath(5, 14)));
+    }
+    {
+        kl_code1 w;
+        showKind(w, 9, QStringLiteral("栃木県"), 5);
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);
+        nationwide(w);
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{permanent});
+        EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(5, 9), {"項目1"})[0].second, (QStringList{"1", "県央"}));
+        EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(5, 14), {"項目1"})[0].second, (QStringList{"3", "横浜"}));
+    }
 }
 
 TEST_F(CdReaderTest, RefusalsLeaveTheGrid)

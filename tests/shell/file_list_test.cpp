@@ -294,6 +294,25 @@ TEST_F(FileListTest, RebuildMakesTheListFromTitleRecords)
     expectLookAlikesAlone();
 }
 
+// The list is the program's own, made again from the title records of the data
+// files: where no trash can take the old list, the rebuild asks nothing beyond its
+// own question and replaces it.
+TEST_F(FileListTest, RebuildWithoutATrashAsksNothingMoreOfTheOldList)
+{
+    makeList({{3, "x", 1, "old", "old"}});
+    makeTitle(folderOf(3), true, QStringLiteral("東部"), QStringLiteral("令和"), 9, QStringLiteral("甲"));
+    ASSERT_TRUE(writeFile(path("blocked"), "x"));
+    qputenv("XDG_DATA_HOME", path("blocked/data").toLocal8Bit());
+    kl_file* list = showList();
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    list->ZpfReMake_KL_FILE();
+    EXPECT_EQ(ui::script::prompts(),
+              (std::vector<QString>{QStringLiteral("ファイル選択のタイトルを再構築します。\r\nよろしいですか？"),
+                                    QStringLiteral("処理は終了しました。")}));
+    EXPECT_EQ(listRows(), QStringList{"3|令和|9|東部|甲"});
+}
+
 TEST_F(FileListTest, ListsMadeHereCarryTheirStampSoNoStartRebuildsThem)
 {
     const QString ini = dataFolder() + "/Kelst.ini";

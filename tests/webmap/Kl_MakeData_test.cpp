@@ -12,6 +12,7 @@
 #include "common/settings_files.h"
 #include "masters/code_pair.h"
 #include "platform/fs/files.h"
+#include "platform/fs/path.h"
 #include "platform/fs/shell.h"
 #include "platform/grid/spread_grid.h"
 #include "shell/kl_main.h"
@@ -144,6 +145,66 @@ TEST_F(MakeDataTest, RunWritesTheSiteAndPairFilesAndOffersTheImportPage)
               QStringLiteral("\"13\",\"7\",\"中央 1\",\"13\",\"8\",\"港 4\",\"2027\"\r\n"));
     EXPECT_TRUE(window.DataCreated);
     EXPECT_TRUE(window.Text1->text().isEmpty());
+}
+
+// Where no trash can take the older files of the output folder, one question names
+// those the run would replace before anything is written: いいえ leaves them byte
+// for byte and writes nothing; はい writes over them. The older file of a
+// municipality the run does not write is not named.
+TEST_F(MakeDataTest, WithoutATrashTheOlderFilesAreAskedForFirst)
+{
+    QDir().mkpath(out);
+    const QString sites = out + QStringLiteral("/1300700003.csv");
+    const QString pairs = out + QStringLiteral("/n_1300700003.csv");
+    const QString other = out + QStringLiteral("/1300800003.csv");
+    for (const QString& f : {sites, pairs, other}) ASSERT_TRUE(testsupport::writeBytes(f, "earlier"));
+    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
+    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
+    tick(1, 1);
+    tick(6, 1);
+    const QString confirmation = QStringLiteral("令和9年度の 「ＺｋＭａｐデータ（ＣＳＶ）」を\r\n作成して良いですか？");
+    const QString permanent = testsupport::permanentDeletionQuestion({fs::resolve(sites), fs::resolve(pairs)});
+
+    ui::script::answer(ui::vbYes);
+    ui::script::answer(ui::vbNo);
+    window.Data_Make();
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{confirmation, permanent}));
+    for (const QString& f : {sites, pairs, other}) EXPECT_EQ(testsupport::readBytes(f), QByteArray("earlier"));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    EXPECT_FALSE(window.DataCreated);
+    EXPECT_TRUE(window.Text1->text().isEmpty());
+
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    ui::script::answer(ui::vbYes);
+    ui::script::answer(ui::vbNo);  // the completion box: no page
+    window.Data_Make();
+    const auto prompts = ui::script::prompts();
+    ASSERT_EQ(prompts.size(), 3u);
+    EXPECT_EQ(prompts[1], permanent);
+    EXPECT_TRUE(prompts[2].startsWith(QStringLiteral("データ作成が完了しました。"))) << prompts[2].toStdString();
+    EXPECT_EQ(items(readWithIconv(sites).split(QStringLiteral("\r\n"))[0])[13], QStringLiteral("3"));
+    EXPECT_EQ(readWithIconv(pairs), QStringLiteral("\"13\",\"7\",\"中央 1\",\"13\",\"8\",\"港 4\",\"2027\"\r\n"));
+    EXPECT_EQ(testsupport::readBytes(other), QByteArray("earlier"));
+}
+
+// Where the trash can take them, the older files the run replaces are in the trash
+// byte for byte, and nothing more is asked.
+TEST_F(MakeDataTest, TheOlderFilesGoToTheTrash)
+{
+    QDir().mkpath(out);
+    ASSERT_TRUE(testsupport::writeBytes(out + QStringLiteral("/1300700003.csv"), "earlier sites"));
+    ASSERT_TRUE(testsupport::writeBytes(out + QStringLiteral("/n_1300700003.csv"), "earlier pairs"));
+    tick(1, 1);
+    tick(6, 1);
+    ui::script::answer(ui::vbYes);
+    ui::script::answer(ui::vbNo);  // the completion box: no page
+    window.Data_Make();
+    EXPECT_EQ(ui::script::prompts().size(), 2u);
+    EXPECT_TRUE(window.DataCreated);
+    const QString inTrash = path(QStringLiteral("home/data/Trash/files/"));
+    EXPECT_EQ(testsupport::readBytes(inTrash + QStringLiteral("1300700003.csv")), QByteArray("earlier sites"));
+    EXPECT_EQ(testsupport::readBytes(inTrash + QStringLiteral("n_1300700003.csv")), QByteArray("earlier pairs"));
 }
 
 TEST_F(MakeDataTest, AnAddressThatIsNotWebIsNeverOpened)

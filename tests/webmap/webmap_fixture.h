@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,13 @@ protected:
         s.TitleYear = 2027;
         s.TitleYearText = QStringLiteral("令和9");
         QDir().mkpath(s.MasterFolder);
+        // What the runs replace or remove goes to a trash of the test's own.
+        trash_.emplace(appFolder());
+    }
+    void TearDown() override
+    {
+        trash_.reset();
+        DataFileTest::TearDown();
     }
 
     // The use-class master: (行番号, 項目) rows.
@@ -193,4 +201,7 @@ protected:
         if (line.size() < 2) return {};
         return line.mid(1, line.size() - 2).split(QStringLiteral("\",\""));
     }
+
+private:
+    std::optional<testsupport::OwnTrash> trash_;
 };

@@ -10,6 +10,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/trash_question.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
@@ -32,8 +33,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -201,6 +206,30 @@ void kl_ken_03_fd::COPY_START()
     }
     if (ui::MsgBox(MduFileOperation::CopyToFolderQuestion(place), ui::vbOKCancel | ui::vbQuestion) != ui::vbOK) return;
     const QString database = folderOfDataFile() + kelst::kBoundaryPairsName;
+    // The files of the place the run would replace: where no trash can keep them, one
+    // question names them all before anything is written, and いいえ ends the run as
+    // the question of the place does.
+    if (ZkGlobal::FileExists(database)) {
+        QStringList targets;
+        std::vector<std::pair<double, QString>> marked;
+        for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
+            if (cell(1, r) != u"1") continue;
+            const double number = vb::Val(cell(2, r));
+            marked.emplace_back(number, cell(3, r));
+            targets << ZkGlobal::AddTrailingBackslash(place) + boundary::ExchangeFileName(number);
+        }
+        // A municipality without pairs writes no file: its file in the place stays.
+        // The pairs are read only where a file would go for good.
+        if (!kelst::ReplacedForGood(targets).isEmpty()) {
+            QStringList written;
+            const bool read = DAV_EVI::WithDatabase(database, [&](jet::Database& db) {
+                for (std::size_t i = 0; i < marked.size(); ++i)
+                    if (!boundary::ExportedPairs(db, marked[i].first, marked[i].second).empty())
+                        written << targets[static_cast<qsizetype>(i)];
+            });
+            if (!read || !kelst::MayReplaceWithoutTrash(written)) return;
+        }
+    }
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
         if (cell(1, r) != u"1") continue;
         const double number = vb::Val(cell(2, r));
@@ -259,8 +288,11 @@ bool kl_ken_03_fd::kl_ken_03_copy(double number, const QString& name)
                            ui::vbExclamation);
                 return true;
             }
-            // A failed copy is a full disk only where the copy says so.
-            if (const fs::FileError copied = fs::copyFile(work, destination); copied == fs::FileError::DiskFull)
+            // A failed copy is a full disk only where the copy says so. A copy of the
+            // older file of the place goes to the trash first; where none can take it
+            // the run asked before it began.
+            if (const fs::FileError copied = fs::copyFile(work, destination, fs::Replaced::ToTrash);
+                copied == fs::FileError::DiskFull)
                 throw vb::Error(61, QStringLiteral("ディスクの空き容量が不足しています。"));
             else if (copied != fs::FileError::None)
                 throw vb::Error(vb::err::PathFileAccess, QStringLiteral("ファイルを複写できません。"));

@@ -3,6 +3,7 @@
 #include "common/data_file_folder.h"
 #include "common/file_operations.h"
 #include "common/paths.h"
+#include "common/trash_question.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_rows.h"
 #include "exchange/memo_kind_exchange.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <functional>
 
@@ -148,6 +150,25 @@ bool bundleNameUsable(const Choices& c)
     return false;
 }
 
+// The exchange files an export writes into the place: each ticked kind, with its
+// database, of each ticked municipality that has its site records.
+QStringList placeTargets(const Choices& c, const QString& exchangeFolder)
+{
+    const QString extension = c.currentLayout ? QStringLiteral(".zip") : QStringLiteral(".txt");
+    QStringList targets;
+    for (const MunicipalityRow& m : c.municipalities) {
+        if (!m.ticked || !fileExists(MunicipalityDatabasePath(m.number, Kind::h))) continue;
+        for (int i = 0; i < kKindCount; ++i) {
+            const Kind kind = kindAt(i);
+            if (!c.kind(kind) || !KindAvailable(kind, c.currentLayout, true) ||
+                !fileExists(MunicipalityDatabasePath(m.number, kind)))
+                continue;
+            targets << fs::join(exchangeFolder, ExchangeBaseName(m.number, kind) + extension);
+        }
+    }
+    return targets;
+}
+
 }  // namespace
 
 RunEnd ExportRun(const Choices& c, View& view, bool mail)
@@ -176,6 +197,10 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
             return RunEnd::NotStarted;
         }
         if (!ask(MduFileOperation::CopyToFolderQuestion(exchangeFolder))) return RunEnd::NotStarted;
+        // The files of the place the run would replace: where no trash can keep them,
+        // one question names them all before anything is written, and いいえ ends the
+        // run as the question of the place does.
+        if (!kelst::MayReplaceWithoutTrash(placeTargets(c, exchangeFolder))) return RunEnd::NotStarted;
     }
     if (!PrepareWorkFolder()) return RunEnd::WithFailures;
 

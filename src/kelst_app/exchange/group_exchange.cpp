@@ -88,8 +88,11 @@ Outcome ExportGroupRecords(double number, const QString& name, const QString& pl
         w.Close();
         rs.reset();
     }
+    // The older file of the same name in the place is replaced outright, without a
+    // copy in the trash.
     const PlaceCopy copied = CopyToExchangePlace(
-        local, place, QStringLiteral("ディスクの容量が足りません！別のディスクに入れ替えて下さい。"));
+        local, place, QStringLiteral("ディスクの容量が足りません！別のディスクに入れ替えて下さい。"),
+        fs::Replaced::Dropped);
     return copied == PlaceCopy::Cancelled ? Outcome::Interrupted : Outcome::Done;
 }
 

@@ -94,7 +94,12 @@ void rewind(jet::Recordset& rs)
     if (rs.RecordCount() > 0) rs.MoveFirst();
 }
 
-void placeCopy(const QString& work, const QString& folder) { CopyToExchangePlace(work, folder); }
+// The older file in the place goes to the trash first; where none can take it the
+// run asked before it began.
+void placeCopy(const QString& work, const QString& folder)
+{
+    CopyToExchangePlace(work, folder, QString(), fs::Replaced::ToTrash);
+}
 
 // ---------------------------------------------------------------- kind h
 
@@ -372,7 +377,8 @@ Outcome exportKind(Kind kind, double number, const QString& name, const Choices&
 
 }  // namespace
 
-PlaceCopy CopyToExchangePlace(const QString& file, const QString& folder, const QString& anotherDiskPrompt)
+PlaceCopy CopyToExchangePlace(const QString& file, const QString& folder, const QString& anotherDiskPrompt,
+                              fs::Replaced old)
 {
     const QString source = fs::resolve(file);
     const QString target = fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + QFileInfo(source).fileName());
@@ -381,11 +387,14 @@ PlaceCopy CopyToExchangePlace(const QString& file, const QString& folder, const 
         if (targetInfo.exists() && targetInfo.canonicalFilePath() == QFileInfo(source).canonicalFilePath())
             return PlaceCopy::SameFile;
         const qint64 size = QFileInfo(source).size();
-        const qint64 older = targetInfo.isFile() ? targetInfo.size() : 0;
+        // What the trash keeps stays on this disk: only an older file that goes for
+        // good makes room.
+        const bool olderGoes = old == fs::Replaced::Dropped || !fs::canTrash(target);
+        const qint64 older = targetInfo.isFile() && olderGoes ? targetInfo.size() : 0;
         const qint64 free = fs::freeBytes(fs::resolve(folder));
         if (free >= 0 && free > size) {
             // Room beside the older file: it stays until the copy is complete.
-            const fs::FileError e = fs::copyFile(source, target);
+            const fs::FileError e = fs::copyFile(source, target, old);
             if (e != fs::FileError::None) copyFailed(e, target);
             return PlaceCopy::Copied;
         }

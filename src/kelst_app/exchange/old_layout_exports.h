@@ -9,6 +9,7 @@
 // run's error box, whose OK runs the export again from its start.
 
 #include "exchange/exchange_context.h"
+#include "platform/fs/files.h"
 
 #include <QString>
 
@@ -28,11 +29,15 @@ enum class PlaceCopy {
 };
 
 // Copies the file into the folder under its own name. The room is measured on the
-// folder itself, an older file of that name counting as free; the copy is written
-// beside the older file and takes its place only when complete. With
-// anotherDiskPrompt the shortage warning (that text) offers OK, to try again after
-// a disk change, and Cancel; without it the standard warning ends the copy. Copy
-// failures raise vb::Error (71 for a drive that is not ready).
-PlaceCopy CopyToExchangePlace(const QString& file, const QString& folder, const QString& anotherDiskPrompt = QString());
+// folder itself; the copy is written beside the older file of that name and takes
+// its place only when complete. With Replaced::ToTrash a copy of the older file
+// goes to the trash first (the caller asked before its run where no trash can take
+// it, kelst::MayReplaceWithoutTrash); the older file counts as free room only where
+// it goes for good, as the trash keeps it on the same disk. With anotherDiskPrompt
+// the shortage warning (that text) offers OK, to try again after a disk change, and
+// Cancel; without it the standard warning ends the copy. Copy failures raise
+// vb::Error (71 for a drive that is not ready).
+PlaceCopy CopyToExchangePlace(const QString& file, const QString& folder, const QString& anotherDiskPrompt,
+                              fs::Replaced old);
 
 }  // namespace exchange

@@ -75,39 +75,6 @@ bool HoldsAnything(const QString& folder)
     return !dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty();
 }
 
-QString PermanentDeletionQuestion(const QStringList& entries)
-{
-    // Each folder once, its files under it, so that a long folder's name does not
-    // break a file's name over two lines; the box stays on a 768-pixel screen, and
-    // past the first ten the files are counted.
-    constexpr qsizetype kShown = 10;
-    QString named;
-    QString folder;
-    for (const QString& entry : entries.mid(0, kShown)) {
-        const QFileInfo info(entry);
-        const QString in = QDir::toNativeSeparators(info.absolutePath());
-        if (in != folder) named += in + QStringLiteral("\r\n");
-        folder = in;
-        named += QStringLiteral("  ") + info.fileName() + QStringLiteral("\r\n");
-    }
-    if (entries.size() > kShown) named += QStringLiteral("ほか%1件\r\n").arg(entries.size() - kShown);
-    return QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n") +
-           (named.isEmpty() ? QString() : QStringLiteral("\r\n") + named + QStringLiteral("\r\n")) +
-           QStringLiteral("削除しても良いですか？");
-}
-
-bool MayDeleteWithoutTrash(const QStringList& entries)
-{
-    QStringList forGood;
-    for (const QString& entry : entries)
-        if (!fs::canTrash(entry)) forGood << fs::resolve(entry);
-    if (forGood.isEmpty()) return true;
-    return ui::MsgBox(PermanentDeletionQuestion(forGood), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) ==
-           ui::vbYes;
-}
-
-bool MayDeleteWithoutTrash(const QString& path) { return MayDeleteWithoutTrash(QStringList{path}); }
-
 bool TrashFiles(const QString& pattern, WithoutTrash how)
 {
     const QStringList files = fs::matchingEntries(pattern, true);

@@ -3,6 +3,7 @@
 // files to the trash by pattern, the checks that keep an emptying run inside the
 // folder it is meant for, and the retry question after a failed file operation.
 
+#include "common/trash_question.h"
 #include "platform/fs/file_error_text.h"
 #include "platform/fs/files.h"
 
@@ -23,16 +24,10 @@ bool HoldsAnything(const QString& folder);
 // Whether the user was already asked about deleting for good.
 enum class WithoutTrash { Ask, Agreed };
 
-// The question asked before files meant for the trash are deleted for good, naming
-// each of them: each folder on a line of its own, its files under it; past the
-// tenth file they are counted ("ほか2件").
-QString PermanentDeletionQuestion(const QStringList& entries = {});
-
-// True when the trash can take each of the entries, or when the user, asked here
-// once with every entry no trash can take named, agreed to delete them for good.
-// Asked before any of them goes: いいえ leaves every one.
-bool MayDeleteWithoutTrash(const QStringList& entries);
-bool MayDeleteWithoutTrash(const QString& path);
+// The one question before what was meant for the trash goes for good, and whether
+// the user agreed (common/trash_question.h).
+using kelst::MayDeleteWithoutTrash;
+using kelst::PermanentDeletionQuestion;
 
 // Moves the files (never folders) the pattern names to the trash. Where no trash
 // can take them they are deleted for good only when the user agrees (asked here

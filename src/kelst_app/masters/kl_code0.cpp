@@ -10,6 +10,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/text_code_page.h"
+#include "common/trash_question.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "kit/field_guard.h"
@@ -320,6 +321,8 @@ void kl_code0::cnv_main2()
 {
     if (!owner_) return;
     setStatus(QStringLiteral("読込を開始します。"));
+    bulkAgreed_ = false;
+    declined_ = false;
     const QString base = ImTxtPath->text();
     const QString prefectures = kl_mst::CodeMasterPath(2, 0);
     if (!ZkGlobal::FileExists(prefectures)) return;
@@ -350,6 +353,7 @@ void kl_code0::cnv_main2()
         case 5: filled = TXT_BUNKAKAI(1); break;
         default: break;
         }
+        if (declined_) break;
         if (!filled) continue;
         try {
             owner_->SaveGridAs(CdReadKind, p);
@@ -405,6 +409,16 @@ bool kl_code0::readList(int bulk)
     const QString codeFolder = kelst::State().CodeFolder;
     QDir().mkpath(codeFolder);
     const QString listPath = addBackslash(codeFolder) + ListName();
+    // The earlier list goes to the trash as the new one takes its name; where no
+    // trash can take it the user is asked first, and いいえ stops the read with every
+    // file as it was.
+    if (bulk == 0 || !bulkAgreed_) {
+        if (!kelst::MayReplaceWithoutTrash({listPath})) {
+            declined_ = true;
+            return false;
+        }
+        bulkAgreed_ = bulk != 0;
+    }
     if (!ExtractSourceArchive(archivePath, listPath)) return false;
     // The move above is done when it returns: one look is enough.
     if (!ZkGlobal::FileExists(listPath)) {

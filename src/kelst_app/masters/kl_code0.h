@@ -96,4 +96,9 @@ private:
 
     CdReaderOwner* owner_ = nullptr;
     bool activated_ = false;
+    // The nationwide import asks once, at its first list, whether an earlier list no
+    // trash can take goes for good; the later lists replace what it read itself.
+    bool bulkAgreed_ = false;
+    // The user kept the earlier list: the nationwide import stops.
+    bool declined_ = false;
 };

@@ -799,6 +799,9 @@ void kl_file::ZpfReMake_KL_FILE()
     if (built) {
         // The new list takes the old one's name in one step, a copy of the old one
         // in the trash first: a cut or a failed rename leaves the old list in place.
+        // Where no trash can take the copy the old list goes without a question: it is
+        // the program's own list, and what it showed is made again here from the title
+        // records, which stay as they are.
         built = fs::replaceFile(fs::resolve(building), fs::resolve(finalPath), fs::Replaced::ToTrash);
         if (built) stamps::StampCurrentLayout(finalPath);
     }

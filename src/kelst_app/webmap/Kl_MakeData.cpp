@@ -10,6 +10,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/trash_question.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "kit/command_bars.h"
@@ -36,6 +37,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,6 +51,18 @@ QString dataFileFolder() { return kelst::CurrentDataFileFolder(); }
 QString inDataFile(const QString& name) { return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + name; }
 
 QString textOf(const vb::Variant& v) { return DAV_EVI::NullToEmpty(v).toText(); }
+
+// The file of a municipality in the output folder: the prefix ("" for the sites,
+// "n_" for the neighbour pairs), the prefecture in two digits, the municipality in
+// three and the appraiser in five, ".csv".
+QString outputFile(const QString& folder, const QString& prefix, int prefecture, int municipality, int appraiser)
+{
+    return ZkGlobal::AddTrailingBackslash(folder) + prefix +
+           QStringLiteral("%1%2%3.csv")
+               .arg(prefecture, 2, 10, QLatin1Char('0'))
+               .arg(municipality, 3, 10, QLatin1Char('0'))
+               .arg(appraiser, 5, 10, QLatin1Char('0'));
+}
 
 }  // namespace
 
@@ -438,6 +452,23 @@ void Kl_MakeData::Data_Make()
         Text1->clear();
         return;
     }
+    // Each file of the run replaces, or without anything to write removes, an older
+    // one of its name, which goes to the trash: where no trash can take them, one
+    // question names them all before anything is written, and いいえ ends the run as
+    // the question before it does.
+    {
+        const bool pairsMade = anyPair && ZkGlobal::FileExists(inDataFile(kelst::kBoundaryPairsName));
+        QStringList targets;
+        for (int r = 1; r <= rows; ++r) {
+            if (ticked(1, r)) targets << outputFile(folder, QString(), PrefectureCode, number(r), AppraiserNo);
+            if (pairsMade && ticked(6, r))
+                targets << outputFile(folder, QStringLiteral("n_"), PrefectureCode, number(r), AppraiserNo);
+        }
+        if (!kelst::MayReplaceWithoutTrash(targets)) {
+            Text1->clear();
+            return;
+        }
+    }
     for (int r = 1; r <= rows; ++r)
         if (ticked(1, r)) Make_Data(number(r), text(3, r), folder);
     if (anyPair) {
@@ -464,10 +495,7 @@ void Kl_MakeData::Data_Make()
 void Kl_MakeData::Make_Data(int intSikuNo, const QString& szSikuName, const QString& szPath)
 {
     if (!ZkGlobal::FolderExists(szPath)) ZkGlobal::CreateFolderTree(szPath);
-    const QString file = ZkGlobal::AddTrailingBackslash(szPath) + QStringLiteral("%1%2%3.csv")
-                                                                      .arg(PrefectureCode, 2, 10, QLatin1Char('0'))
-                                                                      .arg(intSikuNo, 3, 10, QLatin1Char('0'))
-                                                                      .arg(AppraiserNo, 5, 10, QLatin1Char('0'));
+    const QString file = outputFile(szPath, QString(), PrefectureCode, intSikuNo, AppraiserNo);
     webmap::RemadeFile remade(file);
     Text1->setText(QStringLiteral("ただ今、データ作成中・・・・"));
     Text1->repaint();
@@ -557,10 +585,7 @@ void Kl_MakeData::Make_Data(int intSikuNo, const QString& szSikuName, const QStr
 
 void Kl_MakeData::Make_Neighbor_Data(int intSikuNo, const QString& szSikuName, const QString& szPath)
 {
-    const QString file = ZkGlobal::AddTrailingBackslash(szPath) + QStringLiteral("n_%1%2%3.csv")
-                                                                      .arg(PrefectureCode, 2, 10, QLatin1Char('0'))
-                                                                      .arg(intSikuNo, 3, 10, QLatin1Char('0'))
-                                                                      .arg(AppraiserNo, 5, 10, QLatin1Char('0'));
+    const QString file = outputFile(szPath, QStringLiteral("n_"), PrefectureCode, intSikuNo, AppraiserNo);
     webmap::RemadeFile remade(file);
     const QString pairs = inDataFile(kelst::kBoundaryPairsName);
     if (!ZkGlobal::FileExists(pairs)) return;

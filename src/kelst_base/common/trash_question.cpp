@@ -1,0 +1,66 @@
+#include "common/trash_question.h"
+
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
+#include "platform/ui/message.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace kelst {
+
+QString PermanentDeletionQuestion(const QStringList& entries)
+{
+    // Each folder once, its files under it, so that a long folder's name does not
+    // break a file's name over two lines; the box stays on a 768-pixel screen, and
+    // past the first ten the files are counted.
+    constexpr qsizetype kShown = 10;
+    QString named;
+    QString folder;
+    for (const QString& entry : entries.mid(0, kShown)) {
+        const QFileInfo info(entry);
+        const QString in = QDir::toNativeSeparators(info.absolutePath());
+        if (in != folder) named += in + QStringLiteral("\r\n");
+        folder = in;
+        named += QStringLiteral("  ") + info.fileName() + QStringLiteral("\r\n");
+    }
+    if (entries.size() > kShown) named += QStringLiteral("ほか%1件\r\n").arg(entries.size() - kShown);
+    return QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n") +
+           (named.isEmpty() ? QString() : QStringLiteral("\r\n") + named + QStringLiteral("\r\n")) +
+           QStringLiteral("削除しても良いですか？");
+}
+
+bool MayDeleteWithoutTrash(const QStringList& entries)
+{
+    QStringList forGood;
+    for (const QString& entry : entries)
+        if (!fs::canTrash(entry)) forGood << fs::resolve(entry);
+    if (forGood.isEmpty()) return true;
+    return ui::MsgBox(PermanentDeletionQuestion(forGood), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) ==
+           ui::vbYes;
+}
+
+bool MayDeleteWithoutTrash(const QString& path) { return MayDeleteWithoutTrash(QStringList{path}); }
+
+QStringList ReplacedForGood(const QStringList& targets)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString& target : targets) {
+        const QString path = fs::resolve(target);
+        const QFileInfo info(path);
+        // What a replacement with the trash keeps: a file standing under the name. A
+        // link is replaced as a link, and what it leads to stays.
+        if (!info.isFile() || info.isSymLink() || fs::canTrash(path)) continue;
+        const QString clean = QDir::cleanPath(info.absoluteFilePath());
+        if (seen.contains(clean)) continue;
+        seen.insert(clean);
+        out << path;
+    }
+    return out;
+}
+
+bool MayReplaceWithoutTrash(const QStringList& targets) { return MayDeleteWithoutTrash(ReplacedForGood(targets)); }
+
+}  // namespace kelst

@@ -1,0 +1,33 @@
+#pragma once
+// The one question before what a run promised to the trash goes for good instead:
+// where no trash can take a file the run deletes, or the old file a replacement
+// would keep in the trash (fs::Replaced::ToTrash, fs::trashCopyOf), the run asks
+// once, before the first of them goes, naming every one; いいえ leaves every one.
+
+#include <QString>
+#include <QStringList>
+
+namespace kelst {
+
+// The question asked before files meant for the trash are deleted for good, naming
+// each of them: each folder on a line of its own, its files under it; past the
+// tenth file they are counted ("ほか2件").
+QString PermanentDeletionQuestion(const QStringList& entries = {});
+
+// True when the trash can take each of the entries, or when the user, asked here
+// once with every entry no trash can take named, agreed to delete them for good.
+// Asked before any of them goes: いいえ leaves every one.
+bool MayDeleteWithoutTrash(const QStringList& entries);
+bool MayDeleteWithoutTrash(const QString& path);
+
+// The files among targets that a replacement would replace for good: each that
+// stands as a file (not a link) where no trash can take a copy of it, resolved,
+// each once, in the order given. Targets not there yet replace nothing.
+QStringList ReplacedForGood(const QStringList& targets);
+
+// True when no target would be replaced for good (ReplacedForGood), or when the
+// user, asked here once with every one named, agreed. Asked before the run writes
+// anything: いいえ leaves every file as it was.
+bool MayReplaceWithoutTrash(const QStringList& targets);
+
+}  // namespace kelst

@@ -1,0 +1,98 @@
+// The one question before what was promised to the trash goes for good: which of a
+// replacement's targets it names, and what the answer gives.
+
+#include "data_file_fixture.h"
+#include "test_support.h"
+
+#include "common/trash_question.h"
+#include "platform/fs/path.h"
+#include "platform/ui/message.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+#include <vector>
+
+namespace trash_question_test {
+
+namespace {
+
+class TrashQuestion : public testsupport::AppTest {
+protected:
+    void SetUp() override
+    {
+        testsupport::AppTest::SetUp();
+        trash_.emplace(appFolder());
+        QDir().mkpath(path(QStringLiteral("place/folder")));
+        ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("place/a.txt")), "a"));
+        ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("place/B.txt")), "b"));
+        ASSERT_TRUE(QFile::link(path(QStringLiteral("place/a.txt")), path(QStringLiteral("place/link.txt"))));
+    }
+    void TearDown() override
+    {
+        trash_.reset();
+        testsupport::AppTest::TearDown();
+    }
+    void withoutATrash()
+    {
+        ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
+        qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
+    }
+    // Every target a replacement may meet: files standing (one named twice, once in
+    // another letter case), a file not there yet, a folder and a link.
+    QStringList targets() const
+    {
+        return {path(QStringLiteral("place/a.txt")),  path(QStringLiteral("place/new.txt")),
+                path(QStringLiteral("place/folder")), path(QStringLiteral("place/link.txt")),
+                path(QStringLiteral("place/b.TXT")),  path(QStringLiteral("place/A.TXT"))};
+    }
+
+private:
+    std::optional<testsupport::OwnTrash> trash_;
+};
+
+// Only files that stand under their names and that no trash can take are replaced
+// for good, each once, as the disk spells it.
+TEST_F(TrashQuestion, ReplacedForGoodNamesTheStandingFilesNoTrashCanTake)
+{
+    EXPECT_TRUE(kelst::ReplacedForGood(targets()).isEmpty());
+    withoutATrash();
+    EXPECT_EQ(kelst::ReplacedForGood(targets()),
+              (QStringList{path(QStringLiteral("place/a.txt")), path(QStringLiteral("place/B.txt"))}));
+    EXPECT_TRUE(kelst::ReplacedForGood({}).isEmpty());
+}
+
+// Asked once, naming them; いいえ answers false, はい true; nothing to name asks
+// nothing. No file is touched by the question.
+TEST_F(TrashQuestion, MayReplaceWithoutTrashAsksOnceNamingThem)
+{
+    EXPECT_TRUE(kelst::MayReplaceWithoutTrash(targets()));
+    EXPECT_TRUE(ui::script::prompts().empty());
+    withoutATrash();
+    const QString question = testsupport::permanentDeletionQuestion(
+        {path(QStringLiteral("place/a.txt")), path(QStringLiteral("place/B.txt"))});
+    struct Case {
+        int answer;
+        bool result;
+    };
+    for (const Case c : {Case{ui::vbNo, false}, Case{ui::vbYes, true}}) {
+        ui::script::reset();
+        ui::script::answer(c.answer);
+        EXPECT_EQ(kelst::MayReplaceWithoutTrash(targets()), c.result);
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{question});
+        EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("place/a.txt"))), QByteArray("a"));
+        EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("place/B.txt"))), QByteArray("b"));
+    }
+    // いいえ is the button the box offers first.
+    ui::script::reset();
+    EXPECT_FALSE(kelst::MayReplaceWithoutTrash(targets()));
+    ui::script::reset();
+    EXPECT_TRUE(kelst::MayReplaceWithoutTrash({path(QStringLiteral("place/new.txt"))}));
+    EXPECT_TRUE(ui::script::prompts().empty());
+}
+
+}  // namespace
+
+}  // namespace trash_question_test
