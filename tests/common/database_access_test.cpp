@@ -421,6 +421,54 @@ TEST_F(DatabaseAccess, RebuildCopiesEverything)
         jet::dbFailOnError);
 }
 
+// A rebuild killed at any step (each open of a file, each rename): the file under
+// its name is the whole old one or the whole rebuilt one, byte for byte; the next
+// start leaves nothing of the rebuild's own beside it, and the user's files that look
+// like a work file are there byte for byte.
+TEST_F(DatabaseAccess, ARebuildCutAtAnyStepLeavesTheWholeOldFileOrTheWholeNewOne)
+{
+    const QStringList own{".kl_01.MDB.abcdef", ".kl_01.MDB.backup", "kl_01.MDB.new", "~kl_01.MDB", "kl_01.000"};
+    const auto beside = [&] {
+        QStringList there = QDir(appFolder()).entryList({"*kl_01*"}, QDir::Files | QDir::Hidden);
+        there.sort();
+        return there;
+    };
+    QStringList expected = own;
+    expected << "kl_01.MDB";
+    expected.sort();
+    int steps = 0;
+    bool sawOld = false, sawNew = false;
+    for (int step = 1; step == 1 || step <= steps; ++step) {
+        SCOPED_TRACE(step);
+        QFile::remove(path("kl_01.MDB"));
+        const QString p = makeFile("kl_01.MDB");
+        for (const QString& f : own) ASSERT_TRUE(testsupport::writeBytes(path(f), "the user's " + f.toUtf8()));
+        const QByteArray old = testsupport::readBytes(p);
+        QByteArray rebuilt;
+        {
+            testsupport::CutOff cut(appFolder());
+            cut.atStep(step);
+            EXPECT_EQ(DAV_EVI::RebuildDatabase(appFolder(), "kl_01.MDB"), -1);
+            steps = cut.steps();
+            rebuilt = testsupport::readBytes(p);
+            ASSERT_TRUE(cut.putBack());
+        }
+        ASSERT_NE(rebuilt, old);
+        // The next start.
+        EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+        const QByteArray under = testsupport::readBytes(p);
+        EXPECT_TRUE(under == old || under == rebuilt) << under.size();
+        sawOld = sawOld || under == old;
+        sawNew = sawNew || under == rebuilt;
+        EXPECT_EQ(beside(), expected);
+        for (const QString& f : own)
+            EXPECT_EQ(testsupport::readBytes(path(f)), "the user's " + f.toUtf8()) << f.toStdString();
+        EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+    }
+    EXPECT_GE(steps, 3);
+    EXPECT_TRUE(sawOld && sawNew);
+}
+
 TEST_F(DatabaseAccess, RebuildRefusals)
 {
     const QString p = makeFile("kl_01.MDB");
