@@ -354,6 +354,23 @@ TEST_F(DatabaseAccess, ACutCompactionLeavesOnlyWhatTheStartRemoves)
     EXPECT_TRUE(QDir(kelst::work::RecordFolder()).entryList({"temporaries-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// A compacted or rebuilt file keeps the permissions the user gave it: the engine's
+// new file would be readable by all.
+TEST_F(DatabaseAccess, ACompactedOrRebuiltFileKeepsItsPermissions)
+{
+    const QString p = makeFile("kl_01.MDB");
+    const QFileDevice::Permissions mine =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    const QFileDevice::Permissions shared = mine | QFileDevice::ReadGroup;
+    for (const QFileDevice::Permissions kept : {mine, shared}) {
+        ASSERT_TRUE(QFile::setPermissions(p, kept));
+        EXPECT_EQ(DAV_EVI::CompactDatabaseFile(p), -1);
+        EXPECT_EQ(QFile::permissions(p), kept);
+        EXPECT_EQ(DAV_EVI::RebuildDatabase(appFolder(), "kl_01.MDB"), -1);
+        EXPECT_EQ(QFile::permissions(p), kept);
+    }
+}
+
 // A numbered work name is free only when its journal names are: a file of the
 // user's named like the work file's journal ("site.000-journal", "-wal", "-shm")
 // keeps its name from being used, and stays byte for byte, whether the compaction

@@ -252,10 +252,9 @@ int CompactDatabaseFile(const QString& path, QString* why)
     // A journal left beside the original would be applied to the new file.
     if (QFileInfo::exists(file + "-wal") || QFileInfo::exists(file + "-journal"))
         return refuseWith(QStringLiteral("書きかけの記録が残っているため最適化できません。"));
-    // Where the copy cannot take the file's place, it goes and the file stays as it was.
-    if (!fs::rename(temp, file)) return refuseWith(QStringLiteral("最適化したファイルで置き換えられません。"));
-    // Its name has served.
-    fs::removeWrittenDown(temp);
+    // Where the copy cannot take the file's place, it goes and the file stays as it
+    // was. It takes the file's permissions: the engine makes a new file readable by all.
+    if (!fs::replaceFile(temp, file)) return refuseWith(QStringLiteral("最適化したファイルで置き換えられません。"));
     return -1;
 }
 
