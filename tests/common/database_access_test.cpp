@@ -408,6 +408,23 @@ TEST_F(DatabaseAccess, ACutCompactionLeavesOnlyWhatTheStartRemoves)
     EXPECT_TRUE(QDir(kelst::work::RecordFolder()).entryList({"temporaries-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// A compacted or rebuilt file keeps the permissions the user gave it: the engine's
+// new file would be readable by all.
+TEST_F(DatabaseAccess, ACompactedOrRebuiltFileKeepsItsPermissions)
+{
+    const QString p = makeFile("kl_01.MDB");
+    const QFileDevice::Permissions mine =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    const QFileDevice::Permissions shared = mine | QFileDevice::ReadGroup;
+    for (const QFileDevice::Permissions kept : {mine, shared}) {
+        ASSERT_TRUE(QFile::setPermissions(p, kept));
+        EXPECT_EQ(DAV_EVI::CompactDatabaseFile(p), -1);
+        EXPECT_EQ(QFile::permissions(p), kept);
+        EXPECT_EQ(DAV_EVI::RebuildDatabase(appFolder(), "kl_01.MDB"), -1);
+        EXPECT_EQ(QFile::permissions(p), kept);
+    }
+}
+
 // A numbered work name is free only when its journal names are: a file of the
 // user's named like the work file's journal ("site.000-journal", "-wal", "-shm")
 // keeps its name from being used, and stays byte for byte, whether the compaction
@@ -473,6 +490,54 @@ TEST_F(DatabaseAccess, RebuildCopiesEverything)
     db->Execute(
         "INSERT INTO 主テーブル (市区町村№, 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 短文) VALUES (1, 'a', 'b', 1, 1, '')",
         jet::dbFailOnError);
+}
+
+// A rebuild killed at any step (each open of a file, each rename): the file under
+// its name is the whole old one or the whole rebuilt one, byte for byte; the next
+// start leaves nothing of the rebuild's own beside it, and the user's files that look
+// like a work file are there byte for byte.
+TEST_F(DatabaseAccess, ARebuildCutAtAnyStepLeavesTheWholeOldFileOrTheWholeNewOne)
+{
+    const QStringList own{".kl_01.MDB.abcdef", ".kl_01.MDB.backup", "kl_01.MDB.new", "~kl_01.MDB", "kl_01.000"};
+    const auto beside = [&] {
+        QStringList there = QDir(appFolder()).entryList({"*kl_01*"}, QDir::Files | QDir::Hidden);
+        there.sort();
+        return there;
+    };
+    QStringList expected = own;
+    expected << "kl_01.MDB";
+    expected.sort();
+    int steps = 0;
+    bool sawOld = false, sawNew = false;
+    for (int step = 1; step == 1 || step <= steps; ++step) {
+        SCOPED_TRACE(step);
+        QFile::remove(path("kl_01.MDB"));
+        const QString p = makeFile("kl_01.MDB");
+        for (const QString& f : own) ASSERT_TRUE(testsupport::writeBytes(path(f), "the user's " + f.toUtf8()));
+        const QByteArray old = testsupport::readBytes(p);
+        QByteArray rebuilt;
+        {
+            testsupport::CutOff cut(appFolder());
+            cut.atStep(step);
+            EXPECT_EQ(DAV_EVI::RebuildDatabase(appFolder(), "kl_01.MDB"), -1);
+            steps = cut.steps();
+            rebuilt = testsupport::readBytes(p);
+            ASSERT_TRUE(cut.putBack());
+        }
+        ASSERT_NE(rebuilt, old);
+        // The next start.
+        EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+        const QByteArray under = testsupport::readBytes(p);
+        EXPECT_TRUE(under == old || under == rebuilt) << under.size();
+        sawOld = sawOld || under == old;
+        sawNew = sawNew || under == rebuilt;
+        EXPECT_EQ(beside(), expected);
+        for (const QString& f : own)
+            EXPECT_EQ(testsupport::readBytes(path(f)), "the user's " + f.toUtf8()) << f.toStdString();
+        EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+    }
+    EXPECT_GE(steps, 3);
+    EXPECT_TRUE(sawOld && sawNew);
 }
 
 TEST_F(DatabaseAccess, RebuildRefusals)

@@ -2,10 +2,14 @@
 
 #include "common/app_folder.h"
 #include "common/settings_files.h"
+#include "cut_off.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/text/cp932.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 
 namespace settings_files_test {
 
@@ -129,6 +133,50 @@ TEST_F(SettingsFiles, TheSystemSettingsAreNarrowedToTheirOwnerAtTheStart)
     EXPECT_EQ(QFile::permissions(system),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     EXPECT_EQ(testsupport::readBytes(system), QByteArray("[Database]\r\nPassword=secret\r\n"));
+}
+
+// A shipped file older than the program replaces its copy in the application folder
+// in one step: cut off inside the copy, the older copy is whole under its name and the
+// next start removes what was written beside it by its name alone, leaving a file of
+// the user's that looks like it.
+TEST_F(SettingsFiles, AnOlderCopyOfAShippedFileKeepsItsNameUntilTheNewOneTakesIt)
+{
+    const QString resources = path(QStringLiteral("shipped"));
+    ASSERT_TRUE(testsupport::writeBytes(resources + QStringLiteral("/forms/a.crf"), "new"));
+    const QString target = path(QStringLiteral("forms/a.crf"));
+    const QString own = path(QStringLiteral("forms/.a.crf.abcdef"));
+    ASSERT_TRUE(testsupport::writeBytes(own, "the user's"));
+    const auto older = [&] {
+        ASSERT_TRUE(testsupport::writeBytes(target, "old"));
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+    };
+    const auto beside = [&] {
+        QStringList there = QDir(path(QStringLiteral("forms"))).entryList(QDir::Files | QDir::Hidden);
+        there.sort();
+        return there;
+    };
+    const QStringList alone{QStringLiteral(".a.crf.abcdef"), QStringLiteral("a.crf")};
+    older();
+    {
+        testsupport::CutOff cut(appFolder());
+        cut.atCopy(QStringLiteral("a.crf"), 1);
+        EXPECT_TRUE(app::SeedFromResources(resources));
+        ASSERT_TRUE(cut.taken());
+        ASSERT_TRUE(cut.putBack());
+    }
+    // The next start.
+    EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+    EXPECT_EQ(testsupport::readBytes(target), QByteArray("old"));
+    EXPECT_EQ(beside(), alone);
+    // Run through.
+    older();
+    EXPECT_TRUE(app::SeedFromResources(resources));
+    EXPECT_EQ(testsupport::readBytes(target), QByteArray("new"));
+    EXPECT_EQ(beside(), alone);
+    EXPECT_EQ(testsupport::readBytes(own), QByteArray("the user's"));
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The rebuild dialog: files keep their names as found and their layout exactly,
 // the rows stay, and every folder visited carries the rebuild stamp.
 
+#include "cut_off.h"
 #include "maintenance_fixture.h"
 
 #include "common/settings_files.h"
@@ -225,6 +226,67 @@ TEST_F(RebuildTest, ATableNameThatClosesTheBracketIsRefusedAndTheFileStays)
     EXPECT_TRUE(named);
     EXPECT_EQ(testsupport::readBytes(extra), before);
     EXPECT_FALSE(QFileInfo::exists(folderOf(2) + QStringLiteral("/sub/bak_Extra.mdb")));
+}
+
+// A file of no known kind rebuilt from its own definitions, killed at any step (each
+// open of a file, each rename): the file under its name is the whole old one byte for
+// byte or a whole rebuilt one with every row; the next start leaves nothing of the
+// rebuild's own beside it and the user's look-alike files as they were.
+TEST_F(RebuildTest, AFileCutAtAnyStepOfItsRebuildIsTheWholeOldOneOrAWholeNewOne)
+{
+    const QString sub = folderOf(2) + QStringLiteral("/sub");
+    const QString extra = sub + QStringLiteral("/Extra.mdb");
+    const QByteArray old = testsupport::readBytes(extra);
+    const QStringList own{QStringLiteral(".Extra.mdb.abcdef"), QStringLiteral("Extra.mdb.new"),
+                          QStringLiteral("~Extra.mdb")};
+    QStringList expected = own;
+    expected << QStringLiteral("Extra.mdb");
+    expected.sort();
+    const auto beside = [&] {
+        QStringList there = QDir(sub).entryList({QStringLiteral("*Extra*")}, QDir::Files | QDir::Hidden);
+        there.sort();
+        return there;
+    };
+    int steps = 0;
+    bool sawOld = false, sawNew = false;
+    for (int step = 1; step == 1 || step <= steps; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(testsupport::writeBytes(extra, old));
+        for (const QString& f : own) ASSERT_TRUE(testsupport::writeBytes(sub + u'/' + f, "the user's " + f.toUtf8()));
+        {
+            testsupport::CutOff cut(appFolder());
+            cut.atStep(step);
+            frmDlgFileRemake w;
+            w.PrepareDialog();
+            ui::script::reset();
+            ui::script::answer(ui::vbOK);
+            w.Cmd_Click(0);
+            steps = cut.steps();
+            ASSERT_TRUE(cut.putBack());
+        }
+        // The next start.
+        EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+        EXPECT_EQ(beside(), expected);
+        const QByteArray under = testsupport::readBytes(extra);
+        sawOld = sawOld || under == old;
+        sawNew = sawNew || under != old;
+        if (under != old) {
+            auto db = jet::OpenDatabase(extra);
+            auto rs = db->OpenRecordset(QStringLiteral("SELECT No, Memo FROM T"), jet::dbOpenSnapshot);
+            ASSERT_FALSE(rs->IsEOF());
+            EXPECT_EQ(rs->Value(0).numberValue(), 7);
+            EXPECT_EQ(rs->Value(1).toText(), QStringLiteral("なし"));
+            rs->MoveNext();
+            EXPECT_TRUE(rs->IsEOF());
+            rs.reset();
+            db->Close();
+        }
+        for (const QString& f : own)
+            EXPECT_EQ(testsupport::readBytes(sub + u'/' + f), "the user's " + f.toUtf8()) << f.toStdString();
+        EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+    }
+    EXPECT_GE(steps, 3);
+    EXPECT_TRUE(sawOld && sawNew);
 }
 
 TEST_F(RebuildTest, EnterOnEitherQuestionCancelsAndAnAnsweredRunEndsOnAFullMeter)

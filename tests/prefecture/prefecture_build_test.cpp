@@ -1,5 +1,6 @@
 #include "prefecture/prefecture_build.h"
 
+#include "cut_off.h"
 #include "prefecture/kl_Ken_01.h"
 #include "prefecture_fixture.h"
 
@@ -166,6 +167,80 @@ TEST_F(BuildTest, WindowMergeDropsADeletedSiteAndKeepsUntickedMunicipalities)
     ui::script::answer(ui::vbNo);
     window.CSCmdBtn1_Click(0);
     EXPECT_EQ(siteNumbers(other), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(window.MsgLabel->text(), QStringLiteral("処理は終了しました。"));
+}
+
+// A file made anew over an existing one (Yes to the question), killed at any step
+// (each open of a file, each rename): the file under its name is the whole old one
+// or the whole new one, byte for byte; the next start leaves nothing of the window's
+// own beside it and the user's look-alike files as they were. Run through, the old
+// file is in the trash.
+TEST_F(BuildTest, AFileMadeAnewCutAtAnyStepIsTheWholeOldOneOrTheWholeNewOne)
+{
+    testsupport::OwnTrash trash(appFolder());
+    const QString other = file(QStringLiteral("other.mdb"));
+    const QStringList own{QStringLiteral(".other.mdb.abcdef"), QStringLiteral("other.mdb.new"),
+                          QStringLiteral("~other.mdb")};
+    for (const QString& f : own) ASSERT_TRUE(testsupport::writeBytes(file(f), "the user's " + f.toUtf8()));
+    const auto beside = [&] {
+        QStringList there = QDir(folder()).entryList({QStringLiteral("*other.mdb*")}, QDir::Files | QDir::Hidden);
+        there.sort();
+        return there;
+    };
+    QStringList expected = own;
+    expected << QStringLiteral("other.mdb");
+    expected.sort();
+    kl_Ken_01 window;
+    window.Disp();
+    window.ImText1_0->setText(other);
+    // The old file: 101's sites alone.
+    window.vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
+    ui::script::answer(ui::vbYes);
+    window.CSCmdBtn1_Click(0);
+    const QByteArray old = testsupport::readBytes(other);
+    ASSERT_EQ(siteNumbers(other), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    int steps = 0;
+    bool sawOld = false, sawNew = false;
+    for (int step = 1; step == 1 || step <= steps; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(testsupport::writeBytes(other, old));
+        QDir(appFolder() + QStringLiteral("/home/data/Trash")).removeRecursively();
+        // Made anew with 102's alone.
+        window.vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+        QByteArray made;
+        {
+            testsupport::CutOff cut(appFolder());
+            cut.atStep(step);
+            ui::script::reset();
+            ui::script::answer(ui::vbYes);
+            ui::script::answer(ui::vbYes);
+            window.CSCmdBtn1_Click(0);
+            steps = cut.steps();
+            made = testsupport::readBytes(other);
+            ASSERT_TRUE(cut.putBack());
+        }
+        // The next start.
+        EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+        const QByteArray under = testsupport::readBytes(other);
+        EXPECT_TRUE(under == old || under == made) << under.size();
+        sawOld = sawOld || under == old;
+        sawNew = sawNew || under == made;
+        EXPECT_EQ(beside(), expected);
+        for (const QString& f : own)
+            EXPECT_EQ(testsupport::readBytes(file(f)), "the user's " + f.toUtf8()) << f.toStdString();
+        EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+    }
+    EXPECT_GE(steps, 3);
+    EXPECT_TRUE(sawOld && sawNew);
+    // Run through: the new file holds 102's site, the old one is in the trash.
+    ASSERT_TRUE(testsupport::writeBytes(other, old));
+    window.vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    ui::script::answer(ui::vbYes);
+    window.CSCmdBtn1_Click(0);
+    EXPECT_EQ(siteNumbers(other), QStringList{QStringLiteral("C")});
+    EXPECT_EQ(testsupport::readBytes(appFolder() + QStringLiteral("/home/data/Trash/files/other.mdb")), old);
     EXPECT_EQ(window.MsgLabel->text(), QStringLiteral("処理は終了しました。"));
 }
 

@@ -3,10 +3,12 @@
 // folder tree taken at that point, put back in the tree's place once the run has
 // gone on to its end. The point is a rename (fs::rename, counted among those whose
 // source or target name holds a given text, before or after it), a file copy
-// (fs::copyFile, once the data is in its temporary file) or a message box whose
-// text begins with a given text.
+// (fs::copyFile, once the data is in its temporary file), a message box whose
+// text begins with a given text, or the n-th step of a run, every rename (before and
+// after it) and every database open being a step.
 
 #include "platform/fs/files.h"
+#include "platform/jet/open_observer.h"
 #include "platform/ui/message.h"
 #include "platform/ui/message_watch.h"
 
@@ -56,6 +58,7 @@ public:
     explicit CutOff(QString root) : root_(std::move(root)), copy_(root_ + QStringLiteral(".cut")) {}
     ~CutOff()
     {
+        jet::SetOpenObserver({});
         fs::setRenameHook({});
         fs::setCopyHook({});
         ui::script::onMessage({});
@@ -93,11 +96,26 @@ public:
         });
     }
 
+    // At the n-th step (from 1) of a run: each rename, before and after it, and each
+    // database open asked of the layer. A test cuts at 1, 2 … until steps() says the
+    // run took fewer.
+    void atStep(int n)
+    {
+        fs::setRenameHook([this, n](const QString&, const QString&, bool) {
+            if (++seen_ == n) take();
+        });
+        jet::SetOpenObserver([this, n](const QString&) {
+            if (++seen_ == n) take();
+        });
+    }
+    int steps() const { return seen_; }
+
     bool taken() const { return taken_; }
 
     // The tree as the cut left it, in place of the tree the run went on with.
     bool putBack()
     {
+        jet::SetOpenObserver({});
         fs::setRenameHook({});
         fs::setCopyHook({});
         ui::script::onMessage({});

@@ -27,7 +27,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -51,54 +50,50 @@ std::int32_t SelectorOf(int kind, std::int32_t dataFile)
 
 // Rebuilds a file of a kind the system has no creator for from its own
 // definitions, exactly as they stand (defaults, required and zero-length flags,
-// unique indexes), through a backup beside it. -1 when rebuilt, 0 when it was left
-// as it was (an earlier backup there, the file held open).
+// unique indexes), into a fresh file beside it that then takes its place
+// (DAV_EVI::ReplaceWithBuilt). -1 when rebuilt, 0 when it was left as it was (a
+// "bak_" file an earlier edition's rebuild left beside it, the file held open, the
+// rebuilt file could not take the name).
 int RebuildAsDefined(const QString& folder, const QString& name)
 {
     const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + name);
     const QString backup = fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("bak_") + name);
     if (!QFileInfo(path).isFile() || QFileInfo::exists(backup) || jet::IsOpenHere(path)) return 0;
-    if (!QFile::rename(path, backup)) return 0;
-    jet::DatabasePtr from, to;
-    try {
-        from = jet::OpenDatabase(backup, true, true);
-        to = jet::CreateDatabase(path, QStringLiteral(";LANGID=0x0411;CP=932;COUNTRY=0"));
-        to->BeginTrans();
-        for (const QString& table : from->TableNames()) {
-            const jet::TableDef def = from->GetTableDef(table);
-            // The name goes into a bracketed query below; a name that could close
-            // the bracket is not copied, and the original comes back unchanged.
-            if (def.Name.contains(u']'))
-                throw vb::Error(
-                    jet::err::SyntaxError,
-                    QStringLiteral("テーブル名「%1」には「]」が含まれているため再作成できません。").arg(def.Name));
-            to->CreateTable(def);
-            auto src = from->OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(def.Name), jet::dbOpenSnapshot);
-            auto dst = to->OpenRecordset(def.Name, jet::dbOpenTable);
-            for (; !src->IsEOF(); src->MoveNext()) {
-                dst->AddNew();
-                for (int i = 0; i < src->FieldCount(); ++i) dst->SetValue(i, src->Value(i));
-                dst->Update();
+    const bool rebuilt = DAV_EVI::ReplaceWithBuilt(path, [&](const QString& building) {
+        jet::DatabasePtr from, to;
+        try {
+            // Held exclusively while it is read, and for writing: closed, it takes in
+            // its log, which would otherwise stay beside the new file.
+            from = jet::OpenDatabase(path, true, false);
+            to = jet::CreateDatabase(building, QStringLiteral(";LANGID=0x0411;CP=932;COUNTRY=0"));
+            to->BeginTrans();
+            for (const QString& table : from->TableNames()) {
+                const jet::TableDef def = from->GetTableDef(table);
+                // The name goes into a bracketed query below; a name that could close
+                // the bracket is not copied, and the original stays as it was.
+                if (def.Name.contains(u']'))
+                    throw vb::Error(
+                        jet::err::SyntaxError,
+                        QStringLiteral("テーブル名「%1」には「]」が含まれているため再作成できません。").arg(def.Name));
+                to->CreateTable(def);
+                auto src = from->OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(def.Name), jet::dbOpenSnapshot);
+                auto dst = to->OpenRecordset(def.Name, jet::dbOpenTable);
+                for (; !src->IsEOF(); src->MoveNext()) {
+                    dst->AddNew();
+                    for (int i = 0; i < src->FieldCount(); ++i) dst->SetValue(i, src->Value(i));
+                    dst->Update();
+                }
             }
+            to->CommitTrans();
+        } catch (...) {
+            DAV_EVI::CloseObjectQuietly(to);
+            DAV_EVI::CloseObjectQuietly(from);
+            throw;
         }
-        to->CommitTrans();
-    } catch (...) {
-        if (to) to->Close();
-        if (from) from->Close();
-        to.reset();
-        from.reset();
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-wal"));
-        QFile::remove(path + QStringLiteral("-shm"));
-        QFile::rename(backup, path);
-        throw;
-    }
-    to->Close();
-    from->Close();
-    to.reset();
-    from.reset();
-    QFile::remove(backup);
-    return -1;
+        to->Close();
+        from->Close();
+    });
+    return rebuilt ? -1 : 0;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "kit/work_windows.h"
 #include "masters/master_files.h"
 #include "neighbour/list_grids.h"
+#include "platform/fs/files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -163,23 +164,14 @@ void kl_Ken_01::Make_Data()
         return;
     }
     const QString target = ImText1_0->text();
-    if (ZkGlobal::FileExists(target)) {
+    // Yes makes the file anew; No (or Cancel) merges into the file as it stands.
+    bool anew = !ZkGlobal::FileExists(target);
+    if (!anew) {
         const int answer = ui::MsgBox(u'\'' + target + QStringLiteral("'は既に存在します。新規作成しますか？"),
                                       ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton2);
-        if (answer == ui::vbYes) MduFileOperation::DeleteFiles(target, 80);
+        anew = answer == ui::vbYes;
     }
     const QString folder = kelst::CurrentDataFileFolder();
-    try {
-        if (!ZkGlobal::FileExists(target)) {
-            jet::DatabasePtr slot;
-            kelst::CreatePrefectureDatabase(
-                kelst::State().CurrentDataFileNumber, target, slot,
-                QStringLiteral("kl_") + kelst::PrefectureFileStem(KenName->text()) + QStringLiteral(".MDB"));
-        }
-    } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e);
-        return;
-    }
     // The ticked municipalities with their rows; a row whose number is 0 keeps its tick.
     std::vector<prefecture::Municipality> chosen;
     std::vector<int> rows;
@@ -190,23 +182,54 @@ void kl_Ken_01::Make_Data()
         chosen.push_back({number, text(3, r)});
         rows.push_back(r);
     }
-    const bool merged = DAV_EVI::WithDatabase(target, [&](jet::Database& db) {
-        // The same build as the prefecture list's; the municipalities not ticked keep
-        // their rows.
-        prefecture::FillPrefectureFile(
-            db, folder, chosen, nullptr,
-            [&](std::size_t i) {
-                MsgLabel->setText(prefecture::ProgressText(chosen[i]));
-                MsgLabel->repaint();
-            },
-            [&](std::size_t i) {
-                vaSpread1->SetText(1, rows[i], vb::Variant(QStringLiteral("0")));
-                repaint();
-            });
-        MsgLabel->setText(QStringLiteral("処理は終了しました。"));
-    });
-    // A merge that failed (reported in the fatal-error box) is no longer at work.
-    if (!merged) MsgLabel->clear();
+    const auto merge = [&](const QString& file) {
+        return DAV_EVI::WithDatabase(file, [&](jet::Database& db) {
+            // The same build as the prefecture list's; the municipalities not ticked
+            // keep their rows.
+            prefecture::FillPrefectureFile(
+                db, folder, chosen, nullptr,
+                [&](std::size_t i) {
+                    MsgLabel->setText(prefecture::ProgressText(chosen[i]));
+                    MsgLabel->repaint();
+                },
+                [&](std::size_t i) {
+                    vaSpread1->SetText(1, rows[i], vb::Variant(QStringLiteral("0")));
+                    repaint();
+                });
+        });
+    };
+    // A merge that failed was told in the fatal-error box.
+    struct NotMerged {};
+    bool merged = false;
+    try {
+        if (anew) {
+            // The new file is made and filled beside the old one, which keeps its name
+            // (and goes to the trash) only once the new one is whole.
+            merged = DAV_EVI::ReplaceWithBuilt(
+                target,
+                [&](const QString& building) {
+                    {
+                        jet::DatabasePtr slot;
+                        kelst::CreatePrefectureDatabase(kelst::State().CurrentDataFileNumber, building, slot,
+                                                        QStringLiteral("kl_") +
+                                                            kelst::PrefectureFileStem(KenName->text()) +
+                                                            QStringLiteral(".MDB"));
+                        DAV_EVI::CloseDatabase(slot);
+                    }
+                    if (!merge(building)) throw NotMerged{};
+                },
+                fs::Replaced::ToTrash);
+            if (!merged) ui::MsgBox(QStringLiteral("ファイルを作成できません。(") + target + u')', ui::vbExclamation);
+        } else {
+            merged = merge(target);
+        }
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e);
+    } catch (const NotMerged&) {
+    }
+    // A merge that failed is no longer at work.
+    if (merged) MsgLabel->setText(QStringLiteral("処理は終了しました。"));
+    else MsgLabel->clear();
 }
 
 void kl_Ken_01::CSCmdBtn1_Click(int index)

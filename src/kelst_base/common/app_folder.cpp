@@ -1,6 +1,7 @@
 #include "common/app_folder.h"
 #include "common/settings_files.h"
 #include "kelst_build_paths.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 
 #include <QCoreApplication>
@@ -78,10 +79,10 @@ bool SeedFromResources(const QString& resourceFolder)
         if (existing.exists()) {
             if (isUserEdited(relative)) continue;
             if (!programTime.isValid() || existing.lastModified() >= programTime) continue;
-            QFile::remove(to);
         }
         QDir().mkpath(QFileInfo(to).absolutePath());
-        if (!QFile::copy(from, to)) ok = false;
+        // An older copy keeps its name until the new one takes it in one rename.
+        if (fs::copyFile(from, to) != fs::FileError::None) ok = false;
         QFile(to).setPermissions(QFile(to).permissions() | QFileDevice::WriteOwner);
     }
     return ok;

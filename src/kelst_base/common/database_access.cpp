@@ -252,11 +252,33 @@ int CompactDatabaseFile(const QString& path, QString* why)
     // A journal left beside the original would be applied to the new file.
     if (QFileInfo::exists(file + "-wal") || QFileInfo::exists(file + "-journal"))
         return refuseWith(QStringLiteral("書きかけの記録が残っているため最適化できません。"));
-    // Where the copy cannot take the file's place, it goes and the file stays as it was.
-    if (!fs::rename(temp, file)) return refuseWith(QStringLiteral("最適化したファイルで置き換えられません。"));
-    // Its name has served.
-    fs::removeWrittenDown(temp);
+    // Where the copy cannot take the file's place, it goes and the file stays as it
+    // was. It takes the file's permissions: the engine makes a new file readable by all.
+    if (!fs::replaceFile(temp, file)) return refuseWith(QStringLiteral("最適化したファイルで置き換えられません。"));
     return -1;
+}
+
+bool ReplaceWithBuilt(const QString& path, const std::function<void(const QString& building)>& build, fs::Replaced old)
+{
+    const QString target = fs::resolve(path);
+    const QString building = fs::nameTemporaryFor(target);
+    if (building.isEmpty()) return false;
+    try {
+        build(building);
+    } catch (...) {
+        jet::RemoveDatabaseFile(building);
+        throw;
+    }
+    if (QFileInfo::exists(target + QStringLiteral("-wal"))) {
+        jet::RemoveDatabaseFile(building);
+        return false;
+    }
+    // The old file's index of its log would be taken for the new one's.
+    QFile::remove(target + QStringLiteral("-shm"));
+    // A failed rename removes the built file with its name: the old one is as it was.
+    if (!fs::replaceFile(building, target, old)) return false;
+    QFile::remove(building + QStringLiteral("-shm"));
+    return true;
 }
 
 int RebuildDatabase(const QString& folder, const QString& fileName, const vb::Variant&)
@@ -266,65 +288,64 @@ int RebuildDatabase(const QString& folder, const QString& fileName, const vb::Va
     if (ZkGlobal::FileExists(path) == 0) return 0;
     const QString name = QFileInfo(path).fileName();
     const QString backup = fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("bak_") + name);
-    // An earlier backup may be the only good copy of the data: it is never deleted.
+    // What an earlier edition's rebuild left may be the only good copy of the data:
+    // it is never touched, and the file is not rebuilt while it stands.
     if (QFileInfo::exists(backup) || jet::IsOpenHere(path)) return 0;
-    if (!jet::RenameDatabaseFile(path, backup))
-        throw vb::Error(vb::err::PermissionDenied, QStringLiteral("'%1' の名前を変更できません。").arg(path));
 
-    jet::DatabasePtr oldDb;
-    jet::DatabasePtr newDb;
-    try {
-        oldDb = jet::OpenDatabase(backup, true, false, connectFor(IsPasswordProtected(backup) == -1));
-        newDb = jet::CreateDatabase(path, QStringLiteral(";LANGID=0x0411;CP=932;COUNTRY=0"));
-        newDb->BeginTrans();
-        for (const QString& tableName : oldDb->TableNames()) {
-            const jet::TableDef old = oldDb->GetTableDef(tableName);
-            // The name goes into a bracketed query below; a name that could close
-            // the bracket is not copied, and the original comes back unchanged.
-            if (old.Name.contains(u']'))
-                throw vb::Error(
-                    jet::err::SyntaxError,
-                    QStringLiteral("テーブル名「%1」には「]」が含まれているため再作成できません。").arg(old.Name));
-            jet::TableDef fresh;
-            fresh.Name = old.Name;
-            for (const jet::Field& f : old.Fields) {
-                jet::Field nf;
-                nf.Name = f.Name;
-                nf.Type = f.Type;
-                nf.Size = f.Size;
-                nf.AllowZeroLength = f.Type == jet::dbText || f.Type == jet::dbMemo;
-                fresh.Fields.push_back(nf);
+    const bool rebuilt = ReplaceWithBuilt(path, [&](const QString& building) {
+        jet::DatabasePtr oldDb;
+        jet::DatabasePtr newDb;
+        try {
+            // Held exclusively while it is read: nothing changes it under the copy.
+            oldDb = jet::OpenDatabase(path, true, false, connectFor(IsPasswordProtected(path) == -1));
+            newDb = jet::CreateDatabase(building, QStringLiteral(";LANGID=0x0411;CP=932;COUNTRY=0"));
+            newDb->BeginTrans();
+            for (const QString& tableName : oldDb->TableNames()) {
+                const jet::TableDef old = oldDb->GetTableDef(tableName);
+                // The name goes into a bracketed query below; a name that could close
+                // the bracket is not copied, and the original stays as it was.
+                if (old.Name.contains(u']'))
+                    throw vb::Error(
+                        jet::err::SyntaxError,
+                        QStringLiteral("テーブル名「%1」には「]」が含まれているため再作成できません。").arg(old.Name));
+                jet::TableDef fresh;
+                fresh.Name = old.Name;
+                for (const jet::Field& f : old.Fields) {
+                    jet::Field nf;
+                    nf.Name = f.Name;
+                    nf.Type = f.Type;
+                    nf.Size = f.Size;
+                    nf.AllowZeroLength = f.Type == jet::dbText || f.Type == jet::dbMemo;
+                    fresh.Fields.push_back(nf);
+                }
+                for (const jet::Index& ix : old.Indexes) {
+                    jet::Index ni;
+                    ni.Name = ix.Name;
+                    ni.Primary = ix.Primary;
+                    ni.Fields = ix.Fields;
+                    fresh.Indexes.push_back(ni);
+                }
+                newDb->CreateTable(fresh);
+                auto from =
+                    oldDb->OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(old.Name), jet::dbOpenSnapshot);
+                auto to = newDb->OpenRecordset(old.Name, jet::dbOpenTable);
+                while (!from->IsEOF()) {
+                    to->AddNew();
+                    for (int i = 0; i < from->FieldCount(); ++i) to->SetValue(i, from->Value(i));
+                    to->Update();
+                    from->MoveNext();
+                }
             }
-            for (const jet::Index& ix : old.Indexes) {
-                jet::Index ni;
-                ni.Name = ix.Name;
-                ni.Primary = ix.Primary;
-                ni.Fields = ix.Fields;
-                fresh.Indexes.push_back(ni);
-            }
-            newDb->CreateTable(fresh);
-            auto from = oldDb->OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(old.Name), jet::dbOpenSnapshot);
-            auto to = newDb->OpenRecordset(old.Name, jet::dbOpenTable);
-            while (!from->IsEOF()) {
-                to->AddNew();
-                for (int i = 0; i < from->FieldCount(); ++i) to->SetValue(i, from->Value(i));
-                to->Update();
-                from->MoveNext();
-            }
+            newDb->CommitTrans();
+        } catch (...) {
+            MduDBCom::CloseDatabaseQuietly(newDb);
+            MduDBCom::CloseDatabaseQuietly(oldDb);
+            throw;
         }
-        newDb->CommitTrans();
-    } catch (...) {
-        MduDBCom::CloseDatabaseQuietly(newDb);
-        MduDBCom::CloseDatabaseQuietly(oldDb);
-        // The half-built file goes; the original comes back under its own name.
-        jet::RemoveDatabaseFile(path);
-        jet::RenameDatabaseFile(backup, path);
-        throw;
-    }
-    CloseDatabase(newDb);
-    CloseDatabase(oldDb);
-    jet::RemoveDatabaseFile(backup);
-    return -1;
+        CloseDatabase(newDb);
+        CloseDatabase(oldDb);
+    });
+    return rebuilt ? -1 : 0;
 }
 
 }  // namespace DAV_EVI

@@ -6,6 +6,7 @@
 // open database or nothing.
 
 #include "data/table_names.h"
+#include "platform/fs/files.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/variant.h"
 
@@ -77,10 +78,25 @@ int CompactDatabase(const QString& path);
 // The same; why, when given, gets the reason a file was not compacted.
 int CompactDatabaseFile(const QString& path, QString* why = nullptr);
 
-// Rebuilds folder/fileName table by table into a fresh file, through the backup
-// "bak_<fileName>". -1 when rebuilt; 0 when an argument is empty, the file is
-// missing or an earlier backup is still there. A failure part-way removes the
-// half-built file, puts the original back and raises the engine's error.
+// Builds a database file that takes path's place. build makes the file at the name
+// it is given (a hidden name beside path, written down before the file is made:
+// fs::nameTemporaryFor), fills it and closes it; the built file then takes path's
+// name in one rename over the old file (a copy of the old one to the trash first
+// with Replaced::ToTrash). The old file keeps its name until then, so a cut leaves
+// the whole old file or the whole new one, and the next start removes what was
+// being built by its name. Whatever build throws, the built file goes, path is as
+// it was, and the error passes on. False, path as it was, when no work name could
+// be had, a log of the old file's not yet taken in stands beside it (it would be
+// read into the new one), or the rename failed.
+bool ReplaceWithBuilt(const QString& path, const std::function<void(const QString& building)>& build,
+                      fs::Replaced old = fs::Replaced::Dropped);
+
+// Rebuilds folder/fileName table by table into a fresh file beside it, which then
+// takes its place (ReplaceWithBuilt). -1 when rebuilt; 0 when an argument is
+// empty, the file is missing or held open here, a "bak_<fileName>" stands beside it
+// (what an earlier edition's rebuild cut off left: it may hold the only good copy),
+// or the rebuilt file could not take the name. A failure part-way removes the
+// half-built file, leaves the original as it was and raises the engine's error.
 int RebuildDatabase(const QString& folder, const QString& fileName, const vb::Variant& unused = vb::Variant());
 
 // The database password of protected files: key Password of section Database in

@@ -122,9 +122,15 @@ TEST_F(Replacement, ANameIsFreeOnlyWithItsJournalNames)
 
 // Files written through a hidden temporary get what a new file of the user's gets
 // (the file-creation mask), a settings file, which may hold a password, its owner's
-// eyes only; a file there already keeps its own.
+// eyes only; a file there already keeps its own. A copy takes nothing of its
+// source's permissions.
 TEST_F(Replacement, ANewFileGetsTheUsersPermissionsUnlessItHoldsASecret)
 {
+    const QString source = path("source.txt");
+    ASSERT_TRUE(testsupport::writeBytes(source, "x"));
+    ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                  QFileDevice::ExeOther));
     struct Writer {
         const char* what;
         std::function<bool(const QString&)> write;
@@ -138,6 +144,10 @@ TEST_F(Replacement, ANewFileGetsTheUsersPermissionsUnlessItHoldsASecret)
          },
          false},
         {"whole-file write", [](const QString& t) { return fs::writeFileReplacing(t, "x"); }, false},
+        {"copy", [&](const QString& t) { return fs::copyFile(source, t) == fs::FileError::None; }, false},
+        {"copy keeping the old in the trash",
+         [&](const QString& t) { return fs::copyFile(source, t, fs::Replaced::ToTrash) == fs::FileError::None; },
+         false},
         {"settings file",
          [](const QString& t) {
              return ini::writeString(t, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"));

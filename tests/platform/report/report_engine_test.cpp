@@ -1,13 +1,16 @@
+#include "cut_off.h"
 #include "kelst_build_paths.h"
 #include "pdf_text.h"
 #include "test_support.h"
 
+#include "platform/fs/files.h"
 #include "platform/report/control.h"
 #include "platform/report/form.h"
 #include "platform/report/preview_view.h"
 #include "platform/report/render.h"
 #include "platform/vb/error.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -510,6 +513,57 @@ TEST_F(ReportPdf, ZoomAndPaper)
     EXPECT_NEAR(w->xMin, toPoints((item->box.x + 500) * 1.41), 0.8);
     EXPECT_NEAR(w->xMax - w->xMin, toPoints(7 * 250 * 1.41), 0.8);
     EXPECT_EQ(testsupport::pdfPageCount(pdf), 1);
+}
+
+// A PDF written over an earlier one: the pages go beside it under a hidden name that
+// takes the file's name when the PDF is closed. A job that ends without closing it,
+// or is cut off before the rename, leaves the earlier file byte for byte, and the next
+// start removes what was written beside it by its name alone.
+TEST_F(ReportPdf, AnEarlierPdfStaysWholeUntilTheNewOneIsClosed)
+{
+    const QString records = path(QStringLiteral("records"));
+    fs::setTemporaryRecordFolder([records] { return records; });
+    const QString pdf = path(QStringLiteral("job.pdf"));
+    const QString own = path(QStringLiteral(".job.pdf.abcdef"));
+    ASSERT_TRUE(testsupport::writeBytes(pdf, "the earlier pdf"));
+    ASSERT_TRUE(testsupport::writeBytes(own, "the user's"));
+    const auto beside = [&] {
+        QStringList there = QDir(appFolder()).entryList({QStringLiteral("*job.pdf*")}, QDir::Files | QDir::Hidden);
+        there.sort();
+        return there;
+    };
+    const QStringList alone{QStringLiteral(".job.pdf.abcdef"), QStringLiteral("job.pdf")};
+    const auto job = [&](bool close) {
+        report::Control c;
+        c.setOutputDevice(1);
+        c.openPdf(pdf);
+        auto form = c.loadForm(sampleForm());
+        form->drawText(1000, 2000, 3000, 0, QStringLiteral("新しい頁"));
+        c.putPage(*form);
+        EXPECT_EQ(testsupport::readBytes(pdf), QByteArray("the earlier pdf"));
+        if (close) c.closePdf();
+    };
+    // Given up before it was closed.
+    job(false);
+    EXPECT_EQ(testsupport::readBytes(pdf), QByteArray("the earlier pdf"));
+    EXPECT_EQ(beside(), alone);
+    // Cut off before the new file takes the name.
+    {
+        testsupport::CutOff cut(appFolder());
+        cut.atRename(QStringLiteral("job.pdf"), 1, false);
+        job(true);
+        ASSERT_TRUE(cut.putBack());
+    }
+    EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+    EXPECT_EQ(testsupport::readBytes(pdf), QByteArray("the earlier pdf"));
+    EXPECT_EQ(beside(), alone);
+    // Closed: the new PDF under the name, nothing else beside it.
+    job(true);
+    EXPECT_NE(findWord(pdfWords(pdf), QStringLiteral("新しい頁")), nullptr);
+    EXPECT_EQ(beside(), alone);
+    EXPECT_EQ(testsupport::readBytes(own), QByteArray("the user's"));
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+    fs::setTemporaryRecordFolder({});
 }
 
 // Preview pages replay the same drawing as direct painting.

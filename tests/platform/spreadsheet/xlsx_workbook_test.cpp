@@ -1,8 +1,11 @@
 #include "test_support.h"
 #include "xlsx_reader.h"
 
+#include "cut_off.h"
+#include "platform/fs/files.h"
 #include "platform/spreadsheet/xlsx_workbook.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace xlsx_workbook_test {
@@ -193,6 +196,61 @@ TEST_F(XlsxFileTest, AFileThatCannotBeWrittenIsReportedAndLeavesNothing)
     EXPECT_FALSE(book.save(file, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// A save over an existing file writes beside it and takes its name in one rename:
+// a save that fails, or is cut off before the rename, leaves the old file byte for
+// byte, and the next start removes what was written beside it by its name alone;
+// the new file keeps the old one's permissions.
+TEST_F(XlsxFileTest, ASaveOverAFileLeavesTheOldOneWholeUntilTheNewOneTakesItsName)
+{
+    const QString records = path(QStringLiteral("records"));
+    fs::setTemporaryRecordFolder([records] { return records; });
+    const QString file = path(QStringLiteral("出力.xlsx"));
+    const QString own = path(QStringLiteral(".出力.xlsx.abcdef"));
+    ASSERT_TRUE(testsupport::writeBytes(file, "the old book"));
+    ASSERT_TRUE(testsupport::writeBytes(own, "the user's"));
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const auto beside = [&] {
+        QStringList there = QDir(appFolder()).entryList(QDir::Files | QDir::Hidden);
+        there.sort();
+        return there;
+    };
+    const QStringList alone{QStringLiteral(".出力.xlsx.abcdef"), QStringLiteral("出力.xlsx")};
+
+    // Refused by the library part-way (a sheet name it does not take).
+    xlsx::Workbook bad;
+    bad.addSheet(QStringLiteral("様式")).setText(1, 1, QStringLiteral("x"));
+    bad.addSheet(QStringLiteral("a:b"));
+    QString error;
+    EXPECT_FALSE(bad.save(file, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(testsupport::readBytes(file), QByteArray("the old book"));
+    EXPECT_EQ(beside(), alone);
+
+    // Cut off before the new book takes the name, the record of names included.
+    xlsx::Workbook book;
+    book.addSheet(QStringLiteral("様式")).setText(1, 1, QStringLiteral("x"));
+    {
+        testsupport::CutOff cut(appFolder());
+        cut.atRename(QStringLiteral("出力.xlsx"), 1, false);
+        ASSERT_TRUE(book.save(file));
+        ASSERT_TRUE(cut.putBack());
+    }
+    // The next start.
+    EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+    EXPECT_EQ(testsupport::readBytes(file), QByteArray("the old book"));
+    EXPECT_EQ(beside(), alone);
+
+    // Run through: the new book under the name, with the old one's permissions.
+    ASSERT_TRUE(book.save(file));
+    EXPECT_TRUE(testsupport::readBytes(file).startsWith("PK"));
+    EXPECT_EQ(QFile::permissions(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                            QFileDevice::WriteUser | QFileDevice::ReadGroup);
+    EXPECT_EQ(beside(), alone);
+    EXPECT_EQ(testsupport::readBytes(own), QByteArray("the user's"));
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+    fs::setTemporaryRecordFolder({});
 }
 
 }  // namespace

@@ -509,6 +509,22 @@ bool trashCopyOf(const QString& path)
     return kept;
 }
 
+namespace {
+
+// What every replacement does before the new file takes the target's name: the new
+// file gets the old one's permissions (a file of the user's keeps what the user
+// chose), or a new file's where no file stands there; with ToTrash a copy of the
+// old file goes to the trash first.
+void readyToReplace(const QString& replacement, const QString& to, Replaced old, Secrecy secrecy)
+{
+    const QFileInfo info(to);
+    const bool present = info.exists() && !info.isSymLink();
+    QFile(replacement).setPermissions(present ? QFile::permissions(to) : newFilePermissions(secrecy));
+    if (old == Replaced::ToTrash && present && info.isFile()) trashCopyOf(to);
+}
+
+}  // namespace
+
 bool replaceFile(const QString& replacement, const QString& target, Replaced old, Secrecy secrecy)
 {
     const QString to = resolve(target);
@@ -517,9 +533,7 @@ bool replaceFile(const QString& replacement, const QString& target, Replaced old
         removeWrittenDown(replacement);
         return false;
     }
-    const bool present = info.exists() && !info.isSymLink();
-    QFile(replacement).setPermissions(present ? QFile::permissions(to) : newFilePermissions(secrecy));
-    if (old == Replaced::ToTrash && present) trashCopyOf(to);
+    readyToReplace(replacement, to, old, secrecy);
     const bool renamed = rename(replacement, to);
     // Its name has served, whether it now stands under the target's or is gone.
     removeWrittenDown(replacement);
@@ -558,7 +572,9 @@ FileError copyFile(const QString& source, const QString& target, Replaced old)
         return fromErrno(ec.value());
     }
     if (copyHook()) copyHook()(temporary, to);
-    if (old == Replaced::ToTrash && QFileInfo(to).isFile() && !QFileInfo(to).isSymLink()) trashCopyOf(to);
+    // The copy is a file of the program's writing, not the source's: it gets what
+    // any replacement gets, whatever the source's permissions.
+    readyToReplace(temporary, to, old, Secrecy::Plain);
     std::filesystem::rename(toFsPath(temporary), toFsPath(to), ec);
     // Its name has served, whether it now stands under the target's or is gone.
     removeWrittenDown(temporary);

@@ -33,6 +33,8 @@ enum class FileError {
 // the source's length; any failure of a copy that did not fit counts as DiskFull.
 // With Replaced::ToTrash a copy of the file replaced goes to the trash first
 // (trashCopyOf), as every replacement of the user's data keeps what it replaces.
+// The copy gets what replaceFile gives a replacement: the replaced file's
+// permissions, or a new file's (newFilePermissions), never the source's.
 enum class Replaced;
 FileError copyFile(const QString& source, const QString& target);
 FileError copyFile(const QString& source, const QString& target, Replaced old);

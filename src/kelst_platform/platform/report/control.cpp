@@ -1,5 +1,7 @@
 #include "platform/report/control.h"
 
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
 #include "platform/report/render.h"
 #include "platform/vb/error.h"
 
@@ -48,7 +50,8 @@ QPageLayout layoutFor(const QString& paper, Orientation o)
 struct Control::Output {
     std::unique_ptr<QPdfWriter> pdf;
     std::unique_ptr<QPrinter> printer;
-    QString pdfPath;
+    QString pdfPath;    // where the pages are written
+    QString pdfTarget;  // the file they then replace
     QPainter painter;
     bool started = false;
 
@@ -78,17 +81,24 @@ void Control::reset()
     pagesOut_ = 0;
 }
 
-void Control::endOutput(bool finish)
+bool Control::endOutput(bool finish)
 {
-    if (!out_) return;
+    if (!out_) return true;
     if (out_->painter.isActive()) {
         if (!finish && out_->printer) out_->printer->abort();
         out_->painter.end();
     }
-    const QString unfinished = (!finish && out_->pdf) ? out_->pdfPath : QString();
+    const bool pdf = out_->pdf != nullptr;
+    const QString written = out_->pdfPath;
+    const QString target = out_->pdfTarget;
     out_.reset();
+    if (!pdf) return true;
     // A PDF that was not closed properly is not left behind half written.
-    if (!unfinished.isEmpty()) QFile::remove(unfinished);
+    if (!finish) {
+        fs::removeWrittenDown(written);
+        return true;
+    }
+    return fs::replaceFile(written, target);
 }
 
 void Control::startPrinterJob(const QString& documentName)
@@ -119,15 +129,19 @@ void Control::endPrinterJob()
 void Control::openPdf(const QString& path)
 {
     endOutput(false);
-    QFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly))
+    // No name names no file; a file there that may not be written is not replaced.
+    const QString target = path.isEmpty() ? QString() : fs::resolve(path);
+    const QFileInfo there(target);
+    const bool refused = target.isEmpty() || there.isDir() || (there.exists() && !there.isWritable());
+    const QString temporary = refused ? QString() : fs::makeTemporaryFor(target);
+    if (temporary.isEmpty())
         throw vb::Error(vb::err::PathFileAccess, QStringLiteral("PDFファイルを作成できません。") + path);
-    probe.close();
     out_ = std::make_unique<Output>();
-    out_->pdf = std::make_unique<QPdfWriter>(path);
+    out_->pdf = std::make_unique<QPdfWriter>(temporary);
     out_->pdf->setResolution(600);
     out_->pdf->setCreator(QStringLiteral("kelst"));
-    out_->pdfPath = path;
+    out_->pdfPath = temporary;
+    out_->pdfTarget = target;
     pagesOut_ = 0;
 }
 
@@ -139,7 +153,9 @@ void Control::closePdf()
             out_->pdf->setPageLayout(layoutFor(effectivePaper_, settings_.orientation));
             out_->painter.begin(out_->pdf.get());
         }
-        endOutput(true);
+        const QString target = out_->pdfTarget;
+        if (!endOutput(true))
+            throw vb::Error(vb::err::PathFileAccess, QStringLiteral("PDFファイルを作成できません。") + target);
     }
 }
 

@@ -59,7 +59,11 @@ public:
     void startPrinterJob(const QString& documentName);
     void endPrinterJob();
 
-    // Opens and closes the PDF output. Throws vb::Error 75 when the file cannot be written.
+    // Opens and closes the PDF output. The pages are written beside the file under a
+    // hidden name (fs::makeTemporaryFor), which takes the file's name in one rename
+    // when the PDF is closed: until then, and when the job ends otherwise, an earlier
+    // file under the name is as it was. Throws vb::Error 75 when the file cannot be
+    // written.
     void openPdf(const QString& path);
     void closePdf();
 
@@ -105,7 +109,9 @@ private:
     bool recorded_ = true;
 
     struct Output;
-    void endOutput(bool finish);
+    // Ends the output; a PDF finished takes its file's name (false when it could not),
+    // one not finished goes.
+    bool endOutput(bool finish);
 
     int device_ = 0;
     PageSettings settings_;

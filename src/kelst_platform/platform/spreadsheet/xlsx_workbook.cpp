@@ -1,8 +1,11 @@
 #include "platform/spreadsheet/xlsx_workbook.h"
 
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
 #include "platform/ui/missing_library.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <xlsxwriter.h>
 
@@ -294,9 +297,19 @@ void writeSheet(lxw_workbook* book, lxw_worksheet* ws, const Sheet& sheet, Forma
 bool Workbook::save(const QString& path, QString* error) const
 {
     if (!ui::LibraryReady(fs::Library::XlsxWriter, error)) return false;
-    const QByteArray file = QFile::encodeName(path);
+    // Written beside the file under a hidden name written down first, then given the
+    // file's name in one rename over the old one: a failed or cut-off save leaves
+    // the old file whole.
+    const QString target = fs::resolve(path);
+    const QString temporary = QFileInfo(target).isDir() ? QString() : fs::nameTemporaryFor(target);
+    if (temporary.isEmpty()) {
+        if (error) *error = QStringLiteral("ファイルを作成できません（使用中か、書き込む権限がありません）。");
+        return false;
+    }
+    const QByteArray file = QFile::encodeName(temporary);
     lxw_workbook* book = workbook_new(file.constData());
     if (!book) {
+        fs::removeWrittenDown(temporary);
         if (error) *error = QStringLiteral("ブックを作成できません。");
         return false;
     }
@@ -306,7 +319,7 @@ bool Workbook::save(const QString& path, QString* error) const
         lxw_worksheet* ws = workbook_add_worksheet(book, name.constData());
         if (!ws) {
             workbook_close(book);
-            QFile::remove(path);
+            fs::removeWrittenDown(temporary);
             if (error) *error = QStringLiteral("シート名が正しくありません。");
             return false;
         }
@@ -314,12 +327,16 @@ bool Workbook::save(const QString& path, QString* error) const
     }
     const lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR) {
-        QFile::remove(path);
+        fs::removeWrittenDown(temporary);
         // The library's English is not shown: what its failure amounts to instead.
         if (error)
             *error = result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE
                          ? QStringLiteral("ファイルを作成できません（使用中か、書き込む権限がありません）。")
                          : QStringLiteral("ファイルを書き込めません。");
+        return false;
+    }
+    if (!fs::replaceFile(temporary, target)) {
+        if (error) *error = QStringLiteral("ファイルを作成できません（使用中か、書き込む権限がありません）。");
         return false;
     }
     return true;
