@@ -208,9 +208,15 @@ TEST_F(RegistrationTest, AFileThatRefusesEveryRowIsSaidOnceInTheAct)
     }
     jet::SetFileConditions({});
     const std::vector<QString> prompts = ui::script::prompts();
-    const auto refusals = std::count_if(prompts.begin(), prompts.end(),
-                                        [](const QString& p) { return p.contains(QStringLiteral("読み取り専用")); });
+    // The fault's box once; the question whether to go on without the rows names it again.
+    const auto refusals = std::count_if(prompts.begin(), prompts.end(), [](const QString& p) {
+        return p.contains(QStringLiteral("読み取り専用")) && !p.contains(QStringLiteral("保存しないで"));
+    });
     EXPECT_EQ(refusals, 1);
+    const auto questions = std::count_if(prompts.begin(), prompts.end(), [](const QString& p) {
+        return p.contains(QStringLiteral("読み取り専用")) && p.contains(QStringLiteral("保存しないで"));
+    });
+    EXPECT_EQ(questions, 1);
     for (int r = 1; r <= 3; ++r) EXPECT_TRUE(w.IsEdited(r)) << r;
     EXPECT_EQ(rowCount(201), 0);
 }
