@@ -255,7 +255,8 @@ QStringList studyLinesOutOfTheirBands(const testsupport::PageFit& fit,
             const QRectF& r = t.lineRects[size_t(k++)];
             int slot = 0;
             for (int s = 1; s <= pricelist::kSitesPerPage; ++s)
-                if (r.top() >= pricelist::ListRowTop(s) && r.bottom() <= pricelist::ListRowTop(s) + pricelist::kRowPitch)
+                if (r.top() >= pricelist::ListRowTop(s) &&
+                    r.bottom() <= pricelist::ListRowTop(s) + pricelist::kRowPitch)
                     slot = s;
             if (slot == 0) faults << QStringLiteral("\"%1\" at %2 stands in no row's band").arg(line).arg(r.top());
             else inBand[size_t(slot - 1)].push_back({r.top(), line});
@@ -309,8 +310,7 @@ TEST_F(PriceListFitTest, RealLengthsPrintWholeAndCutOnlyAFullCell)
                         bool found = false;
                         for (const auto& t : fit.texts)
                             for (const QString& line : t.lines)
-                                if (isStudyText(t) &&
-                                    (line.endsWith(number) || line.contains(number + QChar(0x3000))))
+                                if (isStudyText(t) && (line.endsWith(number) || line.contains(number + QChar(0x3000))))
                                     found = true;
                         EXPECT_TRUE(found) << where << ": study number " << number.toStdString();
                     }

@@ -478,7 +478,9 @@ QStringList packed(const QStringList& items, const report::Lettering& l, int wid
 // The texts one after another, a full-width blank apart, broken onto the lines of the
 // width: each text's end whole on the line that ends the text (after a full-width blank
 // where it has its own line elsewhere).
-QStringList runTogether(const std::vector<StackedText>& texts, const report::Lettering& l, int width)
+// fresh: the texts that start a line of their own all the same.
+QStringList runTogether(const std::vector<StackedText>& texts, const report::Lettering& l, int width,
+                        const std::vector<bool>& fresh)
 {
     const QChar blank(0x3000);
     QStringList lines;
@@ -487,8 +489,12 @@ QStringList runTogether(const std::vector<StackedText>& texts, const report::Let
         while (s.startsWith(blank)) s.remove(0, 1);
         return s;
     };
-    for (const StackedText& s : texts) {
-        const CellText t = EndAfterBlank(s.text);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i < fresh.size() && fresh[i] && !last.isEmpty()) {
+            lines << last;
+            last.clear();
+        }
+        const CellText t = EndAfterBlank(texts[i].text);
         const QString body = withoutBreaks(t.text), end = withoutBreaks(t.end);
         const QString sep = last.isEmpty() ? QString() : QString(blank);
         if (!body.isEmpty()) {
@@ -584,15 +590,22 @@ void PrintTextsInBand(report::Form& form, const CellBox& band, const std::vector
         }
     }
 
-    // Whole, one after another: a text starts on the line where the one before it ends.
+    // Whole, one after another: a text starts on the line where the one before it ends,
+    // but on a line of its own wherever the band still holds them all so, from the top.
     if (n > 1)
         for (const report::Lettering& l : letterings) {
-            const QStringList set = runTogether(texts, l, width);
-            if (static_cast<int>(set.size()) <= linesRoom(band.height, l.height, stackPitch(l.height)) &&
-                fitsWidth(set, l, width)) {
-                draw(l, {set});
-                return;
+            const int room = linesRoom(band.height, l.height, stackPitch(l.height));
+            std::vector<bool> fresh(texts.size(), false);
+            QStringList set = runTogether(texts, l, width, fresh);
+            if (static_cast<int>(set.size()) > room || !fitsWidth(set, l, width)) continue;
+            for (size_t i = 1; i < texts.size(); ++i) {
+                fresh[i] = true;
+                QStringList tried = runTogether(texts, l, width, fresh);
+                if (static_cast<int>(tried.size()) <= room && fitsWidth(tried, l, width)) set = std::move(tried);
+                else fresh[i] = false;
             }
+            draw(l, {set});
+            return;
         }
 
     // At the floor, narrowest, short of lines for every text whole.

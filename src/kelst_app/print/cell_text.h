@@ -126,7 +126,8 @@ CellBox CellInItsRow(const report::Form& form, const CellBox& cell);
 //   the floor (an end of its own line under its text where the band has the lines,
 //   else after a full-width blank);
 // - otherwise whole, one after another, a full-width blank apart: a text starts on the
-//   line where the one before it ends, in the largest
+//   line where the one before it ends (on a line of its own wherever the band still
+//   holds them all so, from the top), in the largest
 //   lettering that holds them so;
 // - where even that does not hold them whole at the floor, each text keeps one line at least
 //   and the further lines go to the texts in turn; a text short of lines gives way
