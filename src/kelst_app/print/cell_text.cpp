@@ -431,7 +431,9 @@ bool fitsWidth(const QStringList& lines, const report::Lettering& l, int width)
 // The text shortened to at most the lines given in the lettering, its end whole after a
 // full-width blank: what its spare part allows first (as much of it as the lines hold,
 // then "…" and the rest of the text), else the text's own end giving way before its end.
-QStringList shortenedTo(const CellText& t, const report::Lettering& l, int width, int lines)
+// full: the lettering at l's height with its characters full wide, whose narrowest is l.
+QStringList shortenedTo(const CellText& t, const report::Lettering& l, const report::Lettering& full, int width,
+                        int lines)
 {
     const CellText joined = EndAfterBlank(t);
     if (t.spareSize > 0 && t.spareFrom + t.spareSize <= t.text.size()) {
@@ -447,7 +449,22 @@ QStringList shortenedTo(const CellText& t, const report::Lettering& l, int width
             if (set.size() <= lines && fitsWidth(set, l, width)) return set;
         }
     }
-    return BreakCellText(joined, l, width, lines);
+    // Broken where l itself fills the line: the lines stand in the block's one lettering.
+    return BreakCellText(joined, full, width, lines);
+}
+
+// The text with at most k characters of its spare part: what is kept of it, "…" and the
+// rest of the text where some of it is left out.
+CellText keepingSpare(const CellText& t, qsizetype k)
+{
+    if (t.spareSize <= 0 || t.spareFrom + t.spareSize > t.text.size()) return t;
+    QString spare = t.text.mid(t.spareFrom, t.spareSize);
+    while (!spare.isEmpty() && spare.back().isSpace()) spare.chop(1);
+    if (k >= spare.size()) return t;
+    QString kept = spare.left(k);
+    while (!kept.isEmpty() && kept.back().isSpace()) kept.chop(1);
+    return CellText{t.text.left(t.spareFrom) + kept + kEllipsis + t.text.mid(t.spareFrom + t.spareSize), t.end,
+                    t.endOnOwnLine};
 }
 
 // One text at its shortest that keeps k characters of its start: the start, "…" where
@@ -610,6 +627,7 @@ void PrintTextsInBand(report::Form& form, const CellBox& band, const std::vector
 
     // At the floor, narrowest, short of lines for every text whole.
     const report::Lettering floor = letterings.back();
+    const report::Lettering floorFull = LetteringAtHeight(base, floor.height);
     const int room = linesRoom(band.height, floor.height, stackPitch(floor.height));
     if (n <= room) {
         // A line each, the further lines to the texts in turn while they need them.
@@ -628,14 +646,26 @@ void PrintTextsInBand(report::Form& form, const CellBox& band, const std::vector
         }
         for (int i = 0; i < n; ++i) {
             const CellText& t = texts[size_t(i)].text;
-            lines[size_t(i)] = kept[size_t(i)] >= need[size_t(i)] ? breakAt(EndAfterBlank(t), floor, width)
-                                                                  : shortenedTo(t, floor, width, kept[size_t(i)]);
+            lines[size_t(i)] = kept[size_t(i)] >= need[size_t(i)]
+                                   ? breakAt(EndAfterBlank(t), floor, width)
+                                   : shortenedTo(t, floor, floorFull, width, kept[size_t(i)]);
         }
         draw(floor, lines);
         return;
     }
-    // More texts than lines: each keeps its start and its end, shortened alike, several to
-    // a line.
+    // More texts than lines: one after another, their spare parts giving way alike, then
+    // each keeping its start and its end, shortened alike, several to a line.
+    qsizetype longestSpare = 0;
+    for (const StackedText& s : texts) longestSpare = std::max(longestSpare, s.text.spareSize);
+    for (qsizetype k = longestSpare; k >= 0; --k) {
+        std::vector<StackedText> shorter = texts;
+        for (StackedText& s : shorter) s.text = keepingSpare(s.text, k);
+        const QStringList set = runTogether(shorter, floor, width, {});
+        if (static_cast<int>(set.size()) <= room && fitsWidth(set, floor, width)) {
+            draw(floor, {set});
+            return;
+        }
+    }
     qsizetype longest = 0;
     for (const StackedText& s : texts) longest = std::max(longest, s.text.text.size());
     QStringList items;
@@ -643,7 +673,7 @@ void PrintTextsInBand(report::Form& form, const CellBox& band, const std::vector
         items.clear();
         for (const StackedText& s : texts) items << keepingStart(s.text, k);
         const QStringList set = packed(items, floor, width);
-        if (set.size() <= room) {
+        if (set.size() <= room && fitsWidth(set, floor, width)) {
             draw(floor, {set});
             return;
         }

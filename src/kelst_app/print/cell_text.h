@@ -133,9 +133,10 @@ CellBox CellInItsRow(const report::Form& form, const CellBox& cell);
 //   and the further lines go to the texts in turn; a text short of lines gives way
 //   with "…": its spare part first (what is kept of it before "…", the rest of the text
 //   after), then its end of text. Its end is never cut;
-// - more texts than the band has lines: each keeps its start and end, shortened alike,
-//   several on a line a full-width blank apart; where even a mark and an end each are
-//   too many, the last line says with "…" that more follow.
+// - more texts than the band has lines: one after another as above, their spare parts
+//   giving way alike; then each keeping its start and end, shortened alike, several on
+//   a line a full-width blank apart; where even a mark and an end each are too many, the last line says with "…"
+//   that more follow.
 void PrintTextsInBand(report::Form& form, const CellBox& band, const std::vector<StackedText>& texts);
 
 // One text alone in its cell, in the form's current lettering, on the line y while
