@@ -211,6 +211,70 @@ std::vector<pricelist::StudyRow> studyRowsOfFirstSite(const Values& v)
             {QStringLiteral("相続税路線価"), v.studyMunicipality, v.studyPoint, 0, 12}};
 }
 
+// The study rows the fixture writes for the second site.
+std::vector<pricelist::StudyRow> studyRowsOfSecondSite()
+{
+    return {{QStringLiteral("■基準地同一"), kName, kNumber, 5, 999999},
+            {QStringLiteral("相続税路線価"), kName, QStringLiteral("国道４２号沿い"), 0, 12}};
+}
+
+QString bare(QString s) { return s.remove(u' ').remove(QChar(0x3000)); }
+
+// True when what a band shows is the site's study lines in their order: all of them,
+// each whole or with parts left out where it shows "…" (what it keeps standing in the
+// lines in order, their start first and their end last), and nothing else.
+bool showsStudyLines(const QString& shown, const std::vector<pricelist::StudyRow>& rows)
+{
+    QString wanted;
+    for (const pricelist::StudyRow& r : rows) wanted += bare(pricelist::StudyLine(r));
+    const QStringList pieces = bare(shown).split(QChar(0x2026));
+    if (pieces.size() == 1) return pieces.front() == wanted;
+    if (!wanted.startsWith(pieces.front()) || !wanted.endsWith(pieces.back())) return false;
+    qsizetype at = pieces.front().size();
+    for (qsizetype i = 1; i + 1 < pieces.size(); ++i) {
+        at = wanted.indexOf(pieces[i], at);
+        if (at < 0) return false;
+        at += pieces[i].size();
+    }
+    return at <= wanted.size() - pieces.back().size();
+}
+
+// Faults of a list page's study lines: a line that stands in no row's band (over a rule
+// between two) and a band whose lines are not its own site's study lines (a site's
+// lines in another site's band, or under a row that has none).
+QStringList studyLinesOutOfTheirBands(const testsupport::PageFit& fit,
+                                      const std::vector<std::vector<pricelist::StudyRow>>& rowsOfSlot)
+{
+    QStringList faults;
+    std::vector<std::vector<std::pair<double, QString>>> inBand(pricelist::kSitesPerPage);
+    for (const auto& t : fit.texts) {
+        if (!isStudyText(t)) continue;
+        qsizetype k = 0;
+        for (const QString& line : t.lines) {
+            if (line.trimmed().isEmpty()) continue;
+            const QRectF& r = t.lineRects[size_t(k++)];
+            int slot = 0;
+            for (int s = 1; s <= pricelist::kSitesPerPage; ++s)
+                if (r.top() >= pricelist::ListRowTop(s) &&
+                    r.bottom() <= pricelist::ListRowTop(s) + pricelist::kRowPitch)
+                    slot = s;
+            if (slot == 0) faults << QStringLiteral("\"%1\" at %2 stands in no row's band").arg(line).arg(r.top());
+            else inBand[size_t(slot - 1)].push_back({r.top(), line});
+        }
+    }
+    for (int s = 1; s <= pricelist::kSitesPerPage; ++s) {
+        auto& lines = inBand[size_t(s - 1)];
+        std::sort(lines.begin(), lines.end());
+        QString shown;
+        for (const auto& l : lines) shown += l.second;
+        const std::vector<pricelist::StudyRow> none;
+        const auto& rows = size_t(s) <= rowsOfSlot.size() ? rowsOfSlot[size_t(s - 1)] : none;
+        if (rows.empty() ? !shown.isEmpty() : !showsStudyLines(shown, rows))
+            faults << QStringLiteral("row %1's band shows \"%2\"").arg(s).arg(shown);
+    }
+    return faults;
+}
+
 TEST_F(PriceListFitTest, RealLengthsPrintWholeAndCutOnlyAFullCell)
 {
     // Study numbers as the lines print them: the prefectural point, the contact point and
@@ -246,20 +310,36 @@ TEST_F(PriceListFitTest, RealLengthsPrintWholeAndCutOnlyAFullCell)
                         bool found = false;
                         for (const auto& t : fit.texts)
                             for (const QString& line : t.lines)
-                                if (isStudyText(t) && line.endsWith(number)) found = true;
+                                if (isStudyText(t) && (line.endsWith(number) || line.contains(number + QChar(0x3000))))
+                                    found = true;
                         EXPECT_TRUE(found) << where << ": study number " << number.toStdString();
                     }
                     EXPECT_TRUE(testsupport::PrintsWholeText(fit, v.location)) << where << ": the address";
                     // Every study point's text whole with its number: the three rows of the
                     // first site need more lines than a narrow review column has in the
-                    // row's band, and run on into the next rows'.
-                    for (const pricelist::StudyRow& r : studyRowsOfFirstSite(v))
-                        EXPECT_TRUE(testsupport::PrintsWholeText(fit, pricelist::StudyLine(r)))
-                            << where << ": " << pricelist::StudyLine(r).toStdString();
+                    // row's band one under the other, and share its lines. With the
+                    // 23-character municipality they come to some 92 characters' width,
+                    // and the review columns of styles 2 to 4 (18 and 22 mm) hold five
+                    // lines of 14 and 17 at the smallest lettering: there the
+                    // municipality gives way, the point's own text and number stay whole.
+                    const bool columnHoldsThem = !(longer && style >= 2 && style <= 4);
+                    for (const pricelist::StudyRow& r : studyRowsOfFirstSite(v)) {
+                        const MduPrint_V7::CellText line = pricelist::StudyLineOf(r);
+                        const QString own = line.text.mid(line.spareFrom + line.spareSize) + line.end;
+                        EXPECT_TRUE(testsupport::PrintsWholeText(fit, columnHoldsThem ? line.whole() : own))
+                            << where << ": " << line.whole().toStdString();
+                    }
+                    // Each site's study lines in its own row's band, none over a rule.
+                    const QStringList bands =
+                        studyLinesOutOfTheirBands(fit, {studyRowsOfFirstSite(v), studyRowsOfSecondSite()});
+                    EXPECT_TRUE(bands.isEmpty()) << where << ":\n" << bands.join(u'\n').toStdString();
                 }
-                // Only the opinion may end in "…" here.
-                EXPECT_TRUE(otherTextsShowingEllipsis(fit).isEmpty())
-                    << where << ": " << otherTextsShowingEllipsis(fit).join(u'/').toStdString();
+                // Only the opinion may end in "…" here, and a study point's municipality
+                // where its column cannot hold it.
+                QStringList cut = otherTextsShowingEllipsis(fit);
+                if (longer && style >= 2 && style <= 4)
+                    cut.removeIf([](const QString& t) { return t.contains(QStringLiteral("…那智勝浦町天満－１２")); });
+                EXPECT_TRUE(cut.isEmpty()) << where << ": " << cut.join(u'/').toStdString();
                 const bool underOpinion = (style == 13 || style == 14) && pass.appraiserInOpinion;
                 const bool appraiserOnList = (style >= 2 && style <= 5) || underOpinion;
                 const bool appraiserOnSite = style >= 2 && style <= 5;

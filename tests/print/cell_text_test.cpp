@@ -150,6 +150,102 @@ TEST(CellTextLines, ANumberShortOfItsLineFollowsAFullWidthBlank)
     EXPECT_EQ(cut.back(), QStringLiteral("12"));
 }
 
+// A study point as the price lists print it: its mark, the municipality that gives way
+// first, the point's own text, and its number after it.
+CellText studyPoint(const QString& mark, const QString& municipality, const QString& site, const QString& number)
+{
+    CellText t{mark + municipality + (municipality.isEmpty() ? QString() : QStringLiteral(" ")) + site, number,
+               site.back().isDigit()};
+    if (!municipality.isEmpty()) {
+        t.spareFrom = mark.size();
+        t.spareSize = municipality.size() + 1;
+    }
+    return t;
+}
+
+QString bare(QString s) { return s.remove(u' ').remove(QChar(0x3000)); }
+
+// The texts of one row's block (a site's study points) stay inside the row's band in one
+// lettering, never under the floor: at their own places while each holds its line,
+// else sharing the band's lines whole, and only where even the smallest lettering
+// cannot hold them whole does the municipality give way, the point's text and number
+// kept.
+TEST(TextsInBand, StayInTheirBandInOneLettering)
+{
+    using namespace testsupport::real;
+    const QString nine = QStringLiteral("東牟婁郡那智勝浦町");
+    auto points = [&](const QString& municipality, int n) {
+        std::vector<CellText> out;
+        const QString marks = QStringLiteral("■主相内外●○□▲△");
+        for (int i = 0; i < n; ++i)
+            out.push_back(
+                i == 0
+                    ? studyPoint(marks.mid(0, 1), {}, kSiteText + QStringLiteral("(県)"), QStringLiteral("5－999999"))
+                    : studyPoint(marks.mid(i % marks.size(), 1), municipality, kSiteText, QString::number(10 + i)));
+        return out;
+    };
+    // What the band shows of the texts: all of them whole; the municipalities giving
+    // way, each point's text and number whole; only their numbers whole.
+    enum Shown { Whole, TextAndNumber, Numbers };
+    struct BandCase {
+        const char* label;
+        std::vector<CellText> texts;
+        int width;
+        bool atTheirPlaces;
+        Shown shown;
+    };
+    const BandCase bandCases[] = {
+        {"two short points",
+         {{QStringLiteral("●京橋"), QStringLiteral("1－2")}, {QStringLiteral("■京橋"), QStringLiteral("(都)1－2")}},
+         1800,
+         true,
+         Whole},
+        {"three points, nine-character municipality, 18 mm", points(nine, 3), 1800, false, Whole},
+        {"three points, nine-character municipality, 27 mm", points(nine, 3), 2700, false, Whole},
+        {"five points, nine-character municipality, 33 mm", points(nine, 5), 3300, false, Whole},
+        {"seven points, nine-character municipality, 33 mm", points(nine, 7), 3300, false, TextAndNumber},
+        {"three points, 23-character municipality, 18 mm", points(kLongMunicipality, 3), 1800, false, TextAndNumber},
+        {"seven points, 23-character municipality, 18 mm", points(kLongMunicipality, 7), 1800, false, Numbers},
+    };
+    const int top = 1000, height = 1160;
+    for (const BandCase& c : bandCases) {
+        auto form = report::Form::fromJson("{}");
+        form->setFont(300, 300, QStringLiteral("ＭＳ ゴシック"));
+        std::vector<MduPrint_V7::StackedText> texts;
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            texts.push_back({c.texts[i], top + 80 + 260 * int(i), 230, 250, {}});
+        MduPrint_V7::PrintTextsInBand(*form, {100, c.width, top, height}, texts);
+        const auto& drawn = form->drawnTexts();
+        ASSERT_FALSE(drawn.empty()) << c.label;
+        QString shown;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            const report::TextBox& t = drawn[i];
+            shown += t.text;
+            EXPECT_GE(t.y, top) << c.label << ": " << t.text.toStdString();
+            EXPECT_LE(t.y + t.font.height, top + height) << c.label << ": " << t.text.toStdString();
+            EXPECT_LE(report::lineWidth(t.text, t.font), c.width) << c.label << ": " << t.text.toStdString();
+            EXPECT_EQ(t.font.height, drawn[0].font.height) << c.label;
+            EXPECT_EQ(t.font.width, drawn[0].font.width) << c.label;
+            EXPECT_GE(t.font.height, report::kFloorHeight) << c.label;
+            if (c.atTheirPlaces) {
+                EXPECT_EQ(t.y, texts[i].y) << c.label;
+            }
+        }
+        EXPECT_EQ(form->font().height, 300) << c.label << ": the form's lettering as it was";
+        QString wanted;
+        for (const CellText& t : c.texts) wanted += bare(t.whole());
+        if (c.shown == Whole) {
+            EXPECT_EQ(bare(shown), wanted) << c.label;
+            continue;
+        }
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << c.label;
+        for (const CellText& t : c.texts) {
+            const QString kept = c.shown == TextAndNumber ? t.text.mid(t.spareFrom + t.spareSize) + t.end : t.end;
+            EXPECT_TRUE(bare(shown).contains(bare(kept))) << c.label << ": " << t.whole().toStdString();
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace cell_text_test

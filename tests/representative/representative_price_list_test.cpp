@@ -10,6 +10,7 @@
 
 #include "common/settings_files.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/report/render.h"
 #include "representative/representative_price_list.h"
 
 #include <QProgressBar>
@@ -155,27 +156,33 @@ TEST_F(RepresentativePriceListTest, ListRowsAndTheirReviewRows)
                                                    {25200, "241,000"}, {26500, "104.2"},   {27800, "104.1"}};
     for (const auto& [edge, text] : columns) EXPECT_EQ(textEndingAt(p, edge, y + 500), QString::fromUtf8(text));
     // The site number with an apostrophe finds its seven review rows, more than its band
-    // holds even at the smallest lettering: they keep the study lettering, one line each,
-    // each site text apart from its number by a full-width blank, and run on down the
-    // column into the next band, the line that would meet the band's rule starting under it.
+    // holds one under the other even at the smallest lettering: they share its lines,
+    // one after another, each whole, its site text apart from its number by a full-width
+    // blank, all in one lettering, and stay in the site's band (y - 50 to y + 1150),
+    // clear of its rules.
     const char16_t* lines[7] = {u"●京橋　1－2",        u"■京橋　(都)1－2",     u"主中央区 京橋　1－2", u"基京橋　13－2",
                                 u"(中央区 京橋　1－2", u"相中央区 京橋　1－2", u"□京橋　(都)1－2"};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(textAt(p, 100, y + 100 + 260 * i), QString::fromUtf16(lines[i])) << i;
     std::vector<report::TextBox> column;
     for (const report::TextBox& t : p.form.drawnTexts())
-        if (t.x == 100 && t.y >= y) column.push_back(t);
+        if (t.x == 100 && t.y >= y - 50) column.push_back(t);
     std::sort(column.begin(), column.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
-    ASSERT_EQ(column.size(), 7u);
-    const int rule = y - 50 + 1200;
-    for (size_t i = 0; i < 7; ++i) {
-        EXPECT_EQ(column[i].text, QString::fromUtf16(lines[i])) << i;
-        EXPECT_EQ(column[i].font.height, 250) << i;
-        EXPECT_FALSE(column[i].y < rule && column[i].y + column[i].font.height > rule) << i << ": across the rule";
-        if (i > 0) {
-            EXPECT_GE(column[i].y - column[i - 1].y, 260) << i;
-        }
+    ASSERT_FALSE(column.empty());
+    QString shown, wanted;
+    for (const char16_t* l : lines) wanted += QString::fromUtf16(l);
+    for (size_t i = 0; i < column.size(); ++i) {
+        shown += column[i].text;
+        EXPECT_EQ(column[i].font.height, column[0].font.height) << i;
+        EXPECT_EQ(column[i].font.width, column[0].font.width) << i;
+        EXPECT_GE(column[i].font.height, report::kFloorHeight) << i;
+        EXPECT_GT(column[i].y, y - 50) << i << ": over the band's top rule";
+        EXPECT_LT(column[i].y + column[i].font.height, y - 50 + 1200) << i << ": over the band's foot rule";
     }
-    EXPECT_GT(column[6].y, rule) << "the last lines in the next band";
+    shown.remove(QChar(0x3000));
+    wanted.remove(QChar(0x3000));
+    EXPECT_EQ(shown, wanted);
+    // As a reader sees the page: no line over a rule or another text.
+    const testsupport::PageFit fit = testsupport::CheckPage(p.form, p.settings);
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
     // A site without a site record prints its prices alone.
     const int y2 = RowTop(2);
     EXPECT_EQ(textAt(p, 2100, y2 + 100), QStringLiteral("<none>"));

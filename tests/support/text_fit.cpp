@@ -91,6 +91,20 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
     for (const auto& l : form.drawnLines()) addLine(l);
     for (const auto& b : form.boxes()) addBox(b);
     for (const auto& b : form.drawnBoxes()) addBox(b);
+    // The horizontal rules: y, left, right. A rule through a line's ink parts what the
+    // reader takes for two rows.
+    struct Across {
+        int y, left, right;
+    };
+    std::vector<Across> across;
+    for (const auto* lines : {&form.lines(), &form.drawnLines()})
+        for (const report::Line& l : *lines)
+            if (l.y1 == l.y2) across.push_back(Across{l.y1, std::min(l.x1, l.x2), std::max(l.x1, l.x2)});
+    for (const auto* boxes : {&form.boxes(), &form.drawnBoxes()})
+        for (const report::Box& b : *boxes) {
+            across.push_back(Across{b.y, b.x, b.x + b.w});
+            across.push_back(Across{b.y + b.h, b.x, b.x + b.w});
+        }
 
     PageFit fit;
     struct Ink {
@@ -139,6 +153,12 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
                     fit.faults << what + QStringLiteral(": line \"%1\" crosses the rule at %2")
                                              .arg(shown(l.lines[i]))
                                              .arg(rule.x);
+            for (const Across& rule : across)
+                if (rule.y > r.top() + 10 && rule.y < r.bottom() - 10 && rule.left < r.right() - 10 &&
+                    rule.right > r.left() + 10)
+                    fit.faults << what + QStringLiteral(": line \"%1\" is crossed by the rule at %2")
+                                             .arg(shown(l.lines[i]))
+                                             .arg(rule.y);
             if (runsIntoNumber(l.lines[i]))
                 fit.faults
                     << what + QStringLiteral(": line \"%1\" runs a text's digit into a number").arg(shown(l.lines[i]));

@@ -28,7 +28,7 @@ struct FittedText {
 
 // Paints the page and returns, for every text on it, what was done to it; faults
 // get one line each: a text out of its box or the paper, over another text, set below
-// the floor, or a line on which a text's full-width digit runs on into a half-width
+// the floor, a line a rule of the page runs through (across its lettering), or a line on which a text's full-width digit runs on into a half-width
 // number ("天満－１２12－999999": a site's text into its number, read as lot 1212). mayBeCut says which texts may lose their end to "…" (by default
 // none: a fixed text of the form never may); none may keep nothing but "…".
 struct PageFit {

@@ -128,7 +128,6 @@ struct RowContext {
     const PriceListOptions& options;
     const StyleColumns& columns;
     MunicipalityFiles& files;
-    int& studyRunOn;  // where the study lines of a row above ran on to on this page
 };
 
 void printListRow(report::Form& form, const RowContext& c, const ListSite& site, int slot, int index)
@@ -163,7 +162,7 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
             int right = col.studyRight;
             if (col.serialRight != 0 && !serialText.isEmpty())
                 right = std::min(right, col.serialRight - report::lineWidth(serialText, form.font()) - 150);
-            c.studyRunOn = PrintStudyLines(form, study, 100, top, right - 100, top, c.studyRunOn);
+            PrintStudyLines(form, study, 100, top, right - 100);
         }
     }
     if (hasRecord) {
@@ -651,47 +650,20 @@ void fillHeader(report::Form& form, const PriceListOptions& o, int page, const T
 
 }  // namespace
 
-int PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int x, int rowTop, int width)
+void PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int x, int rowTop, int width)
 {
-    return PrintStudyLines(form, rows, x, rowTop, width, rowTop);
+    PrintStudyLines(form, rows, x, rowTop, width, rowTop);
 }
 
-int PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int x, int rowTop, int width, int bandTop,
-                    int runOn)
+void PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int x, int rowTop, int width, int bandTop)
 {
-    if (rows.empty()) return 0;
     std::vector<MduPrint_V7::StackedText> texts;
-    std::vector<MduPrint_V7::CellText> lines;
     texts.reserve(rows.size());
-    lines.reserve(rows.size());
     int line = 0;
-    for (const StudyRow& r : rows) {
-        lines.push_back(StudyLineOf(r));
-        texts.push_back({lines.back(), StudyLineY(rowTop, line++), 230, 250, {}});
-    }
-    // The band less a little above and below, clear of the row's rules: five lines at
-    // the floor, four at the study lettering.
-    const MduPrint_V7::CellBox band{x, width, bandTop + 20, kRowPitch - 40};
-    report::Lettering study;
-    study.name = QStringLiteral("ＭＳ ゴシック");
-    study.width = 230;
-    study.height = 250;
-    const int clear = 30;
-    if (runOn < band.top - clear && MduPrint_V7::HeightAtFloor(lines, study, width) <= band.height) {
-        MduPrint_V7::PrintStackedTexts(form, band, texts, MduPrint_V7::OneLine::Smaller);
-        return 0;
-    }
-    // Too many lines for the band even at the floor, or the band's top taken by the
-    // lines of a row above: the lines run on down the column, to the page's foot.
-    int paperWidth = 21000, paperHeight = 29700;
-    report::paperSize(form.paper(), paperWidth, paperHeight);
-    if (form.orientation() == report::Orientation::Landscape) std::swap(paperWidth, paperHeight);
-    const int foot = paperHeight - static_cast<int>(form.topOffset()) - 500;
-    const int top = std::max(StudyLineY(rowTop, 0), runOn + clear);
-    const int end = MduPrint_V7::PrintRunningTexts(form, x, width, top, foot, lines, study, 260);
-    if (end != INT_MIN) return end > bandTop + kRowPitch ? end : 0;
-    MduPrint_V7::PrintStackedTexts(form, band, texts, MduPrint_V7::OneLine::Smaller);
-    return 0;
+    for (const StudyRow& r : rows) texts.push_back({StudyLineOf(r), StudyLineY(rowTop, line++), 230, 250, {}});
+    // The band less a little above and below, clear of the row's rules: the lines of a
+    // site stand with their site, never over a rule nor beside the next site.
+    MduPrint_V7::PrintTextsInBand(form, {x, width, bandTop + 20, kRowPitch - 40}, texts);
 }
 
 QString GroupClassLabel(int groupClass)
@@ -716,8 +688,7 @@ RenderResult RenderPriceListPages(const PriceListOptions& options, const std::ve
     const StyleColumns columns = ColumnsFor(options.style);
     const TitleRecordYear titleRecord = readTitleRecordYear();
     MunicipalityFiles files(options.studyRows);
-    int studyRunOn = 0;
-    const RowContext context{options, columns, files, studyRunOn};
+    const RowContext context{options, columns, files};
     const bool listPages = options.part == 0 || options.part == 1;
     const bool sitePages = options.part == 0 || options.part == 2;
 
@@ -745,7 +716,6 @@ RenderResult RenderPriceListPages(const PriceListOptions& options, const std::ve
             auto form = loadPage(ListFormName(options.style, options.style2PriceTitle));
             if (!form) return result;
             fillHeader(*form, pageOptions, p, titleRecord);
-            studyRunOn = 0;
             QString font;
             for (int slot = 1; slot <= kSitesPerPage; ++slot) {
                 const int i = firstIndex + slot - 1;

@@ -79,19 +79,15 @@ RenderResult RenderPriceListPages(const PriceListOptions& options, const std::ve
                                   int last, MduPrint_V7::PrintKind kind, const std::function<void()>& siteDone);
 
 // Prints the study lines of a listed site in its row's band (rowTop, 12 mm high),
-// from x in a column width wide. While each holds a line of its own they stand at the
-// places of the study step, one under the other; otherwise they share the band, a
-// line's site text breaking onto a second where it needs one, as long as the band
-// holds every text whole at the smallest lettering. Where it does not, the lines keep
-// the study lettering and run on down the column into the next rows' bands, under
-// their rules, and past the list; a site's number is always printed whole and its
-// text gives way with "…" only where even the page has no line left for it.
+// from x in a column width wide, by the rule of MduPrint_V7::PrintTextsInBand: while
+// each holds a line of its own they stand at the places of the study step, one under
+// the other; otherwise they share the band in one lettering, a line's site text
+// breaking onto further lines, down to the smallest lettering. Lines the band cannot
+// hold whole even so give way with "…", the municipality first; a site's number is
+// always printed whole. No line leaves the band.
 // bandTop: where the row's band begins on the form, when not at rowTop.
-// runOn: where the lines of a row above ended (0: none ran on); a row's lines start
-// under them. Returns where this row's lines end when they run past its band, else 0.
-int PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int x, int rowTop, int width);
-int PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int x, int rowTop, int width, int bandTop,
-                    int runOn = 0);
+void PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int x, int rowTop, int width);
+void PrintStudyLines(report::Form& form, const std::vector<StudyRow>& rows, int x, int rowTop, int width, int bandTop);
 
 // The group-class label of an extracted site: "(基準宅地)", "(大代表)", "(代表)".
 QString GroupClassLabel(int groupClass);

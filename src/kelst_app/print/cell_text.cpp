@@ -122,9 +122,9 @@ OneWidthLines LinesInOneWidth(const CellText& cell, const report::Lettering& fon
 
 CellText EndAfterBlank(const CellText& t)
 {
-    if (t.end.isEmpty() || t.text.isEmpty()) return CellText{t.text, t.end, false};
+    if (t.end.isEmpty() || t.text.isEmpty()) return CellText{t.text, t.end, false, t.spareFrom, t.spareSize};
     if (!t.endOnOwnLine) return t;
-    return CellText{t.text, QString(QChar(0x3000)) + t.end, false};
+    return CellText{t.text, QString(QChar(0x3000)) + t.end, false, t.spareFrom, t.spareSize};
 }
 
 bool HoldsOnOneLine(const QString& text, const report::Lettering& font, int width)
@@ -202,50 +202,6 @@ int HeightAtFloor(const CellText& text, const report::Lettering& font, int width
     const int h = report::kFloorHeight;
     const auto lines = static_cast<int>(BreakCellText(text, LetteringAtHeight(font, h), width).size());
     return h + std::max(0, lines - 1) * stackPitch(h);
-}
-
-int HeightAtFloor(const std::vector<CellText>& texts, const report::Lettering& font, int width)
-{
-    const int h = report::kFloorHeight;
-    int lines = 0;
-    for (const CellText& t : texts)
-        lines += static_cast<int>(BreakCellText(t, LetteringAtHeight(font, h), width).size());
-    return h + std::max(0, lines - 1) * stackPitch(h);
-}
-
-int PrintRunningTexts(report::Form& form, int x, int width, int top, int bottom, const std::vector<CellText>& texts,
-                      const report::Lettering& font, int pitch)
-{
-    // The rules across the column: a line keeps this far from each.
-    constexpr int clear = 30;
-    std::vector<int> rules = RulesAcross(form, x + 10, x + width - 10);
-    std::sort(rules.begin(), rules.end());
-    struct Placed {
-        QString line;
-        report::Lettering font;
-        int y;
-    };
-    std::vector<Placed> placed;
-    int y = top;
-    for (const CellText& t : texts) {
-        if (t.whole().isEmpty()) continue;
-        // The number after a full-width blank on the text's last line, as one line
-        // of the step sets it, rather than on a line of its own.
-        const CellText joined = EndAfterBlank(t);
-        const OneWidthLines set = LinesInOneWidth(joined, font, width, BreakCellText(joined, font, width));
-        for (const QString& line : set.lines) {
-            for (int r : rules)
-                if (r > y - clear && r < y + set.font.height + clear) y = r + clear;
-            if (y + set.font.height > bottom) return INT_MIN;
-            placed.push_back({line, set.font, y});
-            y += pitch;
-        }
-    }
-    if (placed.empty()) return INT_MIN;
-    const report::Lettering saved = form.font();
-    for (const Placed& p : placed) drawLine(form, p.font, x, p.y, width, p.line);
-    form.setFont(saved.width, saved.height, saved.name);
-    return placed.back().y + placed.back().font.height;
 }
 
 namespace {
@@ -448,6 +404,287 @@ void PrintCellText(report::Form& form, const CellBox& cell, int y, const CellTex
 {
     const report::Lettering f = form.font();
     PrintStackedTexts(form, cell, {StackedText{text, y, f.width, f.height, {}}}, rule);
+}
+
+namespace {
+
+// The letterings of a block from the given one down to the floor, largest first: at each
+// height of the engine's steps, narrower down to the floor's share.
+std::vector<report::Lettering> blockLetterings(const report::Lettering& base)
+{
+    std::vector<report::Lettering> out;
+    for (int h : heightsFrom(base.height)) {
+        const report::Lettering at = LetteringAtHeight(base, h);
+        const int narrowest = narrowestOf(at).width;
+        out.push_back(at);
+        for (int full = at.width - 2; full > narrowest; full -= 2) out.push_back(atFullWidth(at, full));
+        if (narrowest < at.width) out.push_back(atFullWidth(at, narrowest));
+    }
+    return out;
+}
+
+bool fitsWidth(const QStringList& lines, const report::Lettering& l, int width)
+{
+    return std::all_of(lines.begin(), lines.end(), [&](const QString& s) { return report::lineWidth(s, l) <= width; });
+}
+
+// The text shortened to at most the lines given in the lettering, its end whole after a
+// full-width blank: what its spare part allows first (as much of it as the lines hold,
+// then "…" and the rest of the text), else the text's own end giving way before its end.
+// full: the lettering at l's height with its characters full wide, whose narrowest is l.
+QStringList shortenedTo(const CellText& t, const report::Lettering& l, const report::Lettering& full, int width,
+                        int lines)
+{
+    const CellText joined = EndAfterBlank(t);
+    if (t.spareSize > 0 && t.spareFrom + t.spareSize <= t.text.size()) {
+        const QString before = t.text.left(t.spareFrom), after = t.text.mid(t.spareFrom + t.spareSize);
+        QString spare = t.text.mid(t.spareFrom, t.spareSize);
+        while (!spare.isEmpty() && spare.back().isSpace()) spare.chop(1);
+        // At least one character of it left out, or "…" would stand for nothing.
+        for (qsizetype k = spare.size() - 1; k >= 0; --k) {
+            QString kept = spare.left(k);
+            while (!kept.isEmpty() && kept.back().isSpace()) kept.chop(1);
+            const CellText shorter{before + kept + kEllipsis + after, joined.end};
+            const QStringList set = breakAt(shorter, l, width);
+            if (set.size() <= lines && fitsWidth(set, l, width)) return set;
+        }
+    }
+    // Broken where l itself fills the line: the lines stand in the block's one lettering.
+    return BreakCellText(joined, full, width, lines);
+}
+
+// The text with at most k characters of its spare part: what is kept of it, "…" and the
+// rest of the text where some of it is left out.
+CellText keepingSpare(const CellText& t, qsizetype k)
+{
+    if (t.spareSize <= 0 || t.spareFrom + t.spareSize > t.text.size()) return t;
+    QString spare = t.text.mid(t.spareFrom, t.spareSize);
+    while (!spare.isEmpty() && spare.back().isSpace()) spare.chop(1);
+    if (k >= spare.size()) return t;
+    QString kept = spare.left(k);
+    while (!kept.isEmpty() && kept.back().isSpace()) kept.chop(1);
+    return CellText{t.text.left(t.spareFrom) + kept + kEllipsis + t.text.mid(t.spareFrom + t.spareSize), t.end,
+                    t.endOnOwnLine};
+}
+
+// One text at its shortest that keeps k characters of its start: the start, "…" where
+// some of it is left out, and its end.
+QString keepingStart(const CellText& t, qsizetype k)
+{
+    const QString text = withoutBreaks(t.text), end = withoutBreaks(t.end);
+    QString start = text.left(k);
+    const bool cut = start.size() < text.size();
+    if (cut) start += kEllipsis;
+    else if (t.endOnOwnLine && !end.isEmpty()) start += QChar(0x3000);
+    return start + end;
+}
+
+// Items set after each other on lines of the width, a full-width blank apart, a new line
+// where the next does not hold.
+QStringList packed(const QStringList& items, const report::Lettering& l, int width)
+{
+    QStringList lines;
+    for (const QString& item : items) {
+        if (!lines.isEmpty() && report::lineWidth(lines.back() + QChar(0x3000) + item, l) <= width)
+            lines.back() += QChar(0x3000) + item;
+        else lines << item;
+    }
+    return lines;
+}
+
+// The texts one after another, a full-width blank apart, broken onto the lines of the
+// width: each text's end whole on the line that ends the text (after a full-width blank
+// where it has its own line elsewhere).
+// fresh: the texts that start a line of their own all the same.
+QStringList runTogether(const std::vector<StackedText>& texts, const report::Lettering& l, int width,
+                        const std::vector<bool>& fresh)
+{
+    const QChar blank(0x3000);
+    QStringList lines;
+    QString last;
+    auto startOfLine = [&](QString s) {
+        while (s.startsWith(blank)) s.remove(0, 1);
+        return s;
+    };
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i < fresh.size() && fresh[i] && !last.isEmpty()) {
+            lines << last;
+            last.clear();
+        }
+        const CellText t = EndAfterBlank(texts[i].text);
+        const QString body = withoutBreaks(t.text), end = withoutBreaks(t.end);
+        const QString sep = last.isEmpty() ? QString() : QString(blank);
+        if (!body.isEmpty()) {
+            const QStringList wrapped = report::wrapLine(last + sep + body, l, width);
+            for (qsizetype i = 0; i + 1 < wrapped.size(); ++i) lines << (i == 0 ? wrapped[i] : startOfLine(wrapped[i]));
+            last = wrapped.size() > 1 ? startOfLine(wrapped.back()) : wrapped.back();
+        } else {
+            last += sep;
+        }
+        if (end.isEmpty()) continue;
+        if (report::lineWidth(last + end, l) <= width) {
+            last += end;
+        } else {
+            if (!last.isEmpty()) lines << last;
+            last = startOfLine(end);
+        }
+    }
+    if (!last.isEmpty()) lines << last;
+    return lines;
+}
+
+}  // namespace
+
+void PrintTextsInBand(report::Form& form, const CellBox& band, const std::vector<StackedText>& given)
+{
+    std::vector<StackedText> texts;
+    texts.reserve(given.size());
+    for (const StackedText& s : given)
+        if (!s.text.whole().isEmpty()) texts.push_back(s);
+    if (texts.empty() || band.width <= 0) return;
+    const report::Lettering saved = form.font();
+    const int n = static_cast<int>(texts.size());
+    const int width = band.width, bottom = band.top + band.height;
+    auto apart = [](const CellText& t) { return t.endOnOwnLine && !t.end.isEmpty() && !t.text.isEmpty(); };
+    // The smallest lettering the texts were given is the block's.
+    const StackedText& smallest =
+        *std::min_element(texts.begin(), texts.end(),
+                          [](const StackedText& a, const StackedText& b) { return a.letterHeight < b.letterHeight; });
+    const report::Lettering base = lettering(smallest.letterWidth, smallest.letterHeight);
+    const std::vector<report::Lettering> letterings = blockLetterings(base);
+    auto draw = [&](const report::Lettering& l, const std::vector<QStringList>& lines) {
+        int total = 0;
+        for (const QStringList& t : lines) total += static_cast<int>(t.size());
+        const int pitch = stackPitch(l.height);
+        int y = band.top + (band.height - (l.height + pitch * (total - 1))) / 2;
+        for (const QStringList& t : lines)
+            for (const QString& line : t) {
+                drawLine(form, l, band.x, y, width, line);
+                y += pitch;
+            }
+        form.setFont(saved.width, saved.height, saved.name);
+    };
+
+    // Each on its own line, at its own place, while every place lies in the band and one
+    // line of the lettering holds every text (an end of its own line only in a band of
+    // one line).
+    const bool places = std::all_of(texts.begin(), texts.end(), [&](const StackedText& s) {
+        return s.y >= band.top && s.y + smallest.letterHeight <= bottom && !apart(s.text);
+    });
+    if (places) {
+        for (const report::Lettering& l : letterings) {
+            if (l.height != base.height) break;
+            if (std::all_of(texts.begin(), texts.end(),
+                            [&](const StackedText& s) { return report::lineWidth(s.text.whole(), l) <= width; })) {
+                for (const StackedText& s : texts) drawLine(form, l, band.x, s.y, width, withoutBreaks(s.text.whole()));
+                form.setFont(saved.width, saved.height, saved.name);
+                return;
+            }
+        }
+    }
+
+    // Stacked, whole: the largest lettering that gives every text the lines it needs, the
+    // ends of their own lines joined to their texts from the last text up where the band
+    // is short of lines for them.
+    std::vector<QStringList> lines(texts.size());
+    for (const report::Lettering& l : letterings) {
+        const int room = linesRoom(band.height, l.height, stackPitch(l.height));
+        int total = 0;
+        for (int i = 0; i < n; ++i) {
+            lines[size_t(i)] = breakAt(texts[size_t(i)].text, l, width);
+            total += static_cast<int>(lines[size_t(i)].size());
+        }
+        for (int i = n - 1; i >= 0 && total > room; --i) {
+            if (!apart(texts[size_t(i)].text)) continue;
+            QStringList joined = breakAt(EndAfterBlank(texts[size_t(i)].text), l, width);
+            total -= static_cast<int>(lines[size_t(i)].size() - joined.size());
+            lines[size_t(i)] = std::move(joined);
+        }
+        if (total <= room &&
+            std::all_of(lines.begin(), lines.end(), [&](const QStringList& t) { return fitsWidth(t, l, width); })) {
+            draw(l, lines);
+            return;
+        }
+    }
+
+    // Whole, one after another: a text starts on the line where the one before it ends,
+    // but on a line of its own wherever the band still holds them all so, from the top.
+    if (n > 1)
+        for (const report::Lettering& l : letterings) {
+            const int room = linesRoom(band.height, l.height, stackPitch(l.height));
+            std::vector<bool> fresh(texts.size(), false);
+            QStringList set = runTogether(texts, l, width, fresh);
+            if (static_cast<int>(set.size()) > room || !fitsWidth(set, l, width)) continue;
+            for (size_t i = 1; i < texts.size(); ++i) {
+                fresh[i] = true;
+                QStringList tried = runTogether(texts, l, width, fresh);
+                if (static_cast<int>(tried.size()) <= room && fitsWidth(tried, l, width)) set = std::move(tried);
+                else fresh[i] = false;
+            }
+            draw(l, {set});
+            return;
+        }
+
+    // At the floor, narrowest, short of lines for every text whole.
+    const report::Lettering floor = letterings.back();
+    const report::Lettering floorFull = LetteringAtHeight(base, floor.height);
+    const int room = linesRoom(band.height, floor.height, stackPitch(floor.height));
+    if (n <= room) {
+        // A line each, the further lines to the texts in turn while they need them.
+        std::vector<int> need(texts.size()), kept(texts.size(), 1);
+        for (int i = 0; i < n; ++i)
+            need[size_t(i)] = static_cast<int>(breakAt(EndAfterBlank(texts[size_t(i)].text), floor, width).size());
+        for (int spare = room - n; spare > 0;) {
+            bool gave = false;
+            for (int i = 0; i < n && spare > 0; ++i)
+                if (kept[size_t(i)] < need[size_t(i)]) {
+                    ++kept[size_t(i)];
+                    --spare;
+                    gave = true;
+                }
+            if (!gave) break;
+        }
+        for (int i = 0; i < n; ++i) {
+            const CellText& t = texts[size_t(i)].text;
+            lines[size_t(i)] = kept[size_t(i)] >= need[size_t(i)]
+                                   ? breakAt(EndAfterBlank(t), floor, width)
+                                   : shortenedTo(t, floor, floorFull, width, kept[size_t(i)]);
+        }
+        draw(floor, lines);
+        return;
+    }
+    // More texts than lines: one after another, their spare parts giving way alike, then
+    // each keeping its start and its end, shortened alike, several to a line.
+    qsizetype longestSpare = 0;
+    for (const StackedText& s : texts) longestSpare = std::max(longestSpare, s.text.spareSize);
+    for (qsizetype k = longestSpare; k >= 0; --k) {
+        std::vector<StackedText> shorter = texts;
+        for (StackedText& s : shorter) s.text = keepingSpare(s.text, k);
+        const QStringList set = runTogether(shorter, floor, width, {});
+        if (static_cast<int>(set.size()) <= room && fitsWidth(set, floor, width)) {
+            draw(floor, {set});
+            return;
+        }
+    }
+    qsizetype longest = 0;
+    for (const StackedText& s : texts) longest = std::max(longest, s.text.text.size());
+    QStringList items;
+    for (qsizetype k = longest; k >= 1; --k) {
+        items.clear();
+        for (const StackedText& s : texts) items << keepingStart(s.text, k);
+        const QStringList set = packed(items, floor, width);
+        if (set.size() <= room && fitsWidth(set, floor, width)) {
+            draw(floor, {set});
+            return;
+        }
+    }
+    // Not even a mark and an end each: the lines the band has, the last ending in "…".
+    QStringList set = packed(items, floor, width).mid(0, room);
+    const QString more = QString(QChar(0x3000)) + kEllipsis;
+    while (report::lineWidth(set.back() + more, floor) > width && set.back().contains(QChar(0x3000)))
+        set.back().truncate(set.back().lastIndexOf(QChar(0x3000)));
+    set.back() += more;
+    draw(floor, {set});
 }
 
 namespace {

@@ -22,6 +22,10 @@ struct CellText {
     QString text;
     QString end;
     bool endOnOwnLine = false;  // the end stands under the text whatever the room
+    // The part of the text that gives way first where the text cannot be whole (a study
+    // point's municipality): what is kept of it, then "…", then the rest of the text.
+    qsizetype spareFrom = 0;
+    qsizetype spareSize = 0;
     QString whole() const { return text + end; }
 };
 
@@ -50,9 +54,6 @@ QStringList BreakCellText(const CellText& text, const report::Lettering& font, i
 // the floor and stacked as a cell's lines are: what a box must give a text so that
 // none of it is cut.
 int HeightAtFloor(const CellText& text, const report::Lettering& font, int width);
-
-// The same for texts stacked in one cell, one under the other.
-int HeightAtFloor(const std::vector<CellText>& texts, const report::Lettering& font, int width);
 
 // The lines of one text and the one lettering they are all set in.
 struct OneWidthLines {
@@ -115,15 +116,28 @@ std::vector<int> RulesAcross(const report::Form& form, int left, int right);
 // text stands beside it.
 CellBox CellInItsRow(const report::Form& form, const CellBox& cell);
 
-// Texts that may run on past their own row, set down a column from top, x and width
-// wide: each whole in the lettering given (narrower where one line holds it, else broken
-// onto as many lines as it needs, all in one lettering; an end of its own line after a
-// full-width blank on the text's last line), a line every pitch; a line
-// that would meet a rule of the page across the column starts under it instead.
-// Returns the bottom of the last line, or INT_MIN, drawing nothing, where the lines
-// would run past bottom.
-int PrintRunningTexts(report::Form& form, int x, int width, int top, int bottom, const std::vector<CellText>& texts,
-                      const report::Lettering& font, int pitch);
+// Prints the texts that belong to one row of a column (a listed site's study lines)
+// inside the row's band, whole where anything allows, never over its rules, and in one
+// lettering for every line of the block:
+// - each on its own line (x, y given) while one line of the lettering holds every text,
+//   set narrower down to the floor's share;
+// - otherwise stacked in the band, each text broken onto the lines it needs, in the
+//   largest lettering that gives every text its lines, narrower then smaller down to
+//   the floor (an end of its own line under its text where the band has the lines,
+//   else after a full-width blank);
+// - otherwise whole, one after another, a full-width blank apart: a text starts on the
+//   line where the one before it ends (on a line of its own wherever the band still
+//   holds them all so, from the top), in the largest
+//   lettering that holds them so;
+// - where even that does not hold them whole at the floor, each text keeps one line at least
+//   and the further lines go to the texts in turn; a text short of lines gives way
+//   with "…": its spare part first (what is kept of it before "…", the rest of the text
+//   after), then its end of text. Its end is never cut;
+// - more texts than the band has lines: one after another as above, their spare parts
+//   giving way alike; then each keeping its start and end, shortened alike, several on
+//   a line a full-width blank apart; where even a mark and an end each are too many, the last line says with "…"
+//   that more follow.
+void PrintTextsInBand(report::Form& form, const CellBox& band, const std::vector<StackedText>& texts);
 
 // One text alone in its cell, in the form's current lettering, on the line y while
 // that holds it.

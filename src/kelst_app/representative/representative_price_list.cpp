@@ -135,7 +135,6 @@ struct Job {
     SiteFiles files;
     QString era;
     std::int16_t eraYear = 0;
-    int studyRunOn = 0;  // where the study lines of a row above ran on to on this page
 };
 
 void listHeader(report::Form& form, const Job& job, int page, const QString& block)
@@ -202,11 +201,9 @@ void listRow(report::Form& form, Job& job, const pricelist::ListSite& site, int 
         placeRight(form, 26500, y + 500, formattedValue(memos.value(QStringLiteral("率1")), "##0.0"));
         placeRight(form, 27800, y + 500, formattedValue(memos.value(QStringLiteral("率2")), "##0.0"));
     }
-    // The review rows print whether or not the site's records were found; lines the
-    // band cannot hold run on into the next bands.
-    if (o.studyRows)
-        job.studyRunOn =
-            pricelist::PrintStudyLines(form, job.files.reviewRows(site.key), 100, y, 1800, y - 50, job.studyRunOn);
+    // The review rows print whether or not the site's records were found, within the
+    // site's band.
+    if (o.studyRows) pricelist::PrintStudyLines(form, job.files.reviewRows(site.key), 100, y, 1800, y - 50);
 }
 
 // The road, services, transport and zoning columns of a site-page row.
@@ -361,7 +358,6 @@ kl_print::PriceListOutcome PrintRepresentativePriceList(const kl_print::PriceLis
             auto form = loadPage(options.style2PriceTitle ? QStringLiteral("kl_03_23") : QStringLiteral("kl_03_21"));
             if (!form) return outcome;
             listHeader(*form, job, p, sites[size_t(first)].subcommittee);
-            job.studyRunOn = 0;
             for (int k = 1; k <= 10 && first + k <= n; ++k) {
                 const pricelist::ListSite& site = sites[size_t(first + k - 1)];
                 job.files.use(site.key.MunicipalityNo, options.studyRows);
