@@ -6,6 +6,7 @@
 // follows from the fault (a code said to be missing because the file could not be read).
 
 #include "code_fields_data.h"
+#include "program_end.h"
 
 #include "data_file_fixture.h"
 #include "kit/work_windows.h"
@@ -142,14 +143,7 @@ protected:
             said.reset();  // a dialog is left before the program can end
         }
         ui::script::reset();
-        std::vector<QPointer<QWidget>> left;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!before.count(w) && w != frame && !w->parentWidget()) left.emplace_back(w);
-        for (const QPointer<QWidget>& w : left)
-            if (w) delete w.data();
-        delete frame;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        testsupport::DeleteWindowsLeftSince(before, frame);
         return said;
     }
 

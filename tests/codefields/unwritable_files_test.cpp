@@ -694,15 +694,7 @@ protected:
                 }
             }
             ui::script::reset();
-            // Whatever is left goes: the windows no other window owns, each with what it owns.
-            std::vector<QPointer<QWidget>> left;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (!before.count(w) && w != frame && !w->parentWidget()) left.emplace_back(w);
-            for (const QPointer<QWidget>& w : left)
-                if (w) delete w.data();
-            delete frame;
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
+            testsupport::DeleteWindowsLeftSince(before, frame);
         }
         o.causeSaid = SaysCause(all, c, files);
         return o;

@@ -6,11 +6,17 @@
 
 #include "shell/MDI.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
 #include <QWindow>
 
 #include <functional>
+#include <set>
+#include <vector>
 
 namespace testsupport {
 
@@ -31,6 +37,20 @@ inline std::vector<ProgramEndWay> ProgramEndWays()
          }},
         {"the desktop's session ending", [](MDI& frame) { return frame.EndForSession(true); }},
     };
+}
+
+// After a walk: whatever it left goes, the windows no other window owns (each with what
+// it owns) that were not there before, then the frame.
+inline void DeleteWindowsLeftSince(const std::set<QWidget*>& before, MDI* frame)
+{
+    std::vector<QPointer<QWidget>> left;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!before.count(w) && w != frame && !w->parentWidget()) left.emplace_back(w);
+    for (const QPointer<QWidget>& w : left)
+        if (w) delete w.data();
+    delete frame;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace testsupport
