@@ -1,9 +1,10 @@
 // One box for one cause in one act of the user. A window that writes a file the
 // program cannot open or write (damaged past repair, read-only) is left, and the
 // program ended, each by one act of the user (a close event, as the close box sends
-// it): the act tells the file's fault once and asks once whether to go on without
-// saving, however many reads and writes of the file the act runs; nothing else
-// follows from the fault (a code said to be missing because the file could not be read).
+// it): the act asks once whether to go on without saving, in a box that tells the
+// file's fault, however many reads and writes of the file the act runs; no box of the
+// fault comes before it and nothing else follows from the fault (a code said to be
+// missing because the file could not be read).
 
 #include "code_fields_data.h"
 #include "program_end.h"
@@ -171,12 +172,12 @@ TEST_P(OneBoxPerActTest, TheFileIsToldOnceAndAskedAboutOncePerAct)
         const std::optional<Boxes> b = Act(c, leaving);
         if (!leaving && !b) continue;  // a dialog: left above
         ASSERT_TRUE(b.has_value());
-        EXPECT_EQ(b->faults, 1) << Listed(*b);
+        EXPECT_EQ(b->faults, 0) << Listed(*b);
         EXPECT_EQ(b->questions, 1) << Listed(*b);
         EXPECT_EQ(b->others, 0) << Listed(*b);
-        // The one box that tells the fault names the file and its cause.
+        // The one box, the question, names the file and its cause.
         for (const QString& p : b->all)
-            if (p.contains(QStringLiteral("ｴﾗｰ番号：")) && !p.contains(QStringLiteral("を保存できません。"))) {
+            if (p.contains(QStringLiteral("を保存できません。"))) {
                 EXPECT_TRUE(p.contains(QFileInfo(file).fileName())) << p.toStdString();
                 EXPECT_TRUE(condition == Condition::ReadOnly ? p.contains(QStringLiteral("ｴﾗｰ番号：3027"))
                                                              : p.contains(QStringLiteral("ｴﾗｰ番号：3343")) ||

@@ -75,26 +75,33 @@ TEST_F(LeaveUnsavedTest, ASaveItsFileRefusesAsksWhetherToGoOnWithoutIt)
         const QString cause = QString::fromUtf8(c.cause);
         const auto saveIt = [&] { return save(c.file); };
         // The question before leaving: はい saves, the save is refused, the user is asked
-        // naming what and why; いいえ stays, はい goes on. Asked again each time.
+        // naming what and why, in that one box: no box of the failure before it; いいえ
+        // stays, はい goes on. Asked again each time.
         for (const int answer : {ui::vbNo, ui::vbYes}) {
             ui::script::reset();
             ui::script::answer(ui::vbYes);  // save
-            ui::script::answer(ui::vbOK);   // the box of the failure
             ui::script::answer(answer);
             EXPECT_EQ(app::AskToSaveBeforeLeaving(QStringLiteral("地点表を保存しますか？"), saveIt),
                       answer == ui::vbYes);
             EXPECT_EQ(said(question), 1);
-            EXPECT_EQ(said(cause), 2) << "the failure's box and the question";
+            EXPECT_EQ(said(cause), 1) << "the question alone names the cause";
+            EXPECT_EQ(ui::script::prompts().size(), 2u) << "the question to save and the one to go on";
         }
         // The save at every close, and the save before leaving: the same.
         for (const bool everyClose : {true, false}) {
             ui::script::reset();
-            ui::script::answer(ui::vbOK);
             ui::script::answer(ui::vbYes);
             EXPECT_TRUE(everyClose ? app::SaveOnLeaving(QStringLiteral("地点表"), saveIt)
                                    : app::SaveOrLeaveUnsaved(QStringLiteral("地点表"), saveIt));
             EXPECT_EQ(said(question), 1);
+            EXPECT_EQ(said(cause), 1);
+            EXPECT_EQ(ui::script::prompts().size(), 1u);
         }
+        // A save the user asks for says the failure in its box.
+        ui::script::reset();
+        ui::script::answer(ui::vbOK);
+        EXPECT_FALSE(saveIt());
+        EXPECT_EQ(said(cause), 1);
     }
 }
 

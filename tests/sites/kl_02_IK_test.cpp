@@ -208,11 +208,12 @@ TEST_F(RegistrationTest, AFileThatRefusesEveryRowIsSaidOnceInTheAct)
     }
     jet::SetFileConditions({});
     const std::vector<QString> prompts = ui::script::prompts();
-    // The fault's box once; the question whether to go on without the rows names it again.
+    // On the way out the question whether to go on without the rows names the fault:
+    // no box of the fault before it, none per row.
     const auto refusals = std::count_if(prompts.begin(), prompts.end(), [](const QString& p) {
         return p.contains(QStringLiteral("読み取り専用")) && !p.contains(QStringLiteral("保存しないで"));
     });
-    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(refusals, 0);
     const auto questions = std::count_if(prompts.begin(), prompts.end(), [](const QString& p) {
         return p.contains(QStringLiteral("読み取り専用")) && p.contains(QStringLiteral("保存しないで"));
     });

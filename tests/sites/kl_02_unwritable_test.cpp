@@ -126,16 +126,16 @@ TEST_F(UnwritableSiteFileTest, ASaveTheFileRefusesSaysWhyEachTimeAndLetsTheUserL
             EXPECT_EQ(said(QStringLiteral("kl_201_h.MDB")), 1) << time;
             EXPECT_EQ(said(leaveQuestion()), 0);
         }
-        // 戻る, answered いいえ: the cause, the question naming the record; the window
-        // stays with the edit.
+        // 戻る, answered いいえ: one box, the question naming the record and the cause;
+        // the window stays with the edit.
         QPointer<kl_02> alive(w);
         ui::script::reset();
-        ui::script::answer(ui::vbOK);
         ui::script::answer(ui::vbNo);
         w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
         flush();
         ASSERT_FALSE(alive.isNull());
-        EXPECT_EQ(said(cause), 2);  // the box of the save and the question
+        EXPECT_EQ(said(cause), 1);
+        EXPECT_EQ(ui::script::prompts().size(), 1u);
         ASSERT_EQ(said(leaveQuestion()), 1);
         EXPECT_EQ(said(QStringLiteral("標準宅地「中央区 A 1-0」")), 1);
         EXPECT_EQ(w->FieldText(8), QStringLiteral("後"));
@@ -145,14 +145,13 @@ TEST_F(UnwritableSiteFileTest, ASaveTheFileRefusesSaysWhyEachTimeAndLetsTheUserL
         for (const testsupport::ProgramEndWay& way : testsupport::ProgramEndWays()) {
             SCOPED_TRACE(way.what);
             ui::script::reset();
-            ui::script::answer(ui::vbOK);
             ui::script::answer(ui::vbNo);
             EXPECT_FALSE(way.end(*frame));
             EXPECT_EQ(said(endQuestion()), 1);
+            EXPECT_EQ(ui::script::prompts().size(), 1u);
             ASSERT_FALSE(alive.isNull());
         }
         ui::script::reset();
-        ui::script::answer(ui::vbOK);
         ui::script::answer(ui::vbYes);
         EXPECT_TRUE(frame->close());
         flush();
@@ -174,10 +173,10 @@ TEST_F(UnwritableSiteFileTest, GoingOnWithoutSavingShowsTheRecordAsStored)
     enterKey(w, site());
     w->ImText1[8]->SetText(QStringLiteral("後"));
     ui::script::reset();
-    ui::script::answer(ui::vbOK);
     ui::script::answer(ui::vbYes);
     w->HandleToolbarCommand(QStringLiteral("ID_次の宅地"));
     EXPECT_EQ(said(leaveQuestion()), 1);
+    EXPECT_EQ(said(QStringLiteral("読み取り専用")), 1) << "the question alone names the cause";
     EXPECT_EQ(w->FieldText(8), QStringLiteral("前"));
     // Nothing is held any more: the close asks nothing.
     QPointer<kl_02> alive(w);

@@ -3,11 +3,13 @@
 #include "trend/kl_04.h"
 
 #include "common/data_file_folder.h"
+#include "common/form_utilities.h"
 #include "common/runtime_state.h"
 #include "kit/hosted_window.h"
 #include "masters/code_pair.h"
 #include "masters/code_pick_list.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 
 #include <QLabel>
@@ -74,10 +76,14 @@ bool SaveCorrectionRateTable(kl_04& w, std::int16_t quiet)
     // master does not give the number.
     if (!kl_mst::MunicipalityKeyAgrees(kl_mst::PickListMasterPath(0), key.number, key.name)) return false;
     const int dataFile = State().CurrentDataFileNumber;
+    const unsigned long long faults = jet::FileFaultCount();
     if (!trend::SaveTrendTable(DataFileFolder(dataFile), dataFile, key.number, key.name, w.ReadRows())) {
-        // The engine's error was shown; the stored rates are those of the last save.
-        ui::MsgBox(key.name + QStringLiteral("の時点修正率を保存できませんでした。保存済みの内容は変更していません。"),
-                   ui::vbExclamation);
+        // The engine's error was shown; the stored rates are those of the last save. On
+        // the way out a file that refused them is said by the question that follows.
+        if (!(ZkGlobal::FileFaultsGoToTheQuestion() && jet::FileFaultCount() != faults))
+            ui::MsgBox(
+                key.name + QStringLiteral("の時点修正率を保存できませんでした。保存済みの内容は変更していません。"),
+                ui::vbExclamation);
         return false;
     }
     if (quiet == 0) ui::MsgBox(key.name + QStringLiteral("を保存しました！"), ui::vbInformation);

@@ -56,21 +56,36 @@ bool names(const QString& text, const QString& name)
 
 }  // namespace
 
+namespace {
+int& faultsToTheQuestion()
+{
+    static int depth = 0;
+    return depth;
+}
+}  // namespace
+
+FileFaultsToTheQuestion::FileFaultsToTheQuestion() { ++faultsToTheQuestion(); }
+FileFaultsToTheQuestion::~FileFaultsToTheQuestion() { --faultsToTheQuestion(); }
+bool FileFaultsGoToTheQuestion() { return faultsToTheQuestion() > 0; }
+
 bool TellInThisAct(long number, const QString& description)
 {
+    const vb::Error fault = jet::LastFileFault();
+    const QString name = nameOf(jet::LastFileFaultFile());
+    const bool fileFault = fault.number() == number && fault.description() == description && !name.isEmpty();
+    // On the way out the question that follows the refused save names the cause.
+    const bool toTheQuestion = fileFault && FileFaultsGoToTheQuestion();
     const quint64 act = ui::CurrentAct();
-    if (act == 0) return true;
+    if (act == 0) return !toTheQuestion;
     QHash<quint64, QStringList>& told = toldByAct();
     // The lists of acts that ended go when a new act begins to tell.
     if (!told.contains(act))
         for (auto it = told.begin(); it != told.end();) it = ui::ActGoingOn(it.key()) ? std::next(it) : told.erase(it);
     QStringList& files = told[act];
-    for (const QString& name : files)
-        if (names(description, name)) return false;
-    const vb::Error fault = jet::LastFileFault();
-    const QString name = nameOf(jet::LastFileFaultFile());
-    if (fault.number() == number && fault.description() == description && !name.isEmpty()) files << name;
-    return true;
+    for (const QString& n : files)
+        if (names(description, n)) return false;
+    if (fileFault) files << name;
+    return !toTheQuestion;
 }
 
 void ShowFatalError(long number, const QString& description)

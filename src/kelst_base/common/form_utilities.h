@@ -29,6 +29,19 @@ void ShowFatalError(long number, const QString& description);
 // of a file (jet::LastFileFault) is noted as told for the rest of the act.
 bool TellInThisAct(long number, const QString& description);
 
+// While one lives, a fault of a file (jet::LastFileFault) is not shown but noted as
+// told: a save made on the way out whose file refuses it is said once, by the question
+// whether to go on without it, which names the cause. Any other failure is shown.
+class FileFaultsToTheQuestion {
+public:
+    FileFaultsToTheQuestion();
+    ~FileFaultsToTheQuestion();
+    FileFaultsToTheQuestion(const FileFaultsToTheQuestion&) = delete;
+    FileFaultsToTheQuestion& operator=(const FileFaultsToTheQuestion&) = delete;
+};
+// Whether a file's fault goes to that question now.
+bool FileFaultsGoToTheQuestion();
+
 // The text of that box (every line ended by CR LF).
 QString FatalErrorText(long number, const QString& description);
 

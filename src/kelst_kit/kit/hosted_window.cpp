@@ -2,6 +2,8 @@
 
 #include "kit/field_guard.h"
 
+#include "common/form_utilities.h"
+
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 
@@ -60,19 +62,27 @@ bool leaveUnsaved(const QString& what)
     return ui::MsgBox(question, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) == ui::vbYes;
 }
 
+// The save on the way out: a file that refuses it is said by the question alone, which
+// names the cause, not first by a box of its own.
+bool saveOnTheWayOut(const std::function<bool()>& save)
+{
+    const ZkGlobal::FileFaultsToTheQuestion toTheQuestion;
+    return save();
+}
+
 }  // namespace
 
 bool SaveOrLeaveUnsaved(const QString& what, const std::function<bool()>& save)
 {
     const unsigned long long faults = jet::FileFaultCount();
-    if (save()) return true;
+    if (saveOnTheWayOut(save)) return true;
     return jet::FileFaultCount() != faults && leaveUnsaved(what);
 }
 
 bool SaveOnLeaving(const QString& what, const std::function<bool()>& save)
 {
     const unsigned long long faults = jet::FileFaultCount();
-    if (save()) return true;
+    if (saveOnTheWayOut(save)) return true;
     return jet::FileFaultCount() == faults || leaveUnsaved(what);
 }
 
