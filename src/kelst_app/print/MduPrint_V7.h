@@ -48,9 +48,10 @@ void PrintColumnText(report::Form& form, std::int32_t x, std::int32_t y, std::in
 void PrintFittedText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, const QString& text);
 
 // Draws a left-aligned name at x, y in a column width wide: on one line, set narrower
-// where it is wider, while the narrowest lettering holds it there and the lines of the
-// box x, top, width, height would not set it larger; otherwise it breaks onto those
-// lines (set smaller as needed) before any of it is cut.
+// where it is wider, while the narrowest lettering holds it there and two lines of the
+// box x, top, width, height, broken at its full-width blank between family and given
+// name, would not set it larger (a name without that blank keeps its line); otherwise it
+// breaks onto those lines (set smaller as needed) before any of it is cut.
 void PrintNameText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t top,
                    std::int32_t height, const QString& text);
 
