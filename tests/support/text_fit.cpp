@@ -39,6 +39,37 @@ bool runsIntoNumber(const QString& line)
     return false;
 }
 
+bool isDigit(QChar c) { return (c >= u'0' && c <= u'9') || (c >= QChar(0xFF10) && c <= QChar(0xFF19)); }
+
+// A text whose report gave its end apart (a site's number after its text), drawn with
+// that end on the line where its text ends: a digit straight before the end's first
+// digit, half-width blanks aside, reads as one number with it ("谷口1" and "2－999999"
+// as "谷口12－999999"). The line that does so, or nothing.
+QString lineRunningIntoItsEnd(const report::TextBox& box, const report::TextLayout& l)
+{
+    if (box.endFrom <= 0 || box.endFrom >= box.text.size() || l.cut) return {};
+    // The lines as drawn hold the text without its line breaks.
+    QString text = box.text;
+    qsizetype from = box.endFrom;
+    from -= 2 * box.text.left(from).count(QStringLiteral("\r\n"));
+    text.remove(QStringLiteral("\r\n"));
+    if (l.lines.join(QString()) != text) return {};
+    qsizetype at = 0;
+    for (const QString& line : l.lines) {
+        if (from > at && from < at + line.size()) {
+            const qsizetype k = from - at;
+            QChar before, after;
+            for (qsizetype i = k - 1; i >= 0 && before.isNull(); --i)
+                if (line[i] != u' ') before = line[i];
+            for (qsizetype i = k; i < line.size() && after.isNull(); ++i)
+                if (line[i] != u' ') after = line[i];
+            return isDigit(before) && isDigit(after) ? line : QString();
+        }
+        at += line.size();
+    }
+    return {};
+}
+
 QString shown(const QString& text) { return text.size() > 24 ? text.left(24) + QStringLiteral("...") : text; }
 
 }  // namespace
@@ -136,6 +167,10 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
         if (l.minHeight < std::min(report::kFloorHeight, box.font.height) ||
             l.widthPercent < report::kFloorWidthPercent)
             fit.faults << what + QStringLiteral(": set at %1 high, %2 % wide").arg(l.minHeight).arg(l.widthPercent);
+        const QString intoEnd = lineRunningIntoItsEnd(box, l);
+        if (!intoEnd.isEmpty())
+            fit.faults << what +
+                              QStringLiteral(": line \"%1\" runs its text's digit into its number").arg(shown(intoEnd));
         const QRectF boxRect(box.x, box.y, box.w, box.h > 0 ? box.h : l.blockHeight);
         f.box = boxRect;
         const int pitch = l.font.effLinePitch();
