@@ -760,7 +760,30 @@ void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellTe
     report::Item* it = form.item(itemName);
     if (!it) return;
     const QString whole = text.whole();
+    // The room of its row: the one given, as far as nothing else of the column stands in it.
+    Span row = rowAround(form, it->box, &it->box);
+    if (rowHeight > 0) {
+        const int bottom = std::min(row.top + row.height, rowTop + rowHeight);
+        row.top = std::max(row.top, rowTop);
+        row.height = bottom - row.top;
+    }
     if (!text.endOnOwnLine && HoldsOnOneLine(whole, it->box.font, it->box.w)) {
+        // One line, unless it holds the text only narrower or smaller than the lines of
+        // its row would set it: the larger of the two.
+        const OneWidthLines set = severalLines(text, it->box.font, it->box.w, row.height);
+        if (!set.lines.isEmpty() && sizeOf(set.font) > oneLineSize(whole, it->box.font, it->box.w)) {
+            const int pitch = stackPitch(set.font.height);
+            const int used = set.font.height + pitch * static_cast<int>(set.lines.size() - 1);
+            it->box.y = row.top + (row.height - used) / 2;
+            it->box.h = used;
+            it->box.font = set.font;
+            it->box.font.linePitch = pitch;
+            it->box.wrap = false;
+            it->box.fit = true;
+            const QString value = set.lines.join(QStringLiteral("\r\n"));
+            it->setValue(value, endFromIn(value, text.end));
+            return;
+        }
         it->box.wrap = false;
         it->setValue(whole, endFromIn(whole, text.end));
         return;

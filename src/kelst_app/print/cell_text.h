@@ -145,7 +145,9 @@ void PrintCellText(report::Form& form, const CellBox& cell, int y, const CellTex
                    OneLine rule = OneLine::Narrower);
 
 // Sets the item to a text whose end stays whole: as it is where one line of the item
-// holds it (an end on its own line under it where both lines do); otherwise in the
+// holds it, unless two lines or more of its row (the row given, as far as nothing else
+// of its column stands in it) set it larger, which it takes then (an end on its own
+// line under it where both lines do); otherwise in the
 // lines its box has room for, as large as they go, down to the floor, the text giving
 // way to the end. Where the box is too short for the lines even at the floor, it grows
 // to the row given (top, height high), then to its whole row between the page's rules
