@@ -807,6 +807,20 @@ void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellTe
     const report::TextBox given = it->box;
     report::Lettering f = designed;
     QStringList lines = fitted(it->box, f);
+    // Lines the box sets smaller than their lettering take the row where it sets them larger.
+    if (!lines.isEmpty() && f.height < designed.height && row.height > it->box.h) {
+        report::TextBox inRow = it->box;
+        inRow.y = row.top;
+        inRow.h = row.height;
+        report::Lettering larger = designed;
+        const QStringList set = fitted(inRow, larger);
+        if (!set.isEmpty() && larger.height > f.height) {
+            it->box.y = row.top;
+            it->box.h = row.height;
+            lines = set;
+            f = larger;
+        }
+    }
     if (lines.isEmpty() && rowHeight > it->box.h) {
         it->box.y = rowTop;
         it->box.h = rowHeight;
