@@ -270,38 +270,42 @@ report::Lettering brokenNameLettering(const QString& text, const report::Letteri
 }  // namespace
 
 void PrintNameText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t top,
-                   std::int32_t height, const QString& text)
+                   std::int32_t height, const QString& text, NameBreak breaks)
 {
     const report::Lettering own = form.font();
     if (holdsOnOneLine(text, own, width)) {
-        // One line, narrower where needed, unless two lines of the box set the name larger;
-        // a name is broken only between family and given name, at its full-width blank (a
-        // name without one keeps its line): never inside either.
-        const qsizetype blank = text.trimmed().indexOf(QChar(0x3000));
+        // One line, narrower where needed, unless two lines of the box set the name larger.
+        // A person's name is broken only between family and given name, at its full-width
+        // blank (one without it keeps its line): never inside either.
         const QString name = text.trimmed();
-        const QStringList lines =
-            blank > 0 ? QStringList{name.left(blank).trimmed(), name.mid(blank + 1).trimmed()} : QStringList{};
-        if (lines.size() < 2 || lines.front().isEmpty() || lines.back().isEmpty()) {
-            PrintFittedText(form, x, y, width, text);
-            return;
+        const qsizetype blank = name.indexOf(QChar(0x3000));
+        QStringList lines;
+        report::Lettering set = own;
+        if (breaks == NameBreak::Anywhere) {
+            set = brokenNameLettering(text, own, width, height);
+            lines = report::wrapLine(text, set, width);
+        } else if (blank > 0 && !name.mid(blank + 1).trimmed().isEmpty()) {
+            lines = QStringList{name.left(blank).trimmed(), name.mid(blank + 1).trimmed()};
+            set = brokenNameLettering(text, own, width, height, lines);
         }
-        const report::Lettering set = brokenNameLettering(text, own, width, height, lines);
         const int needed = report::lineWidth(text, own);
         const bool linesHold = lines.size() >= 2 && height > 0 &&
-                               set.height + set.effLinePitch() * static_cast<int>(lines.size() - 1) <= height;
+                               set.height + set.effLinePitch() * static_cast<int>(lines.size() - 1) <= height &&
+                               std::all_of(lines.begin(), lines.end(),
+                                           [&](const QString& l) { return report::lineWidth(l, set) <= width; });
         const long long oneLine = needed <= width ? static_cast<long long>(own.height) * own.width
                                                   : static_cast<long long>(own.height) * own.width * width / needed;
-        if (!linesHold || static_cast<long long>(set.height) * set.width <= oneLine ||
-            std::any_of(lines.begin(), lines.end(),
-                        [&](const QString& l) { return report::lineWidth(l, set) > width; })) {
+        if (!linesHold || static_cast<long long>(set.height) * set.width <= oneLine) {
             PrintFittedText(form, x, y, width, text);
             return;
         }
-        form.setFont(set.width, set.height, own.name);
-        form.setAlignment(report::Align::Left);
-        form.drawWrappedText(x, top, width, height, lines.join(QStringLiteral("\r\n")));
-        form.setFont(own.width, own.height, own.name);
-        return;
+        if (breaks == NameBreak::BetweenNames) {
+            form.setFont(set.width, set.height, own.name);
+            form.setAlignment(report::Align::Left);
+            form.drawWrappedText(x, top, width, height, lines.join(QStringLiteral("\r\n")));
+            form.setFont(own.width, own.height, own.name);
+            return;
+        }
     }
     const report::Lettering set = brokenNameLettering(text, own, width, height);
     if (wrappedIsCut(set, x, top, width, height, text)) {
