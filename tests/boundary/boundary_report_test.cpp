@@ -560,6 +560,15 @@ TEST_F(ReportTest, TheFirstLayoutKeepsASitesTextApartFromItsNumber)
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
     const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
     EXPECT_TRUE(room.isEmpty()) << room.join(u'\n').toStdString();
+    // Each site cell in the largest lettering its row allows, up to the form's own (250
+    // by 300), not a condensed one chosen by the text's length.
+    report::Lettering given;
+    given.width = 250;
+    given.height = 300;
+    const QStringList small = testsupport::SmallerThanTheirCellAllows(
+        pages[0].form, fit,
+        [](const testsupport::FittedText& t) { return t.text.contains(QStringLiteral("－999999")); }, &given);
+    EXPECT_TRUE(small.isEmpty()) << small.join(u'\n').toStdString();
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const QString number = QStringLiteral("%1－999999").arg(i + 2);
         int cells = 0;

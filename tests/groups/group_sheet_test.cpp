@@ -493,11 +493,19 @@ TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
     EXPECT_EQ(cut, 3);
     const QString ellipsis(QChar(0x2026));
     EXPECT_TRUE(testsupport::PrintsWholeText(fit, QStringLiteral("頁 №：") + longest[0] + QStringLiteral("1－1")));
+    // Its lines are one value: one lettering for all of them, however they were broken.
+    std::vector<report::Lettering> titleFonts;
     for (const auto& t : fit.texts)
         if (!t.lineRects.empty() && t.box.left() == 8600) {
             EXPECT_GE(t.lineRects.front().top(), 1960) << "title under the double rule";
             EXPECT_LE(t.lineRects.back().bottom(), 3000) << "title above the column heads";
+            titleFonts.insert(titleFonts.end(), t.lineFonts.begin(), t.lineFonts.end());
         }
+    EXPECT_GE(titleFonts.size(), 2u);
+    for (const report::Lettering& f : titleFonts)
+        EXPECT_TRUE(f.width == titleFonts.front().width && f.height == titleFonts.front().height)
+            << f.width << "x" << f.height << " against " << titleFonts.front().width << "x"
+            << titleFonts.front().height;
     EXPECT_TRUE(std::any_of(fit.texts.begin(), fit.texts.end(), [&](const auto& t) {
         return t.text.startsWith(longest[0].left(12)) && t.lines.size() == 1 &&
                t.lines[0].endsWith(ellipsis + QChar(0x3000) + u'1');

@@ -537,7 +537,7 @@ TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
         EXPECT_TRUE(fit.faults.isEmpty()) << l.label << ":\n" << fit.faults.join(u'\n').toStdString();
         const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
         EXPECT_TRUE(room.isEmpty()) << l.label << ":\n" << room.join(u'\n').toStdString();
-        int located = 0, long80 = 0, names = 0, numbers = 0;
+        int located = 0, long80 = 0, names = 0, numbers = 0, shortNames = 0;
         for (const auto& t : fit.texts) {
             // The longest site number gives up the end of its text, never its number.
             if (t.text == QStringLiteral("1－999999")) numbers += t.lines == QStringList{t.text};
@@ -558,7 +558,17 @@ TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
                 ++names;
                 EXPECT_TRUE(whole(t)) << l.label << ": " << t.lines.join(u'/').toStdString();
             }
+            // A name of family and given name is broken, if at all, between the two:
+            // never inside either ("長谷川　健一 / 郎").
+            if (QString(t.text).remove(QStringLiteral("\r\n")).remove(QChar(0x3000)) ==
+                QStringLiteral("長谷川健一郎")) {
+                ++shortNames;
+                EXPECT_TRUE(t.lines == QStringList{QStringLiteral("長谷川　健一郎")} ||
+                            t.lines == (QStringList{QStringLiteral("長谷川"), QStringLiteral("健一郎")}))
+                    << l.label << ": " << t.lines.join(u'/').toStdString();
+            }
         }
+        EXPECT_EQ(shortNames, 1) << l.label;
         EXPECT_EQ(located, 1) << l.label;
         EXPECT_EQ(long80, 1) << l.label;
         EXPECT_EQ(names, 1) << l.label;

@@ -435,7 +435,9 @@ TEST_F(ListTest, ThePrintFromItsDialogHoldsTheLongestValues)
         EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
         int seen = 0;
         for (const auto& t : fit.texts) {
-            if (t.text == address || t.text == u"課税併用住宅（店舗付き）" || t.text == u"那智勝浦町天満－１２") ++seen;
+            // A value its row sets larger on two lines than on one holds them broken.
+            const QString shown = QString(t.text).remove(QStringLiteral("\r\n"));
+            if (shown == address || shown == u"課税併用住宅（店舗付き）" || shown == u"那智勝浦町天満－１２") ++seen;
             if (t.text == title || t.text == heading) {
                 EXPECT_TRUE(t.lines.join(QString()).endsWith(u'…'));
             }

@@ -315,6 +315,20 @@ TEST_F(PriceListFitTest, RealLengthsPrintWholeAndCutOnlyAFullCell)
                         EXPECT_TRUE(found) << where << ": study number " << number.toStdString();
                     }
                     EXPECT_TRUE(testsupport::PrintsWholeText(fit, v.location)) << where << ": the address";
+                    // The second site's address of 28 characters in the largest
+                    // lettering its row allows (the list's address items are given 250 by
+                    // 300): one condensed line where two lines of the row would set it
+                    // larger is a fault.
+                    report::Lettering given;
+                    given.width = 250;
+                    given.height = 300;
+                    const QStringList small = testsupport::SmallerThanTheirCellAllows(
+                        pages[n].form, fit,
+                        [&](const testsupport::FittedText& t) {
+                            return QString(t.text).remove(QStringLiteral("\r\n")) == kLocation;
+                        },
+                        &given);
+                    EXPECT_TRUE(small.isEmpty()) << where << ":\n" << small.join(u'\n').toStdString();
                     // Every study point's text whole with its number: the three rows of the
                     // first site need more lines than a narrow review column has in the
                     // row's band one under the other, and share its lines. With the

@@ -9,6 +9,9 @@
 #include <QPicture>
 #include <QRectF>
 
+#include <algorithm>
+#include <climits>
+
 namespace testsupport {
 
 namespace {
@@ -37,6 +40,37 @@ bool runsIntoNumber(const QString& line)
         before = c;
     }
     return false;
+}
+
+bool isDigit(QChar c) { return (c >= u'0' && c <= u'9') || (c >= QChar(0xFF10) && c <= QChar(0xFF19)); }
+
+// A text whose report gave its end apart (a site's number after its text), drawn with
+// that end on the line where its text ends: a digit straight before the end's first
+// digit, half-width blanks aside, reads as one number with it ("谷口1" and "2－999999"
+// as "谷口12－999999"). The line that does so, or nothing.
+QString lineRunningIntoItsEnd(const report::TextBox& box, const report::TextLayout& l)
+{
+    if (box.endFrom <= 0 || box.endFrom >= box.text.size() || l.cut) return {};
+    // The lines as drawn hold the text without its line breaks.
+    QString text = box.text;
+    qsizetype from = box.endFrom;
+    from -= 2 * box.text.left(from).count(QStringLiteral("\r\n"));
+    text.remove(QStringLiteral("\r\n"));
+    if (l.lines.join(QString()) != text) return {};
+    qsizetype at = 0;
+    for (const QString& line : l.lines) {
+        if (from > at && from < at + line.size()) {
+            const qsizetype k = from - at;
+            QChar before, after;
+            for (qsizetype i = k - 1; i >= 0 && before.isNull(); --i)
+                if (line[i] != u' ') before = line[i];
+            for (qsizetype i = k; i < line.size() && after.isNull(); ++i)
+                if (line[i] != u' ') after = line[i];
+            return isDigit(before) && isDigit(after) ? line : QString();
+        }
+        at += line.size();
+    }
+    return {};
 }
 
 QString shown(const QString& text) { return text.size() > 24 ? text.left(24) + QStringLiteral("...") : text; }
@@ -124,6 +158,7 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
         f.minHeight = l.minHeight;
         f.minWidth = l.minWidth;
         f.cut = l.cut;
+        f.font = box.font;
         f.fixed = !fixed.empty() && seen[n].original >= fixed.data() && seen[n].original < fixed.data() + fixed.size();
         const QString what = QStringLiteral("\"%1\" at %2,%3").arg(shown(box.text)).arg(box.x).arg(box.y);
         if (l.overflows) fit.faults << what + QStringLiteral(": runs out of its box");
@@ -136,6 +171,10 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
         if (l.minHeight < std::min(report::kFloorHeight, box.font.height) ||
             l.widthPercent < report::kFloorWidthPercent)
             fit.faults << what + QStringLiteral(": set at %1 high, %2 % wide").arg(l.minHeight).arg(l.widthPercent);
+        const QString intoEnd = lineRunningIntoItsEnd(box, l);
+        if (!intoEnd.isEmpty())
+            fit.faults << what +
+                              QStringLiteral(": line \"%1\" runs its text's digit into its number").arg(shown(intoEnd));
         const QRectF boxRect(box.x, box.y, box.w, box.h > 0 ? box.h : l.blockHeight);
         f.box = boxRect;
         const int pitch = l.font.effLinePitch();
@@ -183,12 +222,15 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
     return fit;
 }
 
-QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit)
+namespace {
+
+// The horizontal rules of the page: y, left, right.
+struct Rule {
+    double y, left, right;
+};
+
+std::vector<Rule> rulesAcross(const report::Form& form)
 {
-    // The horizontal rules of the page: y, left, right.
-    struct Rule {
-        double y, left, right;
-    };
     std::vector<Rule> rules;
     auto addLine = [&](const report::Line& l) {
         if (l.y1 == l.y2)
@@ -202,70 +244,164 @@ QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit)
     for (const auto& l : form.drawnLines()) addLine(l);
     for (const auto& b : form.boxes()) addBox(b);
     for (const auto& b : form.drawnBoxes()) addBox(b);
+    return rules;
+}
 
+// The room of the cell a drawn text stands in, top to bottom: between the rules over and
+// under its ink, clear of every other text and every other item's place of its column.
+// above or below stays at its bound (-1e9, 1e9) where nothing closes the cell there.
+struct Room {
+    double top, bottom;  // of the text's ink
+    double above = -1e9, below = 1e9;
+};
+
+Room roomOf(const report::Form& form, const PageFit& fit, size_t n, const std::vector<Rule>& rules)
+{
+    const FittedText& t = fit.texts[n];
+    Room room;
+    room.top = t.lineRects.front().top();
+    room.bottom = t.lineRects.back().bottom();
+    for (const QRectF& r : t.lineRects) {
+        room.top = std::min(room.top, r.top());
+        room.bottom = std::max(room.bottom, r.bottom());
+    }
+    const double top = room.top, bottom = room.bottom;
+    // The column the text stands in: its box; a rule bounds it where it runs over the
+    // text's ink (a rule ending before the middle of a wide box still stands over the
+    // lines that reach under it).
+    const double left = t.box.left(), right = t.box.right();
+    double inkLeft = t.lineRects.front().left(), inkRight = t.lineRects.front().right();
+    for (const QRectF& r : t.lineRects) {
+        inkLeft = std::min(inkLeft, r.left());
+        inkRight = std::max(inkRight, r.right());
+    }
+    double& above = room.above;
+    double& below = room.below;
+    for (const Rule& r : rules) {
+        if (r.left >= inkRight - 10 || r.right <= inkLeft + 10) continue;
+        if (r.y <= top + 10) above = std::max(above, r.y);
+        else if (r.y >= bottom - 10) below = std::min(below, r.y);
+    }
+    // Every other text's ink in the column narrows the room.
+    for (size_t m = 0; m < fit.texts.size(); ++m) {
+        if (m == n) continue;
+        for (const QRectF& r : fit.texts[m].lineRects) {
+            if (r.right() <= left + 10 || r.left() >= right - 10) continue;
+            if (r.bottom() <= top + 10) above = std::max(above, r.bottom());
+            else if (r.top() >= bottom - 10) below = std::min(below, r.top());
+            else {
+                above = std::max(above, r.bottom());  // beside it in its lines: no room there either
+                below = std::min(below, r.top());
+            }
+        }
+    }
+    // So does the place the form keeps for another value, filled or not.
+    for (const report::Item& item : form.items()) {
+        const QRectF r(item.box.x, item.box.y, item.box.w, item.box.h);
+        if (item.box.h <= 0 || r == t.box || r.right() <= left + 10 || r.left() >= right - 10) continue;
+        if (r.bottom() <= top + 10) above = std::max(above, r.bottom());
+        else if (r.top() >= bottom - 10) below = std::min(below, r.top());
+    }
+    return room;
+}
+
+}  // namespace
+
+QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit)
+{
+    const std::vector<Rule> rules = rulesAcross(form);
     const double floor = report::kFloorHeight;
     const double floorPitch = floor * 108 / 100;
     QStringList faults;
     for (size_t n = 0; n < fit.texts.size(); ++n) {
         const FittedText& t = fit.texts[n];
         if (t.lineRects.empty() || !t.lines.join(QString()).contains(QChar(0x2026))) continue;
-        double top = t.lineRects.front().top(), bottom = t.lineRects.back().bottom();
-        for (const QRectF& r : t.lineRects) {
-            top = std::min(top, r.top());
-            bottom = std::max(bottom, r.bottom());
-        }
-        // The column the text stands in: its box; a rule bounds it where it runs over the
-        // text's ink (a rule ending before the middle of a wide box still stands over the
-        // lines that reach under it).
-        const double left = t.box.left(), right = t.box.right();
-        double inkLeft = t.lineRects.front().left(), inkRight = t.lineRects.front().right();
-        for (const QRectF& r : t.lineRects) {
-            inkLeft = std::min(inkLeft, r.left());
-            inkRight = std::max(inkRight, r.right());
-        }
-        double above = -1e9, below = 1e9;
-        for (const Rule& r : rules) {
-            if (r.left >= inkRight - 10 || r.right <= inkLeft + 10) continue;
-            if (r.y <= top + 10) above = std::max(above, r.y);
-            else if (r.y >= bottom - 10) below = std::min(below, r.y);
-        }
-        // Every other text's ink in the column narrows the room.
-        for (size_t m = 0; m < fit.texts.size(); ++m) {
-            if (m == n) continue;
-            for (const QRectF& r : fit.texts[m].lineRects) {
-                if (r.right() <= left + 10 || r.left() >= right - 10) continue;
-                if (r.bottom() <= top + 10) above = std::max(above, r.bottom());
-                else if (r.top() >= bottom - 10) below = std::min(below, r.top());
-                else {
-                    above = std::max(above, r.bottom());  // beside it in its lines: no room there either
-                    below = std::min(below, r.top());
-                }
-            }
-        }
-        // So does the place the form keeps for another value, filled or not.
-        for (const report::Item& item : form.items()) {
-            const QRectF r(item.box.x, item.box.y, item.box.w, item.box.h);
-            if (item.box.h <= 0 || r == t.box || r.right() <= left + 10 || r.left() >= right - 10) continue;
-            if (r.bottom() <= top + 10) above = std::max(above, r.bottom());
-            else if (r.top() >= bottom - 10) below = std::min(below, r.top());
-        }
+        Room room = roomOf(form, fit, n, rules);
         // Nothing under it: not in a row the page closes. Nothing over it (a name of the
         // page's head): its further lines go down from its own first line.
-        if (below > 1e8) continue;
-        if (above < -1e8) above = top - 10;
+        if (room.below > 1e8) continue;
+        if (room.above < -1e8) room.above = room.top - 10;
         const int lines = static_cast<int>(t.lineRects.size());
         // The room is the row's, whatever box the form or the report gave the text: lines
         // that fill a box leaving room in its row could have taken that room.
-        const double used = bottom - top;
+        const double used = room.bottom - room.top;
         // The room less a hair clear of the rules, against one more line at the floor.
         const double needed = floor + floorPitch * lines + 40;
-        if (below - above >= needed)
+        if (room.below - room.above >= needed)
             faults << QStringLiteral("\"%1\": cut to %2 line(s) %3 high in a cell %4 high")
                           .arg(t.text.left(24))
                           .arg(lines)
                           .arg(used)
-                          .arg(below - above);
+                          .arg(room.below - room.above);
     }
+    return faults;
+}
+
+QStringList SmallerThanTheirCellAllows(const report::Form& form, const PageFit& fit,
+                                       const std::function<bool(const FittedText&)>& which,
+                                       const report::Lettering* largest)
+{
+    const std::vector<Rule> rules = rulesAcross(form);
+    QStringList faults;
+    for (size_t n = 0; n < fit.texts.size(); ++n) {
+        const FittedText& t = fit.texts[n];
+        if (t.lineRects.empty() || !which(t) || t.box.width() <= 0) continue;
+        if (t.lines.join(QString()).contains(QChar(0x2026))) continue;  // CutsWithRoomLeft's part
+        const Room room = roomOf(form, fit, n, rules);
+        if (room.above < -1e8 || room.below > 1e8) continue;
+        const report::Lettering& own = largest ? *largest : t.font;
+        const report::Lettering& drawn = t.lineFonts.front();
+        const long long drawnSize = static_cast<long long>(drawn.height) * drawn.width;
+        const double width = t.box.width();
+        // The lines as drawn, and a text of one line broken in two where its halves are
+        // most even.
+        QStringList lines;
+        for (const QString& l : t.lines)
+            if (!l.trimmed().isEmpty()) lines << l;
+        std::vector<QStringList> settings{lines};
+        if (lines.size() == 1 && lines.front().size() >= 2) {
+            const QString& one = lines.front();
+            qsizetype best = 1;
+            int bestWidth = INT_MAX;
+            for (qsizetype k = 1; k < one.size(); ++k) {
+                const int w =
+                    std::max(report::lineWidth(one.left(k), own), report::lineWidth(one.mid(k).trimmed(), own));
+                if (w < bestWidth) {
+                    bestWidth = w;
+                    best = k;
+                }
+            }
+            settings.push_back({one.left(best), one.mid(best).trimmed()});
+        }
+        for (const QStringList& set : settings) {
+            // The largest height the room gives the lines (0.2 mm clear of its bounds, the
+            // lines 1.08 of it apart), no larger than the text's own; the characters as wide
+            // as the lettering's at that height where the lines are no wider than the cell,
+            // narrower down to the floor's share where they are.
+            const double k = static_cast<double>(set.size());
+            const double h = std::min<double>(own.height, (room.below - room.above - 40) / (1 + 1.08 * (k - 1)));
+            if (h < report::kFloorHeight) continue;
+            int widest = 0;
+            for (const QString& l : set) widest = std::max(widest, report::lineWidth(l, own));
+            const double scaled = widest * h / own.height;
+            double w = own.width * h / own.height;
+            if (scaled > width) {
+                const double share = width / scaled;
+                if (share * 100 < report::kFloorWidthPercent) continue;
+                w *= share;
+            }
+            if (h * w > drawnSize * 1.15)
+                faults << QStringLiteral("\"%1\": %2 line(s) set %3 x %4 where %5 line(s) of its cell take %6 x %7")
+                              .arg(t.text.left(24))
+                              .arg(lines.size())
+                              .arg(drawn.height)
+                              .arg(drawn.width)
+                              .arg(set.size())
+                              .arg(int(h))
+                              .arg(int(w));
+        }
+    }
+    faults.removeDuplicates();
     return faults;
 }
 

@@ -21,6 +21,7 @@ struct FittedText {
     int heightPercent = 100, widthPercent = 100;
     int minHeight = 0, minWidth = 0;  // 0.01 mm
     bool cut = false, fixed = false;
+    report::Lettering font;                    // the lettering it was given
     QRectF box;                                // the box it was fitted into, in the form's coordinates
     std::vector<QRectF> lineRects;             // the cell of each drawn line that holds ink
     std::vector<report::Lettering> lineFonts;  // the lettering of each of those lines
@@ -29,7 +30,9 @@ struct FittedText {
 // Paints the page and returns, for every text on it, what was done to it; faults
 // get one line each: a text out of its box or the paper, over another text, set below
 // the floor, a line a rule of the page runs through (across its lettering), or a line on which a text's full-width digit runs on into a half-width
-// number ("天満－１２12－999999": a site's text into its number, read as lot 1212). mayBeCut says which texts may lose their end to "…" (by default
+// number ("天満－１２12－999999": a site's text into its number, read as lot 1212), or on which a text whose
+// report gave its number apart (TextBox::endFrom) runs a digit of its own into that number, half-width or not
+// ("谷口1" and "2－999999" drawn as "谷口12－999999"). mayBeCut says which texts may lose their end to "…" (by default
 // none: a fixed text of the form never may); none may keep nothing but "…".
 struct PageFit {
     std::vector<FittedText> texts;
@@ -49,6 +52,16 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
 // report gave the text: a text filling a box of several lines in a taller row has not
 // had its cell. One line each.
 QStringList CutsWithRoomLeft(const report::Form& form, const PageFit& fit);
+
+// The texts of a checked page (those which names) set in a lettering smaller than
+// their cell allows: the room of their row (between the rules over and under them,
+// clear of every other text and item's place of their column) holds their lines as
+// drawn, or a text of one line broken in two, in a lettering larger by more than 15 %
+// (height by width), no larger than largest (by default the lettering the text was
+// given) and no narrower than the floor's share. One line each.
+QStringList SmallerThanTheirCellAllows(const report::Form& form, const PageFit& fit,
+                                       const std::function<bool(const FittedText& text)>& which,
+                                       const report::Lettering* largest = nullptr);
 
 // True when one drawn line of the page holds the part whole (a site's or a lot's
 // number): it is neither broken over two lines nor lost to "…".

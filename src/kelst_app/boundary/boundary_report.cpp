@@ -203,22 +203,14 @@ private:
         MduPrint_V7::SetFont(form, 250, 300, font);
         const QString prefix = QString::number(row);
         auto item = [&](const QString& base, const QString& text) { set(form, prefix + base, text); };
-        auto condensed = [&](const QString& base, const QString& text) {
-            if (vb::CLng(GLOBAL::GetByteLength(vb::Variant(text))) > 16)
-                if (report::Item* it = form.item(prefix + base)) {
-                    it->setMember(report::MemberCharHeight, 240);
-                    it->setMember(report::MemberCharWidth, 120);
-                }
-            item(base, text);
-        };
         // The site's text and its number on lines of their own, as the second layout
         // prints them: a text ending in a digit never runs on into the number ("谷口１"
         // and "2－999999" are not read as "谷口12－999999"). The text takes the lines the
         // row leaves it and gives way first; the number prints whole on the last line.
+        // Set in the largest lettering its row allows, on one line or on the row's lines,
+        // not in a condensed lettering chosen by its length alone.
         auto siteNumber = [&](const QString& base, const QString& site, double first, double second) {
-            condensed(base, siteText(site, first, second));
             const MduPrint_V7::CellText number = kl_print::SiteNumberText(site, first, second);
-            if (!number.endOnOwnLine) return;
             if (const report::Item* it = form.item(prefix + base))
                 MduPrint_V7::SetItemKeepingEnd(form, prefix + base, number, it->box.y - 500, it->box.h + 1000);
         };

@@ -397,9 +397,12 @@ SheetOutcome PrintSiteGroupSheet(const GroupSheetCaller& caller, double municipa
                 lines = MduPrint_V7::BreakCellText(title, f, titleRight - titleLeft, room);
                 if (lines.join(QString()) == title.whole() || h == report::kFloorHeight) break;
             }
-            form->setFont(f.width, f.height, f.name);
+            // The title is one value: its lines share one lettering, not each its own fit.
+            const MduPrint_V7::OneWidthLines set =
+                MduPrint_V7::LinesInOneWidth(title, f, titleRight - titleLeft, lines);
+            form->setFont(set.font.width, set.font.height, set.font.name);
             int y = top;
-            for (const QString& l : lines) {
+            for (const QString& l : set.lines) {
                 form->setAlignment(report::Align::Right);
                 form->drawFittedText(titleLeft, y, titleRight - titleLeft, 0, l);
                 y += f.effLinePitch();

@@ -91,7 +91,7 @@ void printLine(report::Form& form, int slot, int running, const ReviewRow& r)
     // Names are set narrower rather than broken while one line holds them; a longer
     // one breaks onto the row's second line before any of it is cut.
     auto name = [&](int x, int rule, const QString& t) {
-        MduPrint_V7::PrintNameText(form, x, y, rule - 100 - x, top + 50, 500, t);
+        MduPrint_V7::PrintNameText(form, x, y, rule - 100 - x, top + 50, 500, t, MduPrint_V7::NameBreak::BetweenNames);
     };
     MduPrint_V7::SetFont(form, 230, 300, font);
     name(7900, 9300, r.appraiserA);

@@ -103,7 +103,7 @@ void PrintPriceListRow(report::Form& form, const PriceListLayout& l, int slot, i
     // line of its row rather than losing its end.
     const int nameLeft = pick(16900, 25000, 24500);
     MduPrint_V7::PrintNameText(form, nameLeft, y + dy, pick(19150, 27300, 26900) - 100 - nameLeft, y + 50,
-                               l.pitch - 100, cells[10].toText());
+                               l.pitch - 100, cells[10].toText(), MduPrint_V7::NameBreak::BetweenNames);
     if (printVolume)
         MduPrint_V7::PrintAlignedText(form, 0, y + dy, pick(19800, 28000, 27600), 0, 2, number(cells[11], u"####"));
 }

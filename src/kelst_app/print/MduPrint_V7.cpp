@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -234,7 +235,9 @@ namespace {
 // them), the widest setting whose lines the box holds at the engine's line pitch; of
 // those the one of the largest characters (height by width), so that a name never
 // stands on one narrow line of smaller lettering where more lines hold it larger.
-report::Lettering brokenNameLettering(const QString& text, const report::Lettering& font, int width, int height)
+// parts, where given, are the lines the name is broken into whatever the lettering.
+report::Lettering brokenNameLettering(const QString& text, const report::Lettering& font, int width, int height,
+                                      const QStringList& parts = {})
 {
     std::vector<int> heights{font.height};
     for (int pct = 95; font.height * pct / 100 > report::kFloorHeight; pct -= 5)
@@ -249,7 +252,7 @@ report::Lettering brokenNameLettering(const QString& text, const report::Letteri
             f.name = font.name;
             f.height = h;
             f.width = std::max(2, (natural * pct + 99) / 100);
-            const QStringList lines = report::wrapLine(text, f, width);
+            const QStringList lines = parts.isEmpty() ? report::wrapLine(text, f, width) : parts;
             bool fits = h + f.effLinePitch() * static_cast<int>(lines.size() - 1) <= height;
             for (const QString& line : lines) fits = fits && report::lineWidth(line, f) <= width;
             if (!fits) continue;
@@ -267,23 +270,44 @@ report::Lettering brokenNameLettering(const QString& text, const report::Letteri
 }  // namespace
 
 void PrintNameText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t top,
-                   std::int32_t height, const QString& text)
+                   std::int32_t height, const QString& text, NameBreak breaks)
 {
     const report::Lettering own = form.font();
-    const report::Lettering set = brokenNameLettering(text, own, width, height);
     if (holdsOnOneLine(text, own, width)) {
-        // One line, narrower where needed, unless the box's lines set the name larger.
+        // One line, narrower where needed, unless two lines of the box set the name larger.
+        // A person's name is broken only between family and given name, at its full-width
+        // blank (one without it keeps its line): never inside either.
+        const QString name = text.trimmed();
+        const qsizetype blank = name.indexOf(QChar(0x3000));
+        QStringList lines;
+        report::Lettering set = own;
+        if (breaks == NameBreak::Anywhere) {
+            set = brokenNameLettering(text, own, width, height);
+            lines = report::wrapLine(text, set, width);
+        } else if (blank > 0 && !name.mid(blank + 1).trimmed().isEmpty()) {
+            lines = QStringList{name.left(blank).trimmed(), name.mid(blank + 1).trimmed()};
+            set = brokenNameLettering(text, own, width, height, lines);
+        }
         const int needed = report::lineWidth(text, own);
-        const QStringList lines = report::wrapLine(text, set, width);
         const bool linesHold = lines.size() >= 2 && height > 0 &&
-                               set.height + set.effLinePitch() * static_cast<int>(lines.size() - 1) <= height;
+                               set.height + set.effLinePitch() * static_cast<int>(lines.size() - 1) <= height &&
+                               std::all_of(lines.begin(), lines.end(),
+                                           [&](const QString& l) { return report::lineWidth(l, set) <= width; });
         const long long oneLine = needed <= width ? static_cast<long long>(own.height) * own.width
                                                   : static_cast<long long>(own.height) * own.width * width / needed;
         if (!linesHold || static_cast<long long>(set.height) * set.width <= oneLine) {
             PrintFittedText(form, x, y, width, text);
             return;
         }
+        if (breaks == NameBreak::BetweenNames) {
+            form.setFont(set.width, set.height, own.name);
+            form.setAlignment(report::Align::Left);
+            form.drawWrappedText(x, top, width, height, lines.join(QStringLiteral("\r\n")));
+            form.setFont(own.width, own.height, own.name);
+            return;
+        }
     }
+    const report::Lettering set = brokenNameLettering(text, own, width, height);
     if (wrappedIsCut(set, x, top, width, height, text)) {
         PrintCellText(form, {x, width, top, height}, y, CellText{text, {}});
         return;

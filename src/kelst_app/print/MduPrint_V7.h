@@ -47,12 +47,17 @@ void PrintColumnText(report::Form& form, std::int32_t x, std::int32_t y, std::in
 // should not be broken).
 void PrintFittedText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, const QString& text);
 
+// How a name that one line holds may be broken where two lines set it larger: anywhere
+// (a place, a site's text), or only between a person's family and given name, at its
+// full-width blank (a person's name without that blank keeps its line).
+enum class NameBreak { Anywhere, BetweenNames };
+
 // Draws a left-aligned name at x, y in a column width wide: on one line, set narrower
 // where it is wider, while the narrowest lettering holds it there and the lines of the
-// box x, top, width, height would not set it larger; otherwise it breaks onto those
-// lines (set smaller as needed) before any of it is cut.
+// box x, top, width, height (broken as breaks allows) would not set it larger; otherwise
+// it breaks onto those lines (set smaller as needed) before any of it is cut.
 void PrintNameText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t top,
-                   std::int32_t height, const QString& text);
+                   std::int32_t height, const QString& text, NameBreak breaks = NameBreak::Anywhere);
 
 // Sets a name into the item of that name (nothing when the form has none) by the same
 // rule: one line, narrower where needed, while that holds it; otherwise it breaks onto

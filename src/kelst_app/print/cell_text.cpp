@@ -51,10 +51,23 @@ QString withoutBreaks(const QString& s)
     return t;
 }
 
-void drawLine(report::Form& form, const report::Lettering& f, int x, int y, int width, const QString& line)
+// Where the end given apart from a text (a site's number) starts in a value that closes
+// with it; -1 where it stands on no line with the text.
+int endFromIn(const QString& value, const QString& end)
+{
+    if (end.isEmpty() || value.size() <= end.size() || !value.endsWith(end)) return -1;
+    return static_cast<int>(value.size() - end.size());
+}
+
+// A line drawn of a text, end naming the end given apart from it: the drawn text keeps
+// where that end starts on its line, so that the page tells the two apart.
+void drawLine(report::Form& form, const report::Lettering& f, int x, int y, int width, const QString& line,
+              const QString& end = {})
 {
     form.setFont(f.width, f.height, f.name);
     PrintFittedText(form, x, y, width, line);
+    const int from = endFromIn(line, end);
+    if (from >= 0) form.markDrawnEnd(from);
 }
 
 }  // namespace
@@ -277,7 +290,7 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
     auto setItem = [&](const StackedText& s, const QString& value) {
         if (report::Item* it = form.item(s.item)) {
             it->box.wrap = false;
-            it->setValue(value);
+            it->setValue(value, endFromIn(value, s.text.end));
         }
     };
     // A text alone in a cell of several lines that one line holds only narrower or
@@ -289,7 +302,7 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
             const int pitch = stackPitch(set.font.height);
             int y = cell.top + (cell.height - (set.font.height + pitch * int(set.lines.size() - 1))) / 2;
             for (const QString& line : set.lines) {
-                drawLine(form, set.font, cell.x, y, cell.width, line);
+                drawLine(form, set.font, cell.x, y, cell.width, line, s.text.end);
                 y += pitch;
             }
             form.setFont(saved.width, saved.height, saved.name);
@@ -299,7 +312,7 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
     if (ownLines) {
         for (const StackedText& s : texts) {
             if (!s.item.isEmpty()) setItem(s, oneLine(s.text));
-            else drawLine(form, own(s), ownX(s), s.y, ownWidth(s), oneLine(s.text));
+            else drawLine(form, own(s), ownX(s), s.y, ownWidth(s), oneLine(s.text), s.text.end);
         }
         form.setFont(saved.width, saved.height, saved.name);
         return;
@@ -370,7 +383,7 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
                 const QString line =
                     BreakCellText(s.text, LetteringAtHeight(own(s), report::kFloorHeight), ownWidth(s), 1).front();
                 if (!s.item.isEmpty()) setItem(s, line);
-                else drawLine(form, own(s), ownX(s), s.y, ownWidth(s), line);
+                else drawLine(form, own(s), ownX(s), s.y, ownWidth(s), line, s.text.end);
             }
             form.setFont(saved.width, saved.height, saved.name);
             return;
@@ -393,7 +406,7 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
         // Every line of one text in one lettering.
         const OneWidthLines set = LinesInOneWidth(texts[size_t(i)].text, f, cell.width, lines[size_t(i)]);
         for (const QString& line : set.lines) {
-            drawLine(form, set.font, cell.x, y, cell.width, line);
+            drawLine(form, set.font, cell.x, y, cell.width, line, texts[size_t(i)].text.end);
             y += pitch;
         }
     }
@@ -747,9 +760,32 @@ void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellTe
     report::Item* it = form.item(itemName);
     if (!it) return;
     const QString whole = text.whole();
+    // The room of its row: the one given, as far as nothing else of the column stands in it.
+    Span row = rowAround(form, it->box, &it->box);
+    if (rowHeight > 0) {
+        const int bottom = std::min(row.top + row.height, rowTop + rowHeight);
+        row.top = std::max(row.top, rowTop);
+        row.height = bottom - row.top;
+    }
     if (!text.endOnOwnLine && HoldsOnOneLine(whole, it->box.font, it->box.w)) {
+        // One line, unless it holds the text only narrower or smaller than the lines of
+        // its row would set it: the larger of the two.
+        const OneWidthLines set = severalLines(text, it->box.font, it->box.w, row.height);
+        if (!set.lines.isEmpty() && sizeOf(set.font) > oneLineSize(whole, it->box.font, it->box.w)) {
+            const int pitch = stackPitch(set.font.height);
+            const int used = set.font.height + pitch * static_cast<int>(set.lines.size() - 1);
+            it->box.y = row.top + (row.height - used) / 2;
+            it->box.h = used;
+            it->box.font = set.font;
+            it->box.font.linePitch = pitch;
+            it->box.wrap = false;
+            it->box.fit = true;
+            const QString value = set.lines.join(QStringLiteral("\r\n"));
+            it->setValue(value, endFromIn(value, text.end));
+            return;
+        }
         it->box.wrap = false;
-        it->setValue(whole);
+        it->setValue(whole, endFromIn(whole, text.end));
         return;
     }
     // The lines of the text in the box as large as they go, at the box's own line pitch
@@ -771,6 +807,20 @@ void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellTe
     const report::TextBox given = it->box;
     report::Lettering f = designed;
     QStringList lines = fitted(it->box, f);
+    // Lines the box sets smaller than their lettering take the row where it sets them larger.
+    if (!lines.isEmpty() && f.height < designed.height && row.height > it->box.h) {
+        report::TextBox inRow = it->box;
+        inRow.y = row.top;
+        inRow.h = row.height;
+        report::Lettering larger = designed;
+        const QStringList set = fitted(inRow, larger);
+        if (!set.isEmpty() && larger.height > f.height) {
+            it->box.y = row.top;
+            it->box.h = row.height;
+            lines = set;
+            f = larger;
+        }
+    }
     if (lines.isEmpty() && rowHeight > it->box.h) {
         it->box.y = rowTop;
         it->box.h = rowHeight;
@@ -798,7 +848,8 @@ void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellTe
     it->box.font = f;
     it->box.wrap = false;
     it->box.fit = true;
-    it->setValue(lines.join(QStringLiteral("\r\n")));
+    const QString value = lines.join(QStringLiteral("\r\n"));
+    it->setValue(value, endFromIn(value, text.end));
 }
 
 std::vector<int> RulesAcross(const report::Form& form, int left, int right)

@@ -145,12 +145,14 @@ void PrintCellText(report::Form& form, const CellBox& cell, int y, const CellTex
                    OneLine rule = OneLine::Narrower);
 
 // Sets the item to a text whose end stays whole: as it is where one line of the item
-// holds it (an end on its own line under it where both lines do); otherwise in the
-// lines its box has room for, as large as they go, down to the floor, the text giving
-// way to the end. Where the box is too short for the lines even at the floor, it grows
-// to the row given (top, height high), then to its whole row between the page's rules
-// (clear of the texts and items over and under it), before the text is cut. An item
-// the form lacks is left alone.
+// holds it, unless two lines or more of its row (the row given, as far as nothing else
+// of its column stands in it) set it larger, which it takes then (an end on its own
+// line under it where both lines do); otherwise in the lines its box has room for, or
+// its row where that sets them larger, as large as they go, down to the floor, the text
+// giving way to the end. Where the box is too short for the lines even at the floor, it
+// grows to the row given (top, height high), then to its whole row between the page's
+// rules (clear of the texts and items over and under it), before the text is cut. An
+// item the form lacks is left alone.
 void SetItemKeepingEnd(report::Form& form, const QString& itemName, const CellText& text, int rowTop = 0,
                        int rowHeight = 0);
 

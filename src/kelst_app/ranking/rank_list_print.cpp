@@ -89,7 +89,8 @@ void PrintRankList(grid::SpreadGrid* g, const RankListLayout& layout, int printK
             // The block and the appraiser by the names rule, each in its column (rules at
             // 25000 and the frame at 28000).
             MduPrint_V7::PrintNameText(*form, 22200, y + 200, 2700, y + 50, 600, CellText(*g, layout.bunkakaiCol, i));
-            MduPrint_V7::PrintNameText(*form, 25200, y + 200, 2700, y + 50, 600, CellText(*g, layout.appraiserCol, i));
+            MduPrint_V7::PrintNameText(*form, 25200, y + 200, 2700, y + 50, 600, CellText(*g, layout.appraiserCol, i),
+                                       MduPrint_V7::NameBreak::BetweenNames);
         }
         if (i == rows && k != 0) k = kRowsPerPage;
         if (k == kRowsPerPage) {

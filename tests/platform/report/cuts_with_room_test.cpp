@@ -2,7 +2,8 @@
 // room is measured in the row the text stands in, between its rules, not in the box the
 // form or the report gave it. A one-line text cut in a tall row, and a text filling a box
 // of several lines that leaves room in its row, are found; a cut in a row that has no room
-// for a further line is not a finding.
+// for a further line is not a finding. Its rule of a text's digit run on into a number
+// on one drawn line is found where it holds and only there.
 
 #include "text_fit.h"
 
@@ -66,6 +67,43 @@ TEST(CutsWithRoomLeft, FindsOnlyACutThatLeftRoomInItsCell)
         ASSERT_TRUE(fit.texts[0].cut) << fit.texts[0].lines.join(u'/').toStdString();
         const QStringList room = testsupport::CutsWithRoomLeft(*form, fit);
         EXPECT_EQ(!room.isEmpty(), c.found) << room.join(u'\n').toStdString();
+    }
+}
+
+// A site's text and its number on one drawn line: a full-width digit run on into a
+// half-width number is a fault whatever the report said of the parts; a half-width digit
+// of the text run on into the number is one where the report gave the number apart
+// (the page cannot tell "谷口1" and "2－999999" from a text "谷口12－999999" otherwise);
+// a text and number a full-width blank apart, on lines of their own, or a text given
+// whole, are not.
+TEST(CheckPage, FindsATextsDigitRunIntoItsNumber)
+{
+    struct Case {
+        const char* what;
+        QString value;
+        int endFrom;
+        bool found;
+    } cases[] = {
+        {"full-width digits into a half-width number", QStringLiteral("天満－１２12－999999"), -1, true},
+        {"the same with a half-width blank between", QStringLiteral("天満－１２ 12－999999"), -1, true},
+        {"a full-width blank between", QStringLiteral("天満－１２　12－999999"), 6, false},
+        {"a half-width digit into the number given apart", QStringLiteral("谷口12－999999"), 3, true},
+        {"a half-width digit into a full-width number given apart", QStringLiteral("谷口1２－９９９９９９"), 3, true},
+        {"the same text given whole", QStringLiteral("谷口12－999999"), -1, false},
+        {"the number on a line of its own", QStringLiteral("谷口1\r\n2－999999"), 5, false},
+        {"the number after a line of its own", QStringLiteral("天満\r\n谷口12－999999"), 7, true},
+        {"a text not ending in a digit", QStringLiteral("天満2－999999"), 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = report::Form::fromJson(formWith(4000, 900, 6000, false, 5750));
+        form->item(QStringLiteral("cell"))->setValue(c.value, c.endFrom);
+        report::PageSettings settings;
+        settings.orientation = report::Orientation::Landscape;
+        const testsupport::PageFit fit = testsupport::CheckPage(*form, settings);
+        ASSERT_EQ(fit.texts.size(), 1u);
+        EXPECT_EQ(fit.texts[0].lines.size(), c.value.contains(u'\n') ? 2 : 1);
+        EXPECT_EQ(!fit.faults.isEmpty(), c.found) << fit.faults.join(u'\n').toStdString();
     }
 }
 

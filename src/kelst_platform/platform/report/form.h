@@ -58,6 +58,9 @@ struct TextBox {
     QString text;
     bool wrap = false;
     bool fit = true;
+    // Where the part a report gives apart from the text (a site's number after the site's
+    // text) starts in it; -1 where the text is one value.
+    int endFrom = -1;
 };
 
 // Line style of a pen: 0 solid, 1 dashed, 2 dotted. Colours are &HBBGGRR values.
@@ -93,7 +96,17 @@ public:
     TextBox box;  // box.text is the value shown
     bool visible = true;
 
-    void setValue(const QString& v) { box.text = v; }
+    void setValue(const QString& v)
+    {
+        box.text = v;
+        box.endFrom = -1;
+    }
+    // The value and where the part given apart from its text starts in it (-1: none).
+    void setValue(const QString& v, int endFrom)
+    {
+        box.text = v;
+        box.endFrom = endFrom;
+    }
     const QString& value() const { return box.text; }
     void setFontName(const QString& name) { box.font.name = name; }
     // Sets a numbered size property; an unknown number throws vb::Error 438.
@@ -150,6 +163,11 @@ public:
     // Draws a text with the current font and alignment whose lines are set in narrower
     // characters, their height kept, where they are wider than width.
     void drawFittedText(int x, int y, int width, int height, const QString& text);
+    // The text drawn last has a part given apart from its text, from endFrom on.
+    void markDrawnEnd(int endFrom)
+    {
+        if (!drawnTexts_.empty()) drawnTexts_.back().endFrom = endFrom;
+    }
     void drawLine(int x1, int y1, int x2, int y2);
     void drawBox(int x, int y, int w, int h);
 
