@@ -244,6 +244,44 @@ TEST_F(BuildTest, AFileMadeAnewCutAtAnyStepIsTheWholeOldOneOrTheWholeNewOne)
     EXPECT_EQ(window.MsgLabel->text(), QStringLiteral("処理は終了しました。"));
 }
 
+// Made anew where no trash can take the old file: one question names it before
+// anything is built; いいえ leaves it byte for byte and builds nothing, はい replaces it.
+TEST_F(BuildTest, AFileMadeAnewWhereNoTrashCanTakeTheOldOneIsAskedAboutFirst)
+{
+    testsupport::OwnTrash trash(appFolder());
+    const QString other = file(QStringLiteral("other.mdb"));
+    kl_Ken_01 window;
+    window.Disp();
+    window.ImText1_0->setText(other);
+    window.vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
+    ui::script::answer(ui::vbYes);
+    window.CSCmdBtn1_Click(0);
+    const QByteArray old = testsupport::readBytes(other);
+    ASSERT_FALSE(old.isEmpty());
+    // No trash: the data folder is under a file.
+    ASSERT_TRUE(testsupport::writeBytes(appFolder() + QStringLiteral("/blocked"), "x"));
+    qputenv("XDG_DATA_HOME", (appFolder() + QStringLiteral("/blocked/data")).toLocal8Bit());
+    const QString question = testsupport::permanentDeletionQuestion({QFileInfo(other).absoluteFilePath()});
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer == ui::vbNo ? "no" : "yes");
+        window.vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);  // make it
+        ui::script::answer(ui::vbYes);  // 新規作成しますか？
+        ui::script::answer(answer);     // for good?
+        window.CSCmdBtn1_Click(0);
+        const std::vector<QString> p = ui::script::prompts();
+        EXPECT_EQ(std::count(p.begin(), p.end(), question), 1);
+        if (answer == ui::vbNo) {
+            EXPECT_EQ(testsupport::readBytes(other), old);
+            EXPECT_NE(window.MsgLabel->text(), QStringLiteral("処理は終了しました。"));
+        } else {
+            EXPECT_EQ(siteNumbers(other), QStringList{QStringLiteral("C")});
+            EXPECT_EQ(window.MsgLabel->text(), QStringLiteral("処理は終了しました。"));
+        }
+    }
+}
+
 TEST_F(BuildTest, MissingTitleIsReportedAndBuildsNothing)
 {
     QFile::remove(file(QStringLiteral("kl_01.MDB")));

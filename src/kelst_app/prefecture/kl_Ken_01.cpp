@@ -9,6 +9,7 @@
 #include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/trash_question.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
@@ -170,6 +171,9 @@ void kl_Ken_01::Make_Data()
         const int answer = ui::MsgBox(u'\'' + target + QStringLiteral("'は既に存在します。新規作成しますか？"),
                                       ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton2);
         anew = answer == ui::vbYes;
+        // Made anew, the old file goes to the trash; where no trash can take it the
+        // user says first whether it may go for good. いいえ leaves it and builds nothing.
+        if (anew && !kelst::MayReplaceWithoutTrash({target})) return;
     }
     const QString folder = kelst::CurrentDataFileFolder();
     // The ticked municipalities with their rows; a row whose number is 0 keeps its tick.
