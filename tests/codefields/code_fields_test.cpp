@@ -23,6 +23,7 @@
 
 #include "code_fields_data.h"
 #include "code_fields_drive.h"
+#include "code_fields_fixture.h"
 #include "leaving_buttons.h"
 #include "municipality_key_windows.h"
 
@@ -173,34 +174,7 @@ void OpenEveryWindow(Explorer& explorer)
     }
 }
 
-class CodeFieldsTest : public testsupport::AppTest {
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        trash_.emplace(appFolder());
-        ui::modal::reset();
-        MduFtpVer::ResetForTests();
-        // The map window over a page that only records (no web engine in this program).
-        FrmMapDisp::SetPageFactory([](QWidget*) { return std::make_unique<RecordingPage>(); });
-        QDir().mkpath(QFileInfo(FrmMapDisp::PagePath()).absolutePath());
-        testsupport::writeBytes(FrmMapDisp::PagePath(), "<html></html>");
-        app::RegisterProgramWindows();
-        codefieldsdata::Make(appFolder());
-    }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        FrmMapDisp::SetPageFactory(nullptr);
-        MduFtpVer::ResetForTests();
-        ui::modal::reset();
-        trash_.reset();
-        AppTest::TearDown();
-    }
-
-    std::optional<testsupport::OwnTrash> trash_;
-};
+class CodeFieldsTest : public codefields::WindowsTest {};
 
 TEST_F(CodeFieldsTest, EveryCodeFieldOfEveryWindowTakesOnlyCodesItsMasterHolds)
 {

@@ -19,6 +19,7 @@
 // every other row and field is as it was, and the other municipalities' rows too.
 
 #include "code_fields_data.h"
+#include "code_fields_fixture.h"
 #include "data_file_fixture.h"
 #include "municipality_key_windows.h"
 #include "test_support.h"
@@ -308,15 +309,11 @@ void WriteOldSiteFile(const QString& folder, double code, const QString& name, c
                                         text::toCp932(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))));
 }
 
-class MunicipalityKeysTest : public testsupport::AppTest {
+class MunicipalityKeysTest : public codefields::WindowsTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        trash_.emplace(appFolder());
-        ui::modal::reset();
-        app::RegisterProgramWindows();
-        codefieldsdata::Make(appFolder());
+        WindowsTest::SetUp();
         codefieldsdata::StoreMergedAway();
         // The data file as made, for each window to start from.
         const QDir folder(kelst::DataFileFolder(1));
@@ -326,9 +323,7 @@ protected:
     void TearDown() override
     {
         closeAll();
-        ui::modal::reset();
-        trash_.reset();
-        AppTest::TearDown();
+        WindowsTest::TearDown();
     }
 
     static void settle()
@@ -421,7 +416,6 @@ protected:
 
     std::map<QString, QByteArray> madeFiles_;
 
-    std::optional<testsupport::OwnTrash> trash_;
     QPointer<QWidget> window_;
     kl_mst::CodeField* key_ = nullptr;
     grid::SpreadGrid* grid_ = nullptr;

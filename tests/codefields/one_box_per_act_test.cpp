@@ -7,6 +7,7 @@
 // missing because the file could not be read).
 
 #include "code_fields_data.h"
+#include "code_fields_fixture.h"
 #include "program_end.h"
 
 #include "data_file_fixture.h"
@@ -82,28 +83,9 @@ std::string Listed(const Boxes& b)
     return s.empty() ? " nothing" : s;
 }
 
-class OneBoxPerActTest : public testsupport::AppTest,
+class OneBoxPerActTest : public codefields::WindowsTest,
                          public ::testing::WithParamInterface<std::tuple<Case, Condition>> {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        trash_.emplace(appFolder());
-        ui::modal::reset();
-        app::RegisterProgramWindows();
-        codefieldsdata::Make(appFolder());
-    }
-    void TearDown() override
-    {
-        jet::SetFileConditions({});
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        ui::modal::reset();
-        ui::script::reset();
-        trash_.reset();
-        AppTest::TearDown();
-    }
-
     // Opens the window in a fresh frame and runs act on it (inside its dialog for a
     // modal one); leaving: the act closes the window, else it ends the program. The
     // boxes of that act.
@@ -147,8 +129,6 @@ protected:
         testsupport::DeleteWindowsLeftSince(before, frame);
         return said;
     }
-
-    std::optional<testsupport::OwnTrash> trash_;
 };
 
 TEST_P(OneBoxPerActTest, TheFileIsToldOnceAndAskedAboutOncePerAct)

@@ -15,6 +15,7 @@
 
 #include "code_fields_data.h"
 #include "code_fields_files.h"
+#include "code_fields_fixture.h"
 #include "program_end.h"
 
 #include "grid_cells.h"
@@ -521,32 +522,8 @@ struct Outcome {
     bool askedAtEnd = false;
 };
 
-class UnwritableFilesTest : public testsupport::AppTest {
+class UnwritableFilesTest : public codefields::WindowsTest {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        trash_.emplace(appFolder());
-        ui::modal::reset();
-        MduFtpVer::ResetForTests();
-        FrmMapDisp::SetPageFactory([](QWidget*) { return std::make_unique<RecordingPage>(); });
-        QDir().mkpath(QFileInfo(FrmMapDisp::PagePath()).absolutePath());
-        testsupport::writeBytes(FrmMapDisp::PagePath(), "<html></html>");
-        app::RegisterProgramWindows();
-        codefieldsdata::Make(appFolder());
-    }
-    void TearDown() override
-    {
-        jet::SetFileConditions({});
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        FrmMapDisp::SetPageFactory(nullptr);
-        MduFtpVer::ResetForTests();
-        ui::modal::reset();
-        trash_.reset();
-        AppTest::TearDown();
-    }
-
     // The window the registry opened: the hosted one in front, else a new top-level one.
     static QWidget* OpenedWindow(MDI& frame, const std::set<QWidget*>& before)
     {
@@ -700,7 +677,6 @@ protected:
         return o;
     }
 
-    std::optional<testsupport::OwnTrash> trash_;
     QString root_;
 };
 
