@@ -326,16 +326,19 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
     const int n = static_cast<int>(texts.size());
     std::vector<QStringList> lines(texts.size());
     report::Lettering f = base;
-    bool placed = false;
-    for (int h : heightsFrom(base.height)) {
-        f = LetteringAtHeight(base, h);
-        const int room = linesRoom(cell.height, h, stackPitch(h));
+    // Every text broken at the lettering f: the lines they take in all.
+    const auto breakAll = [&] {
         int total = 0;
         for (int i = 0; i < n; ++i) {
             lines[size_t(i)] = BreakCellText(texts[size_t(i)].text, f, cell.width);
             total += static_cast<int>(lines[size_t(i)].size());
         }
-        if (total <= room) {
+        return total;
+    };
+    bool placed = false;
+    for (int h : heightsFrom(base.height)) {
+        f = LetteringAtHeight(base, h);
+        if (breakAll() <= linesRoom(cell.height, h, stackPitch(h))) {
             placed = true;
             break;
         }
@@ -347,11 +350,7 @@ void PrintStackedTexts(report::Form& form, const CellBox& cell, const std::vecto
         for (int h : heightsFrom(base.height)) {
             f = LetteringAtHeight(base, h);
             const int room = linesRoom(cell.height, h, stackPitch(h));
-            int total = 0;
-            for (int i = 0; i < n; ++i) {
-                lines[size_t(i)] = BreakCellText(texts[size_t(i)].text, f, cell.width);
-                total += static_cast<int>(lines[size_t(i)].size());
-            }
+            int total = breakAll();
             for (int i = n - 1; i >= 0 && total > room; --i) {
                 const CellText& t = texts[size_t(i)].text;
                 if (!apart(t)) continue;
