@@ -130,6 +130,17 @@ inline void ShowPageOf(QWidget* control)
     QCoreApplication::processEvents();
 }
 
+// Shows the control's page; empty when the user can then reach the control, else why
+// not (" (not driven: hidden when the window opens)").
+inline QString NotReachedWhenShown(QWidget* control)
+{
+    ShowPageOf(control);
+    if (control->isVisible() && control->isEnabled()) return {};
+    return QStringLiteral(" (not driven: ") +
+           (control->isVisible() ? QStringLiteral("disabled") : QStringLiteral("hidden")) +
+           QStringLiteral(" when the window opens)");
+}
+
 // Every page of every tab is laid out once, so that each label and control has its
 // place (a page never shown has none); the pages first shown come back.
 inline void LayOutAllPages(QWidget* window)

@@ -219,11 +219,8 @@ void Explorer::DriveField(QWidget* window, const QString& label, kl_mst::CodeFie
     const QString control = row.control;
     auto fault = [&](const QString& what) { Fault(label, control, what); };
 
-    ShowPageOf(number);
-    if (!number->isVisible() || !number->isEnabled()) {
-        rows_.back().how += QStringLiteral(" (not driven: ") +
-                            (number->isVisible() ? QStringLiteral("disabled") : QStringLiteral("hidden")) +
-                            QStringLiteral(" when the window opens)");
+    if (const QString why = NotReachedWhenShown(number); !why.isEmpty()) {
+        rows_.back().how += why;
         return;
     }
     const std::map<double, QString> names = kl_mst::MasterNames(master);

@@ -41,11 +41,8 @@ void Explorer::DriveStoredKeys(QWidget* window, const QString& label, const std:
                          QStringLiteral("key: %1 typed, Enter").arg(storedKey_),
                          {}});
         auto fault = [&](const QString& what) { Fault(label, control, what); };
-        ShowPageOf(number);
-        if (!number->isVisible() || !number->isEnabled()) {
-            rows_.back().how += QStringLiteral(" (not driven: ") +
-                                (number->isVisible() ? QStringLiteral("disabled") : QStringLiteral("hidden")) +
-                                QStringLiteral(" when the window opens)");
+        if (const QString why = NotReachedWhenShown(number); !why.isEmpty()) {
+            rows_.back().how += why;
             continue;
         }
         if (!Typeable(number, storedKey_)) {

@@ -65,8 +65,7 @@ void Explorer::DriveRefills(QWidget* window, const QString& label, const std::ve
     for (kl_mst::CodeField* key : fields) {
         if (!alive) return;
         QWidget* number = key->NumberControl();
-        ShowPageOf(number);
-        if (!number->isVisible() || !number->isEnabled()) continue;
+        if (!NotReachedWhenShown(number).isEmpty()) continue;
         const std::map<double, QString> records = kl_mst::MasterNames(key->Master());
         if (records.size() < 2) continue;
         const double first = records.begin()->first;
