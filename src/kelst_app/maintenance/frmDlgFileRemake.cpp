@@ -67,23 +67,7 @@ int RebuildAsDefined(const QString& folder, const QString& name)
             from = jet::OpenDatabase(path, true, false);
             to = jet::CreateDatabase(building, QStringLiteral(";LANGID=0x0411;CP=932;COUNTRY=0"));
             to->BeginTrans();
-            for (const QString& table : from->TableNames()) {
-                const jet::TableDef def = from->GetTableDef(table);
-                // The name goes into a bracketed query below; a name that could close
-                // the bracket is not copied, and the original stays as it was.
-                if (def.Name.contains(u']'))
-                    throw vb::Error(
-                        jet::err::SyntaxError,
-                        QStringLiteral("テーブル名「%1」には「]」が含まれているため再作成できません。").arg(def.Name));
-                to->CreateTable(def);
-                auto src = from->OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(def.Name), jet::dbOpenSnapshot);
-                auto dst = to->OpenRecordset(def.Name, jet::dbOpenTable);
-                for (; !src->IsEOF(); src->MoveNext()) {
-                    dst->AddNew();
-                    for (int i = 0; i < src->FieldCount(); ++i) dst->SetValue(i, src->Value(i));
-                    dst->Update();
-                }
-            }
+            DAV_EVI::CopyEveryTable(*from, *to, DAV_EVI::TableShape::AsDefined);
             to->CommitTrans();
         } catch (...) {
             DAV_EVI::CloseObjectQuietly(to);

@@ -281,6 +281,48 @@ bool ReplaceWithBuilt(const QString& path, const std::function<void(const QStrin
     return true;
 }
 
+void CopyEveryTable(jet::Database& from, jet::Database& to, TableShape shape)
+{
+    for (const QString& tableName : from.TableNames()) {
+        const jet::TableDef old = from.GetTableDef(tableName);
+        // The name goes into a bracketed query below; a name that could close the
+        // bracket is not copied, and the original stays as it was.
+        if (old.Name.contains(u']'))
+            throw vb::Error(
+                jet::err::SyntaxError,
+                QStringLiteral("テーブル名「%1」には「]」が含まれているため再作成できません。").arg(old.Name));
+        if (shape == TableShape::AsDefined) {
+            to.CreateTable(old);
+        } else {
+            jet::TableDef fresh;
+            fresh.Name = old.Name;
+            for (const jet::Field& f : old.Fields) {
+                jet::Field nf;
+                nf.Name = f.Name;
+                nf.Type = f.Type;
+                nf.Size = f.Size;
+                nf.AllowZeroLength = f.Type == jet::dbText || f.Type == jet::dbMemo;
+                fresh.Fields.push_back(nf);
+            }
+            for (const jet::Index& ix : old.Indexes) {
+                jet::Index ni;
+                ni.Name = ix.Name;
+                ni.Primary = ix.Primary;
+                ni.Fields = ix.Fields;
+                fresh.Indexes.push_back(ni);
+            }
+            to.CreateTable(fresh);
+        }
+        auto rows = from.OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(old.Name), jet::dbOpenSnapshot);
+        auto into = to.OpenRecordset(old.Name, jet::dbOpenTable);
+        for (; !rows->IsEOF(); rows->MoveNext()) {
+            into->AddNew();
+            for (int i = 0; i < rows->FieldCount(); ++i) into->SetValue(i, rows->Value(i));
+            into->Update();
+        }
+    }
+}
+
 int RebuildDatabase(const QString& folder, const QString& fileName, const vb::Variant&)
 {
     if (folder.isEmpty() || fileName.isEmpty()) return 0;
@@ -300,42 +342,7 @@ int RebuildDatabase(const QString& folder, const QString& fileName, const vb::Va
             oldDb = jet::OpenDatabase(path, true, false, connectFor(IsPasswordProtected(path) == -1));
             newDb = jet::CreateDatabase(building, QStringLiteral(";LANGID=0x0411;CP=932;COUNTRY=0"));
             newDb->BeginTrans();
-            for (const QString& tableName : oldDb->TableNames()) {
-                const jet::TableDef old = oldDb->GetTableDef(tableName);
-                // The name goes into a bracketed query below; a name that could close
-                // the bracket is not copied, and the original stays as it was.
-                if (old.Name.contains(u']'))
-                    throw vb::Error(
-                        jet::err::SyntaxError,
-                        QStringLiteral("テーブル名「%1」には「]」が含まれているため再作成できません。").arg(old.Name));
-                jet::TableDef fresh;
-                fresh.Name = old.Name;
-                for (const jet::Field& f : old.Fields) {
-                    jet::Field nf;
-                    nf.Name = f.Name;
-                    nf.Type = f.Type;
-                    nf.Size = f.Size;
-                    nf.AllowZeroLength = f.Type == jet::dbText || f.Type == jet::dbMemo;
-                    fresh.Fields.push_back(nf);
-                }
-                for (const jet::Index& ix : old.Indexes) {
-                    jet::Index ni;
-                    ni.Name = ix.Name;
-                    ni.Primary = ix.Primary;
-                    ni.Fields = ix.Fields;
-                    fresh.Indexes.push_back(ni);
-                }
-                newDb->CreateTable(fresh);
-                auto from =
-                    oldDb->OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(old.Name), jet::dbOpenSnapshot);
-                auto to = newDb->OpenRecordset(old.Name, jet::dbOpenTable);
-                while (!from->IsEOF()) {
-                    to->AddNew();
-                    for (int i = 0; i < from->FieldCount(); ++i) to->SetValue(i, from->Value(i));
-                    to->Update();
-                    from->MoveNext();
-                }
-            }
+            CopyEveryTable(*oldDb, *newDb, TableShape::Fresh);
             newDb->CommitTrans();
         } catch (...) {
             MduDBCom::CloseDatabaseQuietly(newDb);

@@ -91,6 +91,13 @@ int CompactDatabaseFile(const QString& path, QString* why = nullptr);
 bool ReplaceWithBuilt(const QString& path, const std::function<void(const QString& building)>& build,
                       fs::Replaced old = fs::Replaced::Dropped);
 
+// Copies every table of from, with its rows, into to (inside to's transaction, which
+// the caller holds). AsDefined keeps each table's definition; Fresh makes each anew
+// from its fields' names, types and sizes and its indexes, text fields taking "".
+// A table whose name holds "]" is refused (3075), nothing of it copied.
+enum class TableShape { AsDefined, Fresh };
+void CopyEveryTable(jet::Database& from, jet::Database& to, TableShape shape);
+
 // Rebuilds folder/fileName table by table into a fresh file beside it, which then
 // takes its place (ReplaceWithBuilt). -1 when rebuilt; 0 when an argument is
 // empty, the file is missing or held open here, a "bak_<fileName>" stands beside it
