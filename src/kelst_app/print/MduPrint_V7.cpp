@@ -10,6 +10,7 @@
 #include "platform/report/preview_view.h"
 #include "platform/report/render.h"
 #include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 #include "print/cell_text.h"
 #include "print/kl_Ctl.h"
@@ -277,15 +278,24 @@ void PrintNameText(report::Form& form, std::int32_t x, std::int32_t y, std::int3
         // One line, narrower where needed, unless two lines of the box set the name larger.
         // A person's name is broken only between family and given name, at its full-width
         // blank (one without it keeps its line): never inside either.
-        const QString name = text.trimmed();
-        const qsizetype blank = name.indexOf(QChar(0x3000));
+        // The blanks at the break go with it; the name keeps every other character,
+        // a full-width blank at either end too.
+        const QString name = vb::Trim(text);
+        const auto isBlank = [](QChar c) { return c == QChar(0x3000) || c == u' '; };
+        qsizetype first = 0;
+        while (first < name.size() && isBlank(name.at(first))) ++first;
+        const qsizetype blank = name.indexOf(QChar(0x3000), first);
+        qsizetype familyEnd = blank;
+        while (familyEnd > first && isBlank(name.at(familyEnd - 1))) --familyEnd;
+        qsizetype givenStart = blank;
+        while (givenStart >= 0 && givenStart < name.size() && isBlank(name.at(givenStart))) ++givenStart;
         QStringList lines;
         report::Lettering set = own;
         if (breaks == NameBreak::Anywhere) {
             set = brokenNameLettering(text, own, width, height);
             lines = report::wrapLine(text, set, width);
-        } else if (blank > 0 && !name.mid(blank + 1).trimmed().isEmpty()) {
-            lines = QStringList{name.left(blank).trimmed(), name.mid(blank + 1).trimmed()};
+        } else if (blank > first && givenStart < name.size()) {
+            lines = QStringList{name.left(familyEnd), name.mid(givenStart)};
             set = brokenNameLettering(text, own, width, height, lines);
         }
         const int needed = report::lineWidth(text, own);
