@@ -8,7 +8,9 @@
 // those files damaged past repair and with them read-only (the system refusing to open
 // them for writing): the save must say the real cause, again at a second save; the
 // window must be left, and the program ended, after the questions (every one answered
-// はい, as the user who wants out answers them), with nothing written.
+// はい, as the user who wants out answers them), with nothing written and nothing left
+// beside the files. Left with nothing changed, a window writes nothing and asks nothing,
+// over its files writable and read-only.
 //
 // The table of every window with what the user saw is written beside the test program
 // (unwritable_files.md) and printed.
@@ -456,6 +458,16 @@ const std::map<QString, QString>& WritesNothing()
     return reasons;
 }
 
+// What stands beside the files after the walk: a log or an index a read left.
+QStringList LeftBeside(const QStringList& files)
+{
+    QStringList out;
+    for (const QString& f : files)
+        for (const char* tail : {"-wal", "-shm", "-journal"})
+            if (QFileInfo::exists(f + QLatin1String(tail))) out << QFileInfo(f).fileName() + QLatin1String(tail);
+    return out;
+}
+
 // Changes something in the window as a user does: the window's own edit (UserEdits),
 // else types into the first free text field, else into a grid cell that takes input
 // (not a code column). What was changed.
@@ -581,8 +593,13 @@ protected:
                 ui::script::reset();
                 // What the window writes of its own as it opens is not the user's save.
                 if (leaving) afterOpen.emplace(root_);
-                if (leaving) o.edited = Edit(w);
-                else Edit(w);
+                if (!editing_) {
+                    if (leaving) o.edited = QStringLiteral("nothing");
+                } else if (leaving) {
+                    o.edited = Edit(w);
+                } else {
+                    Edit(w);
+                }
                 // What the edit said (a call-up that read the file) is said on the way.
                 take();
                 if (leaving && o.edited.isEmpty())
@@ -599,13 +616,13 @@ protected:
                         for (int i = 0; i < 40; ++i) ui::script::answer(ui::vbYes);
                     };
                     answerSave();
-                    RunSave(w, save);
+                    if (editing_) RunSave(w, save);
                     QCoreApplication::processEvents();
                     const std::vector<QString> first = take();
                     o.save = Said(first);
                     o.causeAtSave = SaysCause(first, c, files);
                     answerSave();
-                    if (alive) RunSave(w, save);
+                    if (alive && editing_) RunSave(w, save);
                     QCoreApplication::processEvents();
                     const std::vector<QString> second = take();
                     o.secondSave = Said(second);
@@ -678,6 +695,9 @@ protected:
     }
 
     QString root_;
+    // Whether the walk changes something and saves it; without, the window is only
+    // called up and left.
+    bool editing_ = true;
 };
 
 TEST_F(UnwritableFilesTest, EveryWindowThatWritesSaysWhyItCannotSaveAndCanBeLeftAndTheProgramEnded)
@@ -760,6 +780,7 @@ TEST_F(UnwritableFilesTest, EveryWindowThatWritesSaysWhyItCannotSaveAndCanBeLeft
             EXPECT_TRUE(o.ended) << "the program could not be ended: " << o.end.toStdString();
             for (const QString& f : written)
                 EXPECT_EQ(testsupport::readBytes(f), held[f]) << "written into " << f.toStdString();
+            EXPECT_EQ(LeftBeside(written), QStringList{});
             putBack();
         }
     }
@@ -768,6 +789,83 @@ TEST_F(UnwritableFilesTest, EveryWindowThatWritesSaysWhyItCannotSaveAndCanBeLeft
     std::cout << table.toStdString() << std::flush;
     // The walk reached the windows that write the program's records.
     EXPECT_GE(writers, 3);
+}
+
+// The windows that store what they show at every close, changed or not: the walk of
+// windows left unchanged passes them by (their stores are walked above, with an edit).
+const std::map<QString, QString>& StoresAtEveryClose()
+{
+    static const std::map<QString, QString> windows = {
+        {QStringLiteral("SET_001"), QStringLiteral("the default prefecture")},
+        {QStringLiteral("kl_01"), QStringLiteral("the title record")},
+        {QStringLiteral("kl_03_san"), QStringLiteral("the review list")},
+        {QStringLiteral("kl_05"), QStringLiteral("the change-rate table")},
+        {QStringLiteral("kl_07"), QStringLiteral("the price ranking")},
+        {QStringLiteral("kl_072"), QStringLiteral("the block ranking")},
+        {QStringLiteral("kl_code1"), QStringLiteral("the code table shown")},
+        {QStringLiteral("kl_mst1"), QStringLiteral("the number master shown")},
+        {QStringLiteral("kl_opt1"), QStringLiteral("the neighbour rows called up")},
+        {QStringLiteral("kl_opt2"), QStringLiteral("the base-site table")},
+    };
+    return windows;
+}
+
+// A window called up and left with nothing changed writes nothing and asks nothing,
+// over files it may write and over files it may only read: the same walk with no edit
+// and no save.
+TEST_F(UnwritableFilesTest, AWindowLeftWithNothingChangedWritesNothingAndAsksNothing)
+{
+    if (HasFatalFailure()) return;
+    const QString root = appFolder();
+    root_ = root;
+    const codefields::Files pristine(root);
+    const kelst::RuntimeState pristineState = kelst::State();
+    const auto putBack = [&] {
+        jet::SetFileConditions({});
+        pristine.Restore();
+        kelst::State() = pristineState;
+    };
+    QString table;
+    for (const QString& name : app::RegisteredWorkWindows()) {
+        if (Skipped(name) || WritesNothing().count(name) || StoresAtEveryClose().count(name)) continue;
+        SCOPED_TRACE(name.toStdString());
+        editing_ = true;
+        const QStringList written = Walk(name, Condition::Sound, {}).written;
+        // A file the sound run made is there before, as the run left it.
+        std::map<QString, QByteArray> made;
+        for (const QString& f : written) made[f] = testsupport::readBytes(f);
+        putBack();
+        if (written.isEmpty()) continue;
+        editing_ = false;
+        for (const Condition c : {Condition::Sound, Condition::ReadOnly}) {
+            SCOPED_TRACE(NameOf(c));
+            for (const QString& f : written) {
+                QDir().mkpath(QFileInfo(f).absolutePath());
+                if (!QFileInfo::exists(f)) testsupport::writeBytes(f, made[f]);
+            }
+            if (c == Condition::ReadOnly)
+                jet::SetFileConditions([written](const QString& p) {
+                    return written.contains(p) ? jet::FileCondition::WriteRefused : jet::FileCondition::AsIs;
+                });
+            std::map<QString, QByteArray> held;
+            for (const QString& f : written) held[f] = testsupport::readBytes(f);
+            const Outcome o = Walk(name, c, written);
+            QStringList changed;
+            for (const QString& f : written)
+                if (testsupport::readBytes(f) != held[f]) changed << QFileInfo(f).fileName();
+            table += QStringLiteral("| %1 | %2 | %3 | %4 | %5 |\n")
+                         .arg(name, QString::fromLatin1(NameOf(c)), o.leave, o.end, changed.join(QStringLiteral(", ")));
+            EXPECT_FALSE(o.askedAtLeaving) << o.leave.toStdString();
+            EXPECT_FALSE(o.askedAtEnd) << o.end.toStdString();
+            EXPECT_TRUE(changed.isEmpty()) << changed.join(QStringLiteral(", ")).toStdString();
+            EXPECT_EQ(LeftBeside(written), QStringList{});
+            putBack();
+        }
+    }
+    std::cout << table.toStdString() << std::flush;
+    // The walk reached the windows that save the record they show as they leave it.
+    EXPECT_TRUE(table.contains(QStringLiteral("| kl_02 | read-only |")));
+    EXPECT_TRUE(table.contains(QStringLiteral("| kl_Ken_03 | read-only |")));
 }
 
 }  // namespace

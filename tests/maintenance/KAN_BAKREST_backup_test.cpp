@@ -6,8 +6,10 @@
 #include "common/settings_files.h"
 #include "maintenance/backup_set.h"
 #include "maintenance/maintenance_files.h"
+#include "platform/archive/archive.h"
 #include "platform/fs/on_demand_library.h"
 #include "platform/fs/path.h"
+#include "platform/jet/open_observer.h"
 #include "platform/ui/message_watch.h"
 
 #include <QDirIterator>
@@ -103,6 +105,44 @@ TEST_F(BakRestTest, BackupReplacesTheOlderSetAndAnIndependentToolReadsIt)
     QString last;
     DAV_EVI::LoadLastDrive(last);
     EXPECT_EQ(last, dest);
+}
+
+// A data file whose files the system will not let us write (read-only, immutable) is
+// read by the backup for its title and packed as it stands: the set holds the folder's
+// files and the note of its origin, nothing the read left beside a file, and nothing
+// stands beside them afterwards.
+TEST_F(BakRestTest, AReadOnlyDataFileIsPackedAsItStands)
+{
+    const QString folder = QFileInfo(fs::resolve(folderOf(3))).absoluteFilePath();
+    const auto before = contentsOf(folder);
+    int opened = 0;
+    jet::SetFileConditions([folder, &opened](const QString& p) {
+        if (!p.startsWith(folder + u'/')) return jet::FileCondition::AsIs;
+        ++opened;
+        return jet::FileCondition::WriteRefused;
+    });
+    {
+        KAN_BAKREST w;
+        backUp(w);
+    }
+    jet::SetFileConditions({});
+    EXPECT_GT(opened, 0) << "the backup read none of the data file's files";
+    ASSERT_FALSE(ui::script::prompts().empty());
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("バックアップしました。")))
+        << ui::script::prompts().back().toStdString();
+    std::vector<archive::Entry> entries;
+    ASSERT_TRUE(archive::verify(folder + QStringLiteral("/Zk_Kl_Bk.lzh"), entries).ok);
+    QStringList packed;
+    for (const archive::Entry& e : entries) packed << e.name;
+    packed.sort();
+    QStringList expected{QStringLiteral("Zk_Kl_Bk.INF")};
+    for (const auto& [name, bytes] : before) expected << name;
+    expected.sort();
+    EXPECT_EQ(packed, expected);
+    auto after = contentsOf(folder);
+    after.erase(QStringLiteral("Zk_Kl_Bk.lzh"));
+    after.erase(QStringLiteral("Zk_Kl_Bk.000"));
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(BakRestTest, AFailedCopyKeepsTheOlderSet)

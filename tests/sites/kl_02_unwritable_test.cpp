@@ -163,11 +163,17 @@ TEST_F(UnwritableSiteFileTest, ASaveTheFileRefusesSaysWhyEachTimeAndLetsTheUserL
     }
 }
 
-// Going on without the record (the next site) leaves it as stored on screen before the
-// step: what is shown is what the file holds.
-TEST_F(UnwritableSiteFileTest, GoingOnWithoutSavingShowsTheRecordAsStored)
+// Going on without the record (the next site) goes on: the next site shows as its file
+// holds it, the edit is lost, and going back shows the record left as stored. Nothing
+// is held any more, so neither step nor the close asks again.
+TEST_F(UnwritableSiteFileTest, GoingOnWithoutSavingGoesOnAndDropsTheEdit)
 {
-    addSite(site(), {{QStringLiteral("所有者名"), vb::Variant(QStringLiteral("前"))}});
+    addSite(site(), {{QStringLiteral("所有者名"), vb::Variant(QStringLiteral("前"))},
+                     {QStringLiteral("整理番号"), vb::Variant(1.0)}});
+    const kelst::SiteKey next = Key(201, QStringLiteral("中央区"), QStringLiteral("A"), 2);
+    addSite(next, {{QStringLiteral("所有者名"), vb::Variant(QStringLiteral("次"))},
+                   {QStringLiteral("整理番号"), vb::Variant(2.0)}});
+    const QByteArray bytes = testsupport::readBytes(siteFile(201));
     condition(jet::FileCondition::WriteRefused);
     kl_02* w = open();
     enterKey(w, site());
@@ -177,15 +183,22 @@ TEST_F(UnwritableSiteFileTest, GoingOnWithoutSavingShowsTheRecordAsStored)
     w->HandleToolbarCommand(QStringLiteral("ID_次の宅地"));
     EXPECT_EQ(said(leaveQuestion()), 1);
     EXPECT_EQ(said(QStringLiteral("読み取り専用")), 1) << "the question alone names the cause";
+    EXPECT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_EQ(kelst::State().CurrentSiteKey, next);
+    EXPECT_EQ(w->FieldText(8), QStringLiteral("次"));
+    ui::script::reset();
+    w->HandleToolbarCommand(QStringLiteral("ID_前の宅地"));
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(kelst::State().CurrentSiteKey, site());
     EXPECT_EQ(w->FieldText(8), QStringLiteral("前"));
-    // Nothing is held any more: the close asks nothing.
     QPointer<kl_02> alive(w);
     ui::script::reset();
     w->close();
     flush();
     EXPECT_TRUE(alive.isNull());
-    EXPECT_EQ(said(leaveQuestion()), 0);
-    EXPECT_EQ(said(QStringLiteral("ｴﾗｰ番号")), 0);
+    EXPECT_TRUE(ui::script::prompts().empty());
+    jet::SetFileConditions({});
+    EXPECT_EQ(testsupport::readBytes(siteFile(201)), bytes);
 }
 
 }  // namespace

@@ -245,4 +245,26 @@ kelst::SiteKey KeyOf(const SiteRecordValues& values)
     return key;
 }
 
+bool SameRecordButKey(const SiteRecordValues& a, const SiteRecordValues& b)
+{
+    for (const FieldEntry& e : FieldMap()) {
+        if (e.key) continue;
+        switch (e.control) {
+        case Control::Number:
+            if (a.numbers[e.index] != b.numbers[e.index]) return false;
+            break;
+        case Control::Text:
+            if (a.texts[e.index] != b.texts[e.index]) return false;
+            break;
+        case Control::Check:
+            if (a.checks[e.index] != b.checks[e.index]) return false;
+            break;
+        case Control::Confirmed:
+            if (a.confirmed != b.confirmed) return false;
+            break;
+        }
+    }
+    return true;
+}
+
 }  // namespace sites

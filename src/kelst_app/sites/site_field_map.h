@@ -67,4 +67,10 @@ struct SiteRecordValues {
 // The key that the key controls of the values hold (texts as they stand).
 kelst::SiteKey KeyOf(const SiteRecordValues& values);
 
+// Whether the two hold the same record apart from its key: every bound control but
+// the five key fields, which a save never writes from the values (it writes the key
+// the record was called up with) and which the commands that leave a record set to
+// the next key before the record left is saved.
+bool SameRecordButKey(const SiteRecordValues& a, const SiteRecordValues& b);
+
 }  // namespace sites

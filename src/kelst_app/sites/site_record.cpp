@@ -66,7 +66,9 @@ enum class SaveOutcome { NothingToSave, Written, Refused };
 
 // The record shown as its file holds it (loaded or written last): a record unchanged
 // since needs no write, so a file that may be read but not written lets the user look
-// through its records and only an edit asks to be saved.
+// through its records and only an edit asks to be saved. Its key is CurrentSiteKey,
+// never the key fields: the commands that leave the record (the next site, a key
+// typed, a row of the list) put the next key there before the record left is saved.
 struct ShownAsStored {
     SiteKey key;
     sites::SiteRecordValues values;
@@ -87,7 +89,7 @@ void rememberShownAsStored(const SiteKey& key, const kl_02& window)
 bool unchangedSinceStored(const SiteKey& key, const kl_02& window)
 {
     const ShownAsStored& shown = shownAsStored();
-    return shown.known && shown.key == key && shown.values == window.RecordValues();
+    return shown.known && shown.key == key && sites::SameRecordButKey(shown.values, window.RecordValues());
 }
 
 SaveOutcome saveSiteRecord(int copyMode, bool evenUnchanged)
@@ -140,6 +142,7 @@ namespace {
 
 // The user went on without saving the record shown: its edits are dropped, and the
 // window shows it as stored again, so that nothing on screen looks kept that is not.
+// The key fields stay as the command that goes on left them (the next site's key).
 // A record that cannot be read back holds nothing from now on.
 void dropShownEdits()
 {
@@ -153,7 +156,9 @@ void dropShownEdits()
                            return sites::ReadSiteRecord(db, key, values);
                        });
     if (found) {
+        const SiteKey typed = window->KeyFields();
         window->ShowRecordValues(values);
+        window->SetKeyFields(typed);
         rememberShownAsStored(key, *window);
     } else {
         state.CurrentSiteKey = SiteKey{};

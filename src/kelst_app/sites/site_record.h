@@ -23,7 +23,9 @@ bool SaveSiteRecord(int copyMode = 0);
 
 // SaveSiteRecord before the window leaves the record shown (another site, another
 // list, closing): true when the record may be left — written, or nothing to write (a
-// record unchanged since it was loaded or written is not written again);
+// record unchanged since it was loaded or written is neither written again nor asked
+// about; its key fields are no part of it, as the command leaving it may have put the
+// next key there already);
 // false when the save was refused or failed, and the record stays on screen. A save
 // its file refused (damaged, read-only, no room) asks whether to go on without it
 // (app::SaveOrLeaveUnsaved): はい leaves the record unsaved.

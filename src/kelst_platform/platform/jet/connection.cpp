@@ -28,6 +28,7 @@ Connection::~Connection()
         sqlite3_close_v2(db);
     for (const Attachment& a : std::as_const(attachments))
         releaseLock(a.lock);
+    releaseLock(readLock);
 }
 
 sqlite3_stmt* Connection::prepare(const QString& sql) const

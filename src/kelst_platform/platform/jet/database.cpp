@@ -15,8 +15,10 @@
 // - Locking. An exclusive open sets locking_mode=EXCLUSIVE, WAL and
 //   synchronous=NORMAL and takes the lock at once (BEGIN EXCLUSIVE; COMMIT), with a
 //   busy timeout of 0: another program meets 3045 at once instead of waiting. A
-//   read-only open takes no lock of its own, nor does an open of a file the system
-//   will not let us write (it is read, and a write names it read-only). No file held here is read through a
+//   read-only open, and an open of a file the system will not let us write (it is
+//   read, and a write names it read-only), reads a file whole in itself as it
+//   stands (immutable), held by a read lock of its own as a linked file is, so
+//   that a file only read is left with no log or index beside it. No file held here is read through a
 //   second descriptor (HasForeignSignature, links): POSIX locks belong to the
 //   process and would go with the first descriptor closed.
 // - Linked tables are this connection's own temporary views. A file not held here
@@ -50,6 +52,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QUrl>
 
 #include <algorithm>
 #include <map>
@@ -253,6 +256,47 @@ bool RenameDatabaseFile(const QString& from, const QString& to)
 }
 
 namespace {
+
+// Whether everything of the file stands in the file itself: no log with pages in it
+// and no journal of a write cut off beside it.
+bool wholeInItself(const QString& p)
+{
+    const QFileInfo log(p + QStringLiteral("-wal"));
+    return (!log.exists() || log.size() == 0) && !QFileInfo::exists(p + QStringLiteral("-journal"));
+}
+
+// A connection that only reads a file in log mode makes the log and its index beside
+// the file as it reads, and cannot take them away at its close (that needs a write
+// lock, which a reader never gets): a file the program only read would keep an empty
+// log and an index beside it. A file whole in itself is therefore read as it stands:
+// read-only and immutable, with no lock of SQLite's and nothing made beside it, and
+// held against exclusive opens by a read lock of its own, as a linked file is. A file
+// with a log that holds pages (another program writing, a write cut off) is read the
+// engine's own way, which reads the log; so is one another program holds exclusively.
+void readAsItStands(Connection& c, const QString& p)
+{
+    if (!wholeInItself(p))
+        return;
+    LockHandle lock = kNoLock;
+    if (lockSharedRange(c.key, kSharedFirst, kSharedSize, lock) != LockResult::Locked)
+        return;
+    const QByteArray uri =
+        (QUrl::fromLocalFile(QFileInfo(p).absoluteFilePath()).toString(QUrl::FullyEncoded) + "?mode=ro&immutable=1")
+            .toUtf8();
+    sqlite3* standing = nullptr;
+    const int rc = sqlite3_open_v2(uri.constData(), &standing,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, fileLayerName());
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(standing);
+        releaseLock(lock);
+        return;
+    }
+    sqlite3_extended_result_codes(standing, 1);
+    sqlite3_close_v2(c.db);
+    c.db = standing;
+    c.readLock = lock;
+}
+
 std::function<void(const QString&)>& openObserver()
 {
     static std::function<void(const QString&)> observer;
@@ -299,6 +343,7 @@ DatabasePtr OpenDatabase(const QString& path, bool exclusive, bool readOnly, con
     // other, and what would write into it fails naming it read-only. Neither the log
     // mode nor the lock can be set on it, so it is opened as a read-only open is.
     if (readOnly || sqlite3_db_readonly(c->db, "main") == 1) {
+        readAsItStands(*c, p);
         sqlite3_busy_timeout(c->db, 0);
         registerExtensions(c->db);
     } else {

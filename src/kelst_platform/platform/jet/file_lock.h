@@ -15,6 +15,10 @@ inline constexpr LockHandle kNoLock = -1;
 
 enum class LockResult { Locked, CannotOpen, InUse };
 
+// SQLite's shared-lock byte range of a database file; an exclusive open write-locks it.
+inline constexpr std::int64_t kSharedFirst = 0x40000000 + 2;
+inline constexpr std::int64_t kSharedSize = 510;
+
 // Opens the file for reading and takes a shared (read) lock on `size` bytes from
 // `first`, failing at once where another holds a write lock there. On Locked,
 // `held` is the handle to release.

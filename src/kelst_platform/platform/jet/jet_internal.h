@@ -45,6 +45,9 @@ struct Connection {
         LockHandle lock = kNoLock;  // holds the file against exclusive opens while linked
     };
     QHash<QString, Attachment> attachments;
+    // A file read as it stands (opened read-only and immutable): the lock that holds
+    // it against exclusive opens while it is read.
+    LockHandle readLock = kNoLock;
     std::vector<TableInfo> tables;
     QHash<QString, int> tableByFold;
     // Folded name -> stored spellings of every table, field and index.

@@ -69,10 +69,6 @@ bool readAttachedTable(const Connection& c, const QString& schema, const QString
     return true;
 }
 
-// SQLite's shared-lock byte range; an exclusive open write-locks it.
-constexpr std::int64_t kSharedFirst = 0x40000000 + 2;
-constexpr std::int64_t kSharedSize = 510;
-
 }  // namespace
 
 QString Connection::attachForLink(const QString& key, const QString& shownPath)
