@@ -353,12 +353,12 @@ app_folder_uses=(
   "print:"
   "ranking: masters neighbour print trend"
   "records: print"
-  "rename: grid maintenance masters prefecture"
+  "rename: boundary grid maintenance masters prefecture"
   "representative: memoprice neighbour pricelist print ranking"
   "shell: grid maintenance masters"
   "sites: grid masters print records"
   "trend: masters memoprice print"
-  "webmap: masters neighbour"
+  "webmap: boundary masters neighbour"
 )
 
 # The knots of that table: folders that reach each other through their includes,

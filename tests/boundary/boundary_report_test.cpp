@@ -128,6 +128,35 @@ TEST_F(ReportTest, NinePairsInBothLayoutsMakeFourNumberedPages)
         EXPECT_NE(testsupport::findWord(words, QString::number(page), page), nullptr) << page;
 }
 
+// The print of the marked rows: a marked row whose site A is empty continues the row
+// above; where that row is not printed it shows the site it continues, with its prices,
+// not the site of the marked row before. Under a printed row it stays blank.
+TEST_F(ReportTest, AMarkedRowContinuingAnUnmarkedOneShowsTheSiteItContinues)
+{
+    addPairs(101, QStringLiteral("千代田区"), 4);
+    {
+        auto db = jet::OpenDatabase(pairFile());
+        // Rows 2 and 4 continue the row above; all but row 1 are marked.
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 標準宅地番号A = '' WHERE 行番号 = 2 OR 行番号 = 4"));
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 印 = 1 WHERE 行番号 > 1"));
+    }
+    addSite(101, QStringLiteral("千代田区"), QStringLiteral("A1"), 0, 0,
+            {{QStringLiteral("今回標準価格A"), 110.0}, {QStringLiteral("前回標準価格B"), 100.0}});
+    addSite(102, QStringLiteral("中央区"), QStringLiteral("B"), 0, 0,
+            {{QStringLiteral("今回標準価格A"), 100.0}, {QStringLiteral("前回標準価格B"), 100.0}});
+    boundary::BoundaryPrint marked = job({{true, 101, QStringLiteral("千代田区")}});
+    marked.markedOnly = true;
+    marked.layout = boundary::Layout::First;
+    marked.repeatSame = false;
+    const auto words = print(marked);
+    auto count = [&](const QString& text) {
+        return std::count_if(words.begin(), words.end(), [&](const testsupport::PdfWord& w) { return w.text == text; });
+    };
+    EXPECT_EQ(count(QStringLiteral("A1")), 1);
+    EXPECT_EQ(count(QStringLiteral("A3")), 1);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("110.0%"), 1), nullptr);  // A1 against B
+}
+
 // A rate that reads "---" stands centred in its box; a number stays right-aligned.
 // A's price 0 against B's gives the ratio 0.0%.
 TEST_F(ReportTest, TheDashOfAMissingPriceIsCentredInItsRateBox)

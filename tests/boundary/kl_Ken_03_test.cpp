@@ -253,6 +253,52 @@ TEST_F(WindowTest, SaveAndLoadRoundTrip)
     EXPECT_TRUE(stored[1].startsWith(QStringLiteral("13|101|2||"))) << stored[1].toStdString();
 }
 
+// A row whose site A is empty continues the row above. Deleting the row it continues,
+// or sorting the rows, would put it under another site: it names its site first, with
+// the site's details, and is stored so; a row still under the row it continues stays
+// empty.
+TEST_F(WindowTest, ARowContinuingTheRowAboveKeepsItsSiteThroughDeletionAndSorting)
+{
+    load(QStringLiteral("101"));
+    enterTwoPairs();
+    // Row 2 continues A-1; row 3 is A'1; row 4 continues A'1.
+    type(7, 2, QString());
+    type(17, 2, QStringLiteral("102"));
+    type(19, 2, QStringLiteral("B"));
+    type(20, 2, QStringLiteral("2"));
+    type(7, 3, QStringLiteral("A'1"));
+    type(17, 4, QStringLiteral("102"));
+    type(19, 4, QStringLiteral("B"));
+    type(20, 4, QStringLiteral("2"));
+    auto stored = [&] {
+        QStringList out;
+        for (const QString& line : storedPairs()) out << line.section(u'|', 0, 7);
+        return out;
+    };
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+    ASSERT_EQ(stored(), (QStringList{QStringLiteral("13|101|1|A|1|102|B|2"), QStringLiteral("13|101|2||0|102|B|2"),
+                                     QStringLiteral("13|101|3|A'1|0|<null>|<null>|<null>"),
+                                     QStringLiteral("13|101|4||0|102|B|2")}));
+    // A-1 deleted: the row that continued it names A-1; the one under A'1 stays empty.
+    w->vaSpread1->userClickCell(3, 1);
+    ui::script::answer(ui::vbYes);
+    w->HandleToolbarCommand(QStringLiteral("ID_行削除"));
+    EXPECT_EQ(cell(7, 1), QStringLiteral("A"));
+    EXPECT_EQ(cell(8, 1), QStringLiteral("1"));
+    EXPECT_EQ(cell(10, 1), QStringLiteral("一番町1"));  // the site's details
+    EXPECT_EQ(cell(7, 3), QString());
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("13|101|1|A|1|102|B|2"),
+                                     QStringLiteral("13|101|2|A'1|0|<null>|<null>|<null>"),
+                                     QStringLiteral("13|101|3||0|102|B|2")}));
+    // Sorted by B's site, the row continuing A'1 would come under A-1: it names A'1.
+    w->ApplySortKeys({QStringLiteral("(B)標準宅地"), QStringLiteral("(A)標準宅地")}, {false, true});
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("13|101|1|A|1|102|B|2"), QStringLiteral("13|101|2|A'1|0|102|B|2"),
+                                     QStringLiteral("13|101|3|A'1|0|<null>|<null>|<null>")}));
+    EXPECT_EQ(cell(10, 2), QStringLiteral("二番町2"));
+}
+
 // 呼出 declined leaves the municipality shown on show, with its rows as stored, and the
 // fields name it again: the screen never goes blank under a number typed and not called.
 TEST_F(WindowTest, ACallDeclinedKeepsTheShownMunicipalityAndItsStoredRows)

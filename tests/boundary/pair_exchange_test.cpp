@@ -227,6 +227,36 @@ TEST_F(ExchangeTest, TheOlderFileOfThePlaceGoesToTheTrash)
               QByteArray("older pairs of 北町"));
 }
 
+// A row under one the file leaves out (stored under another name) that continues it
+// (site A empty) carries that row's site A in the file; the rows under it continue it
+// there, and a row continuing a row the file holds, or none, stays as stored.
+TEST_F(ExchangeTest, ARowContinuingOneLeftOutNamesItsSiteInTheFile)
+{
+    const vb::Variant none = vb::Variant::null();
+    addPair(1, QString(), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南1"), 0.0, none);  // continues none
+    addPair(2, QStringLiteral("中1"), 1, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南2"), 0.0, none);
+    addPair(3, QString(), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南3"), 0.0, none);
+    addPair(4, QStringLiteral("旧"), 9, 2, 8.0, QStringLiteral("南町"), QStringLiteral("南4"), 0.0, none, 7,
+            QStringLiteral("旧北町"));
+    addPair(5, QString(), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南5"), 0.0, none);
+    addPair(6, QStringLiteral("  "), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南6"), 0.0, none);
+    addPair(7, QStringLiteral("中7"), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南7"), 0.0, none);
+    auto db = jet::OpenDatabase(pairFile());
+    QStringList got;
+    for (const boundary::PairRecord& p : boundary::ExportedPairs(*db, 7, QStringLiteral("北町")))
+        got << QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(p.row)
+                   .arg(p.siteA)
+                   .arg(p.site1A)
+                   .arg(p.site2A)
+                   .arg(boundary::VariantToText(p.siteB));
+    EXPECT_EQ(got, (QStringList{QStringLiteral("1||0|0|南1"), QStringLiteral("2|中1|1|0|南2"),
+                                QStringLiteral("3||0|0|南3"), QStringLiteral("5|旧|9|2|南5"),
+                                QStringLiteral("6|  |0|0|南6"), QStringLiteral("7|中7|0|0|南7")}));
+    // The row the file leaves out goes into the file of its own name.
+    EXPECT_EQ(boundary::ExportedPairs(*db, 7, QStringLiteral("旧北町")).size(), 1u);
+}
+
 TEST_F(ExchangeTest, ImportReplacesTheMunicipalitysPairs)
 {
     addPair(5, QStringLiteral("旧"), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("旧B"), 0.0, QString());

@@ -276,7 +276,8 @@ TEST_F(RenameWindowTest, ConversionRefusesExchangedAndChainedKeysButNotARowsOwnK
         QStringLiteral("変換を開始しても良いですか？"),
         QStringLiteral("【変更後】の C 3\u2010は既に存在しているので変換できませんでした。"),
         QStringLiteral("【変更後】の A 1\u2010は既に存在しているので変換できませんでした。"),
-        QStringLiteral("処理は終了しました。"),
+        // The end names the rows it did not convert, by their keys as listed.
+        QStringLiteral("処理は終了しました。\r\n\r\n変換しなかった行：2件\r\n中央区 A1－0\r\n中央区 C3－0"),
     };
     EXPECT_EQ(prompts(), expected);
     EXPECT_EQ(mainRows(101, Kind::SiteRecords, {QStringLiteral("略称")}),
@@ -300,7 +301,7 @@ TEST_F(RenameWindowTest, ConversionRefusesExchangedAndChainedKeysButNotARowsOwnK
     EXPECT_EQ(prompts(), (std::vector<QString>{
                              QStringLiteral("変換を開始しても良いですか？"),
                              QStringLiteral("【変更後】の C 3\u2010は既に存在しているので変換できませんでした。"),
-                             QStringLiteral("処理は終了しました。")}));
+                             QStringLiteral("処理は終了しました。\r\n\r\n変換しなかった行：1件\r\n中央区 B2－0")}));
     EXPECT_EQ(mainRows(101, Kind::SiteRecords),
               (QStringList{QStringLiteral("101|中央区|A|1|0"), QStringLiteral("101|中央区|B|2|0"),
                            QStringLiteral("101|中央区|E|3|0"), QStringLiteral("101|中央区|Ｄ|4|0")}));
@@ -450,31 +451,61 @@ TEST_F(MunicipalityMergeTest, IntoANewNumberTheFilesMoveWithTheirStampsAndTheOld
 }
 
 // The boundary pairs of 中央区 follow it to 東区, where 中央区 is the pair's own
-// municipality (put after 東区's pairs) and where it is the partner. A pair that named
-// one of 東区's sites the merge replaced is named at the end; one that named no site
-// before the merge is not.
-TEST_F(MunicipalityMergeTest, TheBoundaryPairsFollowAndThoseLeftNamingAGoneSiteAreNamed)
+// municipality and where it is the partner. 東区's sites go with its data, and so do
+// the pairs they stood in (東区's own, and those naming one as partner): none comes to
+// name the site of 中央区 that takes the same key, nor a pair of 東区 with itself. A copy
+// of the pair file as it stood goes to the trash, and the end says how many went. A
+// row that continued a pair that went names that pair's site itself.
+TEST_F(MunicipalityMergeTest, TheTargetsPairsGoWithItsDataAndTheSourcesFollow)
 {
     const kelst::SiteKey port = Key(103, QStringLiteral("港区"), QStringLiteral("P"), 1, 0);
+    const kelst::SiteKey quay = Key(103, QStringLiteral("港区"), QStringLiteral("Q"), 0, 0);
     addSite(port);
+    addSite(quay);
+    // Numbered the usual way, both towns have a site A-1.
+    const kelst::SiteKey eastA = Key(102, QStringLiteral("東区"), QStringLiteral("A"), 1, 0);
+    addSite(eastA);
     addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
     addPairs({{1, Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 1, 0), port},
-              {2, Key(101, QStringLiteral("中央区"), QStringLiteral("B"), 2, 0), port},
+              {2, Key(101, QStringLiteral("中央区"), QStringLiteral("B"), 2, 0), eastA},
+              {3, Key(101, QStringLiteral("中央区"), QString(), 0, 0), quay},  // continues row 2
               {1, Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0), port},
-              {2, Key(102, QStringLiteral("東区"), QStringLiteral("Y"), 0, 0), port},
-              {1, port, Key(101, QStringLiteral("旧中央区"), QStringLiteral("C"), 3, 0)}});
+              {2, eastA, Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 1, 0)},
+              {1, port, eastA},
+              {2, Key(103, QStringLiteral("港区"), QString(), 0, 0),  // continues row 1
+               Key(101, QStringLiteral("中央区"), QStringLiteral("C"), 3, 0)},
+              {3, quay, Key(101, QStringLiteral("旧中央区"), QStringLiteral("B"), 2, 0)}});
+    const QStringList pairsBefore = pairRows();
     ui::script::answer(ui::vbOK);
     ui::script::answer(ui::vbOK);
     merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
-    EXPECT_EQ(pairRows(), (QStringList{QStringLiteral("102/1: 102|東区|X|0|0 = 103|港区|P|1|0"),
-                                       QStringLiteral("102/2: 102|東区|Y|0|0 = 103|港区|P|1|0"),
-                                       QStringLiteral("102/3: 102|東区|A|1|0 = 103|港区|P|1|0"),
-                                       QStringLiteral("102/4: 102|東区|B|2|0 = 103|港区|P|1|0"),
+    EXPECT_EQ(pairRows(), (QStringList{QStringLiteral("102/1: 102|東区|A|1|0 = 103|港区|P|1|0"),
+                                       QStringLiteral("102/2: 102|東区|B|2|0 = 103|港区|Q|0|0"),
+                                       QStringLiteral("103/2: 103|港区|P|1|0 = 102|東区|C|3|0"),
+                                       QStringLiteral("103/3: 103|港区|Q|0|0 = 102|東区|B|2|0")}));
+    ASSERT_FALSE(prompts().empty());
+    EXPECT_EQ(prompts().back(), QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件\r\n"
+                                               "既存の【東区】の市町村境界の組：4件（【東区】のデータとともに削除）"));
+    EXPECT_EQ(pairRows(path(QStringLiteral("home/data/Trash/files/kl_ken_03.MDB"))), pairsBefore);
+}
+
+// Without sites of its own in 東区 nothing of 東区 goes: its pairs stay, and those of
+// 中央区 follow after them, as their own site and as partner (stored under an older name).
+TEST_F(MunicipalityMergeTest, OntoANumberWithoutSitesItsPairsStayAndTheSourcesFollow)
+{
+    const kelst::SiteKey port = Key(103, QStringLiteral("港区"), QStringLiteral("P"), 1, 0);
+    addSite(port);
+    addPairs({{1, Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 1, 0), port},
+              {1, Key(102, QStringLiteral("東区"), QStringLiteral("Y"), 0, 0), port},
+              {1, port, Key(101, QStringLiteral("旧中央区"), QStringLiteral("C"), 3, 0)}});
+    ui::script::answer(ui::vbOK);
+    merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
+    EXPECT_EQ(pairRows(), (QStringList{QStringLiteral("102/1: 102|東区|Y|0|0 = 103|港区|P|1|0"),
+                                       QStringLiteral("102/2: 102|東区|A|1|0 = 103|港区|P|1|0"),
                                        QStringLiteral("103/1: 103|港区|P|1|0 = 102|東区|C|3|0")}));
     ASSERT_FALSE(prompts().empty());
-    EXPECT_EQ(prompts().back(), QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件\r\n\r\n"
-                                               "次の市町村境界の組は、存在しない標準宅地を指しています。\r\n"
-                                               "東区 X0－0／港区 P1－0"));
+    EXPECT_EQ(prompts().back(), QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件"));
+    EXPECT_FALSE(trashed().contains(QStringLiteral("kl_ken_03.MDB")));
 }
 
 // Every file of the data file's folder with its bytes.

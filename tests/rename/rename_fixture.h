@@ -160,12 +160,12 @@ protected:
         rs.reset();
         db->Close();
     }
-    // The pairs as "市町村№A/行番号: A side = B side" with each side "n|m|b|b1|b2", in
-    // the file's index order.
-    static QStringList pairRows()
+    // The pairs of the file (the data file's own by default) as "市町村№A/行番号: A side =
+    // B side" with each side "n|m|b|b1|b2", in the file's index order.
+    static QStringList pairRows(const QString& file = pairsFile())
     {
         QStringList out;
-        auto db = jet::OpenDatabase(pairsFile());
+        auto db = jet::OpenDatabase(file);
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         for (; !rs->IsEOF(); rs->MoveNext()) {

@@ -6,6 +6,7 @@
 
 #include "data/schema_version.h"
 #include "rename/boundary_pair_carry.h"
+#include "webmap/web_map_records.h"
 
 namespace site_conversion_test {
 
@@ -240,6 +241,71 @@ TEST_F(SiteConversionTest, TheBoundaryPairsNamingTheSiteTakeItsNewKeyOnBothSides
         // Back again for the next case.
         const renaming::SiteResult back = renaming::ConvertSite(data(), c.newKey, oldKey, attributesOf(oldKey));
         ASSERT_EQ(back.outcome, renaming::SiteOutcome::Converted);
+    }
+}
+
+// The rows under a pair that continue it (site A empty) stand for its site. When the
+// site moves into another municipality they go with it, in their order, and name it
+// themselves: none stays behind to continue another site, and the lines the upload
+// sends name the site each row was stored under. Inside its municipality they stay as
+// stored, continuing the pair that now names the new key.
+TEST_F(SiteConversionTest, RowsContinuingAMovedPairGoWithItAndNameItsSite)
+{
+    const kelst::SiteKey z = Key(101, QStringLiteral("中央区"), QStringLiteral("Z"), 0, 0);
+    const kelst::SiteKey continued = Key(101, QStringLiteral("中央区"), QString(), 0, 0);
+    const kelst::SiteKey q = Key(103, QStringLiteral("港区"), QStringLiteral("Q"), 0, 0);
+    const kelst::SiteKey r = Key(103, QStringLiteral("港区"), QStringLiteral("R"), 0, 0);
+    const struct Case {
+        const char* what;
+        kelst::SiteKey newKey;
+        QStringList pairs;  // after the conversion
+        QStringList lines;  // the upload's lines of 中央区
+    } cases[] = {
+        {"across",
+         Key(205, QStringLiteral("北区"), QStringLiteral("A"), 1, 2),
+         {QStringLiteral("101/1: 101|中央区|Z|0|0 = 103|港区|P|0|0"),
+          QStringLiteral("101/5: 101|中央区|Z|0|0 = 103|港区|Q|0|0"),
+          QStringLiteral("101/6: 101|中央区||0|0 = 103|港区|R|0|0"), QStringLiteral("205/1: 205|北区|Q|0|0 = ||||"),
+          QStringLiteral("205/2: 205|北区|A|1|2 = 103|港区|P|0|0"),
+          QStringLiteral("205/3: 205|北区|A|1|2 = 103|港区|Q|0|0"),
+          QStringLiteral("205/4: 205|北区|A|1|2 = 103|港区|R|0|0")},
+         {QStringLiteral("\"13\",\"101\",\"Z\",\"13\",\"103\",\"P\"\r\n"),
+          QStringLiteral("\"13\",\"101\",\"Z\",\"13\",\"103\",\"Q\"\r\n"),
+          QStringLiteral("\"13\",\"101\",\"Z\",\"13\",\"103\",\"R\"\r\n")}},
+        {"inside",
+         Key(101, QStringLiteral("中央区"), QStringLiteral("B"), 3, 0),
+         {QStringLiteral("101/1: 101|中央区|Z|0|0 = 103|港区|P|0|0"),
+          QStringLiteral("101/2: 101|中央区|B|3|0 = 103|港区|P|0|0"),
+          QStringLiteral("101/3: 101|中央区||0|0 = 103|港区|Q|0|0"),
+          QStringLiteral("101/4: 101|中央区||0|0 = 103|港区|R|0|0"),
+          QStringLiteral("101/5: 101|中央区|Z|0|0 = 103|港区|Q|0|0"),
+          QStringLiteral("101/6: 101|中央区||0|0 = 103|港区|R|0|0"), QStringLiteral("205/1: 205|北区|Q|0|0 = ||||")},
+         {QStringLiteral("\"13\",\"101\",\"Z\",\"13\",\"103\",\"P\"\r\n"),
+          QStringLiteral("\"13\",\"101\",\"B 3\",\"13\",\"103\",\"P\"\r\n"),
+          QStringLiteral("\"13\",\"101\",\"B 3\",\"13\",\"103\",\"Q\"\r\n"),
+          QStringLiteral("\"13\",\"101\",\"B 3\",\"13\",\"103\",\"R\"\r\n"),
+          QStringLiteral("\"13\",\"101\",\"Z\",\"13\",\"103\",\"Q\"\r\n"),
+          QStringLiteral("\"13\",\"101\",\"Z\",\"13\",\"103\",\"R\"\r\n")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jet::RemoveDatabaseFile(pairsFile());
+        addPairs({{1, z, partner},
+                  {2, oldKey, partner},
+                  {3, continued, q},
+                  {4, continued, r},
+                  {5, z, q},
+                  {6, continued, r},
+                  {1, Key(205, QStringLiteral("北区"), QStringLiteral("Q"), 0, 0), std::nullopt}});
+        ASSERT_EQ(renaming::ConvertSite(data(), oldKey, c.newKey, attributesOf(c.newKey)).outcome,
+                  renaming::SiteOutcome::Converted);
+        EXPECT_EQ(pairRows(), c.pairs);
+        {
+            auto db = jet::OpenDatabase(pairsFile());
+            EXPECT_EQ(webmap::NeighbourPairLines(*db, 13, 101, std::nullopt), c.lines);
+        }
+        ASSERT_EQ(renaming::ConvertSite(data(), c.newKey, oldKey, attributesOf(oldKey)).outcome,
+                  renaming::SiteOutcome::Converted);
     }
 }
 

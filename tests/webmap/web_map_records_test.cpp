@@ -215,21 +215,38 @@ TEST_F(NeighbourPairTest, CarryForwardPerSidePrefectureFilterAndClosingField)
 }
 
 // A pair whose partner (or own) municipality code the service cannot key on is never
-// written and carries nothing forward; the list before sending names it as left out, as
-// it names a site record with such a code.
+// written; the list before sending names it as left out, as it names a site record with
+// such a code. The rows under it that continue it (site A empty) still name its site:
+// the receiver never reads a continued row under the row before the one left out.
 TEST_F(NeighbourPairTest, APairTheServiceCannotKeyIsLeftOutAndNamed)
 {
     const vb::Variant null = vb::Null;
+    const QString first = QStringLiteral("\"13\",\"7\",\"中央 1\",\"13\",\"8\",\"東 1\"\r\n");
+    const QString ofTheLeftOut = QStringLiteral("\"13\",\"7\",\"欠 3\",\"13\",\"8\",\"外 5\"\r\n");
     const struct Case {
         const char* what;
         vb::Variant sideA, sideB;  // the left-out row's 市町村№A and 市町村№B
+        QString siteA;             // its 標準宅地番号A ("" continues the row above)
         QString why;
+        QString named;   // its site A as the list names it
+        QString fourth;  // the line of the row under it, which continues it
     } cases[] = {
-        {"no partner", 7.0, null, QStringLiteral("市区町村コードがありません")},
-        {"partner 0", 7.0, 0.0, QStringLiteral("市区町村コード「0」は001～999の3桁ではありません")},
-        {"partner of four digits", 7.0, 1007.0, QStringLiteral("市区町村コード「1007」は001～999の3桁ではありません")},
-        {"partner not whole", 7.0, 8.5, QStringLiteral("市区町村コード「8.5」は001～999の3桁ではありません")},
-        {"own not whole", 7.25, 8.0, QStringLiteral("市区町村コード「7.25」は001～999の3桁ではありません")},
+        {"no partner", 7.0, null, QStringLiteral("欠"), QStringLiteral("市区町村コードがありません"),
+         QStringLiteral("欠3"), ofTheLeftOut},
+        {"partner 0", 7.0, 0.0, QStringLiteral("欠"),
+         QStringLiteral("市区町村コード「0」は001～999の3桁ではありません"), QStringLiteral("欠3"), ofTheLeftOut},
+        {"partner of four digits", 7.0, 1007.0, QStringLiteral("欠"),
+         QStringLiteral("市区町村コード「1007」は001～999の3桁ではありません"), QStringLiteral("欠3"), ofTheLeftOut},
+        {"partner not whole", 7.0, 8.5, QStringLiteral("欠"),
+         QStringLiteral("市区町村コード「8.5」は001～999の3桁ではありません"), QStringLiteral("欠3"), ofTheLeftOut},
+        // Itself a continued row: named by the site it continues; the row under it
+        // continues the same site.
+        {"a continued row with partner 0", 7.0, 0.0, QString(),
+         QStringLiteral("市区町村コード「0」は001～999の3桁ではありません"), QStringLiteral("中央1"),
+         QStringLiteral("\"13\",\"7\",\"中央 1\",\"13\",\"8\",\"外 5\"\r\n")},
+        // Another municipality's pair (it comes after 7's rows): row 4 continues row 2.
+        {"own not whole", 7.25, 8.0, QStringLiteral("欠"),
+         QStringLiteral("市区町村コード「7.25」は001～999の3桁ではありません"), QStringLiteral("欠3"), first},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,19 +254,20 @@ TEST_F(NeighbourPairTest, APairTheServiceCannotKeyIsLeftOutAndNamed)
         writePairs({
             {13, 7, 1, QStringLiteral("中央"), 1.0, 0.0, 8.0, QStringLiteral("東"), 1.0, 0.0},
             {13, 7, 2, QString(), 0.0, 0.0, 8.0, QString(), 0.0, 0.0},
-            {13, c.sideA.numberValue(), 3, QStringLiteral("欠"), 3.0, 0.0, c.sideB, QStringLiteral("外"), 5.0, 0.0},
-            // Empty on both sides: the last texts written, not the left-out row's.
+            {13, c.sideA.numberValue(), 3, c.siteA, c.siteA.isEmpty() ? 0.0 : 3.0, 0.0, c.sideB, QStringLiteral("外"),
+             5.0, 0.0},
+            // Empty on both sides: it continues row 3 where that row is 7's.
             {13, 7, 4, QString(), 0.0, 0.0, 8.0, QString(), 0.0, 0.0},
         });
         auto db = jet::OpenDatabase(file(QStringLiteral("kl_ken_03.MDB")));
         db->Execute(QStringLiteral("UPDATE 主テーブル SET 市町村A = ?, 市町村B = ?"),
                     {vb::Variant(QStringLiteral("中央区")), vb::Variant(QStringLiteral("港区"))});
-        const QString kept = QStringLiteral("\"13\",\"7\",\"中央 1\",\"13\",\"8\",\"東 1\"\r\n");
-        EXPECT_EQ(webmap::NeighbourPairLines(*db, 13, 7, std::nullopt), (QStringList{kept, kept, kept}));
+        EXPECT_EQ(webmap::NeighbourPairLines(*db, 13, 7, std::nullopt), (QStringList{first, first, c.fourth}));
         kl_mst::StoredPairList list;
         webmap::AddNeighbourPairs(list, *db, 13, {7});
         EXPECT_TRUE(list.Lines().isEmpty()) << list.Lines().join(u'\n').toStdString();
-        EXPECT_EQ(list.LeftOut(), QStringList{QStringLiteral("隣接地 中央区 欠3－0／港区 外5－0：") + c.why});
+        EXPECT_EQ(list.LeftOut(), QStringList{QStringLiteral("隣接地 中央区 ") + c.named +
+                                              QStringLiteral("－0／港区 外5－0：") + c.why});
     }
 }
 

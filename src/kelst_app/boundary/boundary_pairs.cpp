@@ -35,6 +35,29 @@ bool markIsCurrent(jet::Database& db)
 
 }  // namespace
 
+bool SiteA::isEmpty() const { return vb::RTrim(site).isEmpty() && site1 == 0 && site2 == 0; }
+
+SiteA SiteAContinuation::Resolve(double prefectureCode, double municipality, const SiteA& stored)
+{
+    SiteA& last = last_[{prefectureCode, municipality}];
+    if (stored.isEmpty()) return last;
+    last = stored;
+    return stored;
+}
+
+SiteA KeptContinuation::Take(double prefectureCode, double municipality, const SiteA& stored, bool kept)
+{
+    Named& named = named_[{prefectureCode, municipality}];
+    if (!stored.isEmpty()) {
+        named = {stored, kept};
+        return stored;
+    }
+    if (!kept || named.kept || named.site.isEmpty()) return stored;
+    // The rows under it continue it now.
+    named.kept = true;
+    return named.site;
+}
+
 QString BoundaryFilePath()
 {
     return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + kelst::kBoundaryPairsName;

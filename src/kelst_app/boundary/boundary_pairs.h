@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace boundary {
@@ -27,6 +29,48 @@ struct PairRecord {
     double site1A = 0;
     double site2A = 0;
     vb::Variant municipalityB, municipalityNameB, siteB, site1B, site2B, remark;
+};
+
+// Site A of a pair: the text part and the two numbers of its site number.
+struct SiteA {
+    QString site;
+    double site1 = 0;
+    double site2 = 0;
+    // No text part (or only half-width blanks) and both numbers 0.
+    bool isEmpty() const;
+    bool operator==(const SiteA&) const = default;
+};
+
+// A pair whose site A is empty continues the row above it: the user lists one site A
+// with several partners by leaving A empty under the row that names it, and every
+// reader takes the site of the nearest row above, among the pairs of the same
+// prefecture and municipality in 行番号 order, that names one. Feed each group's rows
+// in that order (groups may follow one another or interleave); Resolve gives the site A
+// the row stands for, empty where no row above names one.
+class SiteAContinuation {
+public:
+    SiteA Resolve(double prefectureCode, double municipality, const SiteA& stored);
+
+private:
+    std::map<std::pair<double, double>, SiteA> last_;
+};
+
+// Rows read in that order of which some are left out (an exchange file of those under
+// one name, a print of the marked): a row kept that continues one left out names that
+// row's site A itself, or its reader would take it for a further partner of the row
+// kept before. Feed every row, kept or not.
+class KeptContinuation {
+public:
+    // The site A a kept row carries: its own, or that of the row left out it continues.
+    // For a row not kept, its own.
+    SiteA Take(double prefectureCode, double municipality, const SiteA& stored, bool kept);
+
+private:
+    struct Named {
+        SiteA site;
+        bool kept = false;
+    };
+    std::map<std::pair<double, double>, Named> named_;
 };
 
 // <DataFileFolder>\kl_ken_03.mdb of the open data file.

@@ -127,20 +127,29 @@ private:
         const QString path = folder + kelst::kBoundaryPairsName;
         if (!ZkGlobal::FileExists(path)) return pairs;
         DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-            QString sql = QStringLiteral("SELECT * FROM %1 WHERE 市町村№A = ?").arg(schema::kMainTable);
-            if (job_.markedOnly) sql += QStringLiteral(" AND 印 = 1");
-            sql += QStringLiteral(" ORDER BY 市町村№A, 行番号");
-            auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot, {vb::Variant(number)});
+            // Every row is read: a marked row under an unmarked one it continues (site A
+            // empty) names that row's site, or the print would show it under the site of
+            // the marked row before.
+            auto rs = db.OpenRecordset(
+                QStringLiteral("SELECT * FROM %1 WHERE 市町村№A = ? ORDER BY 市町村№A, 行番号").arg(schema::kMainTable),
+                jet::dbOpenSnapshot, {vb::Variant(number)});
             auto text = [&](const char16_t* f) {
                 return DAV_EVI::NullToEmpty(rs->Value(QString::fromUtf16(f))).toText();
             };
             auto num = [&](const char16_t* f) {
                 return vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QString::fromUtf16(f))));
             };
-            for (; !rs->IsEOF(); rs->MoveNext())
-                pairs.push_back({num(u"市町村№A"), text(u"市町村A"), text(u"標準宅地番号A"), num(u"標準宅地番号1A"),
-                                 num(u"標準宅地番号2A"), num(u"市町村№B"), text(u"市町村B"), text(u"標準宅地番号B"),
-                                 num(u"標準宅地番号1B"), num(u"標準宅地番号2B"), text(u"備考")});
+            KeptContinuation continuation;
+            for (; !rs->IsEOF(); rs->MoveNext()) {
+                const bool printed = !job_.markedOnly || num(u"印") == 1;
+                const SiteA a = continuation.Take(
+                    num(u"県コード"), num(u"市町村№A"),
+                    {text(u"標準宅地番号A"), num(u"標準宅地番号1A"), num(u"標準宅地番号2A")}, printed);
+                if (!printed) continue;
+                pairs.push_back({num(u"市町村№A"), text(u"市町村A"), a.site, a.site1, a.site2, num(u"市町村№B"),
+                                 text(u"市町村B"), text(u"標準宅地番号B"), num(u"標準宅地番号1B"),
+                                 num(u"標準宅地番号2B"), text(u"備考")});
+            }
         });
         return pairs;
     }

@@ -136,6 +136,13 @@ private:
     bool fillSiteNumberList(QListWidget* list, int kind, const QString& key, int side);
     void finishPick(Side side, int nextColumn);
     void blockCommand(const QString& id);
+    // The pair rows above the entry row.
+    int lastPairRow() const;
+    // Before rows are deleted (goes: rows 1, 2, … of the pairs, true for each that
+    // goes) or reordered (reordering), a pair row that continues the row above (site
+    // A empty) and would lose it names that row's site A itself, with the site's
+    // details.
+    void nameContinuedSites(const std::vector<bool>& goes, bool reordering);
 
     // The municipality master of the data file's prefecture.
     QString municipalityMaster() const;

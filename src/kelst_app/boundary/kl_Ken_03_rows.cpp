@@ -353,11 +353,41 @@ bool kl_Ken_03::HasMarkedRows() const
     return false;
 }
 
+int kl_Ken_03::lastPairRow() const
+{
+    int last = vaSpread1->MaxRows();
+    if (last >= 1 && cell(0, last) == u"*") --last;
+    return last;
+}
+
+void kl_Ken_03::nameContinuedSites(const std::vector<bool>& goes, bool reordering)
+{
+    boundary::SiteAContinuation above;
+    boundary::KeptContinuation kept;
+    for (int r = 1; r <= lastPairRow(); ++r) {
+        const boundary::SiteA stored{cell(7, r), number(8, r), number(9, r)};
+        const bool stays = r > static_cast<int>(goes.size()) || !goes[static_cast<std::size_t>(r - 1)];
+        const boundary::SiteA a = reordering ? above.Resolve(0, 0, stored) : kept.Take(0, 0, stored, stays);
+        if (a == stored || a.isEmpty()) continue;
+        auto nonZero = [](double v) { return v != 0 ? vb::Variant(v) : vb::Variant(); };
+        setCell(7, r, vb::Variant(a.site));
+        setCell(8, r, nonZero(a.site1));
+        setCell(9, r, nonZero(a.site2));
+        FetchSiteDetails(r, SideA);
+        ComputeRowRatios(r);
+        BoundaryDirty = -1;
+    }
+}
+
 void kl_Ken_03::DeleteMarkedRows()
 {
     if (ui::MsgBox(QStringLiteral("削除しますか？"), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2) != ui::vbYes)
         return;
     BoundaryDirty = -1;
+    // The rows under a deleted one that continue it keep naming its site.
+    std::vector<bool> goes;
+    for (int r = 1; r <= lastPairRow(); ++r) goes.push_back(cell(3, r) == u"1");
+    nameContinuedSites(goes, false);
     for (int r = vaSpread1->MaxRows() - 1; r >= 1; --r) {
         if (cell(3, r) != u"1") continue;
         wrapper_->DeleteRow(r, 1);
@@ -384,10 +414,11 @@ void kl_Ken_03::SortRows()
 
 void kl_Ken_03::ApplySortKeys(const QStringList& titles, const QList<bool>& ascending)
 {
+    // A row continuing the row above names its site first: sorted, it may stand under
+    // any row.
+    nameContinuedSites({}, true);
     // The new row at the end ("*") stays last.
-    int last = vaSpread1->MaxRows();
-    if (last >= 1 && cell(0, last) == u"*") --last;
-    grid_sort::SortRowsByTitles(*vaSpread1, last, titles, ascending);
+    grid_sort::SortRowsByTitles(*vaSpread1, lastPairRow(), titles, ascending);
 }
 
 void kl_Ken_03::RestoreCopyButtons()

@@ -12,6 +12,9 @@
 
 #include <QStringList>
 
+#include <set>
+#include <utility>
+
 namespace boundary {
 
 namespace {
@@ -193,22 +196,38 @@ ParsedExchange ReadExchangeFile(const QString& path, double municipality)
 
 std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, const QString& name)
 {
+    // The rows of the municipality stored under another name stay out of the file;
+    // those under them that continue them are read against every row, so that in the
+    // file they name the site they stand for.
+    std::set<std::pair<double, double>> written;  // 県コード, 行番号
+    {
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT 県コード, 行番号 FROM %1 WHERE 市町村№A = ? AND 市町村A = ?")
+                                       .arg(schema::kMainTable),
+                                   jet::dbOpenSnapshot, {vb::Variant(municipality), vb::Variant(name)});
+        for (; !rs->IsEOF(); rs->MoveNext()) written.insert({number(rs->Value(0)), number(rs->Value(1))});
+    }
     std::vector<PairRecord> pairs;
-    auto rs =
-        db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 市町村№A = ? AND 市町村A = ? ORDER BY 県コード, 行番号")
-                             .arg(schema::kMainTable),
-                         jet::dbOpenSnapshot, {vb::Variant(municipality), vb::Variant(name)});
+    if (written.empty()) return pairs;
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE 市町村№A = ? ORDER BY 県コード, 行番号").arg(schema::kMainTable),
+        jet::dbOpenSnapshot, {vb::Variant(municipality)});
+    KeptContinuation continuation;
     for (; !rs->IsEOF(); rs->MoveNext()) {
         auto v = [&](const char16_t* f) { return rs->Value(QString::fromUtf16(f)); };
+        const bool inFile = written.count({number(v(u"県コード")), number(v(u"行番号"))}) > 0;
+        const SiteA a = continuation.Take(
+            number(v(u"県コード")), municipality,
+            {text(v(u"標準宅地番号A")), number(v(u"標準宅地番号1A")), number(v(u"標準宅地番号2A"))}, inFile);
+        if (!inFile) continue;
         PairRecord p;
         p.prefectureCode = number(v(u"県コード"));
         p.prefectureName = text(v(u"県名"));
         p.row = number(v(u"行番号"));
         p.municipalityA = number(v(u"市町村№A"));
         p.municipalityNameA = text(v(u"市町村A"));
-        p.siteA = text(v(u"標準宅地番号A"));
-        p.site1A = number(v(u"標準宅地番号1A"));
-        p.site2A = number(v(u"標準宅地番号2A"));
+        p.siteA = a.site;
+        p.site1A = a.site1;
+        p.site2A = a.site2;
         p.municipalityB = v(u"市町村№B");
         p.municipalityNameB = v(u"市町村B");
         p.siteB = v(u"標準宅地番号B");

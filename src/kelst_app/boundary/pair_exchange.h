@@ -50,7 +50,8 @@ inline constexpr qint64 kWidestPairLine = 6 * (2 * 255 + 2) + 8 * 24 + 13 + 2;
 ParsedExchange ReadExchangeFile(const QString& path, double municipality);
 
 // The pairs of a municipality as the file carries them (its number and name), in
-// the order the file holds them.
+// the order the file holds them. A row that continues one the file leaves out (stored
+// under another name) carries that row's site A itself (SiteAContinuation).
 std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, const QString& name);
 
 // Free space test: true when the medium at the folder cannot take a file of the

@@ -5,6 +5,7 @@
 
 #include "common/database_access.h"
 #include "common/file_operations.h"
+#include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "kit/field_guard.h"
@@ -17,6 +18,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 #include "rename/boundary_pair_carry.h"
 
 #include <QLabel>
@@ -30,6 +32,13 @@ QString warningNumber(double v) { return v == 0 ? QString() : DAV_EVI::NumberTex
 QString keyText(const kelst::SiteKey& k)
 {
     return k.SiteNumber + u' ' + warningNumber(k.SiteNumber1) + QChar(0x2010) + warningNumber(k.SiteNumber2);
+}
+
+// A site as the user knows it: "中央区 A1－0".
+QString listedSiteText(const kelst::SiteKey& k)
+{
+    return k.Municipality + u' ' + k.SiteNumber + DAV_EVI::NumberText(k.SiteNumber1) + QStringLiteral("－") +
+           DAV_EVI::NumberText(k.SiteNumber2);
 }
 
 }  // namespace
@@ -79,13 +88,17 @@ void Kl_Rename::ConvertMarkedSites()
         QStringList texts;
     };
     std::vector<Refused> refusedRows;
+    // The rows the run did not convert, as the 変更前 list names them: the end says so.
+    QStringList notConverted;
     bool fileRefused = false;
     for (int r = 1; r <= rows; ++r) {
         CSMeter1->setValue(r);
         repaint();
         if (!RowMarked(r)) continue;
         const unsigned long long faults = jet::FileFaultCount();
-        if (fileRefused || ConvertSiteRow(r) == renaming::SiteOutcome::Failed) {
+        const renaming::SiteOutcome outcome = fileRefused ? renaming::SiteOutcome::Failed : ConvertSiteRow(r);
+        if (outcome != renaming::SiteOutcome::Converted) notConverted << listedSiteText(siteKeyOf(0, r));
+        if (outcome == renaming::SiteOutcome::Failed) {
             QStringList texts;
             for (int c = 1; c <= kCols; ++c) texts << Cell(1, c, r);
             refusedRows.push_back({fileRefused ? siteKeyOf(0, r) : OldSiteKey, texts});
@@ -94,6 +107,12 @@ void Kl_Rename::ConvertMarkedSites()
     }
     ResetProgress();
     QString done = QStringLiteral("処理は終了しました。");
+    if (!notConverted.isEmpty()) {
+        constexpr int kShown = 10;  // the box stays on a 768-pixel screen
+        done += QStringLiteral("\r\n\r\n変換しなかった行：%1件\r\n").arg(notConverted.size()) +
+                notConverted.mid(0, kShown).join(QStringLiteral("\r\n"));
+        if (notConverted.size() > kShown) done += QStringLiteral("\r\nほか%1件").arg(notConverted.size() - kShown);
+    }
     if (refused_ > 0)
         done += QStringLiteral("\r\n\r\n同じキーの行が既にあるため、元のキーのまま残した行があります（%1件）。")
                     .arg(refused_);
@@ -252,6 +271,19 @@ void Kl_Rename::DATA_CNV2()
                    ui::vbQuestion | ui::vbYesNo) != ui::vbYes)
         return;
 
+    // ②'s sites go with its site file the copy replaces, and so do the boundary pairs
+    // they stand in (②'s own and those naming one as partner): left, they would name
+    // the sites of ① that take the same keys. A copy of the pair file as it stands goes
+    // to the trash with ②'s files.
+    const QString pairs = renaming::BoundaryPairsPath(data);
+    long targetPairs = 0;
+    if (ZkGlobal::FileExists(pairs) &&
+        ZkGlobal::FileExists(renaming::FilePath(data, c1, renaming::Kind::SiteRecords)) &&
+        ZkGlobal::FileExists(renaming::FilePath(data, c2, renaming::Kind::SiteRecords)) &&
+        !DAV_EVI::WithDatabase(pairs,
+                               [&](jet::Database& db) { targetPairs = renaming::CountMunicipalityPairs(db, c2); }))
+        return;
+
     // One question names every file the run would delete for good, asked before any
     // goes and only where no trash can take one: ②'s own files the copy replaces, and
     // ①'s files and the copies of the side files, which leave once the run is done.
@@ -270,6 +302,7 @@ void Kl_Rename::DATA_CNV2()
         }
         for (const auto& [file, copy] : sideFiles)
             if (ZkGlobal::FileExists(file)) going << copy;
+        if (targetPairs > 0) going << fs::resolve(pairs);
         if (!kelst::maintenance::MayDeleteWithoutTrash(going)) return;
     }
     const QStringList goneBefore = renaming::PairsNamingGoneSites(data, {c1, c2});
@@ -286,6 +319,33 @@ void Kl_Rename::DATA_CNV2()
             return;
         }
     }
+    // ②'s sites are gone now: so are the pairs they stood in, in a new pair file that
+    // takes the old one's place, the old one going to the trash. A file that refuses
+    // (said in the fatal-error box) keeps them, and the end says so.
+    long removedPairs = 0;
+    if (targetPairs > 0) {
+        try {
+            DAV_EVI::ReplaceWithBuilt(
+                pairs,
+                [&](const QString& building) {
+                    if (fs::copyFile(pairs, building) != fs::FileError::None)
+                        throw vb::Error(vb::err::PathFileAccess, QStringLiteral("ファイルを複写できません。"));
+                    auto db = jet::OpenDatabase(building);
+                    removedPairs = renaming::RemoveMunicipalityPairs(*db, c2);
+                },
+                fs::Replaced::ToTrash);
+        } catch (const vb::Error& e) {
+            removedPairs = 0;
+            ZkGlobal::ShowFatalError(e);
+        }
+    }
+    const QString pairsText =
+        targetPairs == 0 ? QString()
+        : removedPairs > 0
+            ? QStringLiteral("\r\n既存の【%1】の市町村境界の組：%2件（【%1】のデータとともに削除）")
+                  .arg(m2)
+                  .arg(removedPairs)
+            : QStringLiteral("\r\n既存の【%1】の市町村境界の組を削除できませんでした：%2件").arg(m2).arg(targetPairs);
     const QStringList files = renaming::DatabaseFiles(data.folder);
     ResetProgress();
     CSMeter1->setMaximum(std::max<int>(1, files.size()));
@@ -305,12 +365,12 @@ void Kl_Rename::DATA_CNV2()
     }
     if (total.converted == 0) {
         // Nothing took ②'s number after all: ①'s files stay where they are.
-        ui::MsgBox(source + QStringLiteral("のデータを変換できませんでした。"), ui::vbExclamation | ui::vbOKOnly);
+        ui::MsgBox(source + QStringLiteral("のデータを変換できませんでした。") + pairsText,
+                   ui::vbExclamation | ui::vbOKOnly);
         return;
     }
     // The boundary pairs follow ①'s sites, as their own and as partners. A pair file
     // that cannot be written stops nothing: the pairs left naming ① are named below.
-    const QString pairs = renaming::BoundaryPairsPath(data);
     if (ZkGlobal::FileExists(pairs))
         DAV_EVI::WithDatabase(pairs, [&](jet::Database& db) { renaming::CarryBoundaryPairs(db, c1, c2, m2); });
     // The files were promised to the trash; where none can take them the user agreed
@@ -327,6 +387,7 @@ void Kl_Rename::DATA_CNV2()
     if (total.refused > 0)
         done += QStringLiteral("\r\n同じキーが既にあるため変換できなかった行：%1件（元の市区町村№のまま）")
                     .arg(total.refused);
+    done += pairsText;
     done += goneText(goneBefore, {c1, c2});
     ui::MsgBox(done, ui::vbExclamation | ui::vbOKOnly);
 }

@@ -1,5 +1,6 @@
 #include "rename/boundary_pair_carry.h"
 
+#include "boundary/boundary_pairs.h"
 #include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
@@ -137,6 +138,19 @@ long writeChangedPairs(jet::Database& db, const std::vector<PairRow>& rows)
     return sides;
 }
 
+// A pair continuing the row above it: its site A names no site of its own.
+bool emptySiteA(const PairRow& r)
+{
+    return boundary::SiteA{pairText(r.a.site), pairNumber(r.a.site1), pairNumber(r.a.site2)}.isEmpty();
+}
+
+// Two rows of the same prefecture's municipality as stored (the rows a continued row
+// may continue).
+bool sameMunicipality(const PairRow& x, const PairRow& y)
+{
+    return pairNumber(x.prefecture) == pairNumber(y.prefecture) && pairNumber(x.storedA) == pairNumber(y.storedA);
+}
+
 QString pairSiteText(const PairSide& s)
 {
     auto part = [](const vb::Variant& v) { return DAV_EVI::NumberText(pairNumber(v)); };
@@ -160,16 +174,23 @@ long CarryBoundaryPairs(jet::Database& pairs, const kelst::SiteKey& oldKey, cons
 {
     std::vector<PairRow> rows = readPairRows(pairs);
     const QByteArray old = pairSiteKey(oldKey);
+    auto takeNewKey = [&](PairSide& s) {
+        s.number = vb::Variant(newKey.MunicipalityNo);
+        s.name = vb::Variant(newKey.Municipality);
+        s.site = vb::Variant(newKey.SiteNumber);
+        s.site1 = vb::Variant(newKey.SiteNumber1);
+        s.site2 = vb::Variant(newKey.SiteNumber2);
+        s.changed = true;
+    };
+    // The rows under a pair whose site A moves into another municipality that continue
+    // it (site A empty) stand for the same site: they name it themselves and go with it,
+    // in their order, so that none comes to continue another site.
+    const PairRow* moving = nullptr;
     for (PairRow& r : rows) {
-        for (PairSide* s : {&r.a, &r.b}) {
-            if (pairSiteKey(*s) != old) continue;
-            s->number = vb::Variant(newKey.MunicipalityNo);
-            s->name = vb::Variant(newKey.Municipality);
-            s->site = vb::Variant(newKey.SiteNumber);
-            s->site1 = vb::Variant(newKey.SiteNumber1);
-            s->site2 = vb::Variant(newKey.SiteNumber2);
-            s->changed = true;
-        }
+        const bool continues = moving && emptySiteA(r) && sameMunicipality(r, *moving);
+        if (continues || pairSiteKey(r.a) == old) takeNewKey(r.a);
+        if (pairSiteKey(r.b) == old) takeNewKey(r.b);
+        if (!continues) moving = r.a.changed && pairNumber(r.a.number) != pairNumber(r.storedA) ? &r : nullptr;
     }
     renumberMovedPairs(rows);
     return writeChangedPairs(pairs, rows);
@@ -188,6 +209,52 @@ long CarryBoundaryPairs(jet::Database& pairs, double fromNo, double toNo, const 
     }
     renumberMovedPairs(rows);
     return writeChangedPairs(pairs, rows);
+}
+
+namespace {
+
+bool ofMunicipality(const PairRow& r, double municipality)
+{
+    return pairNumber(r.storedA) == municipality || (!r.b.number.isNull() && pairNumber(r.b.number) == municipality);
+}
+
+}  // namespace
+
+long CountMunicipalityPairs(jet::Database& pairs, double municipality)
+{
+    const std::vector<PairRow> rows = readPairRows(pairs);
+    return static_cast<long>(
+        std::count_if(rows.begin(), rows.end(), [&](const PairRow& r) { return ofMunicipality(r, municipality); }));
+}
+
+long RemoveMunicipalityPairs(jet::Database& pairs, double municipality)
+{
+    const std::vector<PairRow> rows = readPairRows(pairs);
+    long removed = 0;
+    dbscope::Transaction t(pairs);
+    boundary::KeptContinuation continuation;
+    for (const PairRow& r : rows) {
+        const bool gone = ofMunicipality(r, municipality);
+        const std::vector<vb::Variant> key{r.prefecture, r.storedA, r.row};
+        const boundary::SiteA stored{pairText(r.a.site), pairNumber(r.a.site1), pairNumber(r.a.site2)};
+        const boundary::SiteA a = continuation.Take(pairNumber(r.prefecture), pairNumber(r.storedA), stored, !gone);
+        if (gone) {
+            pairs.Execute(QStringLiteral("DELETE FROM [%1] WHERE 県コード = ? AND 市町村№A = ? AND 行番号 = ?")
+                              .arg(QString(kPairTable)),
+                          key, jet::dbFailOnError);
+            ++removed;
+        } else if (a != stored) {
+            // It continued a row that is gone: it names that row's site itself.
+            std::vector<vb::Variant> params{vb::Variant(a.site), vb::Variant(a.site1), vb::Variant(a.site2)};
+            params.insert(params.end(), key.begin(), key.end());
+            pairs.Execute(QStringLiteral("UPDATE [%1] SET 標準宅地番号A = ?, 標準宅地番号1A = ?, 標準宅地番号2A = ? "
+                                         "WHERE 県コード = ? AND 市町村№A = ? AND 行番号 = ?")
+                              .arg(QString(kPairTable)),
+                          params, jet::dbFailOnError);
+        }
+    }
+    t.Commit();
+    return removed;
 }
 
 QStringList PairsNamingGoneSites(const DataFile& data, jet::Database& pairs, const std::vector<double>& municipalities)

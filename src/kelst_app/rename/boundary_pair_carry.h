@@ -5,7 +5,8 @@
 // the site records; the municipality's name is not compared. When a site takes a new
 // key, or a municipality a new number, every side that names it takes the new one,
 // whether the site is the pair's own or its partner; a side A moved into another
-// municipality is put after that municipality's pairs. A pair the conversion could
+// municipality is put after that municipality's pairs, with the rows under it that
+// continue it (site A empty), which then name it themselves. A pair the conversion could
 // not carry (its file could not be written) or whose site stayed behind names a site
 // that is gone: the run names it.
 
@@ -30,6 +31,15 @@ long CarryBoundaryPairs(jet::Database& pairs, const kelst::SiteKey& oldKey, cons
 // Every side of the municipality fromNo takes toNo and toName; one transaction. The
 // number of sides carried.
 long CarryBoundaryPairs(jet::Database& pairs, double fromNo, double toNo, const QString& toName);
+
+// The pairs a municipality's data stands in: its own (site A there) and those naming
+// one of its sites as partner.
+long CountMunicipalityPairs(jet::Database& pairs, double municipality);
+
+// Removes those pairs in one transaction, as the municipality's data is replaced; a
+// row under a removed one that continues it (site A empty) names that row's site A
+// itself. The number removed.
+long RemoveMunicipalityPairs(jet::Database& pairs, double municipality);
 
 // The pairs with a side in one of the municipalities that names a site its site-record
 // file does not hold, as the user knows them ("中央区 Ａ1－1／港区 Ｂ2－0"), in the

@@ -1,5 +1,6 @@
 #include "webmap/web_map_records.h"
 
+#include "boundary/boundary_pairs.h"
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
@@ -328,8 +329,6 @@ QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int mun
         const double prefecture = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("県コード"))).numberValue();
         const double sideA = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市町村№A"))).numberValue();
         if (std::trunc(sideA) != municipality || std::trunc(prefecture) != prefectureCode) continue;
-        // Named before the run as left out: never written.
-        if (!PairFault(*rs).isEmpty()) continue;
         auto side = [&](const char16_t* text, const char16_t* first, const char16_t* second, QString& kept) {
             QString location = BuildLocationText(textOf(rs->Value(QString::fromUtf16(text))),
                                                  numberText(rs->Value(QString::fromUtf16(first))),
@@ -338,13 +337,19 @@ QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int mun
             else kept = location;
             return location;
         };
+        // A row left out still names the site the rows under it continue: the kept
+        // texts follow every stored row, written or not.
+        const QString textA = side(u"標準宅地番号A", u"標準宅地番号1A", u"標準宅地番号2A", keptA);
+        const QString textB = side(u"標準宅地番号B", u"標準宅地番号1B", u"標準宅地番号2B", keptB);
+        // Named before the run as left out: never written.
+        if (!PairFault(*rs).isEmpty()) continue;
         QString line;
         append(line, QString::number(prefectureCode));
         append(line, QString::number(municipality));
-        append(line, side(u"標準宅地番号A", u"標準宅地番号1A", u"標準宅地番号2A", keptA));
+        append(line, textA);
         append(line, QString::number(prefectureCode));
         append(line, numberText(rs->Value(QStringLiteral("市町村№B"))));
-        append(line, side(u"標準宅地番号B", u"標準宅地番号1B", u"標準宅地番号2B", keptB));
+        append(line, textB);
         if (closingField) append(line, *closingField);
         lines << line + QStringLiteral("\r\n");
     }
@@ -375,6 +380,8 @@ void AddNeighbourPairs(kl_mst::StoredPairList& pairs, jet::Database& db, int pre
 {
     const QString master = kl_mst::CodeMasterPath(3, prefectureCode);
     auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
+    rs->SetIndex(QStringLiteral("IDX1"));
+    boundary::SiteAContinuation continuation;
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const double prefecture = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("県コード"))).numberValue();
         const double sideA = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市町村№A"))).numberValue();
@@ -384,11 +391,15 @@ void AddNeighbourPairs(kl_mst::StoredPairList& pairs, jet::Database& db, int pre
         const QString nameA = textOf(rs->Value(QStringLiteral("市町村A")));
         const double sideB = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市町村№B"))).numberValue();
         const QString nameB = textOf(rs->Value(QStringLiteral("市町村B")));
+        // A row continuing the one above is named by the site it stands for.
+        const boundary::SiteA a =
+            continuation.Resolve(prefecture, sideA,
+                                 {textOf(rs->Value(QStringLiteral("標準宅地番号A"))),
+                                  DAV_EVI::NullToNumber(rs->Value(QStringLiteral("標準宅地番号1A"))).numberValue(),
+                                  DAV_EVI::NullToNumber(rs->Value(QStringLiteral("標準宅地番号2A"))).numberValue()});
         const QString record =
             QStringLiteral("隣接地 ") +
-            SiteKeyText(nameA, rs->Value(QStringLiteral("標準宅地番号A")), rs->Value(QStringLiteral("標準宅地番号1A")),
-                        rs->Value(QStringLiteral("標準宅地番号2A"))) +
-            QStringLiteral("／") +
+            SiteKeyText(nameA, vb::Variant(a.site), vb::Variant(a.site1), vb::Variant(a.site2)) + QStringLiteral("／") +
             SiteKeyText(nameB, rs->Value(QStringLiteral("標準宅地番号B")), rs->Value(QStringLiteral("標準宅地番号1B")),
                         rs->Value(QStringLiteral("標準宅地番号2B")));
         if (const QString fault = PairFault(*rs); !fault.isEmpty()) {
