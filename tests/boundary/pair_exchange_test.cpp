@@ -12,10 +12,13 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/text/cp932.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace pair_exchange_test {
 
@@ -303,6 +306,65 @@ TEST_F(ExchangeTest, AnImportThatFailsKeepsTheOldRows)
         ui::script::answer(ui::vbCancel);  // the error question, when one comes
         d->rest_start();
         EXPECT_EQ(storedPairs(), before);
+    }
+}
+
+// What line 1 says does not matter: a file is read by its records. One larger than a
+// municipality's pairs can make is refused naming the file chosen, and the rows
+// stored stay as they were.
+TEST_F(ExchangeTest, AnImportTakesTheFilesRecordsAndRefusesAFilePastTheBoundByName)
+{
+    const QString file = place() + QStringLiteral("/kl_ken_03_007.txt");
+    const QByteArray records = golden().mid(golden().indexOf('\n') + 1);
+    const QStringList three{QStringLiteral("13|7|1|中1|1|8|南2|3|角地|<null>"),
+                            QStringLiteral("13|7|2|中2|0|0||0||<null>"), QStringLiteral("13|7|3|A'1|2|8|S|0||<null>")};
+    struct Case {
+        const char* what;
+        QByteArray line1;
+        qint64 size;   // grown to this (sparse) when larger than the file
+        int copies;    // of the three records
+        QString said;  // after "北町のデータを読み込めません。"; empty: read
+    };
+    const std::vector<Case> cases = {
+        {"count too low", "1", 0, 1, QString()},
+        {"count absurd", "2147483647", 0, 1, QString()},
+        {"more records than a municipality has", "3", 0, boundary::kMostPairRecords / 3 + 1,
+         QStringLiteral("ファイル「") + file +
+             QStringLiteral(
+                 "」の記録は 32767 件を超えるため、読み込みません。\r\n1つの市町村の組は 32767 件までです。")},
+        {"larger than the largest pair file", "2147483647", boundary::kLargestPairFile + 1, 1,
+         QStringLiteral("ファイル「") + file + QStringLiteral("」は ") + QString::number(boundary::kLargestPairFile) +
+             QStringLiteral(" バイトを超えるため、読み込みません。\r\n1つの市町村の組は 32767 件までです。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Rows of earlier, not the file's.
+        {
+            auto db = jet::OpenDatabase(pairFile());
+            db->Execute(QStringLiteral("DELETE FROM 主テーブル"));
+        }
+        addPair(5, QStringLiteral("旧"), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("旧B"), 0.0, QString());
+        const QStringList before = storedPairs();
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.line1 + "\r\n" + records.repeated(c.copies));
+            if (c.size > f.size()) {
+                ASSERT_TRUE(f.resize(c.size));
+            }
+        }
+        auto d = dialog();
+        ui::script::reset();
+        ui::script::answer(ui::vbOK);
+        d->rest_start();
+        if (c.said.isEmpty()) {
+            EXPECT_EQ(storedPairs(), three);
+        } else {
+            EXPECT_EQ(storedPairs(), before);
+            const std::vector<QString> shown = ui::script::prompts();
+            EXPECT_NE(std::find(shown.begin(), shown.end(), QStringLiteral("北町のデータを読み込めません。") + c.said),
+                      shown.end());
+        }
     }
 }
 

@@ -272,6 +272,68 @@ TEST_F(CsvCodePagesTest, TheImportHoldsARecordAtATime)
     }
 }
 
+// The head decides a file's code page, and the import reads every line before it
+// writes one: a line past the head in UTF-8 is refused naming it, nothing written;
+// the same file in code page 932 throughout is taken whole.
+TEST_F(CsvCodePagesTest, ALineInUtf8PastTheHeadIsRefusedNamingIt)
+{
+    // Records of about 800 bytes, so the head ends a thousand or so records in.
+    const QString filler = QString(QChar(u'北')).repeated(400);
+    auto record = [&](int i, const QString& place) {
+        return QStringLiteral("A-%1,%2,%3\r\n").arg(i).arg(place, filler);
+    };
+    QByteArray head = text::toCp932(QStringLiteral("番号,所在,備考\r\n"));
+    int n = 0;
+    while (head.size() <= textio::kCodePageHeadBytes) head += text::toCp932(record(++n, QStringLiteral("一丁目")));
+    // Line 1 is the header: record i stands on line i + 1.
+    const qint64 next = n + 2;
+    struct Case {
+        const char* what;
+        QByteArray tail;
+        qint64 line;  // named; 0: imported
+    };
+    const std::vector<Case> cases = {
+        {"a record in UTF-8",
+         record(n + 1, QStringLiteral("二丁目")).toUtf8() + text::toCp932(record(n + 2, QStringLiteral("三丁目"))),
+         next},
+        {"the second line of a quoted field in UTF-8",
+         text::toCp932(QStringLiteral("A-%1,\"三丁目\r\n").arg(n + 1)) +
+             (QStringLiteral("四丁目\",") + filler + QStringLiteral("\r\n")).toUtf8(),
+         next + 1},
+        {"code page 932 throughout", text::toCp932(record(n + 1, QStringLiteral("二丁目"))), 0},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = path(QStringLiteral("long%1.csv").arg(++k));
+        ASSERT_TRUE(testsupport::writeBytes(source, head + c.tail));
+        ASSERT_EQ(textio::checkCodePage932(source, textio::kCrLf, QStringLiteral("CSVファイル")), QString());
+        QFile::remove(file(QStringLiteral("kl_105_h.MDB")));
+        runImport(source);
+        if (c.line == 0) {
+            EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("CSV取込が完了しました。(%1件)").arg(n + 1));
+            const std::vector<Row> sites = rows(file(QStringLiteral("kl_105_h.MDB")), QStringLiteral("主テーブル"));
+            ASSERT_EQ(sites.size(), static_cast<std::size_t>(n + 1));
+            bool last = false;
+            for (const Row& r : sites)
+                last = last || (text(r, "標準宅地番号") == QStringLiteral("A-%1").arg(n + 1) &&
+                                text(r, "所在地番") == QStringLiteral("二丁目"));
+            EXPECT_TRUE(last);
+            continue;
+        }
+        // The question to start, then the refusal, and nothing more.
+        ASSERT_EQ(ui::script::shown().size(), 2u);
+        EXPECT_EQ(ui::script::prompts()[0], QStringLiteral("CSV取込を行います。よろしいですか？"));
+        EXPECT_EQ(ui::script::shown()[1].buttons, ui::vbExclamation | ui::vbOKOnly);
+        EXPECT_EQ(ui::script::prompts()[1],
+                  QStringLiteral("CSVファイル「") + source + QStringLiteral("」の%1行目は、").arg(c.line) +
+                      QStringLiteral("文字コードが UTF-8 です。シフトJISではありません。\r\n"
+                                     "シフトJIS（コードページ 932）で保存し直してから、もう一度取り込んでください。"
+                                     "\r\n\r\n取込は行いませんでした。"));
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_105_h.MDB"))));
+    }
+}
+
 }  // namespace
 
 }  // namespace csv_code_pages_test

@@ -543,6 +543,9 @@ TEST_F(MemoKindsTest, TheHeaderDecidesHowManyRecordsAreRead)
         if (k.outcome == Outcome::Failed) {
             EXPECT_EQ(ui::script::prompts().back(),
                       QStringLiteral("「南町」のメモ価格は2027形式のファイルではありません。読込みを中止しました。"));
+            // A file refused makes no memo-price file.
+            EXPECT_FALSE(QFileInfo::exists(db(Kind::m)));
+            continue;
         }
         EXPECT_EQ(static_cast<int>(dump(Kind::m).size()), k.stored);
     }

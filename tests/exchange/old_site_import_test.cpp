@@ -134,13 +134,20 @@ TEST_F(OldSiteImportTest, H24KeepsTheCoordinatesAndOnlyTheLastMarkedRecordComesI
 }
 
 // A file that ends before the marked rows do: nothing of it is kept.
+// Without a site file the import makes none; one there keeps its rows.
 TEST_F(OldSiteImportTest, AShortFileChangesNothing)
 {
     writeFile(Edition::Untagged, {{QStringLiteral("東町"), 1}}, 2);
-    EXPECT_THROW(
-        exchange::ImportOldSites(file(), Edition::Untagged, {true, true}, 12, [](const QString&) { return 0; }),
-        vb::Error);
-    EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 0);
+    for (const bool there : {false, true}) {
+        SCOPED_TRACE(there ? "site file there" : "no site file");
+        QFile::remove(siteDb());
+        if (there) addSites(siteDb(), {Site{}});
+        EXPECT_THROW(
+            exchange::ImportOldSites(file(), Edition::Untagged, {true, true}, 12, [](const QString&) { return 0; }),
+            vb::Error);
+        if (there) EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 1);
+        else EXPECT_FALSE(QFileInfo::exists(siteDb()));
+    }
 }
 
 }  // namespace

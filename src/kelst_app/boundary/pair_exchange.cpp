@@ -12,6 +12,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -52,6 +53,9 @@ bool splitValues(QStringView line, QStringList& values, std::vector<bool>& quote
         ++i;
     }
 }
+
+// "1つの市町村の組は 32767 件までです。": why a file past the bound is none.
+QString mostRecordsText() { return QStringLiteral("1つの市町村の組は %1 件までです。").arg(kMostPairRecords); }
 
 bool readsAsNumber(const QString& s)
 {
@@ -112,12 +116,31 @@ ExchangeText WriteExchangeText(const std::vector<PairRecord>& pairs)
 ParsedExchange ParseExchangeText(const QByteArray& bytes, double municipality)
 {
     ParsedExchange parsed;
-    const QString all = text::fromCp932(bytes);
-    const QStringList lines = all.split(QStringLiteral("\n"));
-    for (qsizetype li = 1; li < lines.size(); ++li) {
-        QString line = lines[li];
-        if (line.endsWith(u'\r')) line.chop(1);
+    // Line by line on the bytes, each decoded on its own: in code page 932 no LF is
+    // ever the second byte of a character, and the file is never held twice over as
+    // text.
+    std::int32_t records = 0;
+    qsizetype at = bytes.indexOf('\n');
+    for (qsizetype li = 1; at >= 0 && at < bytes.size(); ++li) {
+        const qsizetype from = at + 1;
+        at = bytes.indexOf('\n', from);
+        QByteArrayView raw = QByteArrayView(bytes).sliced(from, (at < 0 ? bytes.size() : at) - from);
+        if (raw.endsWith('\r')) raw.chop(1);
+        // The head decided the code page; a line further on may still be UTF-8.
+        if (textio::lineReadsAsUtf8(raw)) {
+            parsed.records.clear();
+            parsed.otherRecords = 0;
+            parsed.utf8Line = static_cast<std::int32_t>(li + 1);
+            return parsed;
+        }
+        const QString line = text::fromCp932(raw.toByteArray());
         if (vb::Trim(line).isEmpty()) continue;
+        if (++records > kMostPairRecords) {
+            parsed.records.clear();
+            parsed.otherRecords = 0;
+            parsed.tooMany = true;
+            return parsed;
+        }
         QStringList values;
         std::vector<bool> quoted;
         const QString where = QString::number(li + 1) + QStringLiteral("行目");
@@ -162,8 +185,6 @@ ParsedExchange ReadExchangeFile(const QString& path, double municipality)
 {
     ParsedExchange parsed;
     const QString resolved = fs::resolve(path);
-    // Line 1: the count, a number of a few digits.
-    constexpr qsizetype kCountLine = 32;
     textio::BufferedLineReader head(256);
     if (!head.open(resolved)) {
         parsed.error = QStringLiteral("ファイル「%1」を開けません。").arg(path);
@@ -175,23 +196,33 @@ ParsedExchange ReadExchangeFile(const QString& path, double municipality)
     if (first.endsWith('\r')) first.chop(1);
     parsed.error = textio::checkCodePage932(path, textio::kCrLf | textio::kLf, QStringLiteral("ファイル"));
     if (!parsed.error.isEmpty()) return parsed;
-    bool ok = false;
-    const qint64 count = first.trimmed().toLongLong(&ok);
-    if (!ok || count < 0 || count > 2147483647) {
+    // Line 1 holds the count the writer knew; the records are what is read, so its
+    // value bounds nothing. It must still be a count: a file whose line 1 is none is
+    // no exchange file.
+    const QByteArray count = first.trimmed();
+    if (count.isEmpty() || count.size() > kCountLine ||
+        !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         parsed.error = QStringLiteral("ファイル「%1」の1行目に件数がありません。").arg(path);
         return parsed;
     }
-    const qint64 bound = first.size() + 2 + count * kWidestPairLine;
-    const fs::BoundedRead read = fs::readBounded(resolved, bound);
+    const fs::BoundedRead read = fs::readBounded(resolved, kLargestPairFile);
     switch (read.status) {
     case fs::BoundedRead::Status::Read: break;
     case fs::BoundedRead::Status::TooLarge:
-        parsed.error = fs::tooLargeText(
-            path, bound, QStringLiteral("1行目の件数 %1 件の記録が入る大きさを超えています。").arg(count));
+        parsed.error = fs::tooLargeText(path, kLargestPairFile, mostRecordsText());
         return parsed;
     default: parsed.error = QStringLiteral("ファイル「%1」を読み込めません。").arg(path); return parsed;
     }
-    return ParseExchangeText(read.bytes, municipality);
+    parsed = ParseExchangeText(read.bytes, municipality);
+    if (parsed.utf8Line > 0)
+        parsed.error =
+            textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), path, parsed.utf8Line);
+    else if (parsed.tooMany)
+        parsed.error = QStringLiteral("ファイル「%1」の記録は %2 件を超えるため、読み込みません。\r\n")
+                           .arg(path)
+                           .arg(kMostPairRecords) +
+                       mostRecordsText();
+    return parsed;
 }
 
 std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, const QString& name)

@@ -32,21 +32,39 @@ struct ParsedExchange {
     std::int32_t otherRecords = 0;    // records of other municipalities, left out
     // Empty when the whole file was read; else what stopped it, with the line.
     QString error;
+    // The file holds more records than a municipality's pairs can be (records and
+    // error empty).
+    bool tooMany = false;
+    // The line whose bytes read as UTF-8, not code page 932 (records and error
+    // empty); 0 when none does.
+    std::int32_t utf8Line = 0;
 };
 // Reads the whole file first: blank lines are passed over; every other line after
 // the first must hold 14 values whose numbers read as numbers. Trailing half-width
-// blanks of each value are cut.
+// blanks of each value are cut. More than kMostPairRecords records (of any
+// municipality) set tooMany, a line in UTF-8 sets utf8Line, and either reads none.
 ParsedExchange ParseExchangeText(const QByteArray& bytes, double municipality);
 
 // The longest record line: six texts of 255 characters at two bytes each between
 // their quotes, eight numbers of at most 24 characters, 13 commas and CR LF.
 inline constexpr qint64 kWidestPairLine = 6 * (2 * 255 + 2) + 8 * 24 + 13 + 2;
 
+// The most records one file carries: the exchange counts a municipality's pairs in a
+// 16-bit integer, so a file of more is no file of this exchange.
+inline constexpr std::int32_t kMostPairRecords = 32767;
+
+// Line 1, the count: a number of a few digits, never more than this.
+inline constexpr qint64 kCountLine = 32;
+
+// The largest file a municipality's pairs make: line 1 with its CR LF, then the most
+// records at the widest (about 107 MB). Nothing larger is read, whatever line 1 says.
+inline constexpr qint64 kLargestPairFile = kCountLine + 2 + kMostPairRecords * kWidestPairLine;
+
 // Reads the file at path (found regardless of letter case) and parses it as
-// ParseExchangeText does, within the bound its line 1 sets: the count of records
-// there at the widest record, never more. A file in another code page, one whose
-// line 1 holds no count, or one larger than its count can hold is refused with
-// error naming the file and why, and nothing else read.
+// ParseExchangeText does. Line 1's count is not believed: the records are read as
+// the file holds them, within kLargestPairFile bytes and kMostPairRecords records.
+// A file in another code page, one whose line 1 holds no count, or one past either
+// bound is refused with error naming the file and why, and nothing else read.
 ParsedExchange ReadExchangeFile(const QString& path, double municipality);
 
 // The pairs of a municipality as the file carries them (its number and name), in

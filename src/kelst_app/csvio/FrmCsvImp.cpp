@@ -444,6 +444,12 @@ void FrmCsvImp::RunImport()
         QApplication::restoreOverrideCursor();
         ui::MsgBox(refused.Text(), ui::vbExclamation | ui::vbOKOnly);
         return;
+    } catch (const textio::FileRefused& refused) {
+        // A line in another code page past the head: said as the head's would be.
+        QApplication::restoreOverrideCursor();
+        ui::MsgBox(refused.description() + QStringLiteral("\r\n\r\n取込は行いませんでした。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return;
     } catch (const vb::Error& e) {
         QApplication::restoreOverrideCursor();
         ZkGlobal::ShowFatalError(e);

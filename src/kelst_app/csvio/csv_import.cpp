@@ -7,6 +7,7 @@
 #include "common/master_file_names.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
+#include "common/text_code_page.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/schema_version.h"
@@ -602,6 +603,11 @@ int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImport
             const qint64 at = line;
             line += 1;
             for (const QString& field : record->Fields()) line += field.count(QStringLiteral("\r\n"));
+            // The file's head decided its code page; a line further on in UTF-8 would
+            // be stored garbled. The check pass meets it before anything is written.
+            if (record->Utf8Line() > 0)
+                throw textio::FileRefused(textio::codePageFaultText(
+                    textio::TextFault::Utf8, QStringLiteral("CSVファイル"), csvPath, at + record->Utf8Line() - 1));
             const bool skip = header && first;
             first = false;
             if (skip) continue;

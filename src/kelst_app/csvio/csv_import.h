@@ -161,7 +161,8 @@ struct ImportTally {
 // file; the first is skipped when header is set; a record whose field count is not
 // fieldCount is skipped and not counted, and so is a record the importer refuses.
 // The number of records written, after the importer committed them.
-// A record the importer's check refuses throws RecordRefused before anything is written. Errors
+// A record the importer's check refuses throws RecordRefused, and a line whose bytes
+// read as UTF-8 textio::FileRefused naming it, before anything is written. Errors
 // of the reader (5 "書式が不正です。") and of the databases are thrown; nothing of
 // the run is kept then.
 int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImporter& importer,

@@ -275,6 +275,19 @@ bool BringExchangeFile(const QString& exchangeFolder, const QString& name, bool 
     return true;
 }
 
+QString BroughtFileName(const QString& exchangeFolder, const QString& name, bool currentLayout)
+{
+    const QString text = name + QStringLiteral(".txt");
+    if (!currentLayout) return withSeparator(exchangeFolder) + text;
+    return withSeparator(exchangeFolder) + name + QStringLiteral(".zip の ") + text;
+}
+
+void RemoveBroughtFile(const QString& name)
+{
+    if (WorkFolder().isEmpty()) return;
+    fs::removePermanently(fs::join(WorkFolder(), name + QStringLiteral(".txt")));
+}
+
 QString BundleName(const Choices& choices)
 {
     QString name =

@@ -53,6 +53,15 @@ bool UnzipFromSource(const QString& exchangeFolder, const QString& name, View& v
 // copied from <name>.txt in the previous one. False after telling the user.
 bool BringExchangeFile(const QString& exchangeFolder, const QString& name, bool currentLayout, View& view);
 
+// The file BringExchangeFile brings, as a box names it: the one the user's place
+// holds (<place>\<name>.txt), or in the current layout the member in its archive
+// ("<place>\<name>.zip の <name>.txt"), never the work copy.
+QString BroughtFileName(const QString& exchangeFolder, const QString& name, bool currentLayout);
+
+// Takes <name>.txt out of the work folder again once it has been read, kept or
+// refused: the work folder holds nothing of it afterwards.
+void RemoveBroughtFile(const QString& name);
+
 // "メモ価格_" + the prefecture code in two digits + "_" + the appraiser number in
 // five digits + the appraiser name (own data), or + "_全て" (all data). Path
 // characters and characters Windows does not allow in file names become "_".

@@ -1,14 +1,18 @@
 #include "exchange/exchange_rows.h"
 
 #include "common/file_operations.h"
+#include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "data/schema_version.h"
 #include "exchange/exchange_file.h"
+#include "platform/fs/path.h"
 #include "platform/jet/text_key.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 namespace exchange {
 
@@ -166,6 +170,24 @@ RecordStore StoreRecord(std::initializer_list<jet::Recordset*> tables, const std
 QString SkippedNote(int skipped, int stored)
 {
     return QStringLiteral("%1 件の記録を読み飛ばしました（読み込んだ記録は %2 件です）。").arg(skipped).arg(stored);
+}
+
+MadeDatabase::MadeDatabase(const QString& path) : path_(path)
+{
+    missing_ = !QFileInfo::exists(fs::resolve(path));
+    if (!missing_) return;
+    stampFolder_ = stamps::DatabaseVersionFolder(kelst::State().CurrentDataFileNumber);
+    name_ = QFileInfo(path).fileName();
+    stampBefore_ = stamps::ReadStamp(stampFolder_, name_);
+}
+
+MadeDatabase::~MadeDatabase()
+{
+    if (!missing_) return;
+    const QString made = fs::resolve(path_);
+    if (!QFileInfo::exists(made)) return;
+    jet::RemoveDatabaseFile(made);
+    stamps::RestoreStamp(stampFolder_, name_, stampBefore_);
 }
 
 }  // namespace exchange

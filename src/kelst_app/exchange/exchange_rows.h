@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace exchange {
@@ -81,5 +82,27 @@ QString SkippedNote(int skipped, int stored);
 // and edited, or added when it is not there.
 void StoreRow(jet::Recordset& rs, const std::vector<vb::Variant>& key, bool mayExist,
               const std::function<void()>& setFields);
+
+// A municipality file an import is about to make because it is missing. Unless the
+// import keeps it, the file goes again when the holder ends, with the stamp its
+// making wrote put back: a file refused or an import undone leaves no empty file
+// behind. Declared before the database is opened, so that it is closed first.
+class MadeDatabase {
+public:
+    explicit MadeDatabase(const QString& path);
+    ~MadeDatabase();
+    MadeDatabase(const MadeDatabase&) = delete;
+    MadeDatabase& operator=(const MadeDatabase&) = delete;
+
+    // Whether the file was missing when the holder began.
+    bool Missing() const { return missing_; }
+    // The import stored what it read: the file stays.
+    void Keep() { missing_ = false; }
+
+private:
+    QString path_, stampFolder_, name_;
+    std::optional<QString> stampBefore_;
+    bool missing_ = false;
+};
 
 }  // namespace exchange

@@ -446,17 +446,12 @@ int storedWidth(const KindRecord& rec, const Choices& choices, int values)
 
 KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString& kindDatabase,
                               const QString& siteDatabase, double number, const QString& name, const Choices& choices,
-                              View& view)
+                              View& view, const QString& shownPath)
 {
     const KindRecord& rec = RecordOf(kind);
     KindImportResult result;
-    if (!exists(kindDatabase)) {
-        jet::DatabasePtr slot;
-        const QString key = kelst::MunicipalityFileName(std::nearbyint(number), FileKindOf(kind));
-        creatorOf(kind)(kelst::State().CurrentDataFileNumber, kindDatabase, slot, key);
-    } else {
-        addRateField(kind, kindDatabase);
-    }
+    // What the user chose, as the boxes name it (the work copy is ours).
+    const QString shown = shownPath.isEmpty() ? textPath : shownPath;
 
     // The receiver's sites of this municipality, and whether each is the appraiser's.
     // Both tables are looked up by the caller's municipality: only the rows a seek
@@ -476,16 +471,19 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
 
     ClsTextFile file;
     if (!file.ReadOpenText(textPath)) {
-        warn(u'[' + textPath + QStringLiteral("]が開けません。"));
+        warn(u'[' + shown + QStringLiteral("]が開けません。"));
         result.outcome = Outcome::Failed;
         return result;
     }
     const QString separator = FieldSeparator(choices.currentLayout);
+    // The text-file class names the file it reads: the user's file is named instead.
+    const auto refusalOf = [&] { return QString(file.Refusal()).replace(textPath, shown); };
     // The file is code page 932; its lines end in CR LF or a lone CR.
-    QString refusal = textio::checkCodePage932(textPath, textio::kCrLf | textio::kCr, QStringLiteral("ファイル"));
+    QString refusal =
+        textio::checkCodePage932(textPath, textio::kCrLf | textio::kCr, QStringLiteral("ファイル"), shown);
     if (refusal.isEmpty()) {
         file.FileReadExNonObj(false, separator);
-        refusal = file.Refusal();
+        refusal = refusalOf();
     }
     if (!refusal.isEmpty()) {
         file.CloseText();
@@ -505,6 +503,16 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
     }
     result.count = headerCount(header.value(choices.currentLayout ? 1 : 0));
 
+    // Made only now that the file has been looked at; gone again unless what is read
+    // is kept.
+    MadeDatabase made(kindDatabase);
+    if (made.Missing()) {
+        jet::DatabasePtr slot;
+        const QString key = kelst::MunicipalityFileName(std::nearbyint(number), FileKindOf(kind));
+        creatorOf(kind)(kelst::State().CurrentDataFileNumber, kindDatabase, slot, key);
+    } else {
+        addRateField(kind, kindDatabase);
+    }
     jet::DatabasePtr db;
     if (DAV_EVI::OpenDatabase(db, kindDatabase) != -1) {
         file.CloseText();
@@ -543,7 +551,7 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
             file.CloseText();
             rs.reset();
             db->Close();
-            warn(file.Refusal() + QStringLiteral("\r\n\r\n「") + name + QStringLiteral("」の") +
+            warn(refusalOf() + QStringLiteral("\r\n\r\n「") + name + QStringLiteral("」の") +
                  QString::fromUtf16(rec.work) + QStringLiteral("は読み込みませんでした。"));
             view.SetMeterPosition(0);
             result.outcome = Outcome::Failed;
@@ -598,6 +606,7 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
     }
     // Records taken before a Cancel stay taken.
     db->CommitTrans();
+    made.Keep();
     view.SetMeterPosition(0);
     file.CloseText();
     rs.reset();
@@ -628,12 +637,15 @@ KindImportResult ImportKind(Kind kind, double number, const QString& name, const
                    QStringLiteral("読込み中・・・"));
     const QString base = ExchangeBaseName(number, kind);
     if (!BringExchangeFile(exchangeFolder, base, choices.currentLayout, view)) {
+        RemoveBroughtFile(base);
         result.outcome = Outcome::Failed;
         return result;
     }
-    return ReadKindFile(kind, fs::join(WorkFolder(), base + QStringLiteral(".txt")),
-                        MunicipalityDatabasePath(number, kind), MunicipalityDatabasePath(number, Kind::h), number, name,
-                        choices, view);
+    result = ReadKindFile(kind, fs::join(WorkFolder(), base + QStringLiteral(".txt")),
+                          MunicipalityDatabasePath(number, kind), MunicipalityDatabasePath(number, Kind::h), number,
+                          name, choices, view, BroughtFileName(exchangeFolder, base, choices.currentLayout));
+    RemoveBroughtFile(base);
+    return result;
 }
 
 }  // namespace exchange

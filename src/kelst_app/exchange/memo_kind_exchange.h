@@ -72,13 +72,16 @@ struct KindImportResult {
     int shortfall = 0;       // records the header counted but the file lacked
 };
 
-// Reads the exchange file into the kind's database (created when missing).
+// Reads the exchange file into the kind's database. The file's code page and first
+// line are looked at first; the database is created when missing only then, and
+// removed again when nothing of the file is kept. The boxes name shownPath when
+// given (the file textPath is a copy of).
 KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString& kindDatabase,
                               const QString& siteDatabase, double municipalityNumber, const QString& municipalityName,
-                              const Choices& choices, View& view);
+                              const Choices& choices, View& view, const QString& shownPath = QString());
 
 // The import of one municipality: the file brought from the exchange folder into
-// the work folder and read.
+// the work folder and read; the copy goes again whatever the reading did.
 KindImportResult ImportKind(Kind kind, double municipalityNumber, const QString& municipalityName,
                             const Choices& choices, const QString& exchangeFolder, View& view);
 

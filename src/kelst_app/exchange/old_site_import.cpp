@@ -72,14 +72,16 @@ Columns siteColumnsOf(const jet::Recordset& main, const jet::Recordset& sub)
 
 // The municipality's site-record file, created when missing, opened with both its
 // tables on IDX1, and closed again at the end of the holder's life. db stays empty
-// when the open failed (the open has told why).
+// when the open failed (the open has told why). A file made here goes again at the
+// end unless made.Keep() was called: an import refused or undone leaves none.
 struct SiteTables {
+    MadeDatabase made;
     jet::DatabasePtr db;
     jet::RecordsetPtr main, sub;
 
-    explicit SiteTables(const QString& dbPath)
+    explicit SiteTables(const QString& dbPath) : made(dbPath)
     {
-        if (ZkGlobal::FileExists(dbPath) != -1) {
+        if (made.Missing()) {
             jet::DatabasePtr slot;
             kelst::CreateSiteRecordDatabase(kelst::State().CurrentDataFileNumber, dbPath, slot,
                                             QFileInfo(dbPath).fileName());
@@ -218,6 +220,7 @@ OldSiteImportResult ImportOldSites(const QString& path, Edition edition, const s
             else ++result.added;
         }
         transaction.Commit();
+        t.made.Keep();
     } catch (...) {
         // A record left half written is dropped before the transaction is undone.
         if (main->EditMode() != jet::dbEditNone) main->CancelUpdate();
@@ -349,6 +352,7 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
         ++result.stored;
     }
     transaction.Commit();
+    t.made.Keep();
     view.SetMeterPosition(0);
     QStringList notes;
     if (result.shortfall > 0)

@@ -310,10 +310,58 @@ void storeRecord(jet::Recordset& main, jet::Recordset& sub, const ImportColumns&
 }  // namespace
 
 SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& databasePath, double municipalityNumber,
-                                    const QString& municipalityName, const Choices& choices, View& view)
+                                    const QString& municipalityName, const Choices& choices, View& view,
+                                    const QString& shownPath)
 {
     SiteImportResult result;
-    if (ZkGlobal::FileExists(databasePath) != -1) {
+    // What the user chose, as the boxes name it (the work copy is ours).
+    const QString shown = shownPath.isEmpty() ? textPath : shownPath;
+    const QString notRead =
+        QStringLiteral("\r\n\r\n「") + municipalityName + QStringLiteral("」の標準宅地調書は読み込みませんでした。");
+    // The file is looked at before anything is made for it: a file refused leaves the
+    // data file as it was.
+    const QString separator = FieldSeparator(choices.currentLayout);
+    ClsTextFile file;
+    SiteHeader header;
+    if (!file.ReadOpenText(textPath)) {
+        warnExchange(u'[' + shown + QStringLiteral("]が開けません。"));
+        result.outcome = Outcome::Failed;
+        return result;
+    }
+    // The file is code page 932; its lines end in CR LF or a lone CR.
+    if (const QString fault =
+            textio::checkCodePage932(textPath, textio::kCrLf | textio::kCr, QStringLiteral("ファイル"), shown);
+        !fault.isEmpty()) {
+        file.CloseText();
+        warnExchange(fault + notRead);
+        result.outcome = Outcome::Failed;
+        return result;
+    }
+    // The text-file class names the file it reads: the user's file is named instead.
+    const auto refusal = [&] { return QString(file.Refusal()).replace(textPath, shown); };
+    file.FileReadExNonObj(false, separator);
+    if (!file.Refusal().isEmpty()) {
+        warnExchange(refusal() + notRead);
+        result.outcome = Outcome::Failed;
+        return result;
+    }
+    QStringList first;
+    for (std::int32_t i = 1; i <= file.ColCnt(); ++i) first << file.COLDATA(i).toText();
+    header = ReadSiteHeader(first);
+    if (header.error != 0) {
+        // A first line that does not read reads no better a second time: said once,
+        // and the file is not read.
+        file.CloseText();
+        warnExchange(MduFileOperation::OpenErrorReason(header.error) + QStringLiteral("\r\n") +
+                     QFileInfo(shown).fileName() + QStringLiteral("：") +
+                     (header.errorText.isEmpty() ? vb::description(header.error) : header.errorText) + notRead);
+        result.outcome = Outcome::Failed;
+        return result;
+    }
+
+    // Made when missing; gone again unless the records read are kept.
+    MadeDatabase made(databasePath);
+    if (made.Missing()) {
         jet::DatabasePtr slot;
         kelst::CreateSiteRecordDatabase(kelst::State().CurrentDataFileNumber, databasePath, slot,
                                         MduFileOperation::GetFileName(fs::toNative(databasePath)));
@@ -328,47 +376,6 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
     jet::RecordsetPtr sub = db->OpenRecordset(kSiteSubTable, jet::dbOpenTable);
     sub->SetIndex(kSiteIndex);
     const ImportColumns columns = importColumnsOf(*main, *sub);
-
-    const QString separator = FieldSeparator(choices.currentLayout);
-    ClsTextFile file;
-    SiteHeader header;
-    if (!file.ReadOpenText(textPath)) {
-        warnExchange(u'[' + textPath + QStringLiteral("]が開けません。"));
-        result.outcome = Outcome::Failed;
-        return result;
-    }
-    // The file is code page 932; its lines end in CR LF or a lone CR.
-    if (const QString fault =
-            textio::checkCodePage932(textPath, textio::kCrLf | textio::kCr, QStringLiteral("ファイル"));
-        !fault.isEmpty()) {
-        file.CloseText();
-        warnExchange(fault + QStringLiteral("\r\n\r\n「") + municipalityName +
-                     QStringLiteral("」の標準宅地調書は読み込みませんでした。"));
-        result.outcome = Outcome::Failed;
-        return result;
-    }
-    file.FileReadExNonObj(false, separator);
-    if (!file.Refusal().isEmpty()) {
-        warnExchange(file.Refusal() + QStringLiteral("\r\n\r\n「") + municipalityName +
-                     QStringLiteral("」の標準宅地調書は読み込みませんでした。"));
-        result.outcome = Outcome::Failed;
-        return result;
-    }
-    QStringList first;
-    for (std::int32_t i = 1; i <= file.ColCnt(); ++i) first << file.COLDATA(i).toText();
-    header = ReadSiteHeader(first);
-    if (header.error != 0) {
-        // A first line that does not read reads no better a second time: said once,
-        // and the file is not read.
-        file.CloseText();
-        warnExchange(MduFileOperation::OpenErrorReason(header.error) + QStringLiteral("\r\n") +
-                     QFileInfo(textPath).fileName() + QStringLiteral("：") +
-                     (header.errorText.isEmpty() ? vb::description(header.error) : header.errorText) +
-                     QStringLiteral("\r\n\r\n「") + municipalityName +
-                     QStringLiteral("」の標準宅地調書は読み込みませんでした。"));
-        result.outcome = Outcome::Failed;
-        return result;
-    }
     result.width = header.width;
 
     view.SetMeterRange(std::max<std::int32_t>(header.count, 0));
@@ -388,8 +395,7 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
             // Not a file of this layout: nothing of it is kept, and reading again
             // would not help.
             transaction.Rollback();
-            warnExchange(file.Refusal() + QStringLiteral("\r\n\r\n「") + municipalityName +
-                         QStringLiteral("」の標準宅地調書は読み込みませんでした。"));
+            warnExchange(refusal() + notRead);
             result.outcome = Outcome::Failed;
             result.stored = 0;
             return result;
@@ -420,7 +426,7 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
         // Said only when the record fails: built then.
         const auto where = [&] {
             return QStringLiteral("%1 の %2 件目の記録（%3%4-%5）")
-                .arg(QFileInfo(textPath).fileName())
+                .arg(QFileInfo(shown).fileName())
                 .arg(pass)
                 .arg(vals[3], vals[4], vals[5]);
         };
@@ -448,6 +454,7 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
         ++result.stored;
     }
     transaction.Commit();
+    made.Keep();
     view.SetMeterPosition(0);
     file.CloseText();
     main.reset();
@@ -477,12 +484,16 @@ SiteImportResult ImportSiteRecords(double municipalityNumber, const QString& mun
     view.SetStatus(QStringLiteral("ただ今、「") + municipalityName + QStringLiteral("」標準宅地調書読込み中・・・"));
     const QString base = ExchangeBaseName(municipalityNumber, Kind::h);
     if (!BringExchangeFile(exchangeFolder, base, choices.currentLayout, view)) {
+        RemoveBroughtFile(base);
         result.outcome = Outcome::Failed;
         return result;
     }
-    return ReadSiteRecordFile(fs::join(WorkFolder(), base + QStringLiteral(".txt")),
-                              MunicipalityDatabasePath(municipalityNumber, Kind::h), municipalityNumber,
-                              municipalityName, choices, view);
+    result =
+        ReadSiteRecordFile(fs::join(WorkFolder(), base + QStringLiteral(".txt")),
+                           MunicipalityDatabasePath(municipalityNumber, Kind::h), municipalityNumber, municipalityName,
+                           choices, view, BroughtFileName(exchangeFolder, base, choices.currentLayout));
+    RemoveBroughtFile(base);
+    return result;
 }
 
 }  // namespace exchange

@@ -50,12 +50,17 @@ struct SiteImportResult {
 };
 
 // Brings <ccc>_h.zip (current layout) or <ccc>_h.txt (previous) from the exchange
-// folder into the work folder and reads it.
+// folder into the work folder and reads it; the copy goes again whatever the reading
+// did, and the boxes name the file of the exchange folder.
 SiteImportResult ImportSiteRecords(double municipalityNumber, const QString& municipalityName, const Choices& choices,
                                    const QString& exchangeFolder, View& view);
 
-// Reads the exchange file at textPath into the database (created when missing).
+// Reads the exchange file at textPath into the database. The file's code page and
+// first line are looked at first; the database is created when missing only then,
+// and removed again when nothing of the file is kept (refused, undone). The boxes
+// name shownPath when given (the file textPath is a copy of).
 SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& databasePath, double municipalityNumber,
-                                    const QString& municipalityName, const Choices& choices, View& view);
+                                    const QString& municipalityName, const Choices& choices, View& view,
+                                    const QString& shownPath = QString());
 
 }  // namespace exchange

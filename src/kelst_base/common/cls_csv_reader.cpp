@@ -1,5 +1,6 @@
 #include "common/cls_csv_reader.h"
 
+#include "common/text_code_page.h"
 #include "platform/fs/path.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/error.h"
@@ -98,6 +99,13 @@ void ClsCsvReader::BeginRecord()
     field_.clear();
     state_ = FieldStart;
     textLength_ = 0;
+    recordLines_ = 0;
+}
+
+void ClsCsvReader::SeeLine(const QByteArray& raw)
+{
+    ++recordLines_;
+    if (record_.utf8Line_ == 0 && textio::lineReadsAsUtf8(raw)) record_.utf8Line_ = recordLines_;
 }
 
 void ClsCsvReader::AddField()
@@ -245,6 +253,7 @@ std::optional<ClsCsvReader::Record> ClsCsvReader::ReadLine()
     BeginRecord();
     QByteArray raw;
     NextLine(raw);
+    SeeLine(raw);
     Feed(text::fromCp932(raw));
     while (RunOpen()) {
         if (stream_->atEnd()) {
@@ -253,6 +262,7 @@ std::optional<ClsCsvReader::Record> ClsCsvReader::ReadLine()
             break;
         }
         NextLine(raw);
+        SeeLine(raw);
         Feed(kCrLf);
         Feed(text::fromCp932(raw));
     }
@@ -290,6 +300,7 @@ std::vector<ClsCsvReader::Record> ClsCsvReader::ReadToEnd()
         } else {
             BeginRecord();
         }
+        SeeLine(raw);
         Feed(text::fromCp932(raw));
         pending = RunOpen();
         if (!pending) records.push_back(FinishRecord());

@@ -28,6 +28,9 @@ public:
         const QString& Item(const QString& key) const;
         bool HasKey(const QString& key) const;
         const std::vector<QString>& Fields() const { return fields_; }
+        // The first line of the record (1 for its first) whose bytes read as UTF-8,
+        // not code page 932 (textio::lineReadsAsUtf8); 0 when none does.
+        std::int32_t Utf8Line() const { return utf8Line_; }
 
     private:
         friend class ClsCsvReader;
@@ -36,6 +39,7 @@ public:
 
         std::vector<QString> fields_;
         QHash<QString, std::int32_t> keys_;  // folded key -> 0-based position
+        std::int32_t utf8Line_ = 0;
     };
 
     // The longest record text (lines joined inside a quoted field count together);
@@ -116,6 +120,9 @@ private:
     // Reads the next line of the stream into raw; a line longer than LineLimit is a
     // format error as soon as it passes it. True when the line ended with CR LF.
     bool NextLine(QByteArray& raw);
+    // Counts a line of the record under construction and notes the first whose
+    // bytes read as UTF-8: the file's head may be sound and a line further on not.
+    void SeeLine(const QByteArray& raw);
 
     QString filePath_;
     bool hasHeader_ = false;
@@ -128,4 +135,5 @@ private:
     Record record_;
     QString field_;
     qsizetype textLength_ = 0;
+    std::int32_t recordLines_ = 0;
 };

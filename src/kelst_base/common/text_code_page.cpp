@@ -70,9 +70,12 @@ TextFault codePageFault(QByteArrayView head, unsigned accepted)
     return TextFault::None;
 }
 
-QString codePageFaultText(TextFault fault, const QString& label, const QString& path)
+bool lineReadsAsUtf8(QByteArrayView line) { return readsAsWideUtf8(line); }
+
+QString codePageFaultText(TextFault fault, const QString& label, const QString& path, qint64 line)
 {
-    const QString named = label + QStringLiteral("「") + path + QStringLiteral("」は、");
+    const QString named = label + QStringLiteral("「") + path +
+                          (line > 0 ? QStringLiteral("」の%1行目は、").arg(line) : QStringLiteral("」は、"));
     const QString saveAgain =
         QStringLiteral("\r\nシフトJIS（コードページ 932）で保存し直してから、もう一度取り込んでください。");
     switch (fault) {
@@ -99,11 +102,12 @@ QString codePageFaultText(TextFault fault, const QString& label, const QString& 
     return QString();
 }
 
-QString checkCodePage932(const QString& path, unsigned accepted, const QString& label)
+QString checkCodePage932(const QString& path, unsigned accepted, const QString& label, const QString& shown)
 {
     QFile f(fs::resolve(path));
     if (!f.open(QIODevice::ReadOnly)) return QString();
-    return codePageFaultText(codePageFault(f.read(kCodePageHeadBytes), accepted), label, path);
+    return codePageFaultText(codePageFault(f.read(kCodePageHeadBytes), accepted), label,
+                             shown.isEmpty() ? path : shown);
 }
 
 }  // namespace textio

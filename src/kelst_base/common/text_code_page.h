@@ -49,13 +49,21 @@ inline constexpr qsizetype kCodePageHeadBytes = 1 << 20;
 // cut by the end of the head does not count against it.
 TextFault codePageFault(QByteArrayView head, unsigned accepted);
 
+// Whether one line's bytes (its line end left off) read as UTF-8 holding a
+// character of three or more bytes: the test codePageFault makes on a file's head,
+// made on a line further in, where the head of the file said nothing.
+bool lineReadsAsUtf8(QByteArrayView line);
+
 // The refusal for a fault, naming the file: label「path」は、… and what to do.
 // Empty for TextFault::None. label is what the window calls the file
-// ("CSVファイル", "ファイル").
-QString codePageFaultText(TextFault fault, const QString& label, const QString& path);
+// ("CSVファイル", "ファイル"). With a line (1 or more) the text names it:
+// label「path」のN行目は、…
+QString codePageFaultText(TextFault fault, const QString& label, const QString& path, qint64 line = 0);
 
 // Reads the head of the file at path (found regardless of letter case) and gives the refusal text, or
-// "" when the file is fit to read (or cannot be opened: the reader says so).
-QString checkCodePage932(const QString& path, unsigned accepted, const QString& label);
+// "" when the file is fit to read (or cannot be opened: the reader says so). The text
+// names shown when given (the file the user chose, of which path is a copy).
+QString checkCodePage932(const QString& path, unsigned accepted, const QString& label,
+                         const QString& shown = QString());
 
 }  // namespace textio

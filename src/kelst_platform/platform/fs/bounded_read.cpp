@@ -15,6 +15,12 @@ BoundedRead readBounded(const QString& path, qint64 limit)
     // The size a regular file reports sizes the buffer once; it is not believed for
     // more (the file may grow while it is read, a device reports 0).
     const qint64 told = f.size();
+    // A regular file already larger than the bound is refused unread: nothing of it
+    // would be kept, and reading up to the bound would cost its full size in memory.
+    if (!f.isSequential() && told > limit) {
+        out.status = BoundedRead::Status::TooLarge;
+        return out;
+    }
     QByteArray bytes;
     if (told > 0 && told <= limit) bytes.reserve(static_cast<qsizetype>(told));
     constexpr qint64 kBlock = 1 << 20;
