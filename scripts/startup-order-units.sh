@@ -46,6 +46,7 @@ startup_code() {
   # The functions reached from the start-up ones, each disassembled once.
   awk '$4 ~ /^_GLOBAL__sub_I_/ { print $4 }' "$work/functions" >"$work/todo"
   : >"$work/done"
+  : >"$work/code"
   while [ -s "$work/todo" ]; do
     local name section address size
     name=$(head -n 1 "$work/todo")
