@@ -27,7 +27,11 @@ fi
 #    information is line tables only (-g1, enough for the sanitizers' reports), which
 #    keeps the fifty-odd links short. This build also compiles every source of the
 #    program for Windows, each file alone (cmake/WindowsSyntaxCheck.cmake; syntax
-#    only, about 17 minutes of CPU when cold, only the changed files afterwards).
+#    only, about 35 to 40 minutes of CPU when cold, only the changed files
+#    afterwards). That check makes nothing a test runs, so it is built beside the
+#    tests, at the lowest priority (target source_checks): the tests wait for timers
+#    and servers, and the check takes the idle processor. test.sh waits for it before
+#    it ends and fails when it fails (its output is in <build folder>/source-checks.log).
 #  - release: the program as ./run.sh builds it (RelWithDebInfo: -O2, NDEBUG, static,
 #    no sanitizer), into $RELEASE_BUILD_DIR, with the benchmarks, which measure
 #    nothing under a sanitizer. Faults that the sanitizer's allocator hides (memory
@@ -51,7 +55,7 @@ for form in $TEST_FORMS; do
     sanitize)
       cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELST_SANITIZE=ON \
         -DKELST_SHARED_LIBS=OFF -DKELST_BUILD_BENCH=OFF -DKELST_WINDOWS_SYNTAX_CHECK=ON \
-        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+        -DKELST_SOURCE_CHECKS_APART=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
       dir=$BUILD_DIR ;;
     release)
       cmake -S . -B "$RELEASE_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -64,6 +68,24 @@ for form in $TEST_FORMS; do
   esac
   echo "== $form: building in $dir"
   cmake --build "$dir" -j "$JOBS"
+  if [ "$form" = sanitize ]; then
+    echo "== sanitize: source checks beside the tests (log: $dir/source-checks.log)"
+    checks_log=$dir/source-checks.log
+    setsid nice -n 19 cmake --build "$dir" -j "$JOBS" --target source_checks >"$checks_log" 2>&1 &
+    checks_pid=$!
+    trap 'kill -- -"$checks_pid" 2>/dev/null || true' EXIT
+  fi
   echo "== $form: testing"
   ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@"
 done
+if [ -n "${checks_pid:-}" ]; then
+  echo "== sanitize: waiting for the source checks"
+  if ! wait "$checks_pid"; then
+    trap - EXIT
+    grep -v '^\[[0-9]*/[0-9]*\] ' "$checks_log" >&2 || true
+    echo "test.sh: the source checks failed ($checks_log)" >&2
+    exit 1
+  fi
+  trap - EXIT
+  tail -n 1 "$checks_log"
+fi

@@ -84,4 +84,10 @@ foreach(f IN LISTS win_sources)
   list(APPEND stamps ${stamp})
 endforeach()
 
-add_custom_target(windows_syntax ALL DEPENDS ${stamps})
+# Part of the build, or, with KELST_SOURCE_CHECKS_APART, only of the target
+# source_checks (tests/CMakeLists.txt), which ./test.sh builds beside the tests.
+if(KELST_SOURCE_CHECKS_APART)
+  add_custom_target(windows_syntax DEPENDS ${stamps})
+else()
+  add_custom_target(windows_syntax ALL DEPENDS ${stamps})
+endif()

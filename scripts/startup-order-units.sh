@@ -13,9 +13,19 @@
 # constant, a table filled by a function, a class with a constructor). Where the
 # start-up code is large the compiler orders its blocks as it likes, so every line of
 # it counts, not only those that stand between the marks. Fails naming the unit and
-# its files when a unit holds two or more; touches <stamp> otherwise. Its own test
-# (startup_order_guard, tests/fixtures/startup_order) runs it on probe units.
+# its files when a unit holds two or more.
+#
+# A header of ours that defines such an object (`inline const QString k = …;`, or a
+# plain `const QString k = …;` of which every unit that includes it makes a copy) is
+# out of the check's sight whatever the units: so a row of any object's start-up code
+# on a header's line that defines a namespace-scope object or a static member
+# (header-objects.awk) fails too, naming the header and line. Inline code of a header
+# that a file's own object runs (a constructor, a function) is not such a line.
+# Touches <stamp> when nothing fails. Its own test (startup_order_guard,
+# tests/fixtures/startup_order) runs it on probe units; what it leaves to the run, a
+# reader alone in its unit, has the run's own probe (startup_order_run).
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 stamp=$1
 shift
 
@@ -36,6 +46,7 @@ startup_code() {
   # The functions reached from the start-up ones, each disassembled once.
   awk '$4 ~ /^_GLOBAL__sub_I_/ { print $4 }' "$work/functions" >"$work/todo"
   : >"$work/done"
+  : >"$work/code"
   while [ -s "$work/todo" ]; do
     local name section address size
     name=$(head -n 1 "$work/todo")
@@ -76,39 +87,80 @@ startup_code() {
   rm -rf "$work"
 }
 
-initialising_files() {
-  local object=$1 file line text
-  startup_code "$object" |
+# "<first line> <last line>" of each statement of a header that defines an object: at
+# namespace scope, or a static member of a class, not constexpr or constinit. A row of
+# the start-up code on such a line is that object made at run time. A row on a function's
+# declaration cannot be (a declaration leaves no code), so "T name(args);" counts as an
+# object too: it is one made by its constructor.
+header_objects() {
+  awk -f "$here/header-objects.awk" "$1"
+}
+
+# The rows of the start-up code: "<file>\t<line>" of each row naming a source or header
+# of ours (the system's headers aside), or "-\t-" when the object has no line tables.
+# Nothing when the object has no run-time initialisation.
+startup_rows() {
+  startup_code "$1" |
     awk '
       /^\/.*:[0-9]+/ { rows = 1 }
       /__asan_before_dynamic_init/ { marks = 1; next }
-      # A line-table row naming a source of ours.
-      /^\/.*\.cpp:[0-9]+/ {
+      /^\/.*\.(cpp|h):[0-9]+/ && !/^\/usr\// {
         f = $0; sub(/ .*$/, "", f); n = f; sub(/:[0-9]+$/, "", f); sub(/^.*:/, "", n)
         if (!((f, n) in seen)) { seen[f, n] = 1; rows_of[f, n] = f "\t" n }
       }
-      END { if (!marks) exit; if (!rows) print "-\t-"; for (k in rows_of) print rows_of[k] }' |
+      END { if (!marks) exit; if (!rows) print "-\t-"; for (k in rows_of) print rows_of[k] }'
+}
+
+# "<count>|<files>|<header objects>" of one object: the sources with run-time
+# initialisation in it (-1 without line tables), and the "<header>:<line>" of each
+# object a header defines that its start-up code makes.
+initialising_files() {
+  local object=$1 file line text
+  declare -A objects_of=()
+  startup_rows "$object" |
     while IFS=$'\t' read -r file line; do
       if [ "$file" = "-" ]; then
         echo "-"
         continue
       fi
-      text=$(sed -n "${line}p" "$file")
-      [[ "$text" =~ ^[[:space:]]*[}]*[[:space:]]*(//.*)?$ ]] || echo "$file"
+      case "$file" in
+        *.h)
+          [ -n "${objects_of[$file]+set}" ] || objects_of[$file]=$(header_objects "$file" | tr '\n' ' ')
+          set -- ${objects_of[$file]}
+          while [ $# -ge 2 ]; do
+            if [ "$line" -ge "$1" ] && [ "$line" -le "$2" ]; then
+              echo "H $file:$1"
+              break
+            fi
+            shift 2
+          done ;;
+        *)
+          text=$(sed -n "${line}p" "$file")
+          [[ "$text" =~ ^[[:space:]]*[}]*[[:space:]]*(//.*)?$ ]] || echo "$file" ;;
+      esac
     done | sort -u |
-    awk '$0 == "-" { bad = 1; next } { sub(/^.*\/src\//, "src/"); n++; s = s (s == "" ? "" : ", ") $0 }
-         END { print (bad ? -1 : n + 0) "\t" s }'
+    awk '$0 == "-" { bad = 1; next }
+         /^H / { sub(/^H /, ""); sub(/^.*\/src\//, "src/"); h = h (h == "" ? "" : ", ") $0; next }
+         { sub(/^.*\/src\//, "src/"); n++; s = s (s == "" ? "" : ", ") $0 }
+         END { print (bad ? -1 : n + 0) "|" s "|" h }'
 }
 
 faults=0
 for object in "$@"; do
-  case "$object" in *Unity/*) ;; *) continue ;; esac
-  while IFS=$'\t' read -r count files; do
+  while IFS='|' read -r count files headers; do
     if [ "$count" -lt 0 ]; then
       echo "$object: no line tables to read the files from; build with -g1 at least" >&2
       faults=1
       continue
     fi
+    if [ -n "$headers" ]; then
+      echo "$object: $headers define a namespace-scope object made at run time in a header: every unit" \
+        "that includes it makes its own copy, or the first to run makes the one (inline), where the start-up" \
+        "order check sees no read of it; make it constexpr, or define it in one .cpp file" >&2
+      faults=1
+    fi
+    # Two files in one unit: only a unit holds two (.../Unity/...).
+    case "$object" in *Unity/*) ;; *) continue ;; esac
     [ "$count" -ge 2 ] || continue
     echo "$object: $files make namespace-scope objects at run time in one unit, where the start-up order" \
       "check cannot see one of them read another's; name all but one of them in KELST_RUNTIME_INIT" \

@@ -38,6 +38,7 @@
 #include "masters/code_field.h"
 #include "masters/code_pair.h"
 #include "neighbour/side_tables.h"
+#include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/text/cp932.h"

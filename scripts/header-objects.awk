@@ -1,0 +1,62 @@
+# The statements of a C++ header that define an object, as "<first line> <last line>":
+# at namespace scope, or a static member of a class, and neither constexpr nor
+# constinit. Used by startup-order-units.sh on the rows of the start-up code that
+# name a header. A light reading: comments, strings and preprocessor lines are left
+# out, braces and parentheses counted.
+# an object: at namespace scope, or a static member in a class, not constexpr/constinit.
+function trim(s) { sub(/^[ \t]+/, "", s); sub(/[ \t]+$/, "", s); return s }
+function classify(text, at,   t, p, e) {
+    t = trim(text)
+    while (match(t, /^(public|protected|private)[ \t]*:[ \t]*/)) t = substr(t, RLENGTH + 1)
+    if (t ~ /^(inline[ \t]+)?namespace([ \t]|$)/ || t ~ /^extern[ \t]*"C"/) return "n"
+    if (t ~ /^(template[ \t]*<.*>[ \t]*)?(class|struct|union|enum)([ \t]|$)/ && t !~ /=/) return "c"
+    if (t ~ /^(using|typedef|static_assert|friend|template)([ \t]|$)/ || t ~ /^(template[ \t]*<.*>[ \t]*)/ && t ~ /\)[ \t]*$/) return "x"
+    if (t ~ /(^|[ \t])(constexpr|constinit)([ \t]|$)/) return "x"
+    if (t ~ /operator/) return "x"
+    if (inclass && t !~ /^(inline[ \t]+)?static([ \t]|$)/) return "x"
+    if (t ~ /^extern([ \t]|$)/ && t !~ /=/) return "x"
+    p = index(t, "("); e = index(t, "=")
+    if (e > 0 && (p == 0 || e < p)) return "o"
+    if (p == 0) return (t == "" ? "x" : "o")
+    if (at == "{") return "f"   # a function's body
+    return "o"                  # "T name(args);": a declaration leaves no code, so a row here is an object
+}
+{
+    line = $0
+    gsub(/"([^"\\]|\\.)*"/, "\"\"", line)
+    gsub(/'([^'\\]|\\.)*'/, "''", line)
+    if (incomment) { if (i = index(line, "*/")) { line = substr(line, i + 2); incomment = 0 } else next }
+    while (i = index(line, "/*")) {
+        rest = substr(line, i + 2)
+        if (j = index(rest, "*/")) line = substr(line, 1, i - 1) " " substr(rest, j + 2)
+        else { line = substr(line, 1, i - 1); incomment = 1 }
+    }
+    sub(/\/\/.*$/, "", line)
+    if (inmacro || line ~ /^[ \t]*#/) { inmacro = ($0 ~ /\\$/); next }
+    n = length(line)
+    for (k = 1; k <= n; k++) {
+        c = substr(line, k, 1)
+        open = (depth == 0 || stack[depth] == "n" || stack[depth] == "c")
+        inclass = (depth > 0 && stack[depth] == "c")
+        if (open && !instmt && c !~ /[ \t;{}]/) { instmt = 1; start = NR; text = ""; kind = ""; base = depth; parens = 0 }
+        if (instmt && depth == base) { if (c == "(") parens++; else if (c == ")") parens-- }
+        if (c == "{") {
+            if (open && instmt && kind == "" && parens == 0) {
+                kind = classify(text, "{")
+                if (kind == "n") { instmt = 0 }
+                else if (kind == "c") { instmt = 0; cstart[depth + 1] = start }
+            }
+            stack[++depth] = (open && (kind == "n" || kind == "c") && !instmt) ? kind : "o"
+            if (stack[depth] != "o") kind = ""
+        } else if (c == "}") {
+            popped = stack[depth]; depth--
+            if (instmt && depth == base && kind == "f") { instmt = 0 }
+            if (popped == "c") { instmt = 1; start = cstart[depth + 1]; kind = "x"; base = depth; parens = 0 }  # "};" or "} name;"
+        } else if (c == ";" && instmt && depth == base) {
+            if (kind == "") kind = classify(text, ";")
+            if (kind == "o") print start, NR
+            instmt = 0
+        } else if (instmt && depth == base && kind == "" && parens >= 0) text = text c
+    }
+    if (instmt && kind == "") text = text " "
+}
