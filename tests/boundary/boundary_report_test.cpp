@@ -549,7 +549,7 @@ TEST_F(ReportTest, ASideIsLeftBlankOnlyUnderTheSameSite)
                                      .arg(c.above.first)
                                      .arg(QString::fromUtf8(c.below.text))
                                      .arg(c.below.first)
-                                     .arg(sideA ? u'A' : u'B');
+                                     .arg(QChar(sideA ? u'A' : u'B'));
             // The side under test: the site above and the one below, each with its own
             // price, address and area; the other side has one site per row.
             auto values = [](double price, const char* location, double area) {
