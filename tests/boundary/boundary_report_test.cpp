@@ -544,6 +544,124 @@ TEST_F(ReportTest, EveryLengthOfBsMunicipalityPrintsWhole)
     }
 }
 
+// The row-above rule leaves a side blank only when its site is the one above: the same
+// text and both numbers. Sites whose printed numbers read alike ("本町1" 1 and "本町"
+// 11 both print "本町11") are two sites: the second prints on both layouts and its
+// row's ratios use its own prices. Each case is walked on side A and on side B.
+TEST_F(ReportTest, ASideIsLeftBlankOnlyUnderTheSameSite)
+{
+    struct Site {
+        const char* text;
+        double first, second;
+    };
+    struct Case {
+        Site above, below;
+        bool same;
+    };
+    const Case cases[] = {
+        {{"本町1", 1, 0}, {"本町", 11, 0}, false},
+        {{"本町", 11, 0}, {"本町1", 1, 0}, false},
+        {{"本町1", 0, 999999}, {"本町", 1, 999999}, false},
+        {{"", 0, 5}, {"５", 0, 0}, false},
+        {{"1", 0, 999999}, {"", 1, 999999}, false},
+        {{"本町", 1, 2}, {"本町", 1, 3}, false},
+        {{"本町", 1, 2}, {"本町", 1, 2}, true},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        for (const bool sideA : {true, false}) {
+            ++k;
+            const double municipalityA = 200 + k, municipalityB = 400 + k;
+            const QString nameA = QStringLiteral("甲町%1").arg(k), nameB = QStringLiteral("乙町%1").arg(k);
+            const QString what = QStringLiteral("%1 %2 over %3 %4 on side %5")
+                                     .arg(QString::fromUtf8(c.above.text))
+                                     .arg(c.above.first)
+                                     .arg(QString::fromUtf8(c.below.text))
+                                     .arg(c.below.first)
+                                     .arg(QChar(sideA ? u'A' : u'B'));
+            // The side under test: the site above and the one below, each with its own
+            // price, address and area; the other side has one site per row.
+            auto values = [](double price, const char* location, double area) {
+                return Values{{QStringLiteral("今回標準価格A"), price},
+                              {QStringLiteral("所在地番"), QString::fromUtf8(location)},
+                              {QStringLiteral("地積"), area}};
+            };
+            const double testedNumber = sideA ? municipalityA : municipalityB;
+            const QString testedName = sideA ? nameA : nameB;
+            // A's prices against B's: 120,000 / 90,000 reads 133.3 %, 60,000 / 90,000 and
+            // 120,000 / 180,000 read 66.7 %.
+            const double abovePrice = sideA ? 60000 : 90000, belowPrice = sideA ? 120000 : 180000;
+            addSite(testedNumber, testedName, QString::fromUtf8(c.above.text), c.above.first, c.above.second,
+                    values(abovePrice, "上の所在", 111.11));
+            if (!c.same)
+                addSite(testedNumber, testedName, QString::fromUtf8(c.below.text), c.below.first, c.below.second,
+                        values(belowPrice, "下の所在", 222.22));
+            const double otherNumber = sideA ? municipalityB : municipalityA;
+            const QString otherName = sideA ? nameB : nameA;
+            for (double n = 1; n <= 2; ++n)
+                addSite(otherNumber, otherName, QStringLiteral("他"), n, 0,
+                        values(sideA ? 90000 : 120000, "他の所在", 333.33));
+            std::vector<boundary::PairRecord> rows;
+            for (int r = 0; r < 2; ++r) {
+                const Site& tested = r == 0 ? c.above : c.below;
+                boundary::PairRecord p;
+                p.municipalityA = municipalityA;
+                p.municipalityNameA = nameA;
+                p.municipalityB = vb::Variant(municipalityB);
+                p.municipalityNameB = vb::Variant(nameB);
+                const QString text = QString::fromUtf8(tested.text);
+                if (sideA) {
+                    p.siteA = text;
+                    p.site1A = tested.first;
+                    p.site2A = tested.second;
+                    p.siteB = vb::Variant(QStringLiteral("他"));
+                    p.site1B = vb::Variant(double(r + 1));
+                    p.site2B = vb::Variant(0.0);
+                } else {
+                    p.siteA = QStringLiteral("他");
+                    p.site1A = r + 1;
+                    p.siteB = vb::Variant(text);
+                    p.site1B = vb::Variant(tested.first);
+                    p.site2B = vb::Variant(tested.second);
+                }
+                rows.push_back(p);
+            }
+            {
+                auto db = jet::OpenDatabase(pairFile());
+                boundary::SavePairs(*db, 13, QStringLiteral("東京都"), municipalityA, rows);
+            }
+            std::vector<report::RecordedPage> pages;
+            report::Control::setRecorder(&pages);
+            auto j = job({{true, municipalityA, nameA}});
+            j.repeatSame = false;
+            print(j);
+            report::Control::setRecorder(nullptr);
+            ASSERT_EQ(pages.size(), 2U) << what.toStdString();
+            const QString side = sideA ? QStringLiteral("A") : QStringLiteral("B");
+            auto item = [&](const QString& name) {
+                const report::Item* it = pages[0].form.item(name);
+                return it ? it->value() : QStringLiteral("(none)");
+            };
+            // Row 1 prints in any case; row 2 prints its own site unless it is the same.
+            EXPECT_EQ(item(QStringLiteral("1所在") + side), QStringLiteral("上の所在")) << what.toStdString();
+            EXPECT_EQ(item(QStringLiteral("2所在") + side), c.same ? QString() : QStringLiteral("下の所在"))
+                << what.toStdString();
+            const bool lowRatio = sideA ? c.same : !c.same;
+            EXPECT_EQ(item(QStringLiteral("1対比上段")), sideA ? QStringLiteral("66.7%") : QStringLiteral("133.3%"))
+                << what.toStdString();
+            EXPECT_EQ(item(QStringLiteral("2対比上段")), lowRatio ? QStringLiteral("66.7%") : QStringLiteral("133.3%"))
+                << what.toStdString();
+            int aboveAreas = 0, belowAreas = 0;
+            for (const report::TextBox& t : pages[1].form.drawnTexts()) {
+                aboveAreas += t.text == QStringLiteral("111.11㎡");
+                belowAreas += t.text == QStringLiteral("222.22㎡");
+            }
+            EXPECT_EQ(aboveAreas, 1) << what.toStdString();
+            EXPECT_EQ(belowAreas, c.same ? 0 : 1) << what.toStdString();
+        }
+    }
+}
+
 // 様式1's site cell: the site's text and its number on lines of their own, so that a
 // text ending in a digit is not read with the number ("…谷口１" and "2－999999" never
 // as "…谷口12－999999"). Site texts of 10, 11 and 40 characters print whole above their

@@ -468,4 +468,89 @@ TEST_F(PriceListFitTest, StudyLinesKeepTheirPlaceWhateverTheNamesBesideThem)
     }
 }
 
+// Sites with five, six, seven and nine study points, at real lengths (a nine-character
+// municipality, ten-character point texts) and longer ones (23 and 20): in every style
+// each point keeps its mark, the start of its own text and its number in its row's
+// band; a point whose own text gives way shows nothing of its municipality (that gives
+// way first), and no line keeps room beside a text cut short (the page check's rule).
+TEST_F(PriceListFitTest, EveryStudyPointKeepsItsOwnTextAndNumber)
+{
+    using namespace testsupport::real;
+    const QStringList kinds{
+        QStringLiteral("■基準地同一"), QStringLiteral("主要接点"),    QStringLiteral("相続税路線価"),
+        QStringLiteral("▲相続税同一"), QStringLiteral("内近接接点"),  QStringLiteral("外近接接点"),
+        QStringLiteral("△相続税状類"), QStringLiteral("□基準地状類"), QStringLiteral("○公示地状類")};
+    const QStringList places{QStringLiteral("天満"), QStringLiteral("浦神"), QStringLiteral("宇久"),
+                             QStringLiteral("下里"), QStringLiteral("太田"), QStringLiteral("色川"),
+                             QStringLiteral("市野"), QStringLiteral("湯川"), QStringLiteral("二河")};
+    int bandsSeen = 0;
+    for (const bool longer : {false, true}) {
+        Values v = realValues(false);
+        const QString municipality = longer ? kLongMunicipality : kMunicipality;
+        const int ownLength = longer ? 20 : 10;
+        // The longer texts at six points, where the columns first run short, and at nine.
+        for (const int points : longer ? std::vector<int>{6, 9} : std::vector<int>{5, 6, 7, 9}) {
+            write(v);
+            std::vector<Study> rows;
+            std::vector<pricelist::StudyRow> printed;
+            for (int i = 0; i < points; ++i) {
+                const QString own = (places[i] + QStringLiteral("字西ノ谷口下地蔵ケ谷上地蔵ケ谷")).left(ownLength);
+                rows.push_back(Study{v.number, 1, 999999, kinds[i], municipality, own, double(10 + i), 0});
+                printed.push_back({kinds[i], municipality, own, double(10 + i), 0});
+            }
+            for (const Study& s :
+                 std::vector<Study>{{kNumber, 2, 999999, QStringLiteral("■基準地同一"), kName, kNumber, 5, 999999},
+                                    {kNumber, 2, 999999, QStringLiteral("相続税路線価"), kName,
+                                     QStringLiteral("国道４２号沿い"), 0, 12}})
+                rows.push_back(s);
+            writeStudy(12, v.municipality, rows);
+            for (const Pass& pass : everyStyleBothWays()) {
+                if (!pass.appraiserInOpinion) continue;
+                print(v, pass.style, true);
+                ASSERT_GE(pages.size(), 2u) << describe(pass);
+                const std::string where =
+                    std::to_string(points) + " points" + (longer ? ", longer" : "") + ", " + describe(pass);
+                const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings, isOpinion);
+                EXPECT_TRUE(fit.faults.isEmpty()) << where << ":\n" << fit.faults.join(u'\n').toStdString();
+                const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
+                EXPECT_TRUE(room.isEmpty()) << where << ":\n" << room.join(u'\n').toStdString();
+                const QStringList bands = studyLinesOutOfTheirBands(fit, {printed, studyRowsOfSecondSite()});
+                EXPECT_TRUE(bands.isEmpty()) << where << ":\n" << bands.join(u'\n').toStdString();
+                // What row 1's band shows, top to bottom.
+                std::vector<std::pair<double, QString>> lines;
+                for (const auto& t : fit.texts) {
+                    if (!isStudyText(t)) continue;
+                    qsizetype k = 0;
+                    for (const QString& line : t.lines) {
+                        if (line.trimmed().isEmpty()) continue;
+                        const double top = t.lineRects[size_t(k++)].top();
+                        if (top < pricelist::ListRowTop(2)) lines.push_back({top, line});
+                    }
+                }
+                std::sort(lines.begin(), lines.end());
+                QString shown;
+                for (const auto& l : lines) shown += l.second;
+                shown = bare(shown);
+                ++bandsSeen;
+                for (const pricelist::StudyRow& r : printed) {
+                    const MduPrint_V7::CellText line = pricelist::StudyLineOf(r);
+                    const QString mark = line.text.left(1);
+                    const QString own = line.text.mid(line.spareFrom + line.spareSize);
+                    const QString what =
+                        where.c_str() + QStringLiteral(": ") + line.whole() + QStringLiteral(" in \"%1\"").arg(shown);
+                    EXPECT_TRUE(shown.contains(bare(line.end))) << what.toStdString();
+                    // The mark and the start of the point's own text; where its own text
+                    // gives way, nothing of its municipality after its mark.
+                    EXPECT_TRUE(shown.contains(mark)) << what.toStdString();
+                    EXPECT_TRUE(shown.contains(own.left(2))) << what.toStdString();
+                    if (!shown.contains(bare(own + line.end)) && line.spareSize > 0) {
+                        EXPECT_FALSE(shown.contains(mark + r.municipality.left(1))) << what.toStdString();
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(bandsSeen, 6 * 13);
+}
+
 }  // namespace price_list_fit_test

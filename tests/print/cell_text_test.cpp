@@ -1,4 +1,5 @@
 #include "real_lengths.h"
+#include "text_fit.h"
 
 #include "platform/report/form.h"
 #include "platform/report/render.h"
@@ -156,10 +157,8 @@ CellText studyPoint(const QString& mark, const QString& municipality, const QStr
 {
     CellText t{mark + municipality + (municipality.isEmpty() ? QString() : QStringLiteral(" ")) + site, number,
                site.back().isDigit()};
-    if (!municipality.isEmpty()) {
-        t.spareFrom = mark.size();
-        t.spareSize = municipality.size() + 1;
-    }
+    t.spareFrom = mark.size();
+    if (!municipality.isEmpty()) t.spareSize = municipality.size() + 1;
     return t;
 }
 
@@ -244,6 +243,68 @@ TEST(TextsInBand, StayInTheirBandInOneLettering)
             EXPECT_TRUE(bare(shown).contains(bare(kept))) << c.label << ": " << t.whole().toStdString();
         }
     }
+}
+
+// Five to nine study points of a site in bands as wide as the price lists' review
+// columns (18, 22 and 33 mm) and five lines high at the floor: the municipalities give
+// way before any point's own text; each point keeps its mark, the start of its own text
+// and its number whole; a point whose own text is cut keeps nothing of its
+// municipality; the lines stay in the band in one lettering, and none keeps room beside
+// a text cut short there.
+TEST(TextsInBand, AStudyPointsOwnTextGivesWayLast)
+{
+    using namespace testsupport::real;
+    const QString marks = QStringLiteral("■主相▲内外△□○");
+    const QStringList places{QStringLiteral("天満"), QStringLiteral("浦神"), QStringLiteral("宇久"),
+                             QStringLiteral("下里"), QStringLiteral("太田"), QStringLiteral("色川"),
+                             QStringLiteral("市野"), QStringLiteral("湯川"), QStringLiteral("二河")};
+    const int top = 1000, height = 1160;
+    for (const bool longer : {false, true})
+        for (const int points : {5, 6, 7, 9})
+            for (const int width : {1800, 2200, 3300}) {
+                const std::string label = std::to_string(points) + " points, " + std::to_string(width / 100) + " mm" +
+                                          (longer ? ", longer" : "");
+                std::vector<CellText> texts;
+                for (int i = 0; i < points; ++i) {
+                    const QString own =
+                        (places[i] + QStringLiteral("字西ノ谷口下地蔵ケ谷上地蔵ケ谷")).left(longer ? 20 : 10);
+                    texts.push_back(
+                        i == 0 ? studyPoint(marks.mid(0, 1), {}, own + QStringLiteral("(県)"), QStringLiteral("10"))
+                               : studyPoint(marks.mid(i, 1), longer ? kLongMunicipality : kMunicipality, own,
+                                            QString::number(10 + i)));
+                }
+                auto form = report::Form::fromJson("{}");
+                form->setFont(300, 300, QStringLiteral("ＭＳ ゴシック"));
+                std::vector<MduPrint_V7::StackedText> stacked;
+                for (size_t i = 0; i < texts.size(); ++i)
+                    stacked.push_back({texts[i], top + 80 + 260 * int(i), 230, 250, {}});
+                MduPrint_V7::PrintTextsInBand(*form, {100, width, top, height}, stacked);
+                const auto& drawn = form->drawnTexts();
+                ASSERT_FALSE(drawn.empty()) << label;
+                QString shown;
+                for (const report::TextBox& t : drawn) {
+                    shown += t.text;
+                    EXPECT_GE(t.y, top) << label;
+                    EXPECT_LE(t.y + t.font.height, top + height) << label;
+                    EXPECT_EQ(t.font.height, drawn[0].font.height) << label;
+                    EXPECT_GE(t.font.height, report::kFloorHeight) << label;
+                }
+                shown = bare(shown);
+                const testsupport::PageFit fit =
+                    testsupport::CheckPage(*form, report::PageSettings{}, [](const QString&) { return true; });
+                EXPECT_TRUE(fit.faults.isEmpty()) << label << ":\n" << fit.faults.join(u'\n').toStdString();
+                for (const CellText& t : texts) {
+                    const std::string what = label + ": " + t.whole().toStdString() + " in " + shown.toStdString();
+                    const QString own = t.text.mid(t.spareFrom + t.spareSize);
+                    const QString mark = t.text.left(1);
+                    EXPECT_TRUE(shown.contains(bare(t.end))) << what;
+                    EXPECT_TRUE(shown.contains(mark)) << what;
+                    EXPECT_TRUE(shown.contains(own.left(2))) << what;
+                    if (t.spareSize > 0 && !shown.contains(bare(own + t.end))) {
+                        EXPECT_FALSE(shown.contains(mark + t.text.mid(t.spareFrom, 1))) << what;
+                    }
+                }
+            }
 }
 
 }  // namespace

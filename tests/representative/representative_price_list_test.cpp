@@ -11,6 +11,7 @@
 #include "common/settings_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/report/render.h"
+#include "pricelist/price_list_layout.h"
 #include "representative/representative_price_list.h"
 
 #include <QProgressBar>
@@ -403,6 +404,75 @@ TEST_F(RepresentativePriceListTest, RealLengthsPrintWhole)
             }
             for (const auto& t : fit.texts)
                 EXPECT_FALSE(t.lines.join(QString()).contains(QChar(0x2026))) << where << ": " << t.text.toStdString();
+        }
+    }
+}
+
+// A site with five, six, seven and nine review points at real lengths (a nine-character
+// municipality, ten-character point texts) and longer ones (23 and 20): each point keeps
+// its mark, the start of its own text and its number in the site's band, its
+// municipality giving way first; no line keeps room beside a text cut short.
+TEST_F(RepresentativePriceListTest, EveryReviewPointKeepsItsOwnTextAndNumber)
+{
+    using namespace testsupport::real;
+    const QStringList kinds{
+        QStringLiteral("■基準地同一"), QStringLiteral("主要接点"),    QStringLiteral("相続税路線価"),
+        QStringLiteral("▲相続税同一"), QStringLiteral("内近接接点"),  QStringLiteral("外近接接点"),
+        QStringLiteral("△相続税状類"), QStringLiteral("□基準地状類"), QStringLiteral("○公示地状類")};
+    const QStringList places{QStringLiteral("天満"), QStringLiteral("浦神"), QStringLiteral("宇久"),
+                             QStringLiteral("下里"), QStringLiteral("太田"), QStringLiteral("色川"),
+                             QStringLiteral("市野"), QStringLiteral("湯川"), QStringLiteral("二河")};
+    writeTitle({Municipality{12, kMunicipality}});
+    writeSites(12, kMunicipality,
+               {Site{kSiteText, kSiteFirst, kSiteSecond, kAddress, QStringLiteral("併用住宅"), {}, kName25, 1}});
+    writePrices(12, kMunicipality,
+                {Price{kSiteText, kSiteFirst, kSiteSecond, 123456789, 98765432, 123456789, 98765432, 125.0, 125.0}});
+    for (const bool longer : {false, true}) {
+        const QString municipality = longer ? kLongMunicipality : kMunicipality;
+        for (const int points : {5, 6, 7, 9}) {
+            std::vector<Study> review;
+            std::vector<pricelist::StudyRow> printed;
+            for (int i = 0; i < points; ++i) {
+                const QString own =
+                    (places[i] + QStringLiteral("字西ノ谷口下地蔵ケ谷上地蔵ケ谷")).left(longer ? 20 : 10);
+                review.push_back(
+                    Study{kSiteText, kSiteFirst, kSiteSecond, kinds[i], municipality, own, double(10 + i), 0});
+                printed.push_back({kinds[i], municipality, own, double(10 + i), 0});
+            }
+            writeStudy(12, kMunicipality, review);
+            pages.clear();
+            print({site(12, kMunicipality, kSiteText, kSiteFirst, 2, QStringLiteral("第１２３分科会"), kSiteSecond)}, 1,
+                  true);
+            ASSERT_EQ(pages.size(), 1u);
+            const std::string where = std::to_string(points) + " points" + (longer ? ", longer" : "");
+            const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+            EXPECT_TRUE(fit.faults.isEmpty()) << where << ":\n" << fit.faults.join(u'\n').toStdString();
+            const QStringList room = testsupport::CutsWithRoomLeft(pages[0].form, fit);
+            EXPECT_TRUE(room.isEmpty()) << where << ":\n" << room.join(u'\n').toStdString();
+            const int y = RowTop(1);
+            std::vector<report::TextBox> column;
+            for (const report::TextBox& t : pages[0].form.drawnTexts())
+                if (t.x == 100 && t.y >= y - 50) column.push_back(t);
+            std::sort(column.begin(), column.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
+            QString shown;
+            for (const report::TextBox& t : column) {
+                EXPECT_GT(t.y, y - 50) << where << ": over the band's top rule";
+                EXPECT_LT(t.y + t.font.height, y - 50 + 1200) << where << ": over the band's foot rule";
+                shown += t.text;
+            }
+            shown.remove(u' ').remove(QChar(0x3000));
+            for (const pricelist::StudyRow& r : printed) {
+                const MduPrint_V7::CellText line = pricelist::StudyLineOf(r);
+                const QString mark = line.text.left(1);
+                const QString own = line.text.mid(line.spareFrom + line.spareSize);
+                const std::string what = where + ": " + line.whole().toStdString() + " in " + shown.toStdString();
+                EXPECT_TRUE(shown.contains(QString(line.end).remove(QChar(0x3000)))) << what;
+                EXPECT_TRUE(shown.contains(mark)) << what;
+                EXPECT_TRUE(shown.contains(own.left(2))) << what;
+                if (line.spareSize > 0 && !shown.contains(QString(own + line.end).remove(QChar(0x3000)))) {
+                    EXPECT_FALSE(shown.contains(mark + r.municipality.left(1))) << what;
+                }
+            }
         }
     }
 }

@@ -32,7 +32,8 @@ struct FittedText {
 // the floor, a line a rule of the page runs through (across its lettering), or a line on which a text's full-width digit runs on into a half-width
 // number ("天満－１２12－999999": a site's text into its number, read as lot 1212), or on which a text whose
 // report gave its number apart (TextBox::endFrom) runs a digit of its own into that number, half-width or not
-// ("谷口1" and "2－999999" drawn as "谷口12－999999"). mayBeCut says which texts may lose their end to "…" (by default
+// ("谷口1" and "2－999999" drawn as "谷口12－999999"), or a line holding the "…" of a text cut short while it has
+// room beside it for two more full-width characters. mayBeCut says which texts may lose their end to "…" (by default
 // none: a fixed text of the form never may); none may keep nothing but "…".
 struct PageFit {
     std::vector<FittedText> texts;

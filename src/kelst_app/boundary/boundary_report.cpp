@@ -35,9 +35,22 @@ std::vector<PlannedPage> PlanPages(int pairs, Layout layout)
 
 namespace {
 
+// A side's site as the row-above rule compares it: its text and both numbers, each on
+// its own. The printed site number joins them, and two sites can join to one text
+// ("本町1" 1 and "本町" 11 both read "本町11"); taken for the row above, the second
+// would be left blank and its ratio worked out with the other site's prices.
+struct RowSite {
+    QString text;
+    double first = 0, second = 0;
+    friend bool operator==(const RowSite&, const RowSite&) = default;
+};
+
+RowSite rowSite(const QString& site, double first, double second) { return {vb::RTrim(site), first, second}; }
+
 // What the row above printed, per layout.
 struct RowAbove {
-    QString siteA, nameB, siteB;
+    RowSite siteA, siteB;
+    QString nameB;
 };
 
 struct Pair {
@@ -49,11 +62,6 @@ struct Pair {
     double site1B = 0, site2B = 0;
     QString remark;
 };
-
-QString siteText(const QString& site, double first, double second)
-{
-    return kl_print::FormatSiteNumber(nullptr, site, first, second);
-}
 
 QString formatted(double value, const char16_t* pattern)
 {
@@ -240,17 +248,17 @@ private:
                 if (report::Item* it = form.item(prefix + QStringLiteral("率") + side))
                     it->box.align = report::Align::Center;
         };
-        const QString textA = siteText(p.siteA, p.site1A, p.site2A);
-        if (textA != above1_.siteA || job_.repeatSame || row == 1) {
+        const RowSite siteA = rowSite(p.siteA, p.site1A, p.site2A);
+        if (siteA != above1_.siteA || job_.repeatSame || row == 1) {
             currentA_ = previousA_ = 0;
             siteNumber(QStringLiteral("標準宅地番号A"), p.siteA, p.site1A, p.site2A);
             if (const auto s = seek(p.municipalityA, p.nameA, p.siteA, p.site1A, p.site2A))
                 sideItems(QStringLiteral("A"), *s, currentA_, previousA_);
         }
-        above1_.siteA = textA;
-        const QString textB = siteText(p.siteB, p.site1B, p.site2B);
+        above1_.siteA = siteA;
+        const RowSite siteB = rowSite(p.siteB, p.site1B, p.site2B);
         if (const auto s = seek(p.municipalityB, p.nameB, p.siteB, p.site1B, p.site2B)) {
-            if (p.nameB != above1_.nameB || textB != above1_.siteB || job_.repeatSame || row == 1) {
+            if (p.nameB != above1_.nameB || siteB != above1_.siteB || job_.repeatSame || row == 1) {
                 currentB_ = previousB_ = 0;
                 // B's municipality by the names rule: a name one line cannot hold takes
                 // the lines of its column in the row, as the address beside it does.
@@ -261,7 +269,7 @@ private:
                 sideItems(QStringLiteral("B"), *s, currentB_, previousB_);
             }
             above1_.nameB = p.nameB;
-            above1_.siteB = textB;
+            above1_.siteB = siteB;
         } else {
             currentB_ = previousB_ = 0;
         }
@@ -293,7 +301,7 @@ private:
         // smaller as needed, before any of it is cut.
         auto siteNumber = [&](int x, int right, const QString& site, double first, double second) {
             const QString name = vb::RTrim(site);
-            const QString number = siteText(QString(), first, second);
+            const QString number = kl_print::FormatSiteNumber(nullptr, QString(), first, second);
             if (name.isEmpty() || number.isEmpty()) {
                 draw(x, -150, right - x, 1, name.isEmpty() ? number : name);
                 return;
@@ -346,15 +354,15 @@ private:
                  : fire == u"準防火地域" ? QStringLiteral("準防")
                                          : QString());
         };
-        const QString textA = siteText(p.siteA, p.site1A, p.site2A);
-        if (textA != above2_.siteA || job_.repeatSame || row == 1)
+        const RowSite siteA = rowSite(p.siteA, p.site1A, p.site2A);
+        if (siteA != above2_.siteA || job_.repeatSame || row == 1)
             side(true, p, seek(p.municipalityA, p.nameA, p.siteA, p.site1A, p.site2A));
-        above2_.siteA = textA;
-        const QString textB = siteText(p.siteB, p.site1B, p.site2B);
-        if (p.nameB != above2_.nameB || textB != above2_.siteB || job_.repeatSame || row == 1)
+        above2_.siteA = siteA;
+        const RowSite siteB = rowSite(p.siteB, p.site1B, p.site2B);
+        if (p.nameB != above2_.nameB || siteB != above2_.siteB || job_.repeatSame || row == 1)
             side(false, p, seek(p.municipalityB, p.nameB, p.siteB, p.site1B, p.site2B));
         above2_.nameB = p.nameB;
-        above2_.siteB = textB;
+        above2_.siteB = siteB;
     }
 
     const BoundaryPrint& job_;

@@ -195,11 +195,9 @@ MduPrint_V7::CellText StudyLineOf(const StudyRow& row)
         if (row.kind == QStringView(k)) lead = mark + row.municipality + u' ';
     parts.text.prepend(lead);
     // Short of room, the municipality gives way before the site's own text: the point's
-    // text and number say which point it is.
-    if (lead.size() > mark.size()) {
-        parts.spareFrom = mark.size();
-        parts.spareSize = lead.size() - mark.size();
-    }
+    // mark, text and number say which point it is.
+    parts.spareFrom = mark.size();
+    parts.spareSize = lead.size() - mark.size();
     return parts;
 }
 

@@ -441,42 +441,56 @@ bool fitsWidth(const QStringList& lines, const report::Lettering& l, int width)
 }
 
 // The text shortened to at most the lines given in the lettering, its end whole after a
-// full-width blank: what its spare part allows first (as much of it as the lines hold,
-// then "…" and the rest of the text), else the text's own end giving way before its end.
-// full: the lettering at l's height with its characters full wide, whose narrowest is l.
-QStringList shortenedTo(const CellText& t, const report::Lettering& l, const report::Lettering& full, int width,
-                        int lines)
+// full-width blank, by its spare part alone: as much of it as the lines hold, then "…"
+// and the rest of the text. Empty where even none of the spare part leaves the rest
+// of the text too long for the lines: then its own text would have to give way, which
+// it does only after every spare part of the band has.
+QStringList shortenedTo(const CellText& t, const report::Lettering& l, int width, int lines)
 {
     const CellText joined = EndAfterBlank(t);
-    if (t.spareSize > 0 && t.spareFrom + t.spareSize <= t.text.size()) {
-        const QString before = t.text.left(t.spareFrom), after = t.text.mid(t.spareFrom + t.spareSize);
-        QString spare = t.text.mid(t.spareFrom, t.spareSize);
-        while (!spare.isEmpty() && spare.back().isSpace()) spare.chop(1);
-        // At least one character of it left out, or "…" would stand for nothing.
-        for (qsizetype k = spare.size() - 1; k >= 0; --k) {
-            QString kept = spare.left(k);
-            while (!kept.isEmpty() && kept.back().isSpace()) kept.chop(1);
-            const CellText shorter{before + kept + kEllipsis + after, joined.end};
-            const QStringList set = breakAt(shorter, l, width);
-            if (set.size() <= lines && fitsWidth(set, l, width)) return set;
-        }
-    }
-    // Broken where l itself fills the line: the lines stand in the block's one lettering.
-    return BreakCellText(joined, full, width, lines);
-}
-
-// The text with at most k characters of its spare part: what is kept of it, "…" and the
-// rest of the text where some of it is left out.
-CellText keepingSpare(const CellText& t, qsizetype k)
-{
-    if (t.spareSize <= 0 || t.spareFrom + t.spareSize > t.text.size()) return t;
+    if (t.spareSize <= 0 || t.spareFrom + t.spareSize > t.text.size()) return {};
+    const QString before = t.text.left(t.spareFrom), after = t.text.mid(t.spareFrom + t.spareSize);
     QString spare = t.text.mid(t.spareFrom, t.spareSize);
     while (!spare.isEmpty() && spare.back().isSpace()) spare.chop(1);
-    if (k >= spare.size()) return t;
-    QString kept = spare.left(k);
-    while (!kept.isEmpty() && kept.back().isSpace()) kept.chop(1);
-    return CellText{t.text.left(t.spareFrom) + kept + kEllipsis + t.text.mid(t.spareFrom + t.spareSize), t.end,
-                    t.endOnOwnLine};
+    // At least one character of it left out, or "…" would stand for nothing.
+    for (qsizetype k = spare.size() - 1; k >= 0; --k) {
+        QString kept = spare.left(k);
+        while (!kept.isEmpty() && kept.back().isSpace()) kept.chop(1);
+        const CellText shorter{before + kept + kEllipsis + after, joined.end};
+        const QStringList set = breakAt(shorter, l, width);
+        if (set.size() <= lines && fitsWidth(set, l, width)) return set;
+    }
+    return {};
+}
+
+// The parts of a band's text in the order they give way: its spare part (a study
+// point's municipality), then its own text after it. What stands before the spare part
+// (a mark) and the end stay whole.
+struct GivingWay {
+    QString before, spare, spareAsGiven, own;
+};
+
+GivingWay givingWayOf(const CellText& t)
+{
+    if (t.spareFrom < 0 || t.spareSize < 0 || t.spareFrom + t.spareSize > t.text.size())
+        return {{}, {}, {}, withoutBreaks(t.text)};
+    QString spare = t.text.mid(t.spareFrom, t.spareSize);
+    const QString given = spare;
+    while (!spare.isEmpty() && spare.back().isSpace()) spare.chop(1);
+    return {t.text.left(t.spareFrom), spare, given, withoutBreaks(t.text.mid(t.spareFrom + t.spareSize))};
+}
+
+// The text keeping at most spare characters of its spare part and own of its own text,
+// each followed by "…" where some of it is left out.
+CellText keeping(const CellText& t, const GivingWay& g, qsizetype spare, qsizetype own)
+{
+    auto part = [](const QString& whole, const QString& asGiven, qsizetype k) {
+        if (k >= whole.size()) return asGiven;
+        QString kept = whole.left(k);
+        while (!kept.isEmpty() && kept.back().isSpace()) kept.chop(1);
+        return kept + kEllipsis;
+    };
+    return CellText{g.before + part(g.spare, g.spareAsGiven, spare) + part(g.own, g.own, own), t.end, t.endOnOwnLine};
 }
 
 // One text at its shortest that keeps k characters of its start: the start, "…" where
@@ -639,10 +653,11 @@ void PrintTextsInBand(report::Form& form, const CellBox& band, const std::vector
 
     // At the floor, narrowest, short of lines for every text whole.
     const report::Lettering floor = letterings.back();
-    const report::Lettering floorFull = LetteringAtHeight(base, floor.height);
     const int room = linesRoom(band.height, floor.height, stackPitch(floor.height));
     if (n <= room) {
-        // A line each, the further lines to the texts in turn while they need them.
+        // A line each, the further lines to the texts in turn while they need them; a text
+        // short of lines lets its spare part give way. Where one would have to cut its own
+        // text, the texts share the band's lines below instead.
         std::vector<int> need(texts.size()), kept(texts.size(), 1);
         for (int i = 0; i < n; ++i)
             need[size_t(i)] = static_cast<int>(breakAt(EndAfterBlank(texts[size_t(i)].text), floor, width).size());
@@ -656,28 +671,84 @@ void PrintTextsInBand(report::Form& form, const CellBox& band, const std::vector
                 }
             if (!gave) break;
         }
-        for (int i = 0; i < n; ++i) {
+        bool own = true;
+        for (int i = 0; i < n && own; ++i) {
             const CellText& t = texts[size_t(i)].text;
-            lines[size_t(i)] = kept[size_t(i)] >= need[size_t(i)]
-                                   ? breakAt(EndAfterBlank(t), floor, width)
-                                   : shortenedTo(t, floor, floorFull, width, kept[size_t(i)]);
+            lines[size_t(i)] = kept[size_t(i)] >= need[size_t(i)] ? breakAt(EndAfterBlank(t), floor, width)
+                                                                  : shortenedTo(t, floor, width, kept[size_t(i)]);
+            own = !lines[size_t(i)].isEmpty();
         }
-        draw(floor, lines);
-        return;
-    }
-    // More texts than lines: one after another, their spare parts giving way alike, then
-    // each keeping its start and its end, shortened alike, several to a line.
-    qsizetype longestSpare = 0;
-    for (const StackedText& s : texts) longestSpare = std::max(longestSpare, s.text.spareSize);
-    for (qsizetype k = longestSpare; k >= 0; --k) {
-        std::vector<StackedText> shorter = texts;
-        for (StackedText& s : shorter) s.text = keepingSpare(s.text, k);
-        const QStringList set = runTogether(shorter, floor, width, {});
-        if (static_cast<int>(set.size()) <= room && fitsWidth(set, floor, width)) {
-            draw(floor, {set});
+        if (own) {
+            draw(floor, lines);
             return;
         }
     }
+    // One after another on the band's lines, their parts giving way in order: the spare
+    // parts alike, then the own texts alike; what the lines have left then goes to each
+    // text in turn, so that no line keeps room beside a text cut short there. A point's
+    // own text and number so stay as long as the band has lines for them.
+    std::vector<GivingWay> parts;
+    parts.reserve(texts.size());
+    for (const StackedText& s : texts) parts.push_back(givingWayOf(s.text));
+    std::vector<qsizetype> spareKept(texts.size()), ownKept(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) ownKept[i] = parts[i].own.size();
+    auto setOf = [&] {
+        std::vector<StackedText> shorter = texts;
+        for (size_t i = 0; i < texts.size(); ++i)
+            shorter[i].text = keeping(texts[i].text, parts[i], spareKept[i], ownKept[i]);
+        return runTogether(shorter, floor, width, {});
+    };
+    auto fits = [&](const QStringList& set) {
+        return static_cast<int>(set.size()) <= room && fitsWidth(set, floor, width);
+    };
+    // The texts take more of a part by turns, a character each, while the lines still
+    // hold them all: what is left goes to them alike, not to the first.
+    auto fill = [&](std::vector<qsizetype>& kept, auto whole, auto may) {
+        std::vector<bool> done(texts.size(), false);
+        for (bool more = true; more;) {
+            more = false;
+            for (size_t i = 0; i < texts.size(); ++i) {
+                if (done[i] || !may(i) || kept[i] >= whole(i)) continue;
+                ++kept[i];
+                if (fits(setOf())) {
+                    more = true;
+                } else {
+                    --kept[i];
+                    done[i] = true;
+                }
+            }
+        }
+    };
+    auto spareOf = [&](size_t i) { return parts[i].spare.size(); };
+    auto ownOf = [&](size_t i) { return parts[i].own.size(); };
+    auto always = [](size_t) { return true; };
+    qsizetype longestSpare = 0, longestOwn = 0;
+    for (const GivingWay& g : parts) {
+        longestSpare = std::max(longestSpare, g.spare.size());
+        longestOwn = std::max(longestOwn, g.own.size());
+    }
+    for (qsizetype k = longestSpare; k >= 0; --k) {
+        for (size_t i = 0; i < texts.size(); ++i) spareKept[i] = std::min(k, spareOf(i));
+        if (!fits(setOf())) continue;
+        fill(spareKept, spareOf, always);
+        draw(floor, {setOf()});
+        return;
+    }
+    std::fill(spareKept.begin(), spareKept.end(), 0);
+    for (qsizetype k = longestOwn - 1; k >= 1; --k) {
+        for (size_t i = 0; i < texts.size(); ++i) ownKept[i] = std::min(k, ownOf(i));
+        if (!fits(setOf())) continue;
+        fill(ownKept, ownOf, always);
+        // A text whose own text stays whole takes back of its spare part what the lines
+        // still hold.
+        fill(spareKept, spareOf, [&](size_t i) { return ownKept[i] >= ownOf(i); });
+        draw(floor, {setOf()});
+        return;
+    }
+    // Not even a character of each own text: each keeps its start and its end, shortened
+    // alike, several to a line, its spare part left out.
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i].text = CellText{parts[i].before + parts[i].own, texts[i].text.end, texts[i].text.endOnOwnLine};
     qsizetype longest = 0;
     for (const StackedText& s : texts) longest = std::max(longest, s.text.text.size());
     QStringList items;

@@ -24,6 +24,7 @@ struct CellText {
     bool endOnOwnLine = false;  // the end stands under the text whatever the room
     // The part of the text that gives way first where the text cannot be whole (a study
     // point's municipality): what is kept of it, then "…", then the rest of the text.
+    // What stands before it (a mark; spareFrom with no spare part) never gives way.
     qsizetype spareFrom = 0;
     qsizetype spareSize = 0;
     QString whole() const { return text + end; }
@@ -130,13 +131,16 @@ CellBox CellInItsRow(const report::Form& form, const CellBox& cell);
 //   holds them all so, from the top), in the largest
 //   lettering that holds them so;
 // - where even that does not hold them whole at the floor, each text keeps one line at least
-//   and the further lines go to the texts in turn; a text short of lines gives way
-//   with "…": its spare part first (what is kept of it before "…", the rest of the text
-//   after), then its end of text. Its end is never cut;
-// - more texts than the band has lines: one after another as above, their spare parts
-//   giving way alike; then each keeping its start and end, shortened alike, several on
-//   a line a full-width blank apart; where even a mark and an end each are too many, the last line says with "…"
-//   that more follow.
+//   and the further lines go to the texts in turn, a text short of lines letting its
+//   spare part give way (what is kept of it before "…", the rest of the text after);
+// - where that is not enough, or there are more texts than lines: one after another as
+//   above, the spare parts giving way alike, then the texts' own parts alike (what is
+//   kept of them, "…", their ends whole), what the lines have left going to each text
+//   in turn, so that no line keeps room beside a text cut short there. A text's own part
+//   gives way only after every spare part of the block has, and its end never does;
+// - where not even a character of each own part is left: each keeping its start and
+//   end, shortened alike, several on a line a full-width blank apart; where even a mark
+//   and an end each are too many, the last line says with "…" that more follow.
 void PrintTextsInBand(report::Form& form, const CellBox& band, const std::vector<StackedText>& texts);
 
 // One text alone in its cell, in the form's current lettering, on the line y while

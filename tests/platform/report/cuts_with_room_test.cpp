@@ -3,11 +3,13 @@
 // form or the report gave it. A one-line text cut in a tall row, and a text filling a box
 // of several lines that leaves room in its row, are found; a cut in a row that has no room
 // for a further line is not a finding. Its rule of a text's digit run on into a number
-// on one drawn line is found where it holds and only there.
+// on one drawn line is found where it holds and only there, and so is a line holding
+// the "…" of a text cut short while it has room beside it for more of the text.
 
 #include "text_fit.h"
 
 #include "platform/report/form.h"
+#include "platform/report/render.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,64 @@ TEST(CheckPage, FindsATextsDigitRunIntoItsNumber)
         EXPECT_EQ(fit.texts[0].lines.size(), c.value.contains(u'\n') ? 2 : 1);
         EXPECT_EQ(!fit.faults.isEmpty(), c.found) << fit.faults.join(u'\n').toStdString();
     }
+}
+
+// A text cut short with "…" on a line that has room beside it for two more full-width
+// characters is a fault; a cut line that fills its width, one whose room is less than
+// that (the line-breaking rules may keep a character off a line), a whole text with
+// room, and the engine's own cut at the end of its line are not.
+TEST(CheckPage, FindsACutLineWithRoomBesideIt)
+{
+    const QString font = QStringLiteral("ＭＳ ゴシック");
+    report::Lettering l;
+    l.width = 230;
+    l.height = 250;
+    l.name = font;
+    const int one = report::lineWidth(QStringLiteral("国"), l);
+    // The longest start of the point's text that, with "…" and its number, fills 20 mm.
+    const QString own = QStringLiteral("大字浦神字西ノ谷口１２３４番地の５６ほか３筆");
+    const QString number = QStringLiteral("(県)10");
+    QString full;
+    for (qsizetype k = own.size(); k >= 1 && full.isEmpty(); --k) {
+        const QString line = QStringLiteral("■") + own.left(k) + QChar(0x2026) + number;
+        if (report::lineWidth(line, l) <= 2000) full = line;
+    }
+    ASSERT_FALSE(full.isEmpty());
+    const int fullWidth = report::lineWidth(full, l);
+    ASSERT_LT(2000 - fullWidth, one);
+    struct Case {
+        const char* what;
+        QString text;
+        int width;
+        bool found;
+    } cases[] = {
+        {"a point's text cut to five characters in 33 mm", QStringLiteral("■大字浦神…(県)10"), 3300, true},
+        {"a cut line that fills its width", full, 2000, false},
+        {"the same line with room for one character and a half", full, fullWidth + one * 3 / 2, false},
+        {"the same line with room for two characters", full, fullWidth + 2 * one + 20, true},
+        {"a whole text with room beside it", QStringLiteral("■大字浦神(県)10"), 3300, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = report::Form::fromJson(formWith(4000, 300, 1000, false, 5750));
+        form->setFont(l.width, l.height, font);
+        form->drawText(1100, 4500, c.width, 0, c.text);
+        report::PageSettings settings;
+        settings.orientation = report::Orientation::Landscape;
+        const testsupport::PageFit fit = testsupport::CheckPage(*form, settings, [](const QString&) { return true; });
+        ASSERT_EQ(fit.texts.size(), 1u);  // the empty item paints nothing
+        EXPECT_EQ(fit.texts[0].lines, QStringList{c.text});
+        EXPECT_EQ(!fit.faults.isEmpty(), c.found) << fit.faults.join(u'\n').toStdString();
+    }
+    // The engine's own cut of a text one line cannot hold fills that line.
+    auto form = report::Form::fromJson(formWith(4000, 300, 2000, false, 5750));
+    form->item(QStringLiteral("cell"))->setValue(QStringLiteral("■") + own + number);
+    report::PageSettings settings;
+    settings.orientation = report::Orientation::Landscape;
+    const testsupport::PageFit fit = testsupport::CheckPage(*form, settings, [](const QString&) { return true; });
+    ASSERT_EQ(fit.texts.size(), 1u);
+    ASSERT_TRUE(fit.texts[0].cut) << fit.texts[0].lines.join(u'/').toStdString();
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
 }
 
 }  // namespace cuts_with_room_test
