@@ -147,6 +147,8 @@ initialising_files() {
 
 faults=0
 for object in "$@"; do
+  # A precompiled header is among a target's objects; it holds no code.
+  case "$object" in *.gch) continue ;; esac
   while IFS='|' read -r count files headers; do
     if [ "$count" -lt 0 ]; then
       echo "$object: no line tables to read the files from; build with -g1 at least" >&2
