@@ -1,3 +1,4 @@
+#include "frm_map_exp_fixture.h"
 #include "grid_cells.h"
 #include "key_events.h"
 #include "mapexp_fixture.h"
@@ -41,83 +42,7 @@ using testsupport::cellText;
 
 namespace {
 
-class FrmMapExpTest : public mapexptest::MapExpTest {
-protected:
-    void TearDown() override
-    {
-        if (window) {
-            window->close();
-            delete window;
-        }
-        MapExpTest::TearDown();
-    }
-
-    FrmMapExp* open()
-    {
-        window = new FrmMapExp;
-        window->Disp();
-        return window;
-    }
-    void reopen()
-    {
-        window->close();
-        delete window;
-        ui::script::reset();
-        open();
-    }
-    QString cell(int grid, int col, int row) const { return cellText(window->Spd[grid], col, row); }
-    QStringList mapping() const
-    {
-        QStringList out;
-        for (int r = 1; r <= window->Spd[1]->MaxRows(); ++r) out << cell(1, 3, r);
-        return out;
-    }
-    bool rowHidden(int row) const { return window->ItemGrid.CellHidden(-4, row); }
-    QString ini() const { return path(QStringLiteral("DATA/FrmMap.ini")); }
-    QString setting(const char* key) const
-    {
-        return ZkGlobal::ReadIniString(QStringLiteral("FrmMapExp"), QString::fromUtf8(key), ini());
-    }
-    void set(const char* key, const QString& value) const
-    {
-        ZkGlobal::WriteIniString(QStringLiteral("FrmMapExp"), QString::fromUtf8(key), ini(), value);
-    }
-    QString folder() const
-    {
-        return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("CsvTemplate\\ZeVed");
-    }
-    void writeTemplate(const QString& name, const QString& lines) const
-    {
-        QDir().mkpath(path(QStringLiteral("CsvTemplate/ZeVed")));
-        testsupport::writeBytes(path(QStringLiteral("CsvTemplate/ZeVed/")) + name + QStringLiteral(".ini"),
-                                text::toCp932(u'[' + name + QStringLiteral("]\r\n") + lines));
-    }
-    // A window ready to run: source, mapping of the required items, output folder.
-    QString prepareRun()
-    {
-        const QString source =
-            writeSource(QStringLiteral("src.csv"), QStringLiteral("市区町村,市名,地点,緯度,経度,評価員,評価員名\r\n"
-                                                                  "401,北九州市,中央-1,33.8,130.8,123,鑑定 花子\r\n"
-                                                                  "\r\n"
-                                                                  "402,八幡市,北-2,33.9,130.9,7,評価 次郎\r\n"));
-        writeTemplate(QStringLiteral("基本"), QStringLiteral("4=1\r\n9=2\r\n11=3\r\n57=4\r\n58=5\r\n61=6\r\n62=7\r\n"));
-        set("IniName", QStringLiteral("基本"));
-        set("SrcCSV", source);
-        set("SakuseiCd", QStringLiteral("123"));
-        set("HyokainCd", QStringLiteral("0"));
-        set("Opt_Taisho", QStringLiteral("0"));
-        set("Opt_Hyokain", QStringLiteral("0"));
-        MduFileOperation::SaveAppSetting(QStringLiteral("FrmMapExp"), QStringLiteral("CsvOutPath"),
-                                         path(QStringLiteral("out")));
-        open();
-        window->ImText1[2]->setText(QStringLiteral("令和"));
-        window->ImNumber1[3]->SetValue(7);
-        ui::script::reset();
-        return path(QStringLiteral("out/R07SO_400000123.CSV"));
-    }
-
-    QPointer<FrmMapExp> window;
-};
+using frmmapexptest::FrmMapExpTest;
 
 TEST_F(FrmMapExpTest, FirstOpeningAndClosing)
 {
@@ -955,46 +880,6 @@ TEST_F(FrmMapExpTest, TheDataFileListOpensItByName)
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(shown->Spd[1]->MaxRows(), 63);
     window = shown;
-}
-
-// The CSV written over an earlier one and cut off at the step that gives the new file
-// its name: before it the earlier file stands whole, after it the new one; the next
-// start removes what the cut left, by the name written down for it.
-TEST_F(FrmMapExpTest, AnOverwriteCutOffLeavesTheEarlierFileOrTheNew)
-{
-    makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子")}}, 40);
-    const QString output = prepareRun();
-    window->ItemGrid.SetCellValue(3, 62, vb::Variant(QString()));
-    window->Opt_Hyokain[1]->click();
-    window->Opt_Taisho[1]->setChecked(true);
-    window->ImNumber1[4]->SetValue(123);
-    QDir().mkpath(path(QStringLiteral("out")));
-    for (const bool after : {false, true}) {
-        SCOPED_TRACE(after ? "after the rename" : "before the rename");
-        ASSERT_TRUE(testsupport::writeBytes(output, "earlier csv"));
-        ui::script::reset();
-        ui::script::answer(ui::vbOK);
-        ui::script::answer(ui::vbNo);
-        {
-            testsupport::CutOff cut(appFolder());
-            cut.atRename(QStringLiteral("R07SO_400000123.CSV"), 1, after, path(QStringLiteral("out")));
-            window->Cmd[6]->click();
-            ASSERT_TRUE(cut.taken());
-            ASSERT_TRUE(cut.putBack());
-        }
-        ASSERT_EQ(ui::script::shown().size(), 2u);
-        fs::removeRecordedTemporaries();  // the next start
-        const QByteArray now = testsupport::readBytes(output);
-        if (after) {
-            const QStringList lines = text::fromCp932(now).split(QStringLiteral("\r\n"));
-            ASSERT_EQ(lines.size(), 3);
-            EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",123,\"鑑定 花子\",1"))) << lines[1].toStdString();
-        } else {
-            EXPECT_EQ(now, QByteArray("earlier csv"));
-        }
-        EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
-                  QStringList{QStringLiteral("R07SO_400000123.CSV")});
-    }
 }
 
 }  // namespace
