@@ -598,6 +598,42 @@ TEST_F(MunicipalityMergeTest, AnExistingTargetIsReplacedOnlyForTheKindsTheSource
     EXPECT_FALSE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
 }
 
+// The question that names rows the merge cannot convert says where 中央区's files go
+// once it is done: to the trash where one takes them, for good where none does (none
+// there, or one that refuses); いいえ there leaves every file.
+TEST_F(MunicipalityMergeTest, TheQuestionOfRowsLeftBehindSaysWhereTheFilesGo)
+{
+    addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
+    addRowTo(side("kl_opt3.MDB"), kMain, Key(102, QStringLiteral("東区"), QStringLiteral("A"), 1, 0));
+    const QString asked = QStringLiteral(
+        "同じキーが既にあるため変換できない行：1件\r\n\r\n"
+        "変換できない行は元の市区町村№のまま残り、【中央区】（市区町村№101）");
+    const QString toTrash = asked + QStringLiteral("のファイルはごみ箱へ移動します。\r\n変換を開始しても良いですか？");
+    const QString forGood = asked + QStringLiteral(
+                                        "のファイルは、ごみ箱が使用できないため完全に削除され、"
+                                        "元に戻すことはできません。\r\n変換を開始しても良いですか？");
+    const auto before = folderBytes(folder());
+    struct Case {
+        std::optional<testsupport::NoTrash> how;  // none: the trash takes them
+        QString question;
+    };
+    for (const Case& c : {Case{std::nullopt, toTrash}, Case{testsupport::NoTrash::None, forGood},
+                          Case{testsupport::NoTrash::Refusing, forGood}}) {
+        SCOPED_TRACE(c.how ? testsupport::NameOf(*c.how) : "a trash that takes them");
+        std::optional<testsupport::TrashTakesNothing> away;
+        if (c.how) away.emplace(appFolder(), *c.how);
+        if (away && !away->ok()) continue;
+        ui::script::reset();
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(ui::vbNo);
+        merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
+        ASSERT_EQ(prompts().size(), 3u);
+        EXPECT_TRUE(prompts()[2].endsWith(c.question)) << prompts()[2].toStdString();
+        EXPECT_EQ(folderBytes(folder()), before);
+    }
+}
+
 // A double click on a cell of the 変更後 list starts editing it, as F2 does.
 TEST_F(RenameWindowTest, ADoubleClickStartsEditingACellOfTheNewList)
 {
