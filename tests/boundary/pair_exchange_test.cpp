@@ -6,6 +6,7 @@
 #include "grid_cells.h"
 
 #include "boundary_fixture.h"
+#include "no_trash.h"
 
 #include "common/file_operations.h"
 #include "platform/fs/path.h"
@@ -174,44 +175,51 @@ TEST_F(ExchangeTest, AFullMediumKeepsTheOldFile)
               QStringLiteral("ディスクの容量が足りません！別のディスクに複写して下さい。"));
 }
 
-// Where no trash can keep the older files of the place, one question names those
-// the export would replace before anything is written: いいえ leaves the place byte
-// for byte and the ticks set, as the question of the place does; はい writes over
-// them. A municipality without pairs writes no file, and its older file is not named.
+// Where no trash can keep the older files of the place (none there, or one that
+// stands but takes nothing), one question names those the export would replace
+// before anything is written: いいえ leaves the place byte for byte and the ticks
+// set, as the question of the place does; はい writes over them. A municipality
+// without pairs writes no file, and its older file is not named.
 TEST_F(ExchangeTest, WithoutATrashTheFilesTheExportReplacesAreAskedForFirst)
 {
     addThreePairs();
     const QString seven = place() + QStringLiteral("/kl_ken_03_007.txt");
     const QString eight = place() + QStringLiteral("/kl_ken_03_008.txt");
-    ASSERT_TRUE(testsupport::writeBytes(seven, "older pairs of 北町"));
-    ASSERT_TRUE(testsupport::writeBytes(eight, "older pairs of 南町"));
-    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
-    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
     const QString placeQuestion = MduFileOperation::CopyToFolderQuestion(place());
     const QString permanent = testsupport::permanentDeletionQuestion({fs::resolve(seven)});
-    auto d = dialog();
-    d->vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
-    ui::script::answer(ui::vbOK);
-    ui::script::answer(ui::vbNo);
-    d->COPY_START();
-    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{placeQuestion, permanent}));
-    EXPECT_EQ(testsupport::readBytes(seven), QByteArray("older pairs of 北町"));
-    EXPECT_EQ(testsupport::readBytes(eight), QByteArray("older pairs of 南町"));
-    EXPECT_EQ(QDir(place()).entryList(QDir::Files | QDir::Hidden).size(), 2);
-    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_ken_03_007.txt"))));
-    EXPECT_EQ(tick(*d, 1), QStringLiteral("1"));
-    EXPECT_EQ(tick(*d, 2), QStringLiteral("1"));
-    EXPECT_EQ(d->Text1->text(), QString());
+    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+        SCOPED_TRACE(testsupport::NameOf(how));
+        ASSERT_TRUE(testsupport::writeBytes(seven, "older pairs of 北町"));
+        ASSERT_TRUE(testsupport::writeBytes(eight, "older pairs of 南町"));
+        QFile::remove(file(QStringLiteral("kl_ken_03_007.txt")));  // the work copy of the walk before
+        testsupport::TrashTakesNothing away(appFolder(), how);
+        if (!away.ok()) continue;
+        ui::script::reset();
+        auto d = dialog();
+        d->vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(ui::vbNo);
+        d->COPY_START();
+        EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{placeQuestion, permanent}));
+        EXPECT_EQ(testsupport::readBytes(seven), QByteArray("older pairs of 北町"));
+        EXPECT_EQ(testsupport::readBytes(eight), QByteArray("older pairs of 南町"));
+        EXPECT_EQ(QDir(place()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_ken_03_007.txt"))));
+        EXPECT_EQ(tick(*d, 1), QStringLiteral("1"));
+        EXPECT_EQ(tick(*d, 2), QStringLiteral("1"));
+        EXPECT_EQ(d->Text1->text(), QString());
 
-    ui::script::reset();
-    ui::script::answer(ui::vbOK);
-    ui::script::answer(ui::vbYes);
-    d->COPY_START();
-    EXPECT_EQ(ui::script::prompts(),
-              (std::vector<QString>{placeQuestion, permanent, QStringLiteral("南町 のデータは有りませんでした。")}));
-    EXPECT_EQ(testsupport::readBytes(seven), golden());
-    EXPECT_EQ(testsupport::readBytes(eight), QByteArray("older pairs of 南町"));
-    EXPECT_EQ(d->Text1->text(), QStringLiteral("処理は終了しました。"));
+        ui::script::reset();
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(ui::vbYes);
+        d->COPY_START();
+        EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{placeQuestion, permanent,
+                                                               QStringLiteral("南町 のデータは有りませんでした。")}));
+        EXPECT_EQ(testsupport::readBytes(seven), golden());
+        EXPECT_EQ(testsupport::readBytes(eight), QByteArray("older pairs of 南町"));
+        EXPECT_EQ(d->Text1->text(), QStringLiteral("処理は終了しました。"));
+        EXPECT_TRUE(away.nothingTaken());
+    }
 }
 
 // Where the trash can take it, the older file of the place is in the trash byte for

@@ -4,7 +4,9 @@
 
 #include "archive_tools.h"
 #include "cut_off.h"
+#include "no_trash.h"
 #include "platform/fs/files.h"
+#include "platform/ui/message.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -164,6 +166,68 @@ TEST_F(FileSplitTest, JoinRefusalsLeaveTheTarget)
     EXPECT_EQ(ZkGlobal::JoinFile(target, path(QStringLiteral("pieces/x.001"))).numberValue(), -2);
     EXPECT_EQ(readBytes(target), "precious");
     EXPECT_TRUE(trashed().isEmpty());
+}
+
+// A piece or a joined target that is a link is written through: the file it names
+// gets the new content, the link stays a link to it, and the trash keeps the old
+// content of that file, under its name.
+TEST_F(FileSplitTest, ALinkWrittenThroughKeepsTheOldContentOfWhatItNames)
+{
+    const QByteArray content = tooltest::noise(25000, 7);
+    writeBytes(path(QStringLiteral("Zk_Kl_Bk.lzh")), content);
+    QDir().mkpath(path(QStringLiteral("real")));
+    writeBytes(path(QStringLiteral("real/first-piece.bin")), "old first piece");
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("real/first-piece.bin")), path(QStringLiteral("pieces/Zk_Kl_Bk.000"))));
+    QString folder = path(QStringLiteral("pieces"));
+    std::int16_t mode = 2;
+    double size = 10000;
+    std::int32_t count = 0;
+    ASSERT_EQ(ZkGlobal::SplitFile(path(QStringLiteral("Zk_Kl_Bk.lzh")), folder, mode, size, count).numberValue(), 0);
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("pieces/Zk_Kl_Bk.000"))).isSymLink());
+    EXPECT_EQ(readBytes(path(QStringLiteral("real/first-piece.bin"))), content.left(10000));
+    EXPECT_EQ(readBytes(path(QStringLiteral("home/data/Trash/files/first-piece.bin"))), "old first piece");
+
+    writeBytes(path(QStringLiteral("real/real.bin")), "older joined file");
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("real/real.bin")), path(QStringLiteral("whole.bin"))));
+    ASSERT_TRUE(
+        ZkGlobal::JoinFile(path(QStringLiteral("whole.bin")), path(QStringLiteral("pieces/Zk_Kl_Bk.000"))).isEmpty());
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("whole.bin"))).isSymLink());
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("whole.bin"))).symLinkTarget(), path(QStringLiteral("real/real.bin")));
+    EXPECT_EQ(readBytes(path(QStringLiteral("real/real.bin"))), content);
+    EXPECT_EQ(readBytes(path(QStringLiteral("home/data/Trash/files/real.bin"))), "older joined file");
+    EXPECT_EQ(trashed(), (QStringList{QStringLiteral("first-piece.bin"), QStringLiteral("real.bin")}));
+}
+
+// Where no trash takes what a split or a join replaces (none there, or one that
+// stands but takes nothing), neither asks: the caller asked before, and the files go
+// as where no trash is, nothing left beside them.
+TEST_F(FileSplitTest, WhereNoTrashTakesTheOldFilesTheyGoAsWhereNoneIs)
+{
+    const QByteArray content = tooltest::noise(25000, 9);
+    writeBytes(path(QStringLiteral("Zk_Kl_Bk.lzh")), content);
+    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+        SCOPED_TRACE(testsupport::NameOf(how));
+        for (int i = 0; i < 4; ++i)
+            writeBytes(path(QStringLiteral("pieces/Zk_Kl_Bk.%1").arg(i, 3, 10, QLatin1Char('0'))), "old");
+        writeBytes(path(QStringLiteral("back.lzh")), "older target");
+        testsupport::TrashTakesNothing away(appFolder(), how);
+        if (!away.ok()) continue;
+        QString folder = path(QStringLiteral("pieces"));
+        std::int16_t mode = 2;
+        double size = 10000;
+        std::int32_t count = 0;
+        ASSERT_EQ(ZkGlobal::SplitFile(path(QStringLiteral("Zk_Kl_Bk.lzh")), folder, mode, size, count).numberValue(),
+                  0);
+        EXPECT_EQ(pieceSizes(QStringLiteral("Zk_Kl_Bk")), (std::vector<qint64>{10000, 10000, 5000}));
+        ASSERT_TRUE(ZkGlobal::JoinFile(path(QStringLiteral("back.lzh")), path(QStringLiteral("pieces/Zk_Kl_Bk.000")))
+                        .isEmpty());
+        EXPECT_EQ(readBytes(path(QStringLiteral("back.lzh"))), content);
+        EXPECT_EQ(QDir(path(QStringLiteral("pieces"))).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral("Zk_Kl_Bk.000"), QStringLiteral("Zk_Kl_Bk.001"),
+                               QStringLiteral("Zk_Kl_Bk.002")}));
+        EXPECT_TRUE(ui::script::prompts().empty());
+        EXPECT_TRUE(away.nothingTaken());
+    }
 }
 
 // A split or a join cut off where a file takes its name leaves each file old or new,

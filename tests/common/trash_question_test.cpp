@@ -2,6 +2,7 @@
 // replacement's targets it names, and what the answer gives.
 
 #include "data_file_fixture.h"
+#include "no_trash.h"
 #include "test_support.h"
 
 #include "common/trash_question.h"
@@ -91,6 +92,36 @@ TEST_F(TrashQuestion, MayReplaceWithoutTrashAsksOnceNamingThem)
     ui::script::reset();
     EXPECT_TRUE(kelst::MayReplaceWithoutTrash({path(QStringLiteral("place/new.txt"))}));
     EXPECT_TRUE(ui::script::prompts().empty());
+}
+
+// A trash that stands but takes nothing is asked of as no trash, and the question
+// comes once, naming them; a link is a file replaced only where the write goes
+// through it (named by the link, as the user knows it), once with the file it names.
+TEST_F(TrashQuestion, ATrashThatRefusesIsNoTrashAndALinkWrittenThroughCounts)
+{
+    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("other/c.txt")), "c"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("other/c.txt")), path(QStringLiteral("place/c-link.txt"))));
+    const QStringList linked{path(QStringLiteral("place/c-link.txt")), path(QStringLiteral("place/link.txt")),
+                             path(QStringLiteral("place/a.txt"))};
+    EXPECT_TRUE(kelst::ReplacedForGood(linked, kelst::Links::WrittenThrough).isEmpty());
+    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+        SCOPED_TRACE(testsupport::NameOf(how));
+        testsupport::TrashTakesNothing away(appFolder(), how);
+        if (!away.ok()) continue;
+        EXPECT_EQ(kelst::ReplacedForGood(targets()),
+                  (QStringList{path(QStringLiteral("place/a.txt")), path(QStringLiteral("place/B.txt"))}));
+        EXPECT_EQ(kelst::ReplacedForGood(linked), QStringList{path(QStringLiteral("place/a.txt"))});
+        EXPECT_EQ(kelst::ReplacedForGood(linked, kelst::Links::WrittenThrough),
+                  (QStringList{path(QStringLiteral("place/c-link.txt")), path(QStringLiteral("place/link.txt"))}));
+        ui::script::reset();
+        ui::script::answer(ui::vbNo);
+        EXPECT_FALSE(kelst::MayReplaceWithoutTrash(linked, kelst::Links::WrittenThrough));
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{testsupport::permanentDeletionQuestion(
+                      {path(QStringLiteral("place/c-link.txt")), path(QStringLiteral("place/link.txt"))})});
+        EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("other/c.txt"))), QByteArray("c"));
+        EXPECT_TRUE(away.nothingTaken());
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "exchange/exchange_runs.h"
 #include "exchange_fixture.h"
+#include "no_trash.h"
 #include "platform/archive/archive.h"
 #include "platform/fs/path.h"
 #include "platform/ui/message_watch.h"
@@ -364,19 +365,23 @@ TEST_F(ExchangeRunsTest, AnEmptySiteTableGivesTheHeaderWithCountZeroArchivedAndC
     EXPECT_EQ(testsupport::readBytes(text), QByteArray("\"VQ2027\"|0\r\n"));
 }
 
-// Where no trash can keep what the export replaces in the place, one question names
-// those files before anything is written: いいえ leaves the place byte for byte and
-// ends the run as the question of the place does, はい writes over them. Files of the
-// place the run does not write are not named. Both layouts.
+// Where no trash can keep what the export replaces in the place (none there, or one
+// that stands but takes nothing), one question names those files before anything is
+// written: いいえ leaves the place byte for byte and ends the run as the question of
+// the place does, はい writes over them. Files of the place the run does not write
+// are not named. Both layouts.
 TEST_F(ExchangeRunsTest, WithoutATrashTheFilesTheExportReplacesAreAskedForFirst)
 {
     addSites(siteDb(12), someSites());
-    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
-    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
     const QString dest = path(QStringLiteral("dest"));
     QDir().mkpath(dest);
-    for (const bool currentLayout : {true, false}) {
+    for (const auto& [how, currentLayout] :
+         {std::pair{testsupport::NoTrash::None, true}, std::pair{testsupport::NoTrash::None, false},
+          std::pair{testsupport::NoTrash::Refusing, true}, std::pair{testsupport::NoTrash::Refusing, false}}) {
+        SCOPED_TRACE(testsupport::NameOf(how));
         SCOPED_TRACE(currentLayout ? "zip" : "txt");
+        testsupport::TrashTakesNothing away(appFolder(), how);
+        if (!away.ok()) continue;
         const QString extension = currentLayout ? QStringLiteral(".zip") : QStringLiteral(".txt");
         const QString earlier = dest + QStringLiteral("/012_h") + extension;
         // 13 has no site records: its file stays whatever is answered.
@@ -414,6 +419,7 @@ TEST_F(ExchangeRunsTest, WithoutATrashTheFilesTheExportReplacesAreAskedForFirst)
             EXPECT_GT(QFileInfo(earlier).size(), 0);
             EXPECT_EQ(testsupport::readBytes(untouched), QByteArray("another municipality's file"));
         }
+        EXPECT_TRUE(away.nothingTaken());
     }
 }
 

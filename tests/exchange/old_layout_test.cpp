@@ -6,6 +6,7 @@
 #include "exchange/exchange_runs.h"
 #include "exchange/old_layout_exports.h"
 #include "exchange_fixture.h"
+#include "no_trash.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 
@@ -442,22 +443,23 @@ TEST_F(OldLayoutTest, AnOlderFileMakesRoomOnlyWhereItGoesForGood)
     struct Case {
         const char* what;
         fs::Replaced old;
-        bool trash;
+        std::optional<testsupport::NoTrash> trashAway;  // none: the trash takes it
         exchange::PlaceCopy result;
         QByteArray after;
     };
     const Case cases[] = {
-        {"dropped", fs::Replaced::Dropped, true, exchange::PlaceCopy::Copied, "new text"},
-        {"no trash", fs::Replaced::ToTrash, false, exchange::PlaceCopy::Copied, "new text"},
-        {"trash", fs::Replaced::ToTrash, true, exchange::PlaceCopy::NoRoom, "ten bytes!"},
+        {"dropped", fs::Replaced::Dropped, std::nullopt, exchange::PlaceCopy::Copied, "new text"},
+        {"no trash", fs::Replaced::ToTrash, testsupport::NoTrash::None, exchange::PlaceCopy::Copied, "new text"},
+        {"a trash that refuses", fs::Replaced::ToTrash, testsupport::NoTrash::Refusing, exchange::PlaceCopy::Copied,
+         "new text"},
+        {"trash", fs::Replaced::ToTrash, std::nullopt, exchange::PlaceCopy::NoRoom, "ten bytes!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(testsupport::writeBytes(older, "ten bytes!"));
-        if (!c.trash) {
-            ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
-            qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-        }
+        std::optional<testsupport::TrashTakesNothing> away;
+        if (c.trashAway) away.emplace(appFolder(), *c.trashAway);
+        if (away && !away->ok()) continue;
         ui::script::reset();
         EXPECT_EQ(exchange::CopyToExchangePlace(work(QStringLiteral("012_h.txt")), place(), QString(), c.old),
                   c.result);
@@ -467,7 +469,6 @@ TEST_F(OldLayoutTest, AnOlderFileMakesRoomOnlyWhereItGoesForGood)
                 ui::script::prompts(),
                 std::vector<QString>{QStringLiteral("ディスクの容量が足りません！別のディスクに複写して下さい。")});
         else EXPECT_TRUE(ui::script::prompts().empty());
-        qputenv("XDG_DATA_HOME", path(QStringLiteral("home/data")).toLocal8Bit());
     }
     fs::setFreeBytesHook({});
 }

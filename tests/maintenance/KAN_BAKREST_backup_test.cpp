@@ -2,6 +2,7 @@
 // tool, the older set kept or let go, and the backup that cannot be made said as such.
 
 #include "kan_bakrest_fixture.h"
+#include "no_trash.h"
 
 #include "common/settings_files.h"
 #include "maintenance/backup_set.h"
@@ -24,43 +25,52 @@ using bakrestfixture::BakRestTest;
 using bakrestfixture::SmallDisk;
 
 // Where no trash can take the older set on the medium (nor the work files of an
-// earlier backup), it goes for good only when the user agrees; No keeps it whole.
+// earlier backup): none there, or one that stands but takes nothing, it goes for
+// good only when the user agrees, asked once; No keeps it whole.
 TEST_F(BakRestTest, WithoutATrashTheOlderSetGoesOnlyWhenTheUserAgrees)
 {
-    testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST"), "old");
-    testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), "old piece");
-    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
-    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
     const QString permanent = testsupport::permanentDeletionQuestion(
         {dest + QStringLiteral("/Zk_Kl_Bk.000"), dest + QStringLiteral("/Zk_Kl_Bk.LST")});
-    const auto older = contentsOf(dest);
-    {
-        ui::script::answer(ui::vbNo);
-        KAN_BAKREST w;
-        backUp(w);
-        EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{permanent, QStringLiteral("処理がｷｬﾝｾﾙされました。")}));
-        EXPECT_EQ(contentsOf(dest), older);
-    }
-    {
-        // The first run stopped before it packed anything; an earlier backup's work
-        // files stand in the data file's folder.
-        EXPECT_FALSE(QFileInfo::exists(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh")));
-        ASSERT_TRUE(testsupport::writeBytes(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.000"), "earlier work"));
-        ASSERT_TRUE(testsupport::writeBytes(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh"), "earlier work"));
-        ui::script::reset();
-        ui::script::answer(ui::vbYes);
-        KAN_BAKREST w;
-        backUp(w);
-        const auto p = ui::script::prompts();
-        ASSERT_EQ(p.size(), 2u);
-        // One question for the whole backup: the earlier work files in the data
-        // file's folder and the set on the medium.
-        EXPECT_EQ(p[0], testsupport::permanentDeletionQuestion(
-                            {fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.000"),
-                             fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.lzh"),
-                             dest + QStringLiteral("/Zk_Kl_Bk.000"), dest + QStringLiteral("/Zk_Kl_Bk.LST")}));
-        EXPECT_TRUE(p[1].startsWith(QStringLiteral("バックアップしました。"))) << p[1].toStdString();
-        EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST")), kelst::backup::ManifestBytes(1));
+    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+        SCOPED_TRACE(testsupport::NameOf(how));
+        testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST"), "old");
+        testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), "old piece");
+        for (const QString& work : fs::matchingEntries(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.*"), true))
+            QFile::remove(work);
+        testsupport::TrashTakesNothing away(appFolder(), how);
+        if (!away.ok()) continue;
+        const auto older = contentsOf(dest);
+        {
+            ui::script::reset();
+            ui::script::answer(ui::vbNo);
+            KAN_BAKREST w;
+            backUp(w);
+            EXPECT_EQ(ui::script::prompts(),
+                      (std::vector<QString>{permanent, QStringLiteral("処理がｷｬﾝｾﾙされました。")}));
+            EXPECT_EQ(contentsOf(dest), older);
+        }
+        {
+            // The first run stopped before it packed anything; an earlier backup's work
+            // files stand in the data file's folder.
+            EXPECT_FALSE(QFileInfo::exists(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh")));
+            ASSERT_TRUE(testsupport::writeBytes(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.000"), "earlier work"));
+            ASSERT_TRUE(testsupport::writeBytes(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh"), "earlier work"));
+            ui::script::reset();
+            ui::script::answer(ui::vbYes);
+            KAN_BAKREST w;
+            backUp(w);
+            const auto p = ui::script::prompts();
+            ASSERT_EQ(p.size(), 2u);
+            // One question for the whole backup: the earlier work files in the data
+            // file's folder and the set on the medium.
+            EXPECT_EQ(p[0], testsupport::permanentDeletionQuestion(
+                                {fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.000"),
+                                 fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.lzh"),
+                                 dest + QStringLiteral("/Zk_Kl_Bk.000"), dest + QStringLiteral("/Zk_Kl_Bk.LST")}));
+            EXPECT_TRUE(p[1].startsWith(QStringLiteral("バックアップしました。"))) << p[1].toStdString();
+            EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST")), kelst::backup::ManifestBytes(1));
+        }
+        EXPECT_TRUE(away.nothingTaken());
     }
 }
 

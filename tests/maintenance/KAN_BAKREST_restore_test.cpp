@@ -75,10 +75,10 @@ TEST_F(RestoreTest, WithoutATrashTheEarlierFilesGoOnlyWhenTheUserAgrees)
 }
 
 // A trash that looks usable but whose files/ lies on another file system takes
-// nothing. The earlier safety copy then leads to one question for the whole run,
-// before anything is copied over it: いいえ ends the run with the safety copy, the
-// target and the set's work as they were; はい lets the earlier copies go for good
-// without another question.
+// nothing: it is no trash, and the run asks as where none is, once, before anything
+// is copied over the safety copy or the target: いいえ ends the run with the safety
+// copy, the target and the set's work as they were; はい lets the earlier copies go
+// for good without another question.
 TEST_F(RestoreTest, ATrashThatFailsAsksOnceAndNoKeepsTheSafetyCopy)
 {
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kelst-trash-XXXXXX"));
@@ -88,9 +88,7 @@ TEST_F(RestoreTest, ATrashThatFailsAsksOnceAndNoKeepsTheSafetyCopy)
     ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/info")));
     QDir(trash + QStringLiteral("/files")).removeRecursively();
     ASSERT_TRUE(QFile::link(elsewhere.path(), trash + QStringLiteral("/files")));
-    const QString permanent = testsupport::permanentDeletionQuestion(
-        {appFolder() + QStringLiteral("/restbak/Kelst.ini"), appFolder() + QStringLiteral("/restbak/kl_01.MDB"),
-         appFolder() + QStringLiteral("/restbak/kl_101_h.MDB")});
+    const QString permanent = testsupport::permanentDeletionQuestion({fs::resolve(folderOf(5))});
     const QString safety = appFolder() + QStringLiteral("/restbak");
     struct Case {
         int answer;

@@ -2,6 +2,7 @@
 // a missing source said so instead of a copy reported as done.
 
 #include "maintenance_fixture.h"
+#include "no_trash.h"
 
 #include "common/work_records.h"
 #include "maintenance/KAN_COPY.h"
@@ -122,95 +123,57 @@ TEST_F(CopyTest, AnOccupiedDestinationKeepsItsOwnFilesAndTrashesTheReplacedOnes)
     for (const QString& name : hidden) EXPECT_FALSE(name.startsWith(u'.')) << name.toStdString();
 }
 
-// Where no trash can take the replaced files, the user is asked before they go for
-// good; No leaves the destination as it was.
+// Where no trash can take the replaced files (none there, or one that stands but
+// takes nothing), the user is asked before anything is copied; No leaves the
+// destination as it was, Yes copies without asking again.
 TEST_F(CopyTest, WithoutATrashTheReplacementIsAskedFirst)
 {
-    makeDataFile(9, QStringLiteral("先のデータ"), QStringLiteral("平成"), 30, QString(),
-                 {{QStringLiteral("kl_205_h.MDB"), QByteArray("another data file's site records")}});
-    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
-    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-    const QString permanent =
-        testsupport::permanentDeletionQuestion({fs::resolve(folderOf(9)) + QStringLiteral("/Kelst.ini"),
-                                                fs::resolve(folderOf(9)) + QStringLiteral("/kl_01.MDB")});
-    const auto before = contentsOf(folderOf(9));
     struct Case {
+        testsupport::NoTrash how;
         int answer;
         QString last;
         bool copied;
     };
-    for (const Case& c : {Case{ui::vbNo, QStringLiteral("データ複写を中止します！"), false},
-                          Case{ui::vbYes, QStringLiteral("複写が完了しました！"), true}}) {
+    int destination = 8;
+    for (const Case& c :
+         {Case{testsupport::NoTrash::None, ui::vbNo, QStringLiteral("データ複写を中止します！"), false},
+          Case{testsupport::NoTrash::None, ui::vbYes, QStringLiteral("複写が完了しました！"), true},
+          Case{testsupport::NoTrash::Refusing, ui::vbNo, QStringLiteral("データ複写を中止します！"), false},
+          Case{testsupport::NoTrash::Refusing, ui::vbYes, QStringLiteral("複写が完了しました！"), true}}) {
+        SCOPED_TRACE(testsupport::NameOf(c.how));
+        SCOPED_TRACE(c.answer);
+        ++destination;
+        makeDataFile(destination, QStringLiteral("先のデータ"), QStringLiteral("平成"), 30, QString(),
+                     {{QStringLiteral("kl_205_h.MDB"), QByteArray("another data file's site records")}});
+        const QString at = fs::resolve(folderOf(destination));
+        const QString permanent = testsupport::permanentDeletionQuestion(
+            {at + QStringLiteral("/Kelst.ini"), at + QStringLiteral("/kl_01.MDB")});
+        const auto before = contentsOf(folderOf(destination));
+        testsupport::TrashTakesNothing away(appFolder(), c.how);
+        if (!away.ok()) continue;
         ui::script::reset();
         ui::script::answer(ui::vbOK);
         ui::script::answer(ui::vbOK);
         ui::script::answer(c.answer);
         KAN_COPY w;
-        w.Prepare(QStringLiteral("メモ価格"), 5, 9);
+        w.Prepare(QStringLiteral("メモ価格"), 5, destination);
         w.Command1_Click(0);
         const auto prompts = ui::script::prompts();
-        ASSERT_EQ(prompts.size(), 4u) << c.answer;
+        ASSERT_EQ(prompts.size(), 4u);
         EXPECT_EQ(prompts[2], permanent);
         EXPECT_EQ(prompts[3], c.last);
         if (c.copied) {
             auto expected = contentsOf(folderOf(5));
             expected[QStringLiteral("kl_205_h.MDB")] = QByteArray("another data file's site records");
-            EXPECT_EQ(contentsOf(folderOf(9)), expected);
+            EXPECT_EQ(contentsOf(folderOf(destination)), expected);
         } else {
-            EXPECT_EQ(contentsOf(folderOf(9)), before);
+            EXPECT_EQ(contentsOf(folderOf(destination)), before);
         }
-    }
-}
-
-// A trash that looks usable but whose files/ lies on another file system takes
-// nothing: each move into it fails. The replaced files then lead to the question asked
-// where no trash is, once the copy stands; No keeps them beside the data file and
-// the last word says where, Yes lets them go.
-TEST_F(CopyTest, ATrashThatFailsAsksBeforeTheReplacedFilesGo)
-{
-    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kelst-trash-XXXXXX"));
-    if (!elsewhere.isValid() || QStorageInfo(elsewhere.path()) == QStorageInfo(appFolder()))
-        GTEST_SKIP() << "no second file system for the trash's files at /dev/shm";
-    const QString trash = appFolder() + QStringLiteral("/home/data/Trash");
-    ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/info")));
-    ASSERT_TRUE(QFile::link(elsewhere.path(), trash + QStringLiteral("/files")));
-    struct Case {
-        int answer;
-        int destination;
-    };
-    for (const Case& c : {Case{ui::vbNo, 9}, Case{ui::vbYes, 10}}) {
-        ui::script::reset();
-        makeDataFile(c.destination, QStringLiteral("先のデータ"), QStringLiteral("平成"), 30, QString(),
-                     {{QStringLiteral("KL_101_M.MDB"), QByteArray("the destination's memo prices")}});
-        const auto before = contentsOf(folderOf(c.destination));
-        ui::script::answer(ui::vbOK);
-        ui::script::answer(ui::vbOK);
-        ui::script::answer(c.answer);
-        KAN_COPY w;
-        w.Prepare(QStringLiteral("メモ価格"), 5, c.destination);
-        w.Command1_Click(0);
-        const auto prompts = ui::script::prompts();
-        ASSERT_EQ(prompts.size(), 4u) << c.answer;
-        // Named where the user knows them, in the destination.
-        const QString at = fs::resolve(folderOf(c.destination));
-        EXPECT_EQ(prompts[2], testsupport::permanentDeletionQuestion({at + QStringLiteral("/Kelst.ini"),
-                                                                      at + QStringLiteral("/kl_01.MDB"),
-                                                                      at + QStringLiteral("/KL_101_M.MDB")}));
-        // Nothing of the replaced data file went for good on No: it stands beside the
-        // data file under a name the user sees, and the word that the copy is done
-        // says where.
-        const QString kept = fs::resolve(folderOf(c.destination)) + QStringLiteral("_複写前");
-        EXPECT_EQ(prompts[3],
-                  c.answer == ui::vbNo
-                      ? QStringLiteral("複写が完了しました！\r\n\r\n置き換える前のデータは次の場所に残しました。\r\n") +
-                            QDir::toNativeSeparators(kept)
-                      : QStringLiteral("複写が完了しました！"));
-        EXPECT_EQ(contentsOf(folderOf(c.destination)), contentsOf(folderOf(5)));
-        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
-        if (c.answer == ui::vbNo) EXPECT_EQ(contentsOf(kept), before);
-        else EXPECT_FALSE(QFileInfo::exists(kept));
-        // Nothing is left for a start to settle.
+        // Nothing of the replaced data file is kept beside it, and nothing is left for
+        // a start to settle.
+        EXPECT_FALSE(QFileInfo::exists(at + QStringLiteral("_複写前")));
         EXPECT_TRUE(kelst::work::Unfinished().empty());
+        EXPECT_TRUE(away.nothingTaken());
     }
 }
 

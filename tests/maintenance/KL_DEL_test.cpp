@@ -2,6 +2,7 @@
 // matched regardless of case; nothing else, and nothing of other data files.
 
 #include "maintenance_fixture.h"
+#include "no_trash.h"
 #include "platform/fs/path.h"
 
 #include "maintenance/KL_DEL.h"
@@ -84,13 +85,17 @@ TEST_F(BulkDeleteTest, NothingTickedIsSaidSoAndTheButtonStaysUsable)
     EXPECT_TRUE(w.cmdGetAll->isEnabled());
 }
 
-// The question promises the trash; where none can take the files, the user is told
-// they would be deleted for good and asked first. いいえ deletes nothing.
-TEST_F(BulkDeleteTest, WithoutATrashThePermanentDeletionIsAskedFirst)
+// The first question says where the files go: to the trash where one takes them;
+// where none does (none there, or one that stands but takes nothing), that they go
+// for good, and the one question naming every file follows before any goes. いいえ
+// to either deletes nothing.
+TEST_F(BulkDeleteTest, TheQuestionSaysWhereTheFilesGoAndWithoutATrashNamesThemFirst)
 {
-    // A data folder for the trash that cannot be made: a file stands in its way.
-    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
-    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
+    const QString ask = QStringLiteral("注意!\r\n\r\n□チェックの入っているファイルを削除しても良いですか？\r\n\r\n");
+    const QString toTrash = ask + QStringLiteral("(データファイルは、ごみ箱へ移動します。)\r\n\r\n");
+    const QString forGood = ask + QStringLiteral(
+                                      "(ごみ箱が使用できないため、データファイルは完全に削除され、元に戻すことはで"
+                                      "きません。)\r\n\r\n");
     // One question naming every file the run would delete.
     const QString at = fs::resolve(folderOf(4));
     const QString permanent = testsupport::permanentDeletionQuestion(
@@ -100,25 +105,54 @@ TEST_F(BulkDeleteTest, WithoutATrashThePermanentDeletionIsAskedFirst)
     {
         KL_DEL w;
         w.ssHyotaku->SetText(1, 4, vb::Variant(QStringLiteral("1")));
-        ui::script::answer(ui::vbYes);
         ui::script::answer(ui::vbNo);
         w.cmdGetAll_Click();
-        ASSERT_EQ(ui::script::prompts().size(), 2u);
-        EXPECT_EQ(ui::script::prompts()[1], permanent);
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{toTrash});
         EXPECT_EQ(contentsOf(folderOf(4)), before);
-        EXPECT_TRUE(w.cmdGetAll->isEnabled());
     }
-    {
+    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+        SCOPED_TRACE(testsupport::NameOf(how));
+        testsupport::TrashTakesNothing away(appFolder(), how);
+        if (!away.ok()) continue;
+        {
+            ui::script::reset();
+            KL_DEL w;
+            w.ssHyotaku->SetText(1, 4, vb::Variant(QStringLiteral("1")));
+            ui::script::answer(ui::vbNo);
+            w.cmdGetAll_Click();
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{forGood});
+            EXPECT_EQ(contentsOf(folderOf(4)), before);
+        }
+        {
+            ui::script::reset();
+            KL_DEL w;
+            w.ssHyotaku->SetText(1, 4, vb::Variant(QStringLiteral("1")));
+            ui::script::answer(ui::vbYes);
+            ui::script::answer(ui::vbNo);
+            w.cmdGetAll_Click();
+            EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{forGood, permanent}));
+            EXPECT_EQ(contentsOf(folderOf(4)), before);
+            EXPECT_TRUE(w.cmdGetAll->isEnabled());
+        }
+        EXPECT_TRUE(away.nothingTaken());
+    }
+    // はい to both: gone, asked nothing more.
+    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+        SCOPED_TRACE(testsupport::NameOf(how));
+        for (const auto& [name, bytes] : before) ASSERT_TRUE(testsupport::writeBytes(folderOf(4) + u'/' + name, bytes));
+        testsupport::TrashTakesNothing away(appFolder(), how);
+        if (!away.ok()) continue;
         ui::script::reset();
         KL_DEL w;
         w.ssHyotaku->SetText(1, 4, vb::Variant(QStringLiteral("1")));
         ui::script::answer(ui::vbYes);
         ui::script::answer(ui::vbYes);
         w.cmdGetAll_Click();
-        EXPECT_EQ(ui::script::prompts(),
-                  (std::vector<QString>{ui::script::prompts()[0], permanent, QStringLiteral("完了しました！")}));
+        EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{forGood, permanent, QStringLiteral("完了しました！")}));
         EXPECT_FALSE(QFileInfo::exists(folderOf(4) + QStringLiteral("/KL_101_M.MDB")));
+        EXPECT_FALSE(QFileInfo::exists(folderOf(4) + QStringLiteral("/KL_102_K.MDB")));
         EXPECT_TRUE(QFileInfo::exists(folderOf(4) + QStringLiteral("/KL_101_H.MDB")));
+        EXPECT_TRUE(away.nothingTaken());
     }
 }
 

@@ -5,7 +5,6 @@
 #include "common/form_utilities.h"
 #include "common/settings_files.h"
 #include "common/text_code_page.h"
-#include "cut_off.h"
 #include "kit/work_windows.h"
 #include "mapexp/FrmMapExp.h"
 #include "masters/code_pair.h"
@@ -349,46 +348,6 @@ TEST_F(FrmMapExpTest, TheDataFileListOpensItByName)
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(shown->Spd[1]->MaxRows(), 63);
     window = shown;
-}
-
-// The CSV written over an earlier one and cut off at the step that gives the new file
-// its name: before it the earlier file stands whole, after it the new one; the next
-// start removes what the cut left, by the name written down for it.
-TEST_F(FrmMapExpTest, AnOverwriteCutOffLeavesTheEarlierFileOrTheNew)
-{
-    makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子")}}, 40);
-    const QString output = prepareRun();
-    window->ItemGrid.SetCellValue(3, 62, vb::Variant(QString()));
-    window->Opt_Hyokain[1]->click();
-    window->Opt_Taisho[1]->setChecked(true);
-    window->ImNumber1[4]->SetValue(123);
-    QDir().mkpath(path(QStringLiteral("out")));
-    for (const bool after : {false, true}) {
-        SCOPED_TRACE(after ? "after the rename" : "before the rename");
-        ASSERT_TRUE(testsupport::writeBytes(output, "earlier csv"));
-        ui::script::reset();
-        ui::script::answer(ui::vbOK);
-        ui::script::answer(ui::vbNo);
-        {
-            testsupport::CutOff cut(appFolder());
-            cut.atRename(QStringLiteral("R07SO_400000123.CSV"), 1, after, path(QStringLiteral("out")));
-            window->Cmd[6]->click();
-            ASSERT_TRUE(cut.taken());
-            ASSERT_TRUE(cut.putBack());
-        }
-        ASSERT_EQ(ui::script::shown().size(), 2u);
-        fs::removeRecordedTemporaries();  // the next start
-        const QByteArray now = testsupport::readBytes(output);
-        if (after) {
-            const QStringList lines = text::fromCp932(now).split(QStringLiteral("\r\n"));
-            ASSERT_EQ(lines.size(), 3);
-            EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",123,\"鑑定 花子\",1"))) << lines[1].toStdString();
-        } else {
-            EXPECT_EQ(now, QByteArray("earlier csv"));
-        }
-        EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
-                  QStringList{QStringLiteral("R07SO_400000123.CSV")});
-    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "masters/kl_code1.h"
 #include "masters_fixture.h"
 #include "memory_bound.h"
+#include "no_trash.h"
 #include "platform/archive/archive.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
@@ -242,39 +243,46 @@ TEST_F(CdReaderTest, OnlyTheListIsWrittenAndItReplacesTheEarlierOne)
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("読込を開始します。よろしいですか？")});
 }
 
-// Where no trash can take the earlier list, the read asks before the new list takes
-// its name, naming it: いいえ stops the read with the list, the grid and the table
-// as they were; はい reads on.
+// Where no trash can take the earlier list (none there, or one that stands but takes
+// nothing), the read asks before the new list takes its name, naming it: いいえ
+// stops the read with the list, the grid and the table as they were; はい reads on.
 TEST_F(CdReaderTest, WithoutATrashTheEarlierListIsAskedForFirst)
 {
-    writeCodeRows(kl_mst::CodeMasterPath(5, 9), 5, {{1, vb::Variant(77.0), {"もと"}}});
-    kl_code1 w;
-    showKind(w, 9, QStringLiteral("栃木県"), 5);
-    ASSERT_TRUE(testsupport::writeBytes(path("CODE/Bunkakai.TXT"), "an earlier list"));
     const QString folder = path("CD/DATA09");
     pack(folder, "Bunkakai.ZIP", {{"Bunkakai.TXT", "09,1,x,県央\r\n09,2,x,県北\r\n"}}, "pw", false);
-    withoutATrash();
     const QString permanent = testsupport::permanentDeletionQuestion({fs::resolve(path("CODE/Bunkakai.TXT"))});
-    const auto before = filesUnder(path("CODE"));
+    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+        SCOPED_TRACE(testsupport::NameOf(how));
+        // The table as it was before the walk before read into it.
+        QFile::remove(kl_mst::CodeMasterPath(5, 9));
+        writeCodeRows(kl_mst::CodeMasterPath(5, 9), 5, {{1, vb::Variant(77.0), {"もと"}}});
+        ASSERT_TRUE(testsupport::writeBytes(path("CODE/Bunkakai.TXT"), "an earlier list"));
+        testsupport::TrashTakesNothing away(appFolder(), how);
+        if (!away.ok()) continue;
+        kl_code1 w;
+        showKind(w, 9, QStringLiteral("栃木県"), 5);
+        const auto before = filesUnder(path("CODE"));
 
-    ui::script::reset();
-    ui::script::answer(ui::vbNo);
-    readFromWindow(w, folder, "pw", false);
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{permanent});
-    EXPECT_EQ(testsupport::readBytes(path("CODE/Bunkakai.TXT")), QByteArray("an earlier list"));
-    EXPECT_EQ(filesUnder(path("CODE")), before);
-    EXPECT_EQ(w.vaSpread2->model()->raw(1, 1), QStringLiteral("77"));
-    EXPECT_EQ(w.vaSpread2->model()->raw(2, 1), QStringLiteral("もと"));
+        ui::script::reset();
+        ui::script::answer(ui::vbNo);
+        readFromWindow(w, folder, "pw", false);
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{permanent});
+        EXPECT_EQ(testsupport::readBytes(path("CODE/Bunkakai.TXT")), QByteArray("an earlier list"));
+        EXPECT_EQ(filesUnder(path("CODE")), before);
+        EXPECT_EQ(w.vaSpread2->model()->raw(1, 1), QStringLiteral("77"));
+        EXPECT_EQ(w.vaSpread2->model()->raw(2, 1), QStringLiteral("もと"));
 
-    ui::script::reset();
-    ui::script::answer(ui::vbYes);
-    ui::script::answer(ui::vbOK);
-    readFromWindow(w, folder, "pw", false);
-    EXPECT_EQ(ui::script::prompts(),
-              (std::vector<QString>{permanent, QStringLiteral("読込を開始します。よろしいですか？")}));
-    EXPECT_EQ(text::fromCp932(testsupport::readBytes(path("CODE/Bunkakai.TXT"))),
-              QStringLiteral("09,1,x,県央\r\n09,2,x,県北\r\n"));
-    EXPECT_EQ(w.vaSpread2->model()->raw(2, 2), QStringLiteral("県北"));
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);
+        ui::script::answer(ui::vbOK);
+        readFromWindow(w, folder, "pw", false);
+        EXPECT_EQ(ui::script::prompts(),
+                  (std::vector<QString>{permanent, QStringLiteral("読込を開始します。よろしいですか？")}));
+        EXPECT_EQ(text::fromCp932(testsupport::readBytes(path("CODE/Bunkakai.TXT"))),
+                  QStringLiteral("09,1,x,県央\r\n09,2,x,県北\r\n"));
+        EXPECT_EQ(w.vaSpread2->model()->raw(2, 2), QStringLiteral("県北"));
+        EXPECT_TRUE(away.nothingTaken());
+    }
 }
 
 // The nationwide import asks once, at its first list, of an earlier list no trash

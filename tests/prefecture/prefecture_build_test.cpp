@@ -1,6 +1,7 @@
 #include "prefecture/prefecture_build.h"
 
 #include "cut_off.h"
+#include "no_trash.h"
 #include "prefecture/kl_Ken_01.h"
 #include "prefecture_fixture.h"
 
@@ -258,12 +259,18 @@ TEST_F(BuildTest, AFileMadeAnewWhereNoTrashCanTakeTheOldOneIsAskedAboutFirst)
     window.CSCmdBtn1_Click(0);
     const QByteArray old = testsupport::readBytes(other);
     ASSERT_FALSE(old.isEmpty());
-    // No trash: the data folder is under a file.
-    ASSERT_TRUE(testsupport::writeBytes(appFolder() + QStringLiteral("/blocked"), "x"));
-    qputenv("XDG_DATA_HOME", (appFolder() + QStringLiteral("/blocked/data")).toLocal8Bit());
     const QString question = testsupport::permanentDeletionQuestion({QFileInfo(other).absoluteFilePath()});
-    for (const int answer : {ui::vbNo, ui::vbYes}) {
+    const QString saved = appFolder() + QStringLiteral("/other-before.mdb");
+    ASSERT_TRUE(QFile::copy(other, saved));
+    for (const auto& [how, answer] :
+         {std::pair{testsupport::NoTrash::None, ui::vbNo}, std::pair{testsupport::NoTrash::None, ui::vbYes},
+          std::pair{testsupport::NoTrash::Refusing, ui::vbNo}, std::pair{testsupport::NoTrash::Refusing, ui::vbYes}}) {
+        SCOPED_TRACE(testsupport::NameOf(how));
         SCOPED_TRACE(answer == ui::vbNo ? "no" : "yes");
+        QFile::remove(other);
+        ASSERT_TRUE(QFile::copy(saved, other));
+        testsupport::TrashTakesNothing away(appFolder(), how);
+        if (!away.ok()) continue;
         window.vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
         ui::script::reset();
         ui::script::answer(ui::vbYes);  // make it
@@ -279,6 +286,7 @@ TEST_F(BuildTest, AFileMadeAnewWhereNoTrashCanTakeTheOldOneIsAskedAboutFirst)
             EXPECT_EQ(siteNumbers(other), QStringList{QStringLiteral("C")});
             EXPECT_EQ(window.MsgLabel->text(), QStringLiteral("処理は終了しました。"));
         }
+        EXPECT_TRUE(away.nothingTaken());
     }
 }
 

@@ -2,6 +2,7 @@
 // pick lists, the conversion of marked rows and the municipality merge as the user
 // drives them.
 
+#include "no_trash.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "rename_fixture.h"
@@ -517,13 +518,12 @@ std::map<QString, QByteArray> folderBytes(const QString& folder)
     return out;
 }
 
-// Where no trash can take what a merge deletes, one question names every file
-// before any goes: 東区's own files the copy replaces, 中央区's files and the copy of
-// the side file. No leaves every byte; Yes lets the merge run without asking again.
+// Where no trash can take what a merge deletes (none there, or one that stands but
+// takes nothing), one question names every file before any goes: 東区's own files
+// the copy replaces, 中央区's files and the copy of the side file. No leaves every
+// byte; Yes lets the merge run without asking again.
 TEST_F(MunicipalityMergeTest, WithoutATrashOneQuestionNamesEveryFileBeforeAnyGoes)
 {
-    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
-    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
     addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
     addRow(102, Kind::MemoPrices, kMain, Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
     QStringList leaving{fs::resolve(file(102, Kind::SiteRecords)), fs::resolve(file(102, Kind::MemoPrices))};
@@ -535,25 +535,35 @@ TEST_F(MunicipalityMergeTest, WithoutATrashOneQuestionNamesEveryFileBeforeAnyGoe
     const QString replacing = QStringLiteral(
         "【東区】のデータは既に存在します。\r\n既存の【東区】データを全て削除して、\r\n"
         "【中央区】のデータを変換しても良ろしいですか？\r\n");
-    const auto before = folderBytes(folder());
-    ui::script::answer(ui::vbOK);
-    ui::script::answer(ui::vbOK);
-    ui::script::answer(ui::vbNo);
-    merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
-    EXPECT_EQ(prompts(), (std::vector<QString>{start, replacing, permanent}));
-    EXPECT_EQ(folderBytes(folder()), before);
+    const auto original = folderBytes(folder());
+    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+        SCOPED_TRACE(testsupport::NameOf(how));
+        // The data file as it was before the first walk merged it.
+        for (const auto& [name, bytes] : folderBytes(folder())) QFile::remove(folder() + u'/' + name);
+        for (const auto& [name, bytes] : original) ASSERT_TRUE(testsupport::writeBytes(folder() + u'/' + name, bytes));
+        testsupport::TrashTakesNothing away(appFolder(), how);
+        if (!away.ok()) continue;
+        ui::script::reset();
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(ui::vbNo);
+        merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
+        EXPECT_EQ(prompts(), (std::vector<QString>{start, replacing, permanent}));
+        EXPECT_EQ(folderBytes(folder()), original);
 
-    ui::script::reset();
-    ui::script::answer(ui::vbOK);
-    ui::script::answer(ui::vbOK);
-    ui::script::answer(ui::vbYes);
-    merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
-    EXPECT_EQ(prompts(),
-              (std::vector<QString>{start, replacing, permanent,
-                                    QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件")}));
-    EXPECT_EQ(mainRows(102, Kind::MemoPrices), QStringList{QStringLiteral("102|東区|A|1|0")});
-    for (Kind kind : renaming::kMunicipalityOrder) EXPECT_FALSE(QFileInfo::exists(file(101, kind)));
-    EXPECT_FALSE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
+        ui::script::reset();
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(ui::vbYes);
+        merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
+        EXPECT_EQ(prompts(),
+                  (std::vector<QString>{start, replacing, permanent,
+                                        QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件")}));
+        EXPECT_EQ(mainRows(102, Kind::MemoPrices), QStringList{QStringLiteral("102|東区|A|1|0")});
+        for (Kind kind : renaming::kMunicipalityOrder) EXPECT_FALSE(QFileInfo::exists(file(101, kind)));
+        EXPECT_FALSE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
+        EXPECT_TRUE(away.nothingTaken());
+    }
 }
 
 // A merge onto a number that has data of its own: after the question that says it
@@ -617,6 +627,42 @@ TEST_F(MunicipalityMergeTest, AnExistingTargetIsReplacedOnlyForTheKindsTheSource
               (QStringList{QStringLiteral("101|中央区|A|1|0"), QStringLiteral("102|東区|A|1|0")}));
     EXPECT_FALSE(QFileInfo::exists(file(101, Kind::SiteRecords)));
     EXPECT_FALSE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
+}
+
+// The question that names rows the merge cannot convert says where 中央区's files go
+// once it is done: to the trash where one takes them, for good where none does (none
+// there, or one that refuses); いいえ there leaves every file.
+TEST_F(MunicipalityMergeTest, TheQuestionOfRowsLeftBehindSaysWhereTheFilesGo)
+{
+    addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
+    addRowTo(side("kl_opt3.MDB"), kMain, Key(102, QStringLiteral("東区"), QStringLiteral("A"), 1, 0));
+    const QString asked = QStringLiteral(
+        "同じキーが既にあるため変換できない行：1件\r\n\r\n"
+        "変換できない行は元の市区町村№のまま残り、【中央区】（市区町村№101）");
+    const QString toTrash = asked + QStringLiteral("のファイルはごみ箱へ移動します。\r\n変換を開始しても良いですか？");
+    const QString forGood = asked + QStringLiteral(
+                                        "のファイルは、ごみ箱が使用できないため完全に削除され、"
+                                        "元に戻すことはできません。\r\n変換を開始しても良いですか？");
+    const auto before = folderBytes(folder());
+    struct Case {
+        std::optional<testsupport::NoTrash> how;  // none: the trash takes them
+        QString question;
+    };
+    for (const Case& c : {Case{std::nullopt, toTrash}, Case{testsupport::NoTrash::None, forGood},
+                          Case{testsupport::NoTrash::Refusing, forGood}}) {
+        SCOPED_TRACE(c.how ? testsupport::NameOf(*c.how) : "a trash that takes them");
+        std::optional<testsupport::TrashTakesNothing> away;
+        if (c.how) away.emplace(appFolder(), *c.how);
+        if (away && !away->ok()) continue;
+        ui::script::reset();
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(ui::vbNo);
+        merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
+        ASSERT_EQ(prompts().size(), 3u);
+        EXPECT_TRUE(prompts()[2].endsWith(c.question)) << prompts()[2].toStdString();
+        EXPECT_EQ(folderBytes(folder()), before);
+    }
 }
 
 // A double click on a cell of the 変更後 list starts editing it, as F2 does.

@@ -1,4 +1,5 @@
 #include "grid_cells.h"
+#include "no_trash.h"
 #include "old_edition.h"
 #include "shell_fixture.h"
 
@@ -295,22 +296,26 @@ TEST_F(FileListTest, RebuildMakesTheListFromTitleRecords)
 }
 
 // The list is the program's own, made again from the title records of the data
-// files: where no trash can take the old list, the rebuild asks nothing beyond its
-// own question and replaces it.
+// files: where no trash can take the old list (none there, or one that stands but
+// takes nothing), the rebuild asks nothing beyond its own question and replaces it.
 TEST_F(FileListTest, RebuildWithoutATrashAsksNothingMoreOfTheOldList)
 {
-    makeList({{3, "x", 1, "old", "old"}});
     makeTitle(folderOf(3), true, QStringLiteral("東部"), QStringLiteral("令和"), 9, QStringLiteral("甲"));
-    ASSERT_TRUE(writeFile(path("blocked"), "x"));
-    qputenv("XDG_DATA_HOME", path("blocked/data").toLocal8Bit());
-    kl_file* list = showList();
-    ui::script::reset();
-    ui::script::answer(ui::vbYes);
-    list->ZpfReMake_KL_FILE();
-    EXPECT_EQ(ui::script::prompts(),
-              (std::vector<QString>{QStringLiteral("ファイル選択のタイトルを再構築します。\r\nよろしいですか？"),
-                                    QStringLiteral("処理は終了しました。")}));
-    EXPECT_EQ(listRows(), QStringList{"3|令和|9|東部|甲"});
+    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+        SCOPED_TRACE(testsupport::NameOf(how));
+        makeList({{3, "x", 1, "old", "old"}});
+        testsupport::TrashTakesNothing away(appFolder(), how);
+        if (!away.ok()) continue;
+        kl_file* list = showList();
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);
+        list->ZpfReMake_KL_FILE();
+        EXPECT_EQ(ui::script::prompts(),
+                  (std::vector<QString>{QStringLiteral("ファイル選択のタイトルを再構築します。\r\nよろしいですか？"),
+                                        QStringLiteral("処理は終了しました。")}));
+        EXPECT_EQ(listRows(), QStringList{"3|令和|9|東部|甲"});
+        EXPECT_TRUE(away.nothingTaken());
+    }
 }
 
 TEST_F(FileListTest, ListsMadeHereCarryTheirStampSoNoStartRebuildsThem)

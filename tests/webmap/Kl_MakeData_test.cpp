@@ -4,6 +4,7 @@
 #include "code_master.h"
 #include "cut_off.h"
 #include "grid_cells.h"
+#include "no_trash.h"
 #include "platform/ui/message_watch.h"
 
 #include "webmap_fixture.h"
@@ -147,45 +148,85 @@ TEST_F(MakeDataTest, RunWritesTheSiteAndPairFilesAndOffersTheImportPage)
     EXPECT_TRUE(window.Text1->text().isEmpty());
 }
 
-// Where no trash can take the older files of the output folder, one question names
-// those the run would replace before anything is written: いいえ leaves them byte
-// for byte and writes nothing; はい writes over them. The older file of a
-// municipality the run does not write is not named.
+// Where no trash can take the older files of the output folder (none there, or one
+// that stands but takes nothing), one question names those the run would replace
+// before anything is written: いいえ leaves them byte for byte and writes nothing;
+// はい writes over them. The older file of a municipality the run does not write is
+// not named.
 TEST_F(MakeDataTest, WithoutATrashTheOlderFilesAreAskedForFirst)
 {
     QDir().mkpath(out);
     const QString sites = out + QStringLiteral("/1300700003.csv");
     const QString pairs = out + QStringLiteral("/n_1300700003.csv");
     const QString other = out + QStringLiteral("/1300800003.csv");
-    for (const QString& f : {sites, pairs, other}) ASSERT_TRUE(testsupport::writeBytes(f, "earlier"));
-    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
-    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-    tick(1, 1);
-    tick(6, 1);
     const QString confirmation = QStringLiteral("令和9年度の 「ＺｋＭａｐデータ（ＣＳＶ）」を\r\n作成して良いですか？");
     const QString permanent = testsupport::permanentDeletionQuestion({fs::resolve(sites), fs::resolve(pairs)});
+    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+        SCOPED_TRACE(testsupport::NameOf(how));
+        for (const QString& f : {sites, pairs, other}) ASSERT_TRUE(testsupport::writeBytes(f, "earlier"));
+        testsupport::TrashTakesNothing away(appFolder(), how);
+        if (!away.ok()) continue;
+        tick(1, 1);
+        tick(6, 1);
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);
+        ui::script::answer(ui::vbNo);
+        window.DataCreated = false;
+        window.Data_Make();
+        EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{confirmation, permanent}));
+        for (const QString& f : {sites, pairs, other}) EXPECT_EQ(testsupport::readBytes(f), QByteArray("earlier"));
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 3);
+        EXPECT_FALSE(window.DataCreated);
+        EXPECT_TRUE(window.Text1->text().isEmpty());
 
-    ui::script::answer(ui::vbYes);
-    ui::script::answer(ui::vbNo);
-    window.Data_Make();
-    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{confirmation, permanent}));
-    for (const QString& f : {sites, pairs, other}) EXPECT_EQ(testsupport::readBytes(f), QByteArray("earlier"));
-    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 3);
-    EXPECT_FALSE(window.DataCreated);
-    EXPECT_TRUE(window.Text1->text().isEmpty());
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);
+        ui::script::answer(ui::vbYes);
+        ui::script::answer(ui::vbNo);  // the completion box: no page
+        window.Data_Make();
+        const auto prompts = ui::script::prompts();
+        ASSERT_EQ(prompts.size(), 3u);
+        EXPECT_EQ(prompts[1], permanent);
+        EXPECT_TRUE(prompts[2].startsWith(QStringLiteral("データ作成が完了しました。"))) << prompts[2].toStdString();
+        EXPECT_EQ(items(readWithIconv(sites).split(QStringLiteral("\r\n"))[0])[13], QStringLiteral("3"));
+        EXPECT_EQ(readWithIconv(pairs), QStringLiteral("\"13\",\"7\",\"中央 1\",\"13\",\"8\",\"港 4\",\"2027\"\r\n"));
+        EXPECT_EQ(testsupport::readBytes(other), QByteArray("earlier"));
+        EXPECT_TRUE(away.nothingTaken());
+    }
+}
 
+// An older file that is a link is written through: the file it names gets the new
+// content, the link stays, and what the trash keeps is the old content of that file.
+// Where no trash takes it, the question names the link.
+TEST_F(MakeDataTest, AnOlderFileThatIsALinkKeepsWhatItNames)
+{
+    QDir().mkpath(out);
+    QDir().mkpath(path(QStringLiteral("kept")));
+    const QString real = path(QStringLiteral("kept/sites.csv"));
+    const QString sites = out + QStringLiteral("/1300700003.csv");
+    ASSERT_TRUE(testsupport::writeBytes(real, "earlier sites"));
+    ASSERT_TRUE(QFile::link(real, sites));
+    tick(1, 1);
+    {
+        testsupport::TrashTakesNothing away(appFolder(), testsupport::NoTrash::None);
+        ASSERT_TRUE(away.ok());
+        ui::script::answer(ui::vbYes);
+        ui::script::answer(ui::vbNo);
+        window.Data_Make();
+        ASSERT_EQ(ui::script::prompts().size(), 2u);
+        EXPECT_EQ(ui::script::prompts()[1], testsupport::permanentDeletionQuestion({fs::resolve(sites)}));
+        EXPECT_EQ(testsupport::readBytes(real), QByteArray("earlier sites"));
+    }
     ui::script::reset();
-    ui::script::answer(ui::vbYes);
     ui::script::answer(ui::vbYes);
     ui::script::answer(ui::vbNo);  // the completion box: no page
     window.Data_Make();
-    const auto prompts = ui::script::prompts();
-    ASSERT_EQ(prompts.size(), 3u);
-    EXPECT_EQ(prompts[1], permanent);
-    EXPECT_TRUE(prompts[2].startsWith(QStringLiteral("データ作成が完了しました。"))) << prompts[2].toStdString();
-    EXPECT_EQ(items(readWithIconv(sites).split(QStringLiteral("\r\n"))[0])[13], QStringLiteral("3"));
-    EXPECT_EQ(readWithIconv(pairs), QStringLiteral("\"13\",\"7\",\"中央 1\",\"13\",\"8\",\"港 4\",\"2027\"\r\n"));
-    EXPECT_EQ(testsupport::readBytes(other), QByteArray("earlier"));
+    EXPECT_EQ(ui::script::prompts().size(), 2u);
+    EXPECT_TRUE(QFileInfo(sites).isSymLink());
+    EXPECT_EQ(QFileInfo(sites).symLinkTarget(), real);
+    EXPECT_EQ(items(readWithIconv(real).split(QStringLiteral("\r\n"))[0])[13], QStringLiteral("3"));
+    EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("home/data/Trash/files/sites.csv"))),
+              QByteArray("earlier sites"));
 }
 
 // Where the trash can take them, the older files the run replaces are in the trash

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -175,18 +176,11 @@ void KL_DEL::cmdGetAll_Click()
         ui::MsgBox(QStringLiteral("削除するファイルにチェックを入れてください。"), ui::vbExclamation | ui::vbOKOnly);
         return;
     }
-    const QString ask = QStringLiteral(
-        "注意!\r\n\r\n□チェックの入っているファイルを削除しても良いですか？\r\n\r\n"
-        "(データファイルは、ごみ箱へ移動します。)\r\n\r\n");
-    if (ui::MsgBox(ask, ui::vbYesNo | ui::vbQuestion) != ui::vbYes) return;
     const QString folder = TargetFolder();
     // Only the open data file's own folder is ever emptied.
     const bool folderSound = kelst::maintenance::IsDataFileFolder(folder);
-    // The question promised the trash: where none can take the files they would be
-    // gone for good, which the user is told, every file named, and asked about once
-    // before any goes.
+    QStringList files;
     if (folderSound) {
-        QStringList files;
         for (int r = 1; r <= g.MaxRows(); ++r) {
             if (!ticked(r)) continue;
             for (int c = 3; c <= g.MaxCols(); ++c) {
@@ -194,8 +188,18 @@ void KL_DEL::cmdGetAll_Click()
                 if (!name.isEmpty()) files << fs::matchingEntries(folder + name, true);
             }
         }
-        if (!kelst::maintenance::MayDeleteWithoutTrash(files)) return;
     }
+    // The question says where the files go: the trash, or, where no trash takes them
+    // (none there, or one that refuses), nowhere.
+    const bool forGood = std::any_of(files.begin(), files.end(), [](const QString& f) { return !fs::canTrash(f); });
+    const QString ask = QStringLiteral("注意!\r\n\r\n□チェックの入っているファイルを削除しても良いですか？\r\n\r\n") +
+                        (forGood ? QStringLiteral("(ごみ箱が使用できないため、データファイルは完全に削除され、"
+                                                  "元に戻すことはできません。)\r\n\r\n")
+                                 : QStringLiteral("(データファイルは、ごみ箱へ移動します。)\r\n\r\n"));
+    if (ui::MsgBox(ask, ui::vbYesNo | ui::vbQuestion) != ui::vbYes) return;
+    // Where none can take them they would be gone for good, which the user is asked
+    // about once more, every file named, before any goes.
+    if (folderSound && !kelst::maintenance::MayDeleteWithoutTrash(files)) return;
     cmdGetAll->setEnabled(false);
     cmdGetAll->repaint();
     CSMeter2->setRange(0, kRows);

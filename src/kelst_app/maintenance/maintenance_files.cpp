@@ -30,7 +30,8 @@ QString canonical(const QString& folder)
 
 // Moves each entry to the trash. Where a trash was there but the move into it failed,
 // the user is asked once, as where no trash is, before those entries go for good;
-// false when one of them stays.
+// false when one of them stays. Those no trash takes (fs::canTrash false) were named
+// by the one question every caller asked before: they go for good without another.
 bool trashAll(const QStringList& entries, const QStringList& shownAs = {})
 {
     bool all = true;
@@ -40,7 +41,13 @@ bool trashAll(const QStringList& entries, const QStringList& shownAs = {})
         switch (fs::moveToTrash(entry)) {
         case fs::TrashResult::Trashed:
         case fs::TrashResult::DeletedPermanently: break;
-        case fs::TrashResult::NotTaken: notTaken << entry; break;
+        case fs::TrashResult::NotTaken:
+            if (!fs::canTrash(entry)) {
+                if (!fs::removePermanently(entry)) all = false;
+            } else {
+                notTaken << entry;
+            }
+            break;
         case fs::TrashResult::Failed: all = false; break;
         }
     }

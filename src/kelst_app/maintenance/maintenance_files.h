@@ -30,9 +30,10 @@ using kelst::MayDeleteWithoutTrash;
 using kelst::PermanentDeletionQuestion;
 
 // Moves the files (never folders) the pattern names to the trash. Where no trash
-// can take them they are deleted for good only when the user agrees (asked here
-// unless the caller asked already); where a trash was there but did not take them,
-// the same question comes once the move failed. False when one of them stays.
+// takes them (none there, or one that refuses: fs::canTrash) they are deleted for
+// good only when the user agrees (asked here unless the caller asked already);
+// where a trash that takes files failed to take one, the same question comes once
+// the move failed. False when one of them stays.
 bool TrashFiles(const QString& pattern, WithoutTrash how = WithoutTrash::Ask);
 
 // The same for one file or folder with everything in it.

@@ -945,8 +945,13 @@ void FrmMapExp::RunOutput()
             QStringLiteral("CSVファイル[") + path + QStringLiteral("]がすでに存在します。上書きしてもよろしいですか？");
         if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) return;
         // The old file stays under its name until the new one takes it (the run
-        // writes it whole or not at all); a copy of it goes to the trash first.
-        fs::trashCopyOf(path);
+        // writes it whole or not at all); a copy of it goes to the trash first (of
+        // the file a link names, which the run writes through). Where no trash takes
+        // it, the answer above lets it go; where a trash that takes files did not,
+        // the old file stays and nothing is written.
+        if (!fs::trashCopyBeforeWriting(path))
+            return refuse(QStringLiteral("CSVファイル[") + path +
+                          QStringLiteral("]をごみ箱に移せないため、出力を中止しました。"));
     }
 
     QApplication::setOverrideCursor(Qt::WaitCursor);

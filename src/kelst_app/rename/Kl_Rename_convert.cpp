@@ -262,12 +262,22 @@ void Kl_Rename::DATA_CNV2()
                    ui::vbExclamation | ui::vbOKOnly);
         return;
     }
+    // Where ①'s files go once the run is done: the trash, or, where no trash takes
+    // them (none there, or one that refuses), nowhere.
+    bool sourcesForGood = false;
+    for (renaming::Kind kind : renaming::kMunicipalityOrder) {
+        const QString old = renaming::FilePath(data, c1, kind);
+        if (ZkGlobal::FileExists(old) && !fs::canTrash(fs::resolve(old))) sourcesForGood = true;
+    }
     if (expected.refused > 0 &&
         ui::MsgBox(source + QStringLiteral("のデータに、変換できない行があります。\r\n\r\n") +
                        QStringLiteral("変換する行：%1件\r\n").arg(expected.converted) +
                        QStringLiteral("同じキーが既にあるため変換できない行：%1件\r\n\r\n").arg(expected.refused) +
                        QStringLiteral("変換できない行は元の市区町村№のまま残り、") + source +
-                       QStringLiteral("のファイルはごみ箱へ移動します。\r\n変換を開始しても良いですか？"),
+                       (sourcesForGood ? QStringLiteral("のファイルは、ごみ箱が使用できないため完全に削除され、"
+                                                        "元に戻すことはできません。")
+                                       : QStringLiteral("のファイルはごみ箱へ移動します。")) +
+                       QStringLiteral("\r\n変換を開始しても良いですか？"),
                    ui::vbQuestion | ui::vbYesNo) != ui::vbYes)
         return;
 

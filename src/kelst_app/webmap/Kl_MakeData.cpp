@@ -464,7 +464,7 @@ void Kl_MakeData::Data_Make()
             if (pairsMade && ticked(6, r))
                 targets << outputFile(folder, QStringLiteral("n_"), PrefectureCode, number(r), AppraiserNo);
         }
-        if (!kelst::MayReplaceWithoutTrash(targets)) {
+        if (!kelst::MayReplaceWithoutTrash(targets, kelst::Links::WrittenThrough)) {
             Text1->clear();
             return;
         }

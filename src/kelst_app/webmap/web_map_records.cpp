@@ -478,13 +478,21 @@ bool WriteTextFile(const QString& path, const QString& text, QString* error)
 
 RemadeFile::~RemadeFile()
 {
-    if (!written_ && ZkGlobal::FileExists(path_)) fs::moveToTrash(fs::resolve(path_));
+    if (written_ || !ZkGlobal::FileExists(path_)) return;
+    // A trash that refuses is no trash: the file goes for good, as where none is.
+    const QString path = fs::resolve(path_);
+    if (fs::moveToTrash(path) == fs::TrashResult::NotTaken && !fs::canTrash(path)) fs::removePermanently(path);
 }
 
 bool RemadeFile::write(const QString& text, QString* error)
 {
-    const bool present = ZkGlobal::FileExists(path_);
-    if (present) fs::trashCopyOf(path_);
+    // The old content goes to the trash first (through a link, that of the file it
+    // names, which the write replaces); where a trash that takes files did not take
+    // it, the old file stays and nothing is written.
+    if (!fs::trashCopyBeforeWriting(path_)) {
+        if (error) *error = QStringLiteral("元のファイルをごみ箱に移せませんでした。");
+        return false;
+    }
     written_ = WriteTextFile(path_, text, error);
     return written_;
 }

@@ -46,6 +46,10 @@ QString piecePath(const QString& folder, const QString& base, int index)
 
 bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
 
+// A trash that takes files did not take the copy of the file a write would replace:
+// the old file stays as it is, and the write does not go on.
+QString keptText() { return QStringLiteral("元のファイルをごみ箱に移せないため、書き込みを中止しました"); }
+
 // Old pieces past the new last one go to the trash without a question.
 void discard(const QString& path)
 {
@@ -104,7 +108,7 @@ vb::Variant SplitFile(const QString& sourcePath, QString& targetFolder, std::int
     };
     auto closePiece = [&] {
         const QString p = piece->targetName();
-        if (isFile(p)) fs::trashCopyOf(p);
+        if (!fs::trashCopyBeforeWriting(p)) raise(vb::err::PathFileAccess, keptText(), p);
         if (!piece->commit()) raise(vb::err::DeviceIO, QStringLiteral("分割ファイルに書き込めません"), p);
     };
     openPiece();
@@ -165,7 +169,7 @@ vb::Variant JoinFile(const QString& targetPath, const QString& firstPiece)
     }
     // The old target keeps its name until the joined file takes it; a copy of it
     // goes to the trash first.
-    if (isFile(target)) fs::trashCopyOf(target);
+    if (!fs::trashCopyBeforeWriting(target)) raise(vb::err::PathFileAccess, keptText(), target);
     if (!out.commit()) raise(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません"), target);
     return vb::Variant();
 }

@@ -31,29 +31,43 @@ QString PermanentDeletionQuestion(const QStringList& entries)
            QStringLiteral("削除しても良いですか？");
 }
 
+namespace {
+
+// The one question, naming the entries; nothing to name asks nothing.
+bool askForGood(const QStringList& entries)
+{
+    if (entries.isEmpty()) return true;
+    return ui::MsgBox(PermanentDeletionQuestion(entries), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) ==
+           ui::vbYes;
+}
+
+}  // namespace
+
 bool MayDeleteWithoutTrash(const QStringList& entries)
 {
     QStringList forGood;
     for (const QString& entry : entries)
         if (!fs::canTrash(entry)) forGood << fs::resolve(entry);
-    if (forGood.isEmpty()) return true;
-    return ui::MsgBox(PermanentDeletionQuestion(forGood), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) ==
-           ui::vbYes;
+    return askForGood(forGood);
 }
 
 bool MayDeleteWithoutTrash(const QString& path) { return MayDeleteWithoutTrash(QStringList{path}); }
 
-QStringList ReplacedForGood(const QStringList& targets)
+QStringList ReplacedForGood(const QStringList& targets, Links links)
 {
     QStringList out;
     QSet<QString> seen;
     for (const QString& target : targets) {
         const QString path = fs::resolve(target);
         const QFileInfo info(path);
-        // What a replacement with the trash keeps: a file standing under the name. A
-        // link is replaced as a link, and what it leads to stays.
-        if (!info.isFile() || info.isSymLink() || fs::canTrash(path)) continue;
-        const QString clean = QDir::cleanPath(info.absoluteFilePath());
+        if (!info.isFile()) continue;
+        // What a replacement with the trash keeps: the file standing under the name,
+        // or the one a link written through names. A link replaced as a link leaves
+        // what it leads to.
+        if (info.isSymLink() && links == Links::Replaced) continue;
+        const QString written = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
+        if (fs::canTrash(written)) continue;
+        const QString clean = QDir::cleanPath(written);
         if (seen.contains(clean)) continue;
         seen.insert(clean);
         out << path;
@@ -61,6 +75,11 @@ QStringList ReplacedForGood(const QStringList& targets)
     return out;
 }
 
-bool MayReplaceWithoutTrash(const QStringList& targets) { return MayDeleteWithoutTrash(ReplacedForGood(targets)); }
+bool MayReplaceWithoutTrash(const QStringList& targets, Links links)
+{
+    // Named as given: a link written through is asked of by the name the user knows,
+    // whatever the trash says of the link itself.
+    return askForGood(ReplacedForGood(targets, links));
+}
 
 }  // namespace kelst

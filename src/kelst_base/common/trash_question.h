@@ -20,14 +20,20 @@ QString PermanentDeletionQuestion(const QStringList& entries = {});
 bool MayDeleteWithoutTrash(const QStringList& entries);
 bool MayDeleteWithoutTrash(const QString& path);
 
+// How a replacement meets a target that is a link: Replaced puts the new file in
+// the link's place, and what the link leads to stays; WrittenThrough writes the file
+// the link names, whose old content is what the trash would keep (fs::trashCopyOf).
+enum class Links { Replaced, WrittenThrough };
+
 // The files among targets that a replacement would replace for good: each that
-// stands as a file (not a link) where no trash can take a copy of it, resolved,
-// each once, in the order given. Targets not there yet replace nothing.
-QStringList ReplacedForGood(const QStringList& targets);
+// stands as a file (a link only where it is written through, named as given) where
+// no trash can take a copy of it, resolved, each once, in the order given. Targets
+// not there yet replace nothing.
+QStringList ReplacedForGood(const QStringList& targets, Links links = Links::Replaced);
 
 // True when no target would be replaced for good (ReplacedForGood), or when the
 // user, asked here once with every one named, agreed. Asked before the run writes
 // anything: いいえ leaves every file as it was.
-bool MayReplaceWithoutTrash(const QStringList& targets);
+bool MayReplaceWithoutTrash(const QStringList& targets, Links links = Links::Replaced);
 
 }  // namespace kelst

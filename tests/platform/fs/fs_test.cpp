@@ -139,7 +139,8 @@ TEST_F(FsFiles, WithoutATrashTheDeleteIsPermanentAndSaysSo)
 }
 
 // A trash that is there but cannot take the entry (its files/ on another file
-// system) deletes nothing: the caller asks, as where no trash is.
+// system) deletes nothing, and counts as no trash: the caller asks first, as where
+// no trash is.
 TEST_F(FsFiles, ATrashThatFailsToTakeAnEntryLeavesItInPlace)
 {
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kelst-trash-XXXXXX"));
@@ -149,7 +150,7 @@ TEST_F(FsFiles, ATrashThatFailsToTakeAnEntryLeavesItInPlace)
     ASSERT_TRUE(QFile::link(elsewhere.path(), path("home/data/Trash/files")));
     ASSERT_TRUE(testsupport::writeBytes(path("work/a.txt"), "a"));
     ASSERT_TRUE(testsupport::writeBytes(path("work/sub/b.txt"), "b"));
-    EXPECT_TRUE(fs::canTrash(path("work/a.txt")));
+    EXPECT_FALSE(fs::canTrash(path("work/a.txt")));
     EXPECT_EQ(fs::moveToTrash(path("work/a.txt")), fs::TrashResult::NotTaken);
     EXPECT_EQ(fs::moveToTrash(path("work/sub")), fs::TrashResult::NotTaken);
     EXPECT_EQ(testsupport::readBytes(path("work/a.txt")), QByteArray("a"));

@@ -87,11 +87,11 @@ QString nearestExisting(const QString& path)
 }
 
 #ifdef Q_OS_UNIX
-// Whether the desktop's trash can take something on this file system: the trash
-// of the home folder for its own file system, else the trash folders at the top of
-// the file system that holds the path. (Asked before the move, because a move with
-// no trash to go to must not fall back to the working folder.)
-bool trashAvailable(const QString& path)
+// The desktop's trash folder for something on this file system: the trash of the
+// home folder for its own file system, else the trash folders at the top of the
+// file system that holds the path; "" where there is none. (Asked before the move,
+// because a move with no trash to go to must not fall back to the working folder.)
+QString trashFolderFor(const QString& path)
 {
     const QStorageInfo source(path);
     const QStorageInfo home(QDir::home());
@@ -102,21 +102,46 @@ bool trashAvailable(const QString& path)
         struct stat st {};
         if (::lstat(QFile::encodeName(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
             const QString mine = shared + u'/' + uid;
-            if (QFileInfo(mine).isDir() || QDir(shared).mkdir(uid)) return true;
+            if (QFileInfo(mine).isDir() || QDir(shared).mkdir(uid)) return mine;
         }
-        const QString own = QStringLiteral(".Trash-") + uid;
-        if (QFileInfo(top + u'/' + own).isDir() || QDir(top).mkdir(own)) return true;
+        const QString own = top + QStringLiteral("/.Trash-") + uid;
+        if (QFileInfo(own).isDir() || QDir(top).mkdir(QFileInfo(own).fileName())) return own;
     }
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty()) return false;
+    if (data.isEmpty()) return QString();
     const QString trash = data + QStringLiteral("/Trash");
     if (!QDir().mkpath(trash + QStringLiteral("/files")) || !QDir().mkpath(trash + QStringLiteral("/info")))
-        return false;
+        return QString();
     // The home trash only takes what lives on its own file system.
-    return QStorageInfo(trash) == (source.isValid() ? source : QStorageInfo(path));
+    if (QStorageInfo(trash) != (source.isValid() ? source : QStorageInfo(path))) return QString();
+    return trash;
+}
+
+bool trashAvailable(const QString& path) { return !trashFolderFor(path).isEmpty(); }
+
+// Whether the trash there takes what lives at path: its files/ and info/ folders
+// can be written (not marked unchangeable, not read-only, the user's to write) and
+// lie on the entry's own file system, so that the move into them is a rename. A
+// trash that stands but takes nothing is no trash to the user who counts on it.
+bool trashTakes(const QString& path)
+{
+    const QString trash = trashFolderFor(path);
+    if (trash.isEmpty()) return false;
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0) return false;
+    for (const QString& sub : {QStringLiteral("/files"), QStringLiteral("/info")}) {
+        const QString folder = trash + sub;
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) return false;
+        const QByteArray name = QFile::encodeName(folder);
+        struct stat st {};
+        if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != entry.st_dev) return false;
+        if (::access(name.constData(), W_OK | X_OK) != 0) return false;
+    }
+    return true;
 }
 #else
 bool trashAvailable(const QString&) { return true; }
+bool trashTakes(const QString&) { return true; }
 #endif
 
 std::function<void(const QString&, const QString&)>& copyHook()
@@ -486,9 +511,13 @@ void nameInTrash(const QString&, const QString&) {}
 
 bool trashCopyOf(const QString& path)
 {
-    const QString p = resolve(path);
+    const QFileInfo given(resolve(path));
+    if (!given.isFile()) return false;
+    // A link is written through: what the trash keeps is the file it names, whose
+    // content the write replaces, not the link, which would lead to the new content.
+    const QString p = given.isSymLink() ? given.canonicalFilePath() : given.absoluteFilePath();
     const QFileInfo info(p);
-    if (!info.isFile() || !trashAvailable(info.absoluteFilePath())) return false;
+    if (p.isEmpty() || !info.isFile() || !trashTakes(p)) return false;
     // A second name of the same file where the file system has them (nothing is
     // copied, and the file under its own name is not touched), a copy otherwise.
     const QString copy = nameTemporaryFor(p);
@@ -509,18 +538,30 @@ bool trashCopyOf(const QString& path)
     return kept;
 }
 
+bool trashCopyBeforeWriting(const QString& path)
+{
+    const QFileInfo info(resolve(path));
+    if (!info.isFile()) return true;
+    if (trashCopyOf(info.absoluteFilePath())) return true;
+    const QString written = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
+    return !written.isEmpty() && !canTrash(written);
+}
+
 namespace {
 
 // What every replacement does before the new file takes the target's name: the new
 // file gets the old one's permissions (a file of the user's keeps what the user
 // chose), or a new file's where no file stands there; with ToTrash a copy of the
-// old file goes to the trash first.
-void readyToReplace(const QString& replacement, const QString& to, Replaced old, Secrecy secrecy)
+// old file goes to the trash first. Where no trash takes copies of it (canTrash) the
+// caller asked first whether it may go for good; where the trash should take it but
+// did not, nobody was asked, and the old file stays: false.
+bool readyToReplace(const QString& replacement, const QString& to, Replaced old, Secrecy secrecy)
 {
     const QFileInfo info(to);
     const bool present = info.exists() && !info.isSymLink();
     QFile(replacement).setPermissions(present ? QFile::permissions(to) : newFilePermissions(secrecy));
-    if (old == Replaced::ToTrash && present && info.isFile()) trashCopyOf(to);
+    if (old != Replaced::ToTrash || !present || !info.isFile()) return true;
+    return trashCopyBeforeWriting(to);
 }
 
 }  // namespace
@@ -533,8 +574,7 @@ bool replaceFile(const QString& replacement, const QString& target, Replaced old
         removeWrittenDown(replacement);
         return false;
     }
-    readyToReplace(replacement, to, old, secrecy);
-    const bool renamed = rename(replacement, to);
+    const bool renamed = readyToReplace(replacement, to, old, secrecy) && rename(replacement, to);
     // Its name has served, whether it now stands under the target's or is gone.
     removeWrittenDown(replacement);
     return renamed;
@@ -574,7 +614,10 @@ FileError copyFile(const QString& source, const QString& target, Replaced old)
     if (copyHook()) copyHook()(temporary, to);
     // The copy is a file of the program's writing, not the source's: it gets what
     // any replacement gets, whatever the source's permissions.
-    readyToReplace(temporary, to, old, Secrecy::Plain);
+    if (!readyToReplace(temporary, to, old, Secrecy::Plain)) {
+        removeWrittenDown(temporary);
+        return FileError::Other;
+    }
     std::filesystem::rename(toFsPath(temporary), toFsPath(to), ec);
     // Its name has served, whether it now stands under the target's or is gone.
     removeWrittenDown(temporary);
@@ -700,7 +743,10 @@ TrashResult moveToTrash(const QString& path, QString* inTrash)
     if (!info.exists() && !info.isSymLink()) return TrashResult::Failed;
     if (trashAvailable(info.absoluteFilePath())) {
         QString there;
-        if (QFile::moveToTrash(info.absoluteFilePath(), &there) && !QFileInfo(there).isRelative()) {
+        // A trash that refuses is not tried: a move into a notes folder that cannot be
+        // written would never end.
+        const bool takes = trashTakes(info.absoluteFilePath());
+        if (takes && QFile::moveToTrash(info.absoluteFilePath(), &there) && !QFileInfo(there).isRelative()) {
             if (inTrash) *inTrash = there;
             return TrashResult::Trashed;
         }
@@ -731,7 +777,7 @@ bool putBackFromTrash(const QString& inTrash, const QString& path)
 bool canTrash(const QString& path)
 {
     const QString existing = nearestExisting(path);
-    return !existing.isEmpty() && trashAvailable(QFileInfo(existing).absoluteFilePath());
+    return !existing.isEmpty() && trashTakes(QFileInfo(existing).absoluteFilePath());
 }
 
 bool removePermanently(const QString& path)

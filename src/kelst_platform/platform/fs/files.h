@@ -32,7 +32,9 @@ enum class FileError {
 // DiskFull, before anything is written, when the target's disk has less room than
 // the source's length; any failure of a copy that did not fit counts as DiskFull.
 // With Replaced::ToTrash a copy of the file replaced goes to the trash first
-// (trashCopyOf), as every replacement of the user's data keeps what it replaces.
+// (trashCopyOf), as every replacement of the user's data keeps what it replaces;
+// where the trash should take it (canTrash) but does not, nothing is copied and the
+// old target stays (Other).
 // The copy gets what replaceFile gives a replacement: the replaced file's
 // permissions, or a new file's (newFilePermissions), never the source's.
 enum class Replaced;
@@ -68,17 +70,29 @@ enum class Replaced { Dropped, ToTrash };
 // nameTemporaryFor) the target's name in one rename over the old file: the old never
 // leaves its name before the new one has it, so a cut leaves the whole old file or
 // the whole new one under the name. With ToTrash a copy of the old file goes to the
-// desktop's trash first, under the target's name (where no trash can take it, none
-// is kept). The new file gets the old one's permissions, or a new file's
-// (newFilePermissions). Once renamed the replacement's name is forgotten; when the
-// rename fails the replacement is removed with its name, and the target is as it
-// was. False then.
+// desktop's trash first, under the target's name. Where no trash takes copies of it
+// (canTrash false: none there, or one that refuses) none is kept: the caller asked
+// first whether it may go for good (kelst::MayReplaceWithoutTrash). Where the trash
+// should take it but does not, the old file stays and nothing is renamed. The new
+// file gets the old one's permissions, or a new file's (newFilePermissions). Once
+// renamed the replacement's name is forgotten; when the rename fails the
+// replacement is removed with its name, and the target is as it was. False then.
 bool replaceFile(const QString& replacement, const QString& target, Replaced old = Replaced::Dropped,
                  Secrecy secrecy = Secrecy::Plain);
 
 // Sends a copy of the file at path to the desktop's trash under its own name, the
-// file staying where it is; true when a copy is in the trash.
+// file staying where it is; true when a copy is in the trash. A link is followed:
+// the trash gets a copy of the file it names, under that file's name, as a write
+// through the link replaces that file's content.
 bool trashCopyOf(const QString& path);
+
+// What a writer does before it replaces the content of the file at path (through a
+// link: the file the link names): a copy of it to the trash (trashCopyOf). True
+// when the copy went, when no file is there, or when no trash takes copies of it
+// (canTrash of the file written false: the caller asked first whether it may go
+// for good); false when a trash that takes files did not take it, and the write
+// must leave the old file as it is.
+bool trashCopyBeforeWriting(const QString& path);
 
 // Forgets the names written down for temporary files inside folder, a folder the
 // program made and has removed with everything in it.
@@ -168,8 +182,10 @@ TrashResult moveToTrash(const QString& path, QString* inTrash = nullptr);
 bool putBackFromTrash(const QString& inTrash, const QString& path);
 
 // True when a move into the desktop's trash can take what lives at the path (or,
-// for a path not there yet, in the nearest folder above it); where it cannot,
-// moveToTrash deletes for good, and a caller that promised the trash asks first.
+// for a path not there yet, in the nearest folder above it): a trash is there and
+// takes entries (its folders can be written, on the entry's file system). Where
+// none is there moveToTrash deletes for good; where one refuses, it leaves the
+// entry (NotTaken). Either way a caller that promised the trash asks first.
 bool canTrash(const QString& path);
 
 // Deletes a file or a folder with everything in it; false when something is left

@@ -1,0 +1,76 @@
+#pragma once
+// The two ways a test takes the desktop's trash away from a trash of its own at
+// <folder>/home/data/Trash (HOME <folder>/home, XDG_DATA_HOME <folder>/home/data):
+// none can be had at all, or one stands but takes nothing.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#include <memory>
+
+namespace testsupport {
+
+enum class NoTrash {
+    None,      // the data folder the trash lives in cannot be made: a file stands in its way
+    Refusing,  // the trash stands, its files/ folder a link to a folder on another file
+               // system (/dev/shm): no entry can be renamed into it
+};
+
+inline const char* NameOf(NoTrash how) { return how == NoTrash::None ? "no trash" : "a trash that refuses"; }
+
+// While it lives, the trash of the test's folder takes nothing, as how says; the
+// trash is as it was once it goes. ok() false where that cannot be had here (no
+// second file system for Refusing): the test skips.
+class TrashTakesNothing {
+public:
+    TrashTakesNothing(const QString& folder, NoTrash how)
+        : folder_(folder), how_(how), oldData_(qgetenv("XDG_DATA_HOME"))
+    {
+        if (how == NoTrash::None) {
+            QFile blocker(folder + QStringLiteral("/no-trash"));
+            ok_ = blocker.open(QIODevice::WriteOnly) && blocker.write("x") == 1;
+            blocker.close();
+            qputenv("XDG_DATA_HOME", (folder + QStringLiteral("/no-trash/data")).toLocal8Bit());
+            return;
+        }
+        elsewhere_ = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/kelst-refusing-trash-XXXXXX"));
+        if (!elsewhere_->isValid() || QStorageInfo(elsewhere_->path()) == QStorageInfo(folder)) return;
+        const QString trash = folder + QStringLiteral("/home/data/Trash");
+        QDir().mkpath(trash + QStringLiteral("/info"));
+        QDir(trash + QStringLiteral("/files")).removeRecursively();
+        QFile::remove(trash + QStringLiteral("/files"));
+        ok_ = QFile::link(elsewhere_->path(), trash + QStringLiteral("/files"));
+    }
+    ~TrashTakesNothing()
+    {
+        if (how_ == NoTrash::None) {
+            QFile::remove(folder_ + QStringLiteral("/no-trash"));
+            if (oldData_.isEmpty()) qunsetenv("XDG_DATA_HOME");
+            else qputenv("XDG_DATA_HOME", oldData_);
+            return;
+        }
+        const QString files = folder_ + QStringLiteral("/home/data/Trash/files");
+        if (QFileInfo(files).isSymLink()) QFile::remove(files);
+    }
+    TrashTakesNothing(const TrashTakesNothing&) = delete;
+    TrashTakesNothing& operator=(const TrashTakesNothing&) = delete;
+
+    bool ok() const { return ok_; }
+    // Whatever a refusing trash was given: empty, as it takes nothing.
+    bool nothingTaken() const { return !elsewhere_ || QDir(elsewhere_->path()).isEmpty(); }
+
+private:
+    QString folder_;
+    NoTrash how_;
+    QByteArray oldData_;
+    std::unique_ptr<QTemporaryDir> elsewhere_;
+    bool ok_ = false;
+};
+
+}  // namespace testsupport
