@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -213,11 +214,28 @@ Leftover removeOne(const QString& file, QStringList& stays)
     return Leftover::Stays;
 }
 
+// Whether folders can be seen, each asked of the disk once: the names of a medium
+// taken out share their few folders, and one look at each tells for all of them.
+class FolderSight {
+public:
+    bool seen(const QString& folder)
+    {
+        const auto it = seen_.constFind(folder);
+        if (it != seen_.constEnd()) return *it;
+        const bool there = QFileInfo(folder).isDir();
+        seen_.insert(folder, there);
+        return there;
+    }
+
+private:
+    QHash<QString, bool> seen_;
+};
+
 // Removes one temporary file written down, with the journals a database engine
 // keeps beside it. Gone: nothing of it stands, the name may be forgotten.
-Leftover removeTemporary(const QString& temporary, QStringList& stays)
+Leftover removeTemporary(const QString& temporary, QStringList& stays, FolderSight& folders)
 {
-    if (!QFileInfo(QFileInfo(temporary).absolutePath()).isDir()) return Leftover::Stays;
+    if (!folders.seen(QFileInfo(temporary).absolutePath())) return Leftover::Stays;
     Leftover out = Leftover::Gone;
     for (const char* journal : {"-journal", "-wal", "-shm"})
         if (removeOne(temporary + QLatin1String(journal), stays) == Leftover::Stays) out = Leftover::Stays;
@@ -248,6 +266,7 @@ QStringList settleTemporaries(const std::function<bool(const QString&)>& which, 
     };
     std::vector<List> lists;
     qsizetype total = 0;
+    FolderSight folders;
     for (const QString& list : temporaryLists(folder)) {
         const QStringList names = namesIn(list);
         if (names.isEmpty()) {
@@ -256,7 +275,8 @@ QStringList settleTemporaries(const std::function<bool(const QString&)>& which, 
         }
         List l{list, {}, false};
         for (const QString& name : names) {
-            if (!which(name) || (!forgetOnly && removeTemporary(name, stays) == Leftover::Stays)) l.kept << name;
+            if (!which(name) || (!forgetOnly && removeTemporary(name, stays, folders) == Leftover::Stays))
+                l.kept << name;
             else l.changed = true;
         }
         total += l.kept.size();
@@ -266,7 +286,7 @@ QStringList settleTemporaries(const std::function<bool(const QString&)>& which, 
         if (total <= kMostKept) break;
         QStringList trimmed;
         for (const QString& name : l.kept) {
-            if (total > kMostKept && !QFileInfo(QFileInfo(name).absolutePath()).isDir()) {
+            if (total > kMostKept && !folders.seen(QFileInfo(name).absolutePath())) {
                 --total;
                 l.changed = true;
                 continue;
@@ -298,12 +318,46 @@ QStringList settleTemporaries(const std::function<bool(const QString&)>& which, 
 
 void setTemporaryRecordFolder(std::function<QString()> folder) { temporaryRecordFolder() = std::move(folder); }
 
+namespace {
+
+// The names a database engine keeps beside a file of its, with the file's own first.
+constexpr const char* kJournalTails[] = {"", "-journal", "-wal", "-shm"};
+
+// Whether anything stands at a path as it is spelt: a file, a folder, a link, even
+// one that leads nowhere. On a file system that ignores letter case, that includes
+// another spelling.
+bool standsAt(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+#else
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+#endif
+}
+
+// Whether nothing stands at a name nor at its journal names, as they are spelt.
+bool namesFreeAsSpelt(const QString& path)
+{
+    for (const char* tail : kJournalTails)
+        if (standsAt(path + QLatin1String(tail))) return false;
+    return true;
+}
+
+}  // namespace
+
 bool nameIsFree(const QString& path)
 {
-    for (const char* tail : {"", "-journal", "-wal", "-shm"}) {
-        const QString name = resolve(path + QLatin1String(tail));
-        if (QFileInfo::exists(name) || QFileInfo(name).isSymLink()) return false;
-    }
+    const QFileInfo info(path);
+    const QString folder = resolve(info.path());
+    const QString name = info.fileName();
+    if (!namesFreeAsSpelt(join(folder, name))) return false;
+    // Another spelling of any of the four is found by the program's own look-ups
+    // (resolve) once the name itself is gone: one pass over the folder for all four.
+    QStringList names;
+    for (const char* tail : kJournalTails) names << name + QLatin1String(tail);
+    for (const QString& other : entriesIgnoringCase(folder, names))
+        if (!other.isEmpty()) return false;
     return true;
 }
 
@@ -356,14 +410,25 @@ QStringList writtenDownNames()
     return out;
 }
 
-QString makeTemporaryFor(const QString& target)
+namespace {
+
+std::function<QString()>& lettersHook()
+{
+    static std::function<QString()> hook;
+    return hook;
+}
+
+// Makes a temporary file for target under a fresh name, its name written down first.
+// A name another spelling of which stands is taken only where every use of it goes
+// by its own spelling (ignoringCase false).
+QString makeTemporary(const QString& target, bool ignoringCase)
 {
     const QFileInfo info(target);
     const QString folder = temporaryRecordFolder() ? temporaryRecordFolder()() : QString();
     for (int attempt = 0; attempt < 50; ++attempt) {
-        const QString temporary =
-            info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' + randomLetters(6);
-        if (!nameIsFree(temporary)) continue;
+        const QString letters = lettersHook() ? lettersHook()() : randomLetters(6);
+        const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' + letters;
+        if (ignoringCase ? !nameIsFree(temporary) : !namesFreeAsSpelt(temporary)) continue;
         // The name first: a file is never there without its name written down. Where
         // it cannot be written the file is made all the same, and a cut leaves it.
         if (!folder.isEmpty()) appendName(folder, temporary);
@@ -381,11 +446,28 @@ QString makeTemporaryFor(const QString& target)
     return QString();
 }
 
+}  // namespace
+
+void setTemporaryLettersHook(std::function<QString()> hook) { lettersHook() = std::move(hook); }
+
+QString makeTemporaryFor(const QString& target)
+{
+    // The file stands under its name from the moment it is made (made only where
+    // nothing stands) until it takes the target's name or goes, and whoever writes,
+    // renames or removes it, the start included, goes by that spelling: a file of
+    // another spelling beside it is never reached, and a look-up of the name never
+    // lists the folder. The names are asked as spelt, so a write costs the same
+    // beside three thousand files as beside thirty.
+    return makeTemporary(target, false);
+}
+
 QString nameTemporaryFor(const QString& target)
 {
     // Made (NewOnly: nothing of anyone else's is there) and removed again, so that
-    // the writer's own creation finds the name free.
-    const QString temporary = makeTemporaryFor(target);
+    // the writer's own creation finds the name free. The writer finds the name by
+    // the program's look-up, which takes another spelling where the name itself is
+    // not there: none may stand.
+    const QString temporary = makeTemporary(target, true);
     if (temporary.isEmpty()) return temporary;
     if (!QFile::remove(temporary)) return QString();
     return temporary;
