@@ -343,6 +343,75 @@ TEST_F(Replacement, AfterManyWritesTheRecordHoldsNothing)
     EXPECT_TRUE(recordFiles().isEmpty());
 }
 
+// A writer done with its name takes it out of the record whatever else the record
+// holds: other names of the run still in use, its list taken over by another run's
+// start, a line the run did not write, a name whose folder went away.
+TEST_F(Replacement, AWriterDoneWithItsNameTakesItOutWhateverElseTheRecordHolds)
+{
+    const auto made = [this](const char* target) {
+        const QString t = fs::makeTemporaryFor(path(target));
+        EXPECT_FALSE(t.isEmpty()) << target;
+        return t;
+    };
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
+    // Three in use at once, done with in another order than made.
+    const QString first = made("work/a.txt"), second = made("work/b.txt"), third = made("work/c.txt");
+    EXPECT_EQ(fs::writtenDownNames(), (QStringList{first, second, third}));
+    fs::removeWrittenDown(second);
+    EXPECT_EQ(fs::writtenDownNames(), (QStringList{first, third}));
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_TRUE(QFileInfo::exists(first));
+    fs::removeWrittenDown(first);
+    EXPECT_EQ(fs::writtenDownNames(), QStringList{third});
+    fs::removeWrittenDown(third);
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+    EXPECT_TRUE(recordFiles().isEmpty());
+    // The same name done with again: nothing to do.
+    fs::removeWrittenDown(third);
+    EXPECT_TRUE(recordFiles().isEmpty());
+
+    // The run's list taken over by another run's start, which keeps its names in a
+    // list of its own; the run writes on into its own.
+    const QString taken = made("work/d.txt");
+    ASSERT_EQ(recordFiles().size(), 1);
+    ASSERT_TRUE(QFile::rename(path("records/") + recordFiles().constFirst(), path("records/temporaries-zzzzzzzz.txt")));
+    const QString later = made("work/e.txt");
+    fs::removeWrittenDown(later);
+    EXPECT_EQ(fs::writtenDownNames(), QStringList{taken});
+    fs::removeWrittenDown(taken);
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(taken));
+
+    // A line the run did not write, added to its list: kept.
+    const QString own = made("work/f.txt");
+    const QString foreign = path("work/.g.txt.abcdef");
+    ASSERT_TRUE(testsupport::writeBytes(foreign, "another writer's"));
+    {
+        ASSERT_EQ(recordFiles().size(), 1);
+        QFile list(path("records/") + recordFiles().constFirst());
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Append));
+        list.write(foreign.toUtf8() + '\n');
+    }
+    fs::removeWrittenDown(own);
+    EXPECT_EQ(fs::writtenDownNames(), QStringList{foreign});
+    EXPECT_TRUE(QFileInfo::exists(foreign));
+    fs::removeWrittenDown(foreign);
+
+    // A name whose folder went away stays written down beside the others.
+    ASSERT_TRUE(QDir().mkpath(path("medium")));
+    const QString away = made("medium/h.txt");
+    const QString here = made("work/i.txt");
+    ASSERT_TRUE(QDir(path("medium")).removeRecursively());
+    fs::removeWrittenDown(away);
+    EXPECT_EQ(sorted(fs::writtenDownNames()), sorted({away, here}));
+    fs::removeWrittenDown(here);
+    EXPECT_EQ(fs::writtenDownNames(), QStringList{away});
+    EXPECT_FALSE(QFileInfo::exists(here));
+}
+
 // The record keeps at most 500 names over all its lists: beyond them the names of
 // temporaries whose folder is gone (a medium taken out) are let go, the oldest first,
 // while the names of temporaries whose folder is there (a writer's file in use, one

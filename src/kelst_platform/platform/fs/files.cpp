@@ -191,14 +191,47 @@ QStringList namesIn(const QString& list)
     return out;
 }
 
+// What this run knows of its own list: the names it wrote into it and has not taken
+// out, in their order, and the list's length with them. Where the list on disk has
+// another length (another run's start took it over, a write into it failed), what
+// is known is not trusted and the lists are read as they stand.
+struct OwnList {
+    QString file;
+    QStringList names;
+    qint64 bytes = 0;
+};
+
+OwnList& ownList()
+{
+    static OwnList list;
+    return list;
+}
+
+bool appendLine(const QString& list, const QByteArray& line)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(list).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, line.constData(), size_t(line.size())) == line.size();
+    return ::close(fd) == 0 && written;
+#else
+    QFile f(list);
+    return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(line) == line.size() && f.flush();
+#endif
+}
+
 bool appendName(const QString& folder, const QString& temporary)
 {
-    QFile f(QDir(folder).filePath(ownListName()));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        if (!QDir().mkpath(folder) || !f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-    }
+    const QString list = QDir(folder).filePath(ownListName());
+    OwnList& own = ownList();
+    if (own.file != list) own = OwnList{list, {}, 0};
     const QByteArray line = temporary.toUtf8() + '\n';
-    return f.write(line) == line.size() && f.flush();
+    const bool written = appendLine(list, line) || (QDir().mkpath(folder) && appendLine(list, line));
+    own.names << temporary;
+    own.bytes += line.size();
+    // A line that may or may not be there: the list's length no longer tells.
+    if (!written) own.bytes = -1;
+    return written;
 }
 
 enum class Leftover { Gone, Stays };
@@ -250,6 +283,12 @@ Leftover removeTemporary(const QString& temporary, QStringList& stays, FolderSig
 // be a writer's file in use, or one that can still be removed: it is never let go.
 constexpr qsizetype kMostKept = 500;
 
+// A list settled as a whole is no longer what this run knows of it.
+void forgetOwnList(const QString& list)
+{
+    if (ownList().file == list) ownList() = OwnList{list, {}, 0};
+}
+
 // Removes the temporary files written down that `which` picks (with forgetOnly,
 // forgets their names without looking at the disk); the lists then hold only the
 // names still to be kept. The files that stay.
@@ -271,6 +310,7 @@ QStringList settleTemporaries(const std::function<bool(const QString&)>& which, 
         const QStringList names = namesIn(list);
         if (names.isEmpty()) {
             QFile::remove(list);
+            forgetOwnList(list);
             continue;
         }
         List l{list, {}, false};
@@ -310,8 +350,55 @@ QStringList settleTemporaries(const std::function<bool(const QString&)>& which, 
             }
         }
         QFile::remove(l.file);
+        forgetOwnList(l.file);
     }
     return stays;
+}
+
+// Where the name is in this run's own list alone and the list stands as this run
+// left it: the name's file goes, and the list is written without it (gone when it
+// held nothing else), the other lists not read. False where that cannot be told:
+// the lists are then settled as they stand.
+bool removeOwnName(const QString& name)
+{
+    OwnList& own = ownList();
+    // A list grown past the record's bound is settled whole, which keeps the bound.
+    if (!temporaryRecordFolder() || own.bytes <= 0 || own.names.size() > kMostKept || !own.names.contains(name))
+        return false;
+    const QString folder = temporaryRecordFolder()();
+    if (folder.isEmpty() || QDir(folder).filePath(ownListName()) != own.file) return false;
+    if (QFileInfo(own.file).size() != own.bytes) return false;
+    QStringList stays;
+    FolderSight folders;
+    if (removeTemporary(name, stays, folders) == Leftover::Stays) return true;
+    QStringList rest = own.names;
+    rest.removeAll(name);
+    if (rest.isEmpty()) {
+        if (!QFile::remove(own.file)) return false;
+        own.names.clear();
+        own.bytes = 0;
+        return true;
+    }
+    // The names kept go into a list of their own that then takes the list's name:
+    // a cut between the two leaves a name twice, never none.
+    const QByteArray bytes = (rest.join(u'\n') + u'\n').toUtf8();
+    const QString fresh =
+        QDir(folder).filePath(QStringLiteral("temporaries-") + randomLetters(8).toLower() + QStringLiteral(".txt"));
+    QFile f(fresh);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(bytes) != bytes.size() || !f.flush()) {
+        f.remove();
+        return false;
+    }
+    f.close();
+    std::error_code ec;
+    std::filesystem::rename(toFsPath(fresh), toFsPath(own.file), ec);
+    if (ec) {
+        QFile::remove(fresh);
+        return false;
+    }
+    own.names = rest;
+    own.bytes = bytes.size();
+    return true;
 }
 
 }  // namespace
@@ -484,6 +571,7 @@ bool writeDownTemporary(const QString& path)
 void removeWrittenDown(const QString& path)
 {
     const QString name = QDir::cleanPath(path);
+    if (removeOwnName(name)) return;
     const QStringList stays = settleTemporaries([&](const QString& temporary) { return temporary == name; });
     // Not written down (no record folder): what the writer made goes all the same.
     if (stays.isEmpty() && QFileInfo(name).isFile() && !QFileInfo(name).isSymLink()) QFile::remove(name);
