@@ -9,12 +9,18 @@
 //
 // Each timed start is preceded, untimed, by the starts before it on a fresh folder.
 // After the run the files each start wrote are listed (BM_WhatEachStartWrites).
+//
+// A later start whose record of temporary files holds as many names as it keeps
+// (500), all in folders of a medium taken out, is measured against a later start
+// with an empty record: the names cannot be settled while their medium is away, and
+// looking at them should cost the start next to nothing.
 
 #include "bench_ratio.h"
 #include "kelst_build_paths.h"
 
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
+#include "common/work_records.h"
 #include "platform/ui/message.h"
 #include "program_windows.h"
 #include "shell/MDI.h"
@@ -22,7 +28,9 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -78,6 +86,56 @@ BENCHMARK(BM_SecondStart)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetit
 void BM_LaterStart(benchmark::State& state) { TimedStart(state, 2); }
 BENCHMARK(BM_LaterStart)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
+// The record as runs cut off while writing onto a medium leave it once the medium is
+// gone: 20 lists of 25 names each, in four folders of the medium.
+void WriteNamesOfAGoneMedium(const QString& appFolder)
+{
+    const QString records = kelst::work::RecordFolder();
+    QDir().mkpath(records);
+    const QString medium = appFolder + QStringLiteral("/media/USB_DISK");
+    for (int list = 0; list < 20; ++list) {
+        QFile f(records + QStringLiteral("/temporaries-gone%1.txt").arg(list, 4, 10, QLatin1Char('0')));
+        f.open(QIODevice::WriteOnly);
+        for (int n = 0; n < 25; ++n) {
+            const int i = list * 25 + n;
+            f.write(QStringLiteral("%1/DATA/%2/.kl_%3_h.MDB.%4\n")
+                        .arg(medium)
+                        .arg(i % 4 + 1, 4, 10, QLatin1Char('0'))
+                        .arg(i % 300 + 1, 3, 10, QLatin1Char('0'))
+                        .arg(i, 6, 36, QLatin1Char('0'))
+                        .toUtf8());
+        }
+    }
+}
+
+// The names the record holds, over all its lists.
+int KeptNames()
+{
+    const QDir records(kelst::work::RecordFolder());
+    int names = 0;
+    for (const QString& list : records.entryList({QStringLiteral("temporaries-*.txt")}, QDir::Files)) {
+        QFile f(records.filePath(list));
+        if (f.open(QIODevice::ReadOnly)) names += int(f.readAll().count('\n'));
+    }
+    return names;
+}
+
+void BM_LaterStartWithNamesOfAGoneMedium(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dir = Prepared(2);
+        WriteNamesOfAGoneMedium(dir->path());
+        state.ResumeTiming();
+        Start();
+        state.PauseTiming();
+        if (KeptNames() != 500) state.SkipWithError("the start did not keep the names of the gone medium");
+        dir.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LaterStartWithNamesOfAGoneMedium)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
 // Modification times of every file under the folder.
 std::map<QString, QDateTime> Times(const QString& folder)
 {
@@ -122,8 +180,10 @@ int main(int argc, char** argv)
     // and listed: a start that asks anything is not the start measured.
     ui::script::enable();
     app::RegisterProgramWindows();
-    const int rc =
-        benchratio::Run(argc, argv, {{"BM_SecondStart", "BM_LaterStart"}, {"BM_FirstStart", "BM_LaterStart"}});
+    const int rc = benchratio::Run(argc, argv,
+                                   {{"BM_SecondStart", "BM_LaterStart"},
+                                    {"BM_FirstStart", "BM_LaterStart"},
+                                    {"BM_LaterStartWithNamesOfAGoneMedium", "BM_LaterStart"}});
     std::map<QString, int> shown;
     for (const QString& prompt : ui::script::prompts()) ++shown[prompt];
     for (const auto& [prompt, times] : shown)

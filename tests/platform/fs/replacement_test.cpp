@@ -17,8 +17,11 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -120,6 +123,131 @@ TEST_F(Replacement, ANameIsFreeOnlyWithItsJournalNames)
     EXPECT_TRUE(fs::nameIsFree(name));
 }
 
+// A name is free of every spelling of itself and of its three journal names, and of
+// nothing else: what stands beside it under a name one letter away, or in another
+// folder, leaves it free. The folder may be given in another spelling.
+TEST_F(Replacement, ANameIsFreeOfEverySpellingOfItsFourNamesAndOfNothingElse)
+{
+    enum class Stands { File, Link, Folder };
+    struct Case {
+        const char* stands;  // under work/
+        Stands as;
+        const char* asked;  // under the test folder
+        bool free;
+    };
+    const Case cases[] = {
+        {"site.001", Stands::File, "work/site.001", false},
+        {"site.001", Stands::File, "work/SITE.001", false},
+        {"site.001", Stands::File, "WORK/Site.001", false},
+        {"SITE.001-WAL", Stands::File, "work/site.001", false},
+        {"Site.001-Journal", Stands::File, "work/site.001", false},
+        {"site.001-SHM", Stands::Link, "work/site.001", false},
+        {"site.001-journal", Stands::Folder, "work/site.001", false},
+        {"SITE.001", Stands::Folder, "work/site.001", false},
+        {"site.001-wal", Stands::File, "work/SITE.001", false},
+        // Neighbours that are none of the four names.
+        {"site.001.bak", Stands::File, "work/site.001", true},
+        {"site.0010", Stands::File, "work/site.001", true},
+        {"site.001-wal2", Stands::File, "work/site.001", true},
+        {".site.001", Stands::File, "work/site.001", true},
+        {"site.001-", Stands::File, "work/site.001", true},
+        {"site.001", Stands::File, "other/site.001", true},
+        {"site.001", Stands::File, "missing/site.001", true},
+    };
+    ASSERT_TRUE(QDir().mkpath(path("other")));
+    EXPECT_TRUE(fs::nameIsFree(path("work/site.001")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stands) + " / " + c.asked);
+        const QString there = path("work/") + QString::fromUtf8(c.stands);
+        switch (c.as) {
+        case Stands::File: ASSERT_TRUE(testsupport::writeBytes(there, "the user's")); break;
+        case Stands::Link: ASSERT_TRUE(QFile::link(path("work/nowhere"), there)); break;
+        case Stands::Folder: ASSERT_TRUE(QDir().mkpath(there)); break;
+        }
+        EXPECT_EQ(fs::nameIsFree(path(c.asked)), c.free);
+        if (c.as == Stands::Folder) ASSERT_TRUE(QDir().rmdir(there));
+        else ASSERT_TRUE(QFile::remove(there));
+        EXPECT_TRUE(fs::nameIsFree(path(c.asked)));
+    }
+}
+
+// The six letters of a temporary name are drawn until the name is free. A file's
+// temporary stands under its name from the moment it is made until it takes the
+// target's name or goes, and everything done with it goes by that spelling: a
+// name whose other spelling stands is taken, and that other file is never touched,
+// whether the write ends, is given up or is cut off and the start clears up after
+// it. A database's name is looked up by the program's letter-case look-up while its
+// file is not made yet: no other spelling of it may stand.
+TEST_F(Replacement, ATemporaryNameIsDrawnUntilFreeAndAnotherSpellingBesideItStays)
+{
+    const QString target = path("work/kl_FILE.MDB");
+    ASSERT_TRUE(testsupport::writeBytes(target, "old"));
+    // The user's files: one at a journal name of the first draw, as spelt; one of
+    // another spelling of the second draw and of its journal.
+    const QStringList own{path("work/.kl_FILE.MDB.aaaaaa-wal"), path("work/.KL_file.mdb.BBBBBB"),
+                          path("work/.kl_file.MDB.bbbbbb-Journal")};
+    for (const QString& f : own) ASSERT_TRUE(testsupport::writeBytes(f, "the user's"));
+    QStringList draws;
+    const auto drawing = [&draws](QStringList letters) {
+        fs::setTemporaryLettersHook([&draws, letters]() mutable {
+            const QString next = letters.isEmpty() ? QStringLiteral("zzzzzz") : letters.takeFirst();
+            draws << next;
+            return next;
+        });
+    };
+    const QString prefix = path("work/.kl_FILE.MDB.");
+
+    drawing({QStringLiteral("aaaaaa"), QStringLiteral("bbbbbb")});
+    const QString made = fs::makeTemporaryFor(target);
+    EXPECT_EQ(made, prefix + QStringLiteral("bbbbbb"));
+    EXPECT_EQ(draws, (QStringList{QStringLiteral("aaaaaa"), QStringLiteral("bbbbbb")}));
+    // Cut off with the file half written: the next start removes it by its name.
+    ASSERT_TRUE(testsupport::writeBytes(made, "half"));
+    ASSERT_TRUE(testsupport::writeBytes(made + "-journal", "half"));
+    EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_FALSE(QFileInfo::exists(made + "-journal"));
+
+    // A whole write and a given-up write through the same name.
+    drawing({QStringLiteral("bbbbbb")});
+    ASSERT_TRUE(fs::writeFileReplacing(target, "new"));
+    EXPECT_EQ(testsupport::readBytes(target), QByteArray("new"));
+    drawing({QStringLiteral("bbbbbb")});
+    fs::SaveFile dropped(target);
+    ASSERT_TRUE(dropped.open(QIODevice::WriteOnly));
+    dropped.cancelWriting();
+    EXPECT_FALSE(dropped.commit());
+    EXPECT_EQ(testsupport::readBytes(target), QByteArray("new"));
+
+    // A database's name passes over the other spelling too.
+    draws.clear();
+    drawing({QStringLiteral("aaaaaa"), QStringLiteral("bbbbbb"), QStringLiteral("BBBBBB"), QStringLiteral("cccccc")});
+    const QString named = fs::nameTemporaryFor(target);
+    EXPECT_EQ(named, prefix + QStringLiteral("cccccc"));
+    EXPECT_EQ(draws.size(), 4);
+    EXPECT_FALSE(QFileInfo::exists(named));
+    fs::removeWrittenDown(named);
+
+    // Every draw taken: no name.
+    drawing({});
+    draws.clear();
+    ASSERT_TRUE(testsupport::writeBytes(prefix + QStringLiteral("zzzzzz"), "the user's"));
+    EXPECT_TRUE(fs::makeTemporaryFor(target).isEmpty());
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(draws.size(), 50);
+    fs::setTemporaryLettersHook({});
+
+    for (const QString& f : own) EXPECT_EQ(testsupport::readBytes(f), QByteArray("the user's")) << f.toStdString();
+    EXPECT_EQ(testsupport::readBytes(prefix + QStringLiteral("zzzzzz")), QByteArray("the user's"));
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty()) << fs::writtenDownNames().join(u' ').toStdString();
+    QStringList there = QDir(path("work")).entryList(QDir::Files | QDir::Hidden);
+    QStringList expected{QStringLiteral("kl_FILE.MDB"), QStringLiteral(".kl_FILE.MDB.zzzzzz")};
+    for (const QString& f : own) expected << QFileInfo(f).fileName();
+    there.sort();
+    expected.sort();
+    EXPECT_EQ(there, expected);
+}
+
 // Files written through a hidden temporary get what a new file of the user's gets
 // (the file-creation mask), a settings file, which may hold a password, its owner's
 // eyes only; a file there already keeps its own. A copy takes nothing of its
@@ -215,6 +343,75 @@ TEST_F(Replacement, AfterManyWritesTheRecordHoldsNothing)
     EXPECT_TRUE(recordFiles().isEmpty());
 }
 
+// A writer done with its name takes it out of the record whatever else the record
+// holds: other names of the run still in use, its list taken over by another run's
+// start, a line the run did not write, a name whose folder went away.
+TEST_F(Replacement, AWriterDoneWithItsNameTakesItOutWhateverElseTheRecordHolds)
+{
+    const auto made = [this](const char* target) {
+        const QString t = fs::makeTemporaryFor(path(target));
+        EXPECT_FALSE(t.isEmpty()) << target;
+        return t;
+    };
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
+    // Three in use at once, done with in another order than made.
+    const QString first = made("work/a.txt"), second = made("work/b.txt"), third = made("work/c.txt");
+    EXPECT_EQ(fs::writtenDownNames(), (QStringList{first, second, third}));
+    fs::removeWrittenDown(second);
+    EXPECT_EQ(fs::writtenDownNames(), (QStringList{first, third}));
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_TRUE(QFileInfo::exists(first));
+    fs::removeWrittenDown(first);
+    EXPECT_EQ(fs::writtenDownNames(), QStringList{third});
+    fs::removeWrittenDown(third);
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+    EXPECT_TRUE(recordFiles().isEmpty());
+    // The same name done with again: nothing to do.
+    fs::removeWrittenDown(third);
+    EXPECT_TRUE(recordFiles().isEmpty());
+
+    // The run's list taken over by another run's start, which keeps its names in a
+    // list of its own; the run writes on into its own.
+    const QString taken = made("work/d.txt");
+    ASSERT_EQ(recordFiles().size(), 1);
+    ASSERT_TRUE(QFile::rename(path("records/") + recordFiles().constFirst(), path("records/temporaries-zzzzzzzz.txt")));
+    const QString later = made("work/e.txt");
+    fs::removeWrittenDown(later);
+    EXPECT_EQ(fs::writtenDownNames(), QStringList{taken});
+    fs::removeWrittenDown(taken);
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(taken));
+
+    // A line the run did not write, added to its list: kept.
+    const QString own = made("work/f.txt");
+    const QString foreign = path("work/.g.txt.abcdef");
+    ASSERT_TRUE(testsupport::writeBytes(foreign, "another writer's"));
+    {
+        ASSERT_EQ(recordFiles().size(), 1);
+        QFile list(path("records/") + recordFiles().constFirst());
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Append));
+        list.write(foreign.toUtf8() + '\n');
+    }
+    fs::removeWrittenDown(own);
+    EXPECT_EQ(fs::writtenDownNames(), QStringList{foreign});
+    EXPECT_TRUE(QFileInfo::exists(foreign));
+    fs::removeWrittenDown(foreign);
+
+    // A name whose folder went away stays written down beside the others.
+    ASSERT_TRUE(QDir().mkpath(path("medium")));
+    const QString away = made("medium/h.txt");
+    const QString here = made("work/i.txt");
+    ASSERT_TRUE(QDir(path("medium")).removeRecursively());
+    fs::removeWrittenDown(away);
+    EXPECT_EQ(sorted(fs::writtenDownNames()), sorted({away, here}));
+    fs::removeWrittenDown(here);
+    EXPECT_EQ(fs::writtenDownNames(), QStringList{away});
+    EXPECT_FALSE(QFileInfo::exists(here));
+}
+
 // The record keeps at most 500 names over all its lists: beyond them the names of
 // temporaries whose folder is gone (a medium taken out) are let go, the oldest first,
 // while the names of temporaries whose folder is there (a writer's file in use, one
@@ -274,6 +471,67 @@ TEST_F(Replacement, TheRecordIsBoundedByForgettingDeadNamesOnly)
     names = fs::writtenDownNames();
     for (const QString& live : lives) EXPECT_TRUE(names.contains(live)) << live.toStdString();
     EXPECT_EQ(names.size(), lives.size());
+}
+
+// The start settles every name whose folder it sees and keeps the others for a
+// later start, each folder looked at once for all its names, across all the lists:
+// a folder spelt otherwise than one that stands is another folder, a file where a
+// folder should be is no folder, and a folder that comes back has its names settled.
+TEST_F(Replacement, TheStartSettlesTheNamesOfTheFoldersItSeesAndKeepsTheOthers)
+{
+    ASSERT_TRUE(QDir().mkpath(path("data")));
+    ASSERT_TRUE(testsupport::writeBytes(path("plain"), "a file"));
+    struct Name {
+        const char* name;
+        bool fileStands;  // a file stands under the name once its folder does
+    };
+    const std::vector<std::vector<Name>> lists{
+        {{"gone/x/.f.txt.aaaaaa", true}, {"data/.f.txt.bbbbbb", true}, {"DATA/.f.txt.cccccc", true}},
+        {{"gone/x/.g.txt.dddddd", false}, {"data/.g.txt.eeeeee", true}, {"plain/.h.txt.ffffff", false}},
+        {{"gone/x/.k.txt.gggggg", true}, {"data/.k.txt.hhhhhh", false}},
+    };
+    ASSERT_TRUE(QDir().mkpath(path("records")));
+    for (size_t l = 0; l < lists.size(); ++l) {
+        QByteArray text;
+        for (const Name& n : lists[l]) {
+            text += path(n.name).toUtf8() + '\n';
+            if (n.fileStands && QFileInfo(QFileInfo(path(n.name)).path()).isDir()) {
+                ASSERT_TRUE(testsupport::writeBytes(path(n.name), "left by a cut"));
+            }
+        }
+        ASSERT_TRUE(testsupport::writeBytes(path("records/temporaries-list000%1.txt").arg(l), text));
+    }
+    const auto kept = [] {
+        QStringList names = fs::writtenDownNames();
+        names.sort();
+        return names;
+    };
+    const auto keptOf = [this](std::initializer_list<const char*> names) {
+        QStringList out;
+        for (const char* n : names) out << path(n);
+        out.sort();
+        return out;
+    };
+
+    EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path("data/.f.txt.bbbbbb")));
+    EXPECT_FALSE(QFileInfo::exists(path("data/.g.txt.eeeeee")));
+    EXPECT_EQ(kept(), keptOf({"gone/x/.f.txt.aaaaaa", "DATA/.f.txt.cccccc", "gone/x/.g.txt.dddddd",
+                              "plain/.h.txt.ffffff", "gone/x/.k.txt.gggggg"}));
+    EXPECT_EQ(testsupport::readBytes(path("plain")), QByteArray("a file"));
+
+    // The medium back, with what the cut left on it.
+    ASSERT_TRUE(testsupport::writeBytes(path("gone/x/.f.txt.aaaaaa"), "left by a cut"));
+    ASSERT_TRUE(testsupport::writeBytes(path("gone/x/.k.txt.gggggg"), "left by a cut"));
+    ASSERT_TRUE(testsupport::writeBytes(path("gone/x/.f.txt.aaaaab"), "the user's"));
+    EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+    EXPECT_EQ(kept(), keptOf({"DATA/.f.txt.cccccc", "plain/.h.txt.ffffff"}));
+    EXPECT_EQ(QDir(path("gone/x")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral(".f.txt.aaaaab")});
+
+    ASSERT_TRUE(testsupport::writeBytes(path("DATA/.f.txt.cccccc"), "left by a cut"));
+    EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+    EXPECT_EQ(kept(), keptOf({"plain/.h.txt.ffffff"}));
+    EXPECT_FALSE(QFileInfo::exists(path("DATA/.f.txt.cccccc")));
 }
 
 // A full disk under an archive's write is said as such, whichever way the write

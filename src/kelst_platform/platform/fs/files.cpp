@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -215,14 +216,47 @@ QStringList namesIn(const QString& list)
     return out;
 }
 
+// What this run knows of its own list: the names it wrote into it and has not taken
+// out, in their order, and the list's length with them. Where the list on disk has
+// another length (another run's start took it over, a write into it failed), what
+// is known is not trusted and the lists are read as they stand.
+struct OwnList {
+    QString file;
+    QStringList names;
+    qint64 bytes = 0;
+};
+
+OwnList& ownList()
+{
+    static OwnList list;
+    return list;
+}
+
+bool appendLine(const QString& list, const QByteArray& line)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(list).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, line.constData(), size_t(line.size())) == line.size();
+    return ::close(fd) == 0 && written;
+#else
+    QFile f(list);
+    return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(line) == line.size() && f.flush();
+#endif
+}
+
 bool appendName(const QString& folder, const QString& temporary)
 {
-    QFile f(QDir(folder).filePath(ownListName()));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        if (!QDir().mkpath(folder) || !f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-    }
+    const QString list = QDir(folder).filePath(ownListName());
+    OwnList& own = ownList();
+    if (own.file != list) own = OwnList{list, {}, 0};
     const QByteArray line = temporary.toUtf8() + '\n';
-    return f.write(line) == line.size() && f.flush();
+    const bool written = appendLine(list, line) || (QDir().mkpath(folder) && appendLine(list, line));
+    own.names << temporary;
+    own.bytes += line.size();
+    // A line that may or may not be there: the list's length no longer tells.
+    if (!written) own.bytes = -1;
+    return written;
 }
 
 enum class Leftover { Gone, Stays };
@@ -238,11 +272,28 @@ Leftover removeOne(const QString& file, QStringList& stays)
     return Leftover::Stays;
 }
 
+// Whether folders can be seen, each asked of the disk once: the names of a medium
+// taken out share their few folders, and one look at each tells for all of them.
+class FolderSight {
+public:
+    bool seen(const QString& folder)
+    {
+        const auto it = seen_.constFind(folder);
+        if (it != seen_.constEnd()) return *it;
+        const bool there = QFileInfo(folder).isDir();
+        seen_.insert(folder, there);
+        return there;
+    }
+
+private:
+    QHash<QString, bool> seen_;
+};
+
 // Removes one temporary file written down, with the journals a database engine
 // keeps beside it. Gone: nothing of it stands, the name may be forgotten.
-Leftover removeTemporary(const QString& temporary, QStringList& stays)
+Leftover removeTemporary(const QString& temporary, QStringList& stays, FolderSight& folders)
 {
-    if (!QFileInfo(QFileInfo(temporary).absolutePath()).isDir()) return Leftover::Stays;
+    if (!folders.seen(QFileInfo(temporary).absolutePath())) return Leftover::Stays;
     Leftover out = Leftover::Gone;
     for (const char* journal : {"-journal", "-wal", "-shm"})
         if (removeOne(temporary + QLatin1String(journal), stays) == Leftover::Stays) out = Leftover::Stays;
@@ -256,6 +307,12 @@ Leftover removeTemporary(const QString& temporary, QStringList& stays)
 // record and the start's check of it stay small. A name whose folder is there may
 // be a writer's file in use, or one that can still be removed: it is never let go.
 constexpr qsizetype kMostKept = 500;
+
+// A list settled as a whole is no longer what this run knows of it.
+void forgetOwnList(const QString& list)
+{
+    if (ownList().file == list) ownList() = OwnList{list, {}, 0};
+}
 
 // Removes the temporary files written down that `which` picks (with forgetOnly,
 // forgets their names without looking at the disk); the lists then hold only the
@@ -273,15 +330,18 @@ QStringList settleTemporaries(const std::function<bool(const QString&)>& which, 
     };
     std::vector<List> lists;
     qsizetype total = 0;
+    FolderSight folders;
     for (const QString& list : temporaryLists(folder)) {
         const QStringList names = namesIn(list);
         if (names.isEmpty()) {
             QFile::remove(list);
+            forgetOwnList(list);
             continue;
         }
         List l{list, {}, false};
         for (const QString& name : names) {
-            if (!which(name) || (!forgetOnly && removeTemporary(name, stays) == Leftover::Stays)) l.kept << name;
+            if (!which(name) || (!forgetOnly && removeTemporary(name, stays, folders) == Leftover::Stays))
+                l.kept << name;
             else l.changed = true;
         }
         total += l.kept.size();
@@ -291,7 +351,7 @@ QStringList settleTemporaries(const std::function<bool(const QString&)>& which, 
         if (total <= kMostKept) break;
         QStringList trimmed;
         for (const QString& name : l.kept) {
-            if (total > kMostKept && !QFileInfo(QFileInfo(name).absolutePath()).isDir()) {
+            if (total > kMostKept && !folders.seen(QFileInfo(name).absolutePath())) {
                 --total;
                 l.changed = true;
                 continue;
@@ -315,20 +375,101 @@ QStringList settleTemporaries(const std::function<bool(const QString&)>& which, 
             }
         }
         QFile::remove(l.file);
+        forgetOwnList(l.file);
     }
     return stays;
+}
+
+// Where the name is in this run's own list alone and the list stands as this run
+// left it: the name's file goes, and the list is written without it (gone when it
+// held nothing else), the other lists not read. False where that cannot be told:
+// the lists are then settled as they stand.
+bool removeOwnName(const QString& name)
+{
+    OwnList& own = ownList();
+    // A list grown past the record's bound is settled whole, which keeps the bound.
+    if (!temporaryRecordFolder() || own.bytes <= 0 || own.names.size() > kMostKept || !own.names.contains(name))
+        return false;
+    const QString folder = temporaryRecordFolder()();
+    if (folder.isEmpty() || QDir(folder).filePath(ownListName()) != own.file) return false;
+    if (QFileInfo(own.file).size() != own.bytes) return false;
+    QStringList stays;
+    FolderSight folders;
+    if (removeTemporary(name, stays, folders) == Leftover::Stays) return true;
+    QStringList rest = own.names;
+    rest.removeAll(name);
+    if (rest.isEmpty()) {
+        if (!QFile::remove(own.file)) return false;
+        own.names.clear();
+        own.bytes = 0;
+        return true;
+    }
+    // The names kept go into a list of their own that then takes the list's name:
+    // a cut between the two leaves a name twice, never none.
+    const QByteArray bytes = (rest.join(u'\n') + u'\n').toUtf8();
+    const QString fresh =
+        QDir(folder).filePath(QStringLiteral("temporaries-") + randomLetters(8).toLower() + QStringLiteral(".txt"));
+    QFile f(fresh);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(bytes) != bytes.size() || !f.flush()) {
+        f.remove();
+        return false;
+    }
+    f.close();
+    std::error_code ec;
+    std::filesystem::rename(toFsPath(fresh), toFsPath(own.file), ec);
+    if (ec) {
+        QFile::remove(fresh);
+        return false;
+    }
+    own.names = rest;
+    own.bytes = bytes.size();
+    return true;
 }
 
 }  // namespace
 
 void setTemporaryRecordFolder(std::function<QString()> folder) { temporaryRecordFolder() = std::move(folder); }
 
+namespace {
+
+// The names a database engine keeps beside a file of its, with the file's own first.
+constexpr const char* kJournalTails[] = {"", "-journal", "-wal", "-shm"};
+
+// Whether anything stands at a path as it is spelt: a file, a folder, a link, even
+// one that leads nowhere. On a file system that ignores letter case, that includes
+// another spelling.
+bool standsAt(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+#else
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+#endif
+}
+
+// Whether nothing stands at a name nor at its journal names, as they are spelt.
+bool namesFreeAsSpelt(const QString& path)
+{
+    for (const char* tail : kJournalTails)
+        if (standsAt(path + QLatin1String(tail))) return false;
+    return true;
+}
+
+}  // namespace
+
 bool nameIsFree(const QString& path)
 {
-    for (const char* tail : {"", "-journal", "-wal", "-shm"}) {
-        const QString name = resolve(path + QLatin1String(tail));
-        if (QFileInfo::exists(name) || QFileInfo(name).isSymLink()) return false;
-    }
+    const QFileInfo info(path);
+    const QString folder = resolve(info.path());
+    const QString name = info.fileName();
+    if (!namesFreeAsSpelt(join(folder, name))) return false;
+    // Another spelling of any of the four is found by the program's own look-ups
+    // (resolve) once the name itself is gone: one pass over the folder for all four.
+    QStringList names;
+    for (const char* tail : kJournalTails) names << name + QLatin1String(tail);
+    for (const QString& other : entriesIgnoringCase(folder, names))
+        if (!other.isEmpty()) return false;
     return true;
 }
 
@@ -381,14 +522,25 @@ QStringList writtenDownNames()
     return out;
 }
 
-QString makeTemporaryFor(const QString& target)
+namespace {
+
+std::function<QString()>& lettersHook()
+{
+    static std::function<QString()> hook;
+    return hook;
+}
+
+// Makes a temporary file for target under a fresh name, its name written down first.
+// A name another spelling of which stands is taken only where every use of it goes
+// by its own spelling (ignoringCase false).
+QString makeTemporary(const QString& target, bool ignoringCase)
 {
     const QFileInfo info(target);
     const QString folder = temporaryRecordFolder() ? temporaryRecordFolder()() : QString();
     for (int attempt = 0; attempt < 50; ++attempt) {
-        const QString temporary =
-            info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' + randomLetters(6);
-        if (!nameIsFree(temporary)) continue;
+        const QString letters = lettersHook() ? lettersHook()() : randomLetters(6);
+        const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' + letters;
+        if (ignoringCase ? !nameIsFree(temporary) : !namesFreeAsSpelt(temporary)) continue;
         // The name first: a file is never there without its name written down. Where
         // it cannot be written the file is made all the same, and a cut leaves it.
         if (!folder.isEmpty()) appendName(folder, temporary);
@@ -406,11 +558,28 @@ QString makeTemporaryFor(const QString& target)
     return QString();
 }
 
+}  // namespace
+
+void setTemporaryLettersHook(std::function<QString()> hook) { lettersHook() = std::move(hook); }
+
+QString makeTemporaryFor(const QString& target)
+{
+    // The file stands under its name from the moment it is made (made only where
+    // nothing stands) until it takes the target's name or goes, and whoever writes,
+    // renames or removes it, the start included, goes by that spelling: a file of
+    // another spelling beside it is never reached, and a look-up of the name never
+    // lists the folder. The names are asked as spelt, so a write costs the same
+    // beside three thousand files as beside thirty.
+    return makeTemporary(target, false);
+}
+
 QString nameTemporaryFor(const QString& target)
 {
     // Made (NewOnly: nothing of anyone else's is there) and removed again, so that
-    // the writer's own creation finds the name free.
-    const QString temporary = makeTemporaryFor(target);
+    // the writer's own creation finds the name free. The writer finds the name by
+    // the program's look-up, which takes another spelling where the name itself is
+    // not there: none may stand.
+    const QString temporary = makeTemporary(target, true);
     if (temporary.isEmpty()) return temporary;
     if (!QFile::remove(temporary)) return QString();
     return temporary;
@@ -427,6 +596,7 @@ bool writeDownTemporary(const QString& path)
 void removeWrittenDown(const QString& path)
 {
     const QString name = QDir::cleanPath(path);
+    if (removeOwnName(name)) return;
     const QStringList stays = settleTemporaries([&](const QString& temporary) { return temporary == name; });
     // Not written down (no record folder): what the writer made goes all the same.
     if (stays.isEmpty() && QFileInfo(name).isFile() && !QFileInfo(name).isSymLink()) QFile::remove(name);

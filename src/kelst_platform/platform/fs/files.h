@@ -52,7 +52,8 @@ void setTemporaryRecordFolder(std::function<QString()> folder);
 
 // Whether a name is free for a file a writer makes: nothing stands at it, nor at
 // the names a database engine keeps beside it ("-journal", "-wal", "-shm"), which
-// go with what the writer made. A name taken by any of them is someone else's.
+// go with what the writer made, in any letter case. A name taken by any of them is
+// someone else's. Lists the name's folder once.
 bool nameIsFree(const QString& path);
 
 // Whether a file holds a secret (a password): a new one is for its owner's eyes only.
@@ -103,16 +104,21 @@ void forgetTemporariesUnder(const QString& folder);
 QStringList writtenDownNames();
 
 // Makes a new, empty temporary file for target (beside it, readable by its owner
-// only), its name written down first. Its full path; "" when it cannot be made
-// (errno tells why).
+// only), its name written down first, where nothing stands at the name nor at its
+// journal names as they are spelt (the folder is not listed). Its full path; "" when
+// it cannot be made (errno tells why).
 QString makeTemporaryFor(const QString& target);
 
 // Names a temporary file for target as makeTemporaryFor does, its name written down
 // first, for a writer that makes the file itself (a database, whose engine makes the
 // file and the journals beside it: "<name>-journal", "-wal", "-shm"). Nothing stands
-// at the name yet. The journals beside a name written down go with it. "" when no
-// name could be had (errno tells why).
+// at the name yet, nor at another spelling of it (nameIsFree). The journals beside a
+// name written down go with it. "" when no name could be had (errno tells why).
 QString nameTemporaryFor(const QString& target);
+
+// Tests that choose the six letters or digits of the temporary names drawn from now
+// on: the hook gives them for each draw. An empty function removes it.
+void setTemporaryLettersHook(std::function<QString()> hook);
 
 // Writes down the name of a temporary file whose name its format fixes (a
 // compaction's "<name>.000", ".001" …: a full stop and three digits), before the

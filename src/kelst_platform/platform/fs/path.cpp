@@ -9,6 +9,7 @@
 #endif
 
 #include <cstring>
+#include <vector>
 
 namespace fs {
 
@@ -43,49 +44,75 @@ namespace {
     return true;
 }
 
-// The name in the folder that equals `name` regardless of letter case; empty when
-// none. One pass over the folder's names as the system lists them (a data folder
-// holds hundreds of files): names of ASCII letters are compared as bytes, others as
+}  // namespace
+
+// One pass over the folder's names as the system lists them (a data folder holds
+// hundreds of files): names of ASCII letters are compared as bytes, others as
 // texts. Of several spellings the first in code order wins.
 #ifdef Q_OS_WIN
-// The file system itself ignores letter case here: the name as the folder lists it.
-QString entryIgnoringCase(const QString& folder, const QString& name)
+// The file system itself ignores letter case here: the names as the folder lists them.
+QStringList entriesIgnoringCase(const QString& folder, const QStringList& names)
 {
-    const QStringList names =
+    QStringList match(names.size());
+    const QStringList entries =
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    QString match;
-    for (const QString& candidate : names) {
-        if (candidate.compare(name, Qt::CaseInsensitive) != 0) continue;
-        if (match.isEmpty() || candidate < match) match = candidate;
+    for (const QString& candidate : entries) {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (candidate.compare(names[i], Qt::CaseInsensitive) != 0) continue;
+            if (match[i].isEmpty() || candidate < match[i]) match[i] = candidate;
+        }
     }
     return match;
 }
 #else
-QString entryIgnoringCase(const QString& folder, const QString& name)
+QStringList entriesIgnoringCase(const QString& folder, const QStringList& names)
 {
+    QStringList match(names.size());
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) return QString();
-    const QByteArray wanted = QFile::encodeName(name);
-    const bool wantedAscii = isAscii(wanted.constData(), size_t(wanted.size()));
-    QString match;
+    if (!dir) return match;
+    struct Wanted {
+        QByteArray bytes;
+        bool ascii;
+    };
+    std::vector<Wanted> wanted;
+    for (const QString& name : names) {
+        QByteArray bytes = QFile::encodeName(name);
+        const bool ascii = isAscii(bytes.constData(), size_t(bytes.size()));
+        wanted.push_back({std::move(bytes), ascii});
+    }
     while (const dirent* e = ::readdir(dir)) {
         const char* n = e->d_name;
         if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
         const size_t len = std::strlen(n);
-        QString candidate;
-        if (wantedAscii && isAscii(n, len)) {
-            if (len != size_t(wanted.size()) || !equalsIgnoringAsciiCase(n, wanted.constData(), len)) continue;
-            candidate = QString::fromLatin1(n, qsizetype(len));
-        } else {
-            candidate = QFile::decodeName(QByteArray(n, qsizetype(len)));
-            if (candidate.compare(name, Qt::CaseInsensitive) != 0) continue;
+        const bool ascii = isAscii(n, len);
+        QString decoded;
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            const Wanted& w = wanted[i];
+            QString candidate;
+            if (w.ascii && ascii) {
+                if (len != size_t(w.bytes.size()) || !equalsIgnoringAsciiCase(n, w.bytes.constData(), len)) continue;
+                candidate = QString::fromLatin1(n, qsizetype(len));
+            } else {
+                if (decoded.isEmpty()) decoded = QFile::decodeName(QByteArray(n, qsizetype(len)));
+                if (decoded.compare(names[qsizetype(i)], Qt::CaseInsensitive) != 0) continue;
+                candidate = decoded;
+            }
+            QString& m = match[qsizetype(i)];
+            if (m.isEmpty() || candidate < m) m = candidate;
         }
-        if (match.isEmpty() || candidate < match) match = candidate;
     }
     ::closedir(dir);
     return match;
 }
 #endif
+
+namespace {
+
+// The name in the folder that equals `name` regardless of letter case; empty when none.
+QString entryIgnoringCase(const QString& folder, const QString& name)
+{
+    return entriesIgnoringCase(folder, {name}).constFirst();
+}
 
 }  // namespace
 

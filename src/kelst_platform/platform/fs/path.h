@@ -4,6 +4,7 @@
 // (kl_012_h.MDB and KL_012_H.MDB are one file).
 
 #include <QString>
+#include <QStringList>
 
 namespace fs {
 
@@ -18,6 +19,11 @@ QString toNative(const QString& path);
 // Components from the first one that does not exist on are kept as given, so a new
 // file takes the spelling of its first writer. The result uses native separators.
 QString resolve(const QString& path);
+
+// For each of names, the entry of folder that equals it regardless of letter case,
+// spelt as the folder lists it; "" where none does (or the folder cannot be read).
+// One pass over the folder, whatever the number of names.
+QStringList entriesIgnoringCase(const QString& folder, const QStringList& names);
 
 // Joins a folder and a name with one separator between them.
 QString join(const QString& folder, const QString& name);
