@@ -335,7 +335,7 @@ void Kl_Rename::DATA_CNV2()
     long removedPairs = 0;
     if (targetPairs > 0) {
         try {
-            DAV_EVI::ReplaceWithBuilt(
+            const bool replaced = DAV_EVI::ReplaceWithBuilt(
                 pairs,
                 [&](const QString& building) {
                     if (fs::copyFile(pairs, building) != fs::FileError::None)
@@ -344,6 +344,7 @@ void Kl_Rename::DATA_CNV2()
                     removedPairs = renaming::RemoveMunicipalityPairs(*db, c2);
                 },
                 fs::Replaced::ToTrash);
+            if (!replaced) removedPairs = 0;  // the old file stands, with them
         } catch (const vb::Error& e) {
             removedPairs = 0;
             ZkGlobal::ShowFatalError(e);
