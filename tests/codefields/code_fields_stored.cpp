@@ -2,7 +2,9 @@
 // nothing typed: the settle every save, step, clear and close asks first lets them by;
 // Enter, F2 then Esc or Enter, a double click and a cell passed through on a stored row of
 // a grid take nothing; the window closes on them, nothing is said of them, and they stay
-// as they were shown, which is what the window writes.
+// as they were shown, which is what the window writes. The code a stored row shows typed
+// again (its keys, then Enter or Tab) or pasted again is the user's, and looked up: a
+// renamed one takes the master's name, a dropped one is said.
 
 #include "code_fields_drive.h"
 
@@ -12,17 +14,22 @@
 #include "common/grid_text.h"
 #include "common/settings_files.h"
 #include "kit/field_guard.h"
+#include "masters/code_pair.h"
 #include "platform/vb/variant.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QRadioButton>
 
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace codefields {
 
@@ -36,12 +43,27 @@ struct StoredPair {
     double code = 0;
     QString name;
     QString control;
+    // The master's name of the code ("" for one it dropped).
+    QString masterName;
 };
 
 QString StaleName(const QString& name) { return QStringLiteral("旧") + name; }
 
 // What the user does on a stored row of a grid without changing it.
 enum class Act { Enter, F2Esc, F2Enter, DoubleClick, PassThrough };
+
+// The code a stored row shows given again by the user.
+enum class Again { TypedEnter, TypedTab, Pasted };
+
+QString AgainName(Again again)
+{
+    switch (again) {
+    case Again::TypedEnter: return QStringLiteral("its code typed again, Enter");
+    case Again::TypedTab: return QStringLiteral("its code typed again, Tab");
+    case Again::Pasted: return QStringLiteral("its code pasted again");
+    }
+    return QString();
+}
 
 QString ActName(Act act)
 {
@@ -189,9 +211,14 @@ void Explorer::DriveStoredPairs(QWidget* window, const QString& label, const std
             p.column = c;
             p.row = r;
             p.control = GridName(g, c->CodeCol());
+            // A code the cell takes as typed as well (within its length and range), so
+            // that the user can type it again.
             p.code = dropped ? DroppedCode(names,
                                            [&](double u) {
                                                const QString text = QString::number(u);
+                                               if (style.maxLength > 0 && text.size() > style.maxLength) return false;
+                                               if (!style.numberMax.isEmpty() && u > style.numberMax.toDouble())
+                                                   return false;
                                                return g->model()->normalized(c->CodeCol(), r, text) == text;
                                            })
                              : names.begin()->first;
@@ -199,6 +226,7 @@ void Explorer::DriveStoredPairs(QWidget* window, const QString& label, const std
                 notShown[c] = QStringLiteral("no code the master dropped fits the cell");
                 continue;
             }
+            if (!dropped) p.masterName = names.begin()->second;
             // Each column's own name, to be found in what the window writes.
             p.name = c->NameCol() > 0 ? (dropped ? QStringLiteral("旧名称%1").arg(pairs.size() + 1)
                                                  : StaleName(names.begin()->second))
@@ -306,6 +334,80 @@ void Explorer::DriveStoredPairs(QWidget* window, const QString& label, const std
     };
     const Act acts[] = {Act::Enter, Act::F2Esc, Act::F2Enter, Act::DoubleClick, Act::PassThrough};
 
+    // The code of a stored row given again by the user: looked up as any code typed, the
+    // same one the row shows as well. A renamed code is taken (the column's taken, the
+    // master's name beside it), nothing said; a dropped one is said once. The row is then
+    // shown as stored again for the acts that follow.
+    auto again = [&](const StoredPair& p, Again how, const QString& kind) {
+        grid::SpreadGrid* g = p.column->Grid();
+        const int col = p.column->CodeCol();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        if (g->isEditing()) g->finishEditing();
+        g->setFocus(Qt::MouseFocusReason);
+        g->SetLeftCol(std::max(1, col - 1));
+        g->userMoveTo(col, p.row);
+        Settle();
+        if (g->ActiveCol() != col || g->ActiveRow() != p.row)
+            return fault(p.control, QStringLiteral("%1 stored pair: its cell cannot be entered").arg(kind));
+        ui::script::reset();
+        dialogsWhileDriving_.clear();
+        driving_ = true;
+        const Watch watch{ui::modal::shownCount(), NewWindows().size()};
+        std::vector<std::pair<int, double>> taken;
+        const QMetaObject::Connection seen = QObject::connect(
+            p.column, &kl_mst::CodeColumn::taken, [&taken](int row, double code) { taken.emplace_back(row, code); });
+        auto keys = [g] { return QApplication::focusWidget() ? QApplication::focusWidget() : g; };
+        const QString digits = QString::number(p.code, 'f', 0);
+        switch (how) {
+        case Again::TypedEnter:
+        case Again::TypedTab:
+            for (QChar d : digits) testsupport::key(keys(), Qt::Key_0 + d.digitValue(), QString(d));
+            if (how == Again::TypedEnter) testsupport::key(keys(), Qt::Key_Return, QStringLiteral("\r"));
+            else testsupport::key(keys(), Qt::Key_Tab);
+            break;
+        case Again::Pasted:
+            QApplication::clipboard()->setText(digits);
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent ctrlV(type, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+                QApplication::sendEvent(g, &ctrlV);
+            }
+            break;
+        }
+        Settle();
+        QObject::disconnect(seen);
+        driving_ = false;
+        const bool dropped = p.masterName.isEmpty();
+        const QString what =
+            QStringLiteral("%1 stored pair %2 「%3」, %4: ").arg(kind).arg(p.code).arg(p.name, AgainName(how));
+        if (!alive) return fault(p.control, what + QStringLiteral("the window closed"));
+        if (dropped) {
+            const QString box = kl_mst::UnknownCodeText(p.column->Kind(), p.code);
+            if (Count(box) != 1 || ui::script::prompts().size() != 1)
+                fault(p.control, what + QStringLiteral("said ") + Prompts() + QStringLiteral(", not once 「") + box +
+                                     QStringLiteral("」"));
+        } else {
+            if (std::find(taken.begin(), taken.end(), std::pair<int, double>{p.row, p.code}) == taken.end())
+                fault(p.control, what + QStringLiteral("not looked up"));
+            if (p.column->NameCol() > 0 &&
+                kelst::CellText(*g, p.column->NameCol(), p.row).trimmed() != p.masterName.trimmed())
+                fault(p.control, what + QStringLiteral("name shown 「%1」, not the master's 「%2」")
+                                            .arg(kelst::CellText(*g, p.column->NameCol(), p.row), p.masterName));
+            if (saidOfCode() > 0) fault(p.control, what + QStringLiteral("said ") + Prompts());
+            if (p.column->Holding()) fault(p.control, what + QStringLiteral("held"));
+            const QStringList wrong = NothingRan(alive, watch.modal, watch.windows);
+            for (const QString& w : wrong) fault(p.control, what + w);
+        }
+        files_.Restore();
+        // Shown as stored again: the program's write, no longer the user's.
+        if (g->isEditing()) g->finishEditing();
+        g->SetText(col, p.row, vb::Variant(QString::number(p.code)));
+        if (p.column->NameCol() > 0) g->SetText(p.column->NameCol(), p.row, vb::Variant(p.name));
+        Settle();
+        ui::script::reset();
+        dialogsWhileDriving_.clear();
+    };
+
     bool any = false;
     for (bool dropped : {false, true}) {
         if (!alive) return;
@@ -333,12 +435,17 @@ void Explorer::DriveStoredPairs(QWidget* window, const QString& label, const std
                 if (!alive) return;
                 act(p, how, pairs, kind);
             }
+            for (Again how : {Again::TypedEnter, Again::TypedTab, Again::Pasted}) {
+                if (!alive) return;
+                again(p, how, kind);
+            }
             if (!dropped)
                 rows_.push_back({label,
                                  p.control,
                                  KindName(p.column->Kind()),
                                  QFileInfo(p.column->MasterOfRow(p.row)).fileName(),
-                                 QStringLiteral("stored pair: Enter, F2+Esc, F2+Enter, double click, passed through"),
+                                 QStringLiteral("stored pair: Enter, F2+Esc, F2+Enter, double click, passed through; "
+                                                "its code typed again (Enter, Tab) and pasted again"),
                                  {}});
         }
     }

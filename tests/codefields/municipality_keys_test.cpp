@@ -52,6 +52,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -61,6 +62,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace municipalitykeys {
 
@@ -146,6 +149,10 @@ struct KeyWindow {
     std::function<std::vector<QString>(const QString& name)> saidOnClose;
     // The answer to a question the window asks as it opens (0: none asked).
     int answerOnOpen = 0;
+    // A window whose rows are shown on the municipality's site records: with its rows in
+    // its own file alone it takes the number and says the sites are missing, showing no
+    // rows (nullptr: its rows stand alone, shown and saved back as with the sites).
+    std::vector<QString> (*saidWithoutSites)(const QString& name) = nullptr;
 };
 
 QString InDataFile(kelst::MunicipalityFileKind kind, double number)
@@ -159,6 +166,11 @@ std::vector<QString> AskedAndSaved(const QString& name)
 }
 
 std::vector<QString> Nothing(const QString&) { return {}; }
+
+std::vector<QString> SitesMissing(const QString& name)
+{
+    return {name + QStringLiteral("の標準宅地調書は存在しません！")};
+}
 
 QString Cell(grid::SpreadGrid* g, int col, int row)
 {
@@ -187,7 +199,7 @@ const std::vector<KeyWindow>& KeyWindows()
              testsupport::typeInCell(g, 12, 1, QStringLiteral("備考%1").arg(n));
              return Edited{site, {{QStringLiteral("代表不動産鑑定士意見"), QStringLiteral("備考%1").arg(n)}}};
          },
-         &AskedAndSaved},
+         &AskedAndSaved, 0, &SitesMissing},
         {"kl_04", "vaSpread1", [](double n) { return InDataFile(kelst::CorrectionRateFile, n); }, "市区町村№",
          "市区町村", nullptr, &Nothing,
          // The change rate B of the first site.
@@ -196,7 +208,7 @@ const std::vector<KeyWindow>& KeyWindows()
              testsupport::typeInCell(g, kl_04::kColRateB, 1, QString::number(90 + n));
              return Edited{site, {{QStringLiteral("変動率B"), QString::number(90 + n)}}};
          },
-         &AskedAndSaved},
+         &AskedAndSaved, 0, &SitesMissing},
         {"kl_08", "vaSpread1", [](double n) { return InDataFile(kelst::GroupFile, n); }, "市区町村№", "市区町村",
          nullptr, &Nothing,
          // The group class of the first row.
@@ -207,7 +219,7 @@ const std::vector<KeyWindow>& KeyWindows()
              return Edited{{{QStringLiteral("行番号"), QStringLiteral("1")}},
                            {{QStringLiteral("群区分"), QString::number(1 + n % 3)}}};
          },
-         &AskedAndSaved},
+         &AskedAndSaved, 0, &SitesMissing},
         {"kl_opt1", "vaSpread2", [](double) { return neighbour::Opt1Path(kelst::DataFileFolder(1)); }, "市区町村№",
          "市区町村", nullptr, &Nothing,
          // The contact point of the first pair.
@@ -230,7 +242,7 @@ const std::vector<KeyWindow>& KeyWindows()
              testsupport::typeInCell(g, 11, 1, QString::number(2 + n));
              return Edited{site, {{QStringLiteral("分冊"), QString::number(2 + n)}}};
          },
-         &AskedAndSaved},
+         &AskedAndSaved, 0, &SitesMissing},
         {"kl_Ken_03", "vaSpread1", [](double) { return boundary::BoundaryFilePath(); }, "市町村№A", "市町村A",
          // 呼出, and its question.
          [](QWidget* w) {
@@ -446,35 +458,69 @@ void MunicipalityKeysTest::prime(const KeyWindow& k, double number, const QStrin
     closeAll();
 }
 
+// The municipality merged away is reached wherever the window's own rows are: with its
+// sites and memo prices stored, and with its rows in the window's own file alone (the
+// pairs, the trend, the groups, the side tables), its sites and memo prices gone; a
+// window that shows its rows on the sites then says they are missing.
 TEST_F(MunicipalityKeysTest, AMunicipalityMergedAwayIsCalledUpByItsNumberAndSavedBackUnderItsStoredKey)
 {
     const QString stored = QString::fromUtf16(kMergedAway.name);
-    for (const KeyWindow& k : KeyWindows()) {
-        SCOPED_TRACE(k.name);
-        freshData();
-        prime(k, kMergedAway.code, stored);
-        if (HasFatalFailure()) return;
-        const Rows before = StoredRows(k.file(kMergedAway.code), QString::fromUtf8(k.keyField), kMergedAway.code);
-        open(k);
-        if (HasFatalFailure()) return;
-        callUp(k, kMergedAway.code);
-        EXPECT_EQ(ui::script::prompts(), k.saidOnCallUp(stored));
-        EXPECT_EQ(key_->ShownName().trimmed(), stored);
-        EXPECT_FALSE(key_->Holding());
-        if (grid_) {
-            ASSERT_GE(grid_->MaxRows(), 1);
+    for (const bool ownFileAlone : {false, true})
+        for (const KeyWindow& k : KeyWindows()) {
+            SCOPED_TRACE(std::string(k.name) + (ownFileAlone ? ", its rows in its own file alone" : ""));
+            freshData();
+            prime(k, kMergedAway.code, stored);
+            if (HasFatalFailure()) return;
+            if (ownFileAlone) {
+                const QString own = QFileInfo(k.file(kMergedAway.code)).absoluteFilePath();
+                for (const auto kind : {kelst::SiteRecordFile, kelst::MemoPriceFile}) {
+                    const QString other = QFileInfo(InDataFile(kind, kMergedAway.code)).absoluteFilePath();
+                    if (other != own && QFileInfo::exists(other)) {
+                        ASSERT_TRUE(QFile::remove(other)) << other.toStdString();
+                    }
+                }
+                ASSERT_EQ(kl_mst::StoredMunicipalityName(kMergedAway.code).isEmpty(),
+                          own != QFileInfo(InDataFile(kelst::SiteRecordFile, kMergedAway.code)).absoluteFilePath() &&
+                              own != QFileInfo(InDataFile(kelst::MemoPriceFile, kMergedAway.code)).absoluteFilePath());
+            }
+            const Rows before = StoredRows(k.file(kMergedAway.code), QString::fromUtf8(k.keyField), kMergedAway.code);
+            open(k);
+            if (HasFatalFailure()) return;
+            callUp(k, kMergedAway.code);
+            const bool sitesLacking = ownFileAlone && k.saidWithoutSites;
+            EXPECT_EQ(ui::script::prompts(), sitesLacking ? k.saidWithoutSites(stored) : k.saidOnCallUp(stored));
+            EXPECT_EQ(key_->ShownName().trimmed(), stored);
+            EXPECT_FALSE(key_->Holding());
+            if (sitesLacking) {
+                // Nothing to show without the sites: nothing asked on the close, and the
+                // window's own rows stay as stored.
+                EXPECT_EQ(grid_ ? grid_->MaxRows() : 0, 0);
+                ui::script::reset();
+                closeWindow();
+                EXPECT_EQ(ui::script::prompts(), std::vector<QString>{});
+                EXPECT_FALSE(window_ && window_->isVisible());
+                EXPECT_EQ(
+                    RowsText(StoredRows(k.file(kMergedAway.code), QString::fromUtf8(k.keyField), kMergedAway.code)),
+                    RowsText(before));
+                closeAll();
+                continue;
+            }
+            if (grid_ && grid_->MaxRows() < 1) {
+                ADD_FAILURE() << "no rows shown";
+                closeAll();
+                continue;
+            }
+            const Edited edited = k.edit(window_, grid_, 1);
+            if (HasFatalFailure()) return;
+            ui::script::reset();
+            ui::script::answer(ui::vbYes);
+            closeWindow();
+            EXPECT_EQ(ui::script::prompts(), k.saidOnClose(stored));
+            EXPECT_FALSE(window_ && window_->isVisible());
+            const Rows after = StoredRows(k.file(kMergedAway.code), QString::fromUtf8(k.keyField), kMergedAway.code);
+            EXPECT_EQ(RowsText(after), RowsText(Applied(before, edited)));
+            closeAll();
         }
-        const Edited edited = k.edit(window_, grid_, 1);
-        if (HasFatalFailure()) return;
-        ui::script::reset();
-        ui::script::answer(ui::vbYes);
-        closeWindow();
-        EXPECT_EQ(ui::script::prompts(), k.saidOnClose(stored));
-        EXPECT_FALSE(window_ && window_->isVisible());
-        const Rows after = StoredRows(k.file(kMergedAway.code), QString::fromUtf8(k.keyField), kMergedAway.code);
-        EXPECT_EQ(RowsText(after), RowsText(Applied(before, edited)));
-        closeAll();
-    }
 }
 
 TEST_F(MunicipalityKeysTest, ClosingWithANumberTypedSavesTheRowsShownUnderTheirOwnMunicipality)

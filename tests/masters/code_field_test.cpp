@@ -756,9 +756,15 @@ TEST_F(CodeColumnTest, AStrictColumnKeepsStoredPairsTheMasterNoLongerGives)
     EXPECT_TRUE(ui::script::prompts().empty());
     EXPECT_EQ(cell(2, 1), QStringLiteral("旧那智勝浦町"));
     EXPECT_EQ(cell(2, 2), QStringLiteral("旧市"));
-    typeInCell(1, QStringLiteral("216"));
-    EXPECT_EQ(cell(2, 1), QStringLiteral("小郡市"));
+    // The code each row shows typed again: the renamed one named anew, the dropped one
+    // said and held.
+    typeInCell(1, QStringLiteral("383"));
+    EXPECT_EQ(cell(2, 1), QStringLiteral("東牟婁郡那智勝浦町"));
     EXPECT_TRUE(ui::script::prompts().empty());
+    typeInCell(2, QStringLiteral("999"));
+    EXPECT_EQ(boxes(kUnknown999), 1);
+    EXPECT_EQ(grid->ActiveRow(), 2);
+    EXPECT_TRUE(column->Holding());
 }
 
 TEST_F(CodeColumnTest, ASayOnlyColumnSaysAnUnknownCodeAndKeepsTheTypedName)
@@ -810,6 +816,7 @@ TEST_F(CodeColumnTest, TakeRowOnARowTheUserDidNotChangeTakesNothing)
         std::vector<std::pair<int, double>> taken;
         QObject::connect(column, &kl_mst::CodeColumn::taken,
                          [&taken](int row, double code) { taken.emplace_back(row, code); });
+        grid->SetText(1, 1, vb::Variant(383.0));
         grid->SetText(2, 1, vb::Variant(QStringLiteral("旧那智勝浦町")));
         grid->SetText(1, 2, vb::Variant(999.0));
         grid->SetText(2, 2, vb::Variant(QStringLiteral("旧市")));
@@ -825,12 +832,23 @@ TEST_F(CodeColumnTest, TakeRowOnARowTheUserDidNotChangeTakesNothing)
         EXPECT_TRUE(taken.empty());
         EXPECT_FALSE(column->Holding());
         EXPECT_TRUE(ui::script::prompts().empty());
-        // Typed, the code is looked up.
+        // Typed, the code is looked up: another code, and the code a stored row shows.
         typeInCell(3, QStringLiteral("216"));
         taken.clear();
         EXPECT_TRUE(column->TakeRow(3));
         EXPECT_EQ(cell(2, 3), QStringLiteral("小郡市"));
         EXPECT_EQ(taken, (std::vector<std::pair<int, double>>{{3, 216}}));
+        grid->SetText(2, 1, vb::Variant(QStringLiteral("旧那智勝浦町")));
+        grid->setFocus();
+        grid->userMoveTo(1, 1);
+        grid->userEdit(QStringLiteral("383"));
+        taken.clear();
+        EXPECT_TRUE(column->TakeRow(1));
+        EXPECT_EQ(cell(2, 1), QStringLiteral("東牟婁郡那智勝浦町"));
+        EXPECT_EQ(taken, (std::vector<std::pair<int, double>>{{1, 383}}));
+        grid->userMoveTo(1, 2);
+        grid->userEdit(QStringLiteral("999"));
+        EXPECT_FALSE(column->TakeRow(2));
     }
 }
 

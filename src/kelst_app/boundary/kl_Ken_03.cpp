@@ -245,8 +245,10 @@ void kl_Ken_03::BuildHeadPanel(QVBoxLayout* layout)
     municipalityField_ = new kl_mst::CodeField(
         kl_mst::CodeKind::Municipality, [this] { return municipalityMaster(); }, ImNumber1_0, ImText1_0);
     // The municipality whose boundary rows are called up: one merged away since is still
-    // called up by its number, under the name the data file's rows carry.
-    municipalityField_->TakeStoredNames(&kl_mst::StoredMunicipalityName);
+    // called up by its number, under the name its pairs (else its sites) carry.
+    municipalityField_->TakeStoredNames(kl_mst::StoredMunicipalityNames(
+        {[](double) { return boundary::BoundaryFilePath(); }, QStringLiteral("市町村№A"), QStringLiteral("市町村A"),
+         QStringLiteral("県コード"), [this] { return BoundaryPrefectureCode; }}));
     connect(ImNumber1_0, &QLineEdit::returnPressed, this, [this] { CSCmdBtn1_0->setFocus(); });
 }
 

@@ -7,6 +7,7 @@
 #include "common/grid_helpers.h"
 #include "common/grid_text.h"
 #include "common/last_municipality.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -118,6 +119,13 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: white; }"));
     pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
+    // A municipality merged away is reached by its group rows too.
+    pickList_->TakeOwnRows(
+        {[](double n) { return kelst::FindMunicipalityFile(kelst::CurrentDataFileFolder(), n, kelst::GroupFile); },
+         QStringLiteral("市区町村№"),
+         QStringLiteral("市区町村"),
+         QString(),
+         {}});
     connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
     connect(pickList_, &kl_mst::CodePickList::chosen, this,
             [this] { kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13); });
@@ -574,7 +582,8 @@ bool kl_08::SaveGroupClassTable()
     }
     // The name is part of every row's key: nothing is written under a name the master
     // does not give the number.
-    if (!kl_mst::MunicipalityKeyAgrees(mst_name(0), key_.number, key_.name)) return false;
+    if (!kl_mst::MunicipalityKeyAgrees(mst_name(0), key_.number, key_.name, pickList_->Field()->StoredNames()))
+        return false;
     std::vector<groups::GroupSaveRow> out;
     out.reserve(static_cast<std::size_t>(rows));
     for (int r = 1; r <= rows; ++r) {

@@ -137,6 +137,9 @@ public:
     // reachable by their key; a code neither knows is held as any unknown code.
     void TakeStoredNames(std::function<QString(double)> storedName) { storedName_ = std::move(storedName); }
     bool TakesStoredNames() const { return static_cast<bool>(storedName_); }
+    // The names given (empty when none): the window's check before it reads or writes
+    // (kl_mst::MunicipalityKeyAgrees) asks the same rows the field took the number from.
+    const std::function<QString(double)>& StoredNames() const { return storedName_; }
     // The name the field gives a code: the master's, else the stored one (TakeStoredNames);
     // "" for a code neither holds, no value without the master.
     std::optional<QString> NameOf(double code) const;

@@ -9,13 +9,21 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
+#include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
 
 namespace kl_mst {
 
@@ -131,48 +139,96 @@ void CheckRememberedCode(CodeKind kind, const QString& master, double code, QLin
     CheckRememberedCode(kind, master, code, [name](const QString& text) { name->setText(text); });
 }
 
+namespace {
+
+// The name most rows of the file's main table carry where each field given holds its
+// value; "" for none, and for a file missing or that cannot be read.
+QString MostStoredName(const QString& path, const QString& nameField,
+                       const std::vector<std::pair<QString, vb::Variant>>& where)
+{
+    if (!ZkGlobal::FileExists(path)) return QString();
+    // A file only read here leaves nothing beside it: the log and its index a read of a
+    // file not held open makes go again once it is closed, when they were not there.
+    const QString file = fs::resolve(path);
+    const bool held = jet::IsOpenHere(file);
+    const bool logged =
+        QFileInfo::exists(file + QStringLiteral("-wal")) || QFileInfo::exists(file + QStringLiteral("-shm"));
+    const auto leaveNothing = qScopeGuard([&] {
+        if (held || logged || jet::IsOpenHere(file)) return;
+        if (QFileInfo(file + QStringLiteral("-wal")).size() != 0) return;
+        QFile::remove(file + QStringLiteral("-wal"));
+        QFile::remove(file + QStringLiteral("-shm"));
+    });
+    QString best;
+    long most = 0;
+    try {
+        // Shared and read only: the window that shows the rows may hold the file open.
+        jet::DatabasePtr db = jet::OpenDatabase(path, false, true);
+        if (!db || !db->HasTable(schema::kMainTable)) return QString();
+        QStringList conditions;
+        std::vector<vb::Variant> values;
+        for (const auto& [field, value] : where) {
+            conditions << QStringLiteral("[%1] = ?").arg(field);
+            values.push_back(value);
+        }
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT [%1], COUNT(*) FROM %2 WHERE %3 GROUP BY [%1]")
+                                        .arg(nameField, schema::kMainTable, conditions.join(QStringLiteral(" AND "))),
+                                    jet::dbOpenSnapshot, values);
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const QString name = vb::Trim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(0))));
+            const long n = static_cast<long>(vb::Val(rs->Value(1).toText()));
+            if (!name.isEmpty() && n > most) {
+                most = n;
+                best = name;
+            }
+        }
+        rs.reset();
+        db->Close();
+    } catch (const vb::Error&) {
+        // A file that cannot be read names nothing here; the window that reads it says why.
+        return QString();
+    }
+    return best;
+}
+
+}  // namespace
+
 QString StoredMunicipalityName(double number)
 {
     if (number == 0 || kelst::State().CurrentDataFileNumber == 0) return QString();
     const QString folder = kelst::CurrentDataFileFolder();
     for (const kelst::MunicipalityFileKind kind : {kelst::SiteRecordFile, kelst::MemoPriceFile}) {
-        const QString path = kelst::FindMunicipalityFile(folder, number, kind);
-        if (!ZkGlobal::FileExists(path)) continue;
-        QString best;
-        long most = 0;
-        try {
-            // Shared and read only: the window that shows the rows may hold the file open.
-            jet::DatabasePtr db = jet::OpenDatabase(path, false, true);
-            if (!db || !db->HasTable(schema::kMainTable)) continue;
-            auto rs = db->OpenRecordset(
-                QStringLiteral("SELECT 市区町村, COUNT(*) FROM %1 WHERE 市区町村№ = ? GROUP BY 市区町村")
-                    .arg(schema::kMainTable),
-                jet::dbOpenSnapshot, {vb::Variant(number)});
-            for (; !rs->IsEOF(); rs->MoveNext()) {
-                const QString name = vb::Trim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(0))));
-                const long n = static_cast<long>(vb::Val(rs->Value(1).toText()));
-                if (!name.isEmpty() && n > most) {
-                    most = n;
-                    best = name;
-                }
-            }
-            rs.reset();
-            db->Close();
-        } catch (const vb::Error&) {
-            // A file that cannot be read names nothing here; the window that reads it says why.
-            continue;
-        }
-        if (!best.isEmpty()) return best;
+        const QString name = MostStoredName(kelst::FindMunicipalityFile(folder, number, kind),
+                                            QStringLiteral("市区町村"), {{QStringLiteral("市区町村№"), number}});
+        if (!name.isEmpty()) return name;
     }
     return QString();
 }
 
-bool MunicipalityKeyAgrees(const QString& master, double number, const QString& name)
+QString StoredMunicipalityNameIn(const OwnRowsFile& file, double number)
+{
+    if (number == 0 || kelst::State().CurrentDataFileNumber == 0 || !file.path) return QString();
+    std::vector<std::pair<QString, vb::Variant>> where{{file.numberField, vb::Variant(number)}};
+    if (!file.prefectureField.isEmpty() && file.prefecture)
+        where.emplace_back(file.prefectureField, vb::Variant(file.prefecture()));
+    return MostStoredName(file.path(number), file.nameField, where);
+}
+
+std::function<QString(double)> StoredMunicipalityNames(OwnRowsFile own)
+{
+    return [own = std::move(own)](double number) {
+        const QString name = StoredMunicipalityNameIn(own, number);
+        return name.isEmpty() ? StoredMunicipalityName(number) : name;
+    };
+}
+
+bool MunicipalityKeyAgrees(const QString& master, double number, const QString& name,
+                           const std::function<QString(double)>& storedName)
 {
     if (number != 0) {
         const std::optional<QString> found = MasterNameOf(master, number);
         if (found && found->isEmpty()) {
-            const QString stored = StoredMunicipalityName(number);
+            const QString stored = storedName ? storedName(number) : StoredMunicipalityName(number);
             if (!stored.isEmpty() && stored == vb::Trim(name)) return true;
         }
     }

@@ -80,9 +80,33 @@ void CheckRememberedCode(CodeKind kind, const QString& master, double code,
 // Reads the files without a box: a file that cannot be read gives "".
 QString StoredMunicipalityName(double number);
 
+// A file of the window's own that keeps a municipality's rows apart from its sites and
+// memo prices (the boundary pairs, the trend, the groups, the side tables): the file for
+// the number, and the fields of its main table holding the number and the name. A file
+// holding several prefectures' rows names the field of the prefecture and the one whose
+// rows count.
+struct OwnRowsFile {
+    std::function<QString(double number)> path;
+    QString numberField;
+    QString nameField;
+    QString prefectureField;
+    std::function<double()> prefecture;
+};
+
+// The name most rows of the file store for the number; "" when it holds none or cannot
+// be read (read shared and without a box).
+QString StoredMunicipalityNameIn(const OwnRowsFile& file, double number);
+
+// The names a key field takes a number the master dropped under (CodeField::
+// TakeStoredNames): the one the window's own rows store, else the one its sites or memo
+// prices store. A number is reached wherever the window's rows are.
+std::function<QString(double)> StoredMunicipalityNames(OwnRowsFile own);
+
 // The check before a window reads or writes a municipality's rows under number and
 // name: the master's pair, or, for a number the master does not hold, the name the data
-// file stores for it. Otherwise as CodePairAgrees: a box naming the code, and false.
-bool MunicipalityKeyAgrees(const QString& master, double number, const QString& name);
+// file stores for it (storedName: the window's own names, by default the sites' and the
+// memo prices'). Otherwise as CodePairAgrees: a box naming the code, and false.
+bool MunicipalityKeyAgrees(const QString& master, double number, const QString& name,
+                           const std::function<QString(double)>& storedName = {});
 
 }  // namespace kl_mst

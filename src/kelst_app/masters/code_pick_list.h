@@ -25,6 +25,7 @@
 #include "platform/ui/focus_entry.h"
 
 #include <functional>
+#include <utility>
 
 class QLineEdit;
 class QListWidget;
@@ -121,6 +122,9 @@ public:
     // The code field the list serves (kl_mst::CodeField): the look-up when the number is
     // left, and the guard every command of the window asks.
     CodeField* Field() const { return field_; }
+    // The window keeps a municipality's rows in a file of its own as well: a number the
+    // master dropped is taken wherever those rows are, under the name they carry.
+    void TakeOwnRows(OwnRowsFile own) { field_->TakeStoredNames(StoredMunicipalityNames(std::move(own))); }
 
 signals:
     // Enter or Return in the number field.

@@ -134,7 +134,7 @@ kl_opt1::kl_opt1(QWidget* parent) : MunicipalityPanelWindow(parent)
     buildEntryPanel(layout);
     buildPrintPanel(layout);
 
-    makePickList();
+    makePickList(&neighbour::Opt1Path);
     // Below the name field, as wide as the name field and 800 twips more up to 3200.
     pickList_->SetPlacement([this] {
         const int nameTwips = ImText1[0]->width() * 15;

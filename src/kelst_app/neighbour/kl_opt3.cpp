@@ -109,7 +109,7 @@ kl_opt3::kl_opt3(QWidget* parent) : MunicipalityPanelWindow(parent)
     buildInputPanel(layout);
     buildPrintPanel(layout);
 
-    makePickList();
+    makePickList(&neighbour::Opt3Path);
     connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] {
         ZkGlobal::FocusFormControl(this, ImNumber1[0]->value() == 0 ? static_cast<QWidget*>(ImText1[0]) : CSCmdBtn1[0]);
     });

@@ -119,12 +119,17 @@ void MunicipalityPanelWindow::addPrintControls(QVBoxLayout* column)
     column->addStretch();
 }
 
-void MunicipalityPanelWindow::makePickList()
+void MunicipalityPanelWindow::makePickList(QString (*ownFile)(const QString& dataFileFolder))
 {
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));
     pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
+    pickList_->TakeOwnRows({[ownFile](double) { return ownFile(kelst::CurrentDataFileFolder()); },
+                            QStringLiteral("市区町村№"),
+                            QStringLiteral("市区町村"),
+                            QString(),
+                            {}});
     connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
     connect(pickList_->Field(), &kl_mst::CodeField::taken, this, [this](double) { numberTaken(); });
 }
@@ -243,7 +248,8 @@ bool MunicipalityPanelWindow::canSave(const MunicipalityState& m)
     }
     // The name is part of every row's key: nothing is written under a name the master
     // does not give the number.
-    return kl_mst::MunicipalityKeyAgrees(kl_mst::PickListMasterPath(0), m.number, m.name);
+    return kl_mst::MunicipalityKeyAgrees(kl_mst::PickListMasterPath(0), m.number, m.name,
+                                         pickList_->Field()->StoredNames());
 }
 
 void MunicipalityPanelWindow::closeEvent(QCloseEvent* event)

@@ -98,7 +98,9 @@ protected:
     void addPrintControls(QVBoxLayout* column);
     // The pick list of the number field; Enter goes to ImNumber1_Enter, and a number
     // taken on leaving the field (Tab, a click elsewhere, a command) loads as Enter does.
-    void makePickList();
+    // ownFile: the window's file of a data-file folder, whose rows reach a municipality
+    // the master dropped as its sites do.
+    void makePickList(QString (*ownFile)(const QString& dataFileFolder));
     // The municipality whose rows the entry grid holds.
     virtual const MunicipalityState& shownMunicipality() const = 0;
     // What Enter in the number field loads, without its moves of the focus.

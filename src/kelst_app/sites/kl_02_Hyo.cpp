@@ -592,14 +592,12 @@ void kl_02_Hyo::ShowMasterListForCell(int col, int row)
 
 bool kl_02_Hyo::CodeHeld(int col, int row)
 {
-    const kl_mst::CodeColumn* column = kl_mst::CodeColumn::Of(vaSpread1, col);
-    const double code = CellNumber(col, row);
-    if (!column || code == 0 || code == codeOnEntry_) return true;
-    const std::optional<QString> name = kl_mst::MasterNameOf(column->Master(), code);
-    if (!name || !name->isEmpty()) return true;
-    // No name stands beside a code it is not the name of.
-    if (!Cell(col + 1, row).isEmpty()) SetCell(col + 1, row, QString());
-    kl_mst::SayUnknownCode(column->Kind(), code);
+    kl_mst::CodeColumn* column = kl_mst::CodeColumn::Of(vaSpread1, col);
+    // A code the user typed, the one the cell showed as well, is looked up and named (an
+    // unknown one loses its name: no name stands beside a code it is not the name of); a
+    // row the user did not change takes nothing, its stored pair stands.
+    if (!column || column->TakeRow(row)) return true;
+    kl_mst::SayUnknownCode(column->Kind(), CellNumber(col, row));
     return false;
 }
 

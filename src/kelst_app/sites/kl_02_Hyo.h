@@ -117,7 +117,8 @@ private:
     // Gives the block and appraiser columns their code columns (kl_mst::CodeColumn).
     void BuildCodeColumns();
     // Whether the code typed into a code column of a code master is one the master
-    // holds (0, an unchanged code and a missing master pass); else said, and false.
+    // holds (0, a row the user did not change and a missing master pass); else said, and
+    // false.
     bool CodeHeld(int col, int row);
     // The name column beside a code column takes the name of the code now in the cell
     // (Enter, or the cell left by hand), where the code differs from the one on entry:

@@ -74,7 +74,9 @@ bool SaveCorrectionRateTable(kl_04& w, std::int16_t quiet)
     }
     // The name is part of every row's key: rows are never written under a name the
     // master does not give the number.
-    if (!kl_mst::MunicipalityKeyAgrees(kl_mst::PickListMasterPath(0), key.number, key.name)) return false;
+    if (!kl_mst::MunicipalityKeyAgrees(kl_mst::PickListMasterPath(0), key.number, key.name,
+                                       w.MunicipalityPickList()->Field()->StoredNames()))
+        return false;
     const int dataFile = State().CurrentDataFileNumber;
     const unsigned long long faults = jet::FileFaultCount();
     if (!trend::SaveTrendTable(DataFileFolder(dataFile), dataFile, key.number, key.name, w.ReadRows())) {

@@ -128,6 +128,15 @@ kl_04::kl_04(QWidget* parent) : QWidget(parent)
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: yellow; }"));
     pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
+    // A municipality merged away is reached by its trend rows too.
+    pickList_->TakeOwnRows({[](double n) {
+                                return kelst::FindMunicipalityFile(kelst::CurrentDataFileFolder(), n,
+                                                                   kelst::CorrectionRateFile);
+                            },
+                            QStringLiteral("市区町村№"),
+                            QStringLiteral("市区町村"),
+                            QString(),
+                            {}});
     // Enter loads the municipality typed or chosen; leaving the field by Tab or a click,
     // or a command run with a new number in it, loads it the same way, so the number
     // and name shown always belong to the table shown and to what is saved and printed.

@@ -2,6 +2,8 @@
 // and the events windows see; bulk settings; block actions.
 
 #include "platform/grid/spread_grid.h"
+#include "grid_cells.h"
+#include "key_events.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -11,6 +13,10 @@
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace spread_grid_test {
 
@@ -497,9 +503,10 @@ TEST_F(SpreadGridTest, ACellTheUserChangedIsKnownUntilTheProgramWritesItOrItsRow
     userTypes(2, 4, QStringLiteral("c"));
     EXPECT_TRUE(g.UserChanged(1, 2));
     EXPECT_FALSE(g.UserChanged(2, 2));
-    // Typing what the cell holds changes nothing.
+    // Typing what the cell holds is the user's too (a code typed again is looked up).
     userTypes(1, 1, QStringLiteral("stored"));
-    EXPECT_FALSE(g.UserChanged(1, 1));
+    EXPECT_TRUE(g.UserChanged(1, 1));
+    g.SetText(1, 1, QStringLiteral("stored"));
 
     // The program writing the cell, the same text too, or clearing it: the program's.
     g.SetText(1, 2, QStringLiteral("typed"));
@@ -543,6 +550,101 @@ TEST_F(SpreadGridTest, ACellTheUserChangedIsKnownUntilTheProgramWritesItOrItsRow
     g.SetMaxRows(6);
     for (int r = 1; r <= 6; ++r)
         for (int c = 1; c <= 6; ++c) EXPECT_FALSE(g.UserChanged(c, r)) << c << "," << r;
+}
+
+// What the user does to a cell that holds a text, as keys and clicks reach the grid: a
+// commit of an editor the user typed into is a change of the user's, the cell's own text
+// typed again as well; an editor opened and left untouched, or given up, is none.
+TEST_F(SpreadGridTest, AnEditorTypedIntoIsTheUsersChangeEvenWhenItsTextIsTheCells)
+{
+    // Keys go where the user's go: into the cell's open editor, else to the grid.
+    auto target = [this]() -> QWidget* {
+        for (QLineEdit* ed : g.findChildren<QLineEdit*>())
+            if (ed->isVisible()) return ed;
+        return &g;
+    };
+    auto typeKeys = [&](const QString& text) {
+        for (QChar ch : text) testsupport::sendKeyTo(target(), Qt::Key_0 + ch.digitValue(), QString(ch));
+    };
+    auto keyToFocus = [&](int key, const QString& text = QString()) { testsupport::sendKeyTo(target(), key, text); };
+    struct Case {
+        const char* act;
+        std::function<void()> run;
+        QString after;
+        bool changed;
+    };
+    const std::vector<Case> cases = {
+        {"the same text typed, Enter",
+         [&] {
+             typeKeys(QStringLiteral("216"));
+             keyToFocus(Qt::Key_Return, "\r");
+         },
+         QStringLiteral("216"), true},
+        {"the same text typed, Tab",
+         [&] {
+             typeKeys(QStringLiteral("216"));
+             keyToFocus(Qt::Key_Tab);
+         },
+         QStringLiteral("216"), true},
+        {"another text typed, Enter",
+         [&] {
+             typeKeys(QStringLiteral("219"));
+             keyToFocus(Qt::Key_Return, "\r");
+         },
+         QStringLiteral("219"), true},
+        {"F2, its last digit typed again, Enter",
+         [&] {
+             keyToFocus(Qt::Key_F2);
+             keyToFocus(Qt::Key_End);
+             keyToFocus(Qt::Key_Backspace);
+             typeKeys(QStringLiteral("6"));
+             keyToFocus(Qt::Key_Return, "\r");
+         },
+         QStringLiteral("216"), true},
+        {"F2 then Enter",
+         [&] {
+             keyToFocus(Qt::Key_F2);
+             keyToFocus(Qt::Key_Return, "\r");
+         },
+         QStringLiteral("216"), false},
+        {"F2 then Esc",
+         [&] {
+             keyToFocus(Qt::Key_F2);
+             keyToFocus(Qt::Key_Escape);
+         },
+         QStringLiteral("216"), false},
+        {"the same text typed, Esc",
+         [&] {
+             typeKeys(QStringLiteral("216"));
+             keyToFocus(Qt::Key_Escape);
+         },
+         QStringLiteral("216"), false},
+        {"a double click then Enter",
+         [&] {
+             testsupport::doubleClickCell(g, 2, 2);
+             keyToFocus(Qt::Key_Return, "\r");
+         },
+         QStringLiteral("216"), false},
+        {"Enter alone", [&] { keyToFocus(Qt::Key_Return, "\r"); }, QStringLiteral("216"), false},
+    };
+    g.SetEditEnterAction(grid::kEnterDown);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.act);
+        g.SetText(2, 2, QStringLiteral("216"));
+        activate(2, 2);
+        g.setFocus();
+        std::vector<std::pair<int, int>> changes;
+        const auto conn =
+            QObject::connect(&g, &SpreadGrid::Change, [&](int col, int row) { changes.emplace_back(col, row); });
+        c.run();
+        QObject::disconnect(conn);
+        EXPECT_FALSE(g.isEditing());
+        EXPECT_EQ(g.model()->raw(2, 2), c.after);
+        EXPECT_EQ(g.UserChanged(2, 2), c.changed);
+        const std::vector<std::pair<int, int>> told =
+            c.changed ? std::vector<std::pair<int, int>>{{2, 2}} : std::vector<std::pair<int, int>>{};
+        EXPECT_EQ(changes, told);
+    }
 }
 
 TEST_F(SpreadGridTest, NumberCellsAlignRightUnlessToldOtherwise)

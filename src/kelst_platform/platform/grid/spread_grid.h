@@ -308,6 +308,9 @@ signals:
     // A mouse button released over the grid: button 1 left, 2 right, 4 middle; shift
     // 1 Shift, 2 Ctrl, 4 Alt, added together, as KeyDown has it.
     void MouseUp(int button, int shift, int x, int y);
+    // The user changed the cell: typed into it and committed (the same text typed again
+    // as well), clicked its check box, or pasted another text into it. Opening the
+    // editor and committing it untouched (F2 then Enter) is no change.
     void Change(int col, int row);
     // The user finished selecting a block of cells by dragging.
     void BlockSelected(int col, int row, int col2, int row2);
@@ -365,7 +368,10 @@ private:
     void copyToClipboard();
     // The program pastes where it says; the user cannot paste into locked cells.
     void pasteFromClipboard(bool respectLocks);
-    void userSetCell(int col, int row, const QString& text);
+    // The user's commit of a cell. typed: the user typed it (an open editor typed into,
+    // a check box clicked); such a commit is a change of the user's even when the text
+    // is the one the cell holds, as a code typed again is to be looked up again.
+    void userSetCell(int col, int row, const QString& text, bool typed);
 
     struct Span {
         int col, band, cols, bands;
@@ -407,6 +413,9 @@ private:
     QPointer<QLineEdit> lineEditor_;
     QPointer<QComboBox> comboEditor_;
     int editCol_ = 0, editRow_ = 0;
+    // The user typed into the open editor (a key that opened it, an edit in it, an item
+    // chosen from its list): its commit is the user's, even when the text is the cell's.
+    bool editorTyped_ = false;
     bool dragging_ = false;
     int resizingCol_ = -1;
     int resizeStartX_ = 0;

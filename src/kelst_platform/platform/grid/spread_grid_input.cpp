@@ -94,6 +94,8 @@ void SpreadGrid::openEditor(const QString* initial)
     if (rect.isNull()) return;
     editCol_ = activeCol_;
     editRow_ = activeRow_;
+    // Opened by a key typed into the cell: the text begins with what was typed.
+    editorTyped_ = initial != nullptr;
     const CellStyle& s = model_->style(editCol_, editRow_);
     if (s.type == kTypeCombo) {
         auto* box = new QComboBox(viewport());
@@ -108,7 +110,12 @@ void SpreadGrid::openEditor(const QString* initial)
         if (s.comboEditable) box->setEditText(initial ? *initial : current);
         box->setGeometry(rect);
         box->installEventFilter(this);
-        connect(box, &QComboBox::activated, this, [this](int) { commitEditor(); });
+        connect(box, &QComboBox::activated, this, [this](int) {
+            editorTyped_ = true;
+            commitEditor();
+        });
+        if (QLineEdit* line = box->lineEdit())
+            connect(line, &QLineEdit::textEdited, this, [this] { editorTyped_ = true; });
         comboEditor_ = box;
         qApp->installEventFilter(this);
         box->show();
@@ -117,6 +124,7 @@ void SpreadGrid::openEditor(const QString* initial)
     }
     auto* ed = new QLineEdit(viewport());
     ed->setFrame(false);
+    connect(ed, &QLineEdit::textEdited, this, [this] { editorTyped_ = true; });
     const QString startText = initial ? *initial : model_->raw(editCol_, editRow_);
     if (s.maxLength > 0) {
         // The limit counts code page 932 bytes: a full-width character takes two. It
@@ -161,14 +169,17 @@ void SpreadGrid::openEditor(const QString* initial)
     if (!initial) ed->selectAll();
 }
 
-void SpreadGrid::userSetCell(int col, int row, const QString& text)
+void SpreadGrid::userSetCell(int col, int row, const QString& text, bool typed)
 {
     const QString value = model_->normalized(col, row, text);
-    if (value == model_->raw(col, row)) return;
-    model_->setRaw(col, row, value);
+    const bool same = value == model_->raw(col, row);
+    if (same && !typed) return;
+    if (!same) model_->setRaw(col, row, value);
     model_->markUserChanged(col, row);
-    model_->notifyChanged(col, row, col, row);
-    changed();
+    if (!same) {
+        model_->notifyChanged(col, row, col, row);
+        changed();
+    }
     emit Change(col, row);
 }
 
@@ -184,6 +195,8 @@ bool SpreadGrid::commitEditor()
     QWidget* const focused = QApplication::focusWidget();
     const bool userWentOn = focused && focused != this && !isAncestorOf(focused) && focused->window() == window();
     QString text;
+    const bool typed = editorTyped_;
+    editorTyped_ = false;
     if (lineEditor_) {
         text = lineEditor_->text();
         lineEditor_->removeEventFilter(this);
@@ -221,7 +234,7 @@ bool SpreadGrid::commitEditor()
         QDate date;
         if (!parseDate(s, text, &date) || !dateInRange(s, date)) return false;
     }
-    userSetCell(col, row, text);
+    userSetCell(col, row, text, typed);
     return true;
 }
 
@@ -235,6 +248,7 @@ void SpreadGrid::cancelEditor()
     ed->deleteLater();
     lineEditor_ = nullptr;
     comboEditor_ = nullptr;
+    editorTyped_ = false;
     setFocus();
 }
 
@@ -266,6 +280,8 @@ bool SpreadGrid::userEdit(const QString& text)
 {
     if (!editable(activeCol_, activeRow_)) return false;
     if (!isEditing()) openEditor(&text);
+    // What is given is what the user typed, the cell's own text as well.
+    editorTyped_ = true;
     if (lineEditor_) lineEditor_->setText(text);
     else if (comboEditor_) {
         if (comboEditor_->isEditable()) comboEditor_->setEditText(text);
@@ -282,7 +298,7 @@ void SpreadGrid::userClickCell(int col, int row)
     if (s.type == kTypeCheck) {
         if (!s.lock && operationMode_ != kModeReadOnly) {
             const bool on = model_->raw(col, row) == u"1";
-            userSetCell(col, row, on ? QStringLiteral("0") : QStringLiteral("1"));
+            userSetCell(col, row, on ? QStringLiteral("0") : QStringLiteral("1"), true);
             emit ButtonClicked(col, row, on ? 0 : 1);
         }
     } else if (s.type == kTypeButton) {
