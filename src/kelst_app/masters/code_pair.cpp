@@ -9,17 +9,13 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
-#include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QStringList>
 
 #include <utility>
@@ -147,18 +143,6 @@ QString MostStoredName(const QString& path, const QString& nameField,
                        const std::vector<std::pair<QString, vb::Variant>>& where)
 {
     if (!ZkGlobal::FileExists(path)) return QString();
-    // A file only read here leaves nothing beside it: the log and its index a read of a
-    // file not held open makes go again once it is closed, when they were not there.
-    const QString file = fs::resolve(path);
-    const bool held = jet::IsOpenHere(file);
-    const bool logged =
-        QFileInfo::exists(file + QStringLiteral("-wal")) || QFileInfo::exists(file + QStringLiteral("-shm"));
-    const auto leaveNothing = qScopeGuard([&] {
-        if (held || logged || jet::IsOpenHere(file)) return;
-        if (QFileInfo(file + QStringLiteral("-wal")).size() != 0) return;
-        QFile::remove(file + QStringLiteral("-wal"));
-        QFile::remove(file + QStringLiteral("-shm"));
-    });
     QString best;
     long most = 0;
     try {
