@@ -76,6 +76,12 @@ protected:
         const std::vector<QString> p = ui::script::prompts();
         return std::count_if(p.begin(), p.end(), [&](const QString& s) { return s.contains(text); });
     }
+    static std::string promptsText()
+    {
+        QStringList all;
+        for (const QString& p : ui::script::prompts()) all << p;
+        return all.join(QStringLiteral(" / ")).toStdString();
+    }
     static QString leaveQuestion() { return QStringLiteral("を保存しないで続けますか？"); }
     // What stands beside the site file.
     static QStringList besideSiteFile()
@@ -137,7 +143,10 @@ TEST_F(RecordLeavingTest, ARecordIsWrittenOrAskedAboutOnlyWhenTheUserChangedIt)
                 QCoreApplication::processEvents();
                 flush();
                 const bool asks = readOnly && e == Edit::Changed;
-                EXPECT_EQ(ui::script::prompts().size(), asks ? 1u : 0u) << ui::script::prompts().size();
+                // Nothing about the record is said unless the file refused a change (the
+                // main menu a close brings back may say its own).
+                EXPECT_EQ(said(QStringLiteral("保存")) + said(QStringLiteral("読み取り専用")), asks ? 2 : 0)
+                    << promptsText();
                 if (asks) {
                     EXPECT_EQ(said(leaveQuestion()), 1);
                     EXPECT_EQ(said(QStringLiteral("標準宅地「中央区 A 2-0」")), 1);

@@ -196,7 +196,12 @@ TEST_F(UnwritableSiteFileTest, GoingOnWithoutSavingGoesOnAndDropsTheEdit)
     w->close();
     flush();
     EXPECT_TRUE(alive.isNull());
-    EXPECT_TRUE(ui::script::prompts().empty());
+    // The close neither asks nor tells of the record (the main menu it brings back may
+    // say its own).
+    for (const QString& p : ui::script::prompts()) {
+        EXPECT_FALSE(p.contains(QStringLiteral("保存")) || p.contains(QStringLiteral("読み取り専用")))
+            << p.toStdString();
+    }
     jet::SetFileConditions({});
     EXPECT_EQ(testsupport::readBytes(siteFile(201)), bytes);
 }
