@@ -8,11 +8,13 @@
 #include "code_master.h"
 #include "local_ftp_server.h"
 #include "local_servers.h"
+#include "no_trash.h"
 
 #include "common/app_folder.h"
 #include "common/settings_files.h"
 #include "masters/code_pair.h"
 #include "masters/master_files.h"
+#include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/secrets/secret_store.h"
 #include "shell/kl_main.h"
@@ -636,6 +638,81 @@ TEST_F(UploadTest, APasswordGoesUnprotectedOnlyWhenTheUserSaysSo)
     EXPECT_TRUE(server.stored().contains(QStringLiteral("/public_html/ZkVmap/data/01007.txt")))
         << server.stored().join(u',').toStdString();
     EXPECT_EQ(window->Text1->text(), QStringLiteral("アップロード終了しました！"));
+}
+
+// The files a run writes anew, or removes with nothing left to write, in the data
+// file's folder go to the trash. Where no trash takes them (none there, or one that
+// takes nothing) one question names them all before anything is written: いいえ
+// leaves every file and sends nothing; はい writes and sends, the trash given nothing.
+TEST_F(UploadTest, WhereNoTrashTakesTheOlderFilesOneQuestionNamesThemFirst)
+{
+    secrets::write(QStringLiteral("upload/") + kUser + QStringLiteral("@127.0.0.1"), kPassword);
+    struct Case {
+        const char* what;
+        int prefecture, role;
+        std::vector<Kl_Upload::Row> rows;
+        QStringList replaced;  // written anew
+        QStringList removed;   // nothing to write: goes
+        QStringList kept;      // not the run's
+    };
+    const std::vector<Case> cases = {
+        {"a municipality without pairs",
+         1,
+         1,
+         {{7, QStringLiteral("東区")}},
+         {QStringLiteral("01007.txt")},
+         {QStringLiteral("n_01007.txt")},
+         {QStringLiteral("01008.txt")}},
+        {"every appraiser of a municipality",
+         40,
+         2,
+         {{7, QStringLiteral("東区"), 12, QStringLiteral("評価 一郎"), QStringLiteral("一般評価員")}},
+         {QStringLiteral("4000700003.txt"), QStringLiteral("4000700012.txt")},
+         {},
+         {QStringLiteral("4000700099.txt")}},
+    };
+    addRows(7, QStringLiteral("_h"),
+            {site(7, QStringLiteral("東区"), QStringLiteral("東"), 1, 0, {{QStringLiteral("担当鑑定士№"), 12.0}}),
+             site(7, QStringLiteral("東区"), QStringLiteral("東"), 2, 0, {{QStringLiteral("担当鑑定士№"), 3.0}})});
+    for (const Case& c : cases) {
+        for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + testsupport::NameOf(how));
+            QStringList named;
+            for (const QString& f : c.replaced + c.removed) named << fs::resolve(file(f));
+            for (const QString& f : c.replaced + c.removed + c.kept)
+                ASSERT_TRUE(testsupport::writeBytes(file(f), "earlier"));
+            testsupport::TrashTakesNothing away(appFolder(), how);
+            if (!away.ok()) continue;
+            open(c.prefecture, c.role, c.rows);
+            tickAll();
+            for (const bool yes : {false, true}) {
+                testsupport::LocalFtpServer server(kUser, kPassword);
+                REQUIRE_SERVER(server);
+                pointAt(server);
+                ui::script::reset();
+                ui::script::answer(yes ? ui::vbYes : ui::vbNo);
+                window->Upload_Start(0);
+                const auto prompts = ui::script::prompts();
+                ASSERT_FALSE(prompts.empty());
+                EXPECT_EQ(prompts[0], testsupport::permanentDeletionQuestion(named));
+                for (const QString& f : c.kept) EXPECT_EQ(testsupport::readBytes(file(f)), QByteArray("earlier"));
+                if (!yes) {
+                    EXPECT_EQ(prompts.size(), 1u);
+                    for (const QString& f : c.replaced + c.removed)
+                        EXPECT_EQ(testsupport::readBytes(file(f)), QByteArray("earlier")) << f.toStdString();
+                    EXPECT_TRUE(server.stored().isEmpty());
+                    continue;
+                }
+                for (const QString& f : c.replaced) {
+                    EXPECT_NE(testsupport::readBytes(file(f)), QByteArray("earlier")) << f.toStdString();
+                    EXPECT_TRUE(server.stored().contains(QStringLiteral("/public_html/ZkVmap/data/") + f));
+                }
+                for (const QString& f : c.removed) EXPECT_FALSE(QFileInfo::exists(file(f))) << f.toStdString();
+                EXPECT_TRUE(away.nothingTaken());
+            }
+            window.reset();
+        }
+    }
 }
 
 }  // namespace

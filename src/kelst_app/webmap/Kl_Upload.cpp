@@ -9,6 +9,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/trash_question.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "kit/command_bars.h"
@@ -37,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -65,6 +67,15 @@ QString memoPath(int municipality)
 }
 
 QString storedText(const vb::Variant& v) { return DAV_EVI::NullToEmpty(v).toText(); }
+
+// The site file of one appraiser number of a municipality, as the run of every
+// appraiser names it (an empty number counts as 0).
+QString appraiserFileName(int prefecture, int municipality, double appraiser)
+{
+    const QString code = vb::Variant(appraiser).toText();
+    const QString digits = code.size() >= 5 ? code : QString(5 - code.size(), u'0') + code;
+    return two(prefecture) + three(municipality) + digits + QStringLiteral(".txt");
+}
 
 }  // namespace
 
@@ -323,7 +334,7 @@ void Kl_Upload::Upload_Start(int iKbn)
                    QStringLiteral("ファイルアップロード"));
         return;
     }
-    if (!StoredPairsMaySend()) return;
+    if (!StoredPairsMaySend() || !OlderFilesMayGo()) return;
     running_ = true;
     session_ = std::make_unique<MduFtpVer::UploadSession>(settings);
     CSCmdBtn1[0]->setEnabled(false);
@@ -383,6 +394,41 @@ bool Kl_Upload::StoredPairsMaySend()
             return false;
     }
     return stale.AskToSend(QStringLiteral("送信"));
+}
+
+bool Kl_Upload::OlderFilesMayGo()
+{
+    QStringList targets;
+    const int n = vaSpread1->MaxRows();
+    for (int row = 1; row <= n; ++row) {
+        if (neighbour::CellText(*vaSpread1, 1, row) != u"1") continue;
+        if (!webmap::MunicipalityFault(vb::Variant(neighbour::CellText(*vaSpread1, 2, row))).isEmpty()) continue;
+        const int municipality = static_cast<int>(vb::Val(neighbour::CellText(*vaSpread1, 2, row)));
+        const QString place = two(PrefectureCode) + three(municipality);
+        if (UploadRole == 1) {
+            targets << dataFilePath(place + QStringLiteral(".txt"))
+                    << dataFilePath(QStringLiteral("n_") + place + QStringLiteral(".txt"));
+            continue;
+        }
+        const int appraiser = static_cast<int>(vb::Val(neighbour::CellText(*vaSpread1, 4, row)));
+        if (UploadMode == 1) {
+            targets << dataFilePath(place + five(appraiser) + QStringLiteral(".txt"));
+        } else if (ZkGlobal::FileExists(sitesPath(municipality))) {
+            // One file per appraiser number the sites hold.
+            std::set<double> numbers;
+            if (!DAV_EVI::WithDatabase(sitesPath(municipality), [&](jet::Database& db) {
+                    auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
+                    for (; !rs->IsEOF(); rs->MoveNext())
+                        numbers.insert(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("担当鑑定士№"))).numberValue());
+                }))
+                return false;
+            for (const double number : numbers)
+                targets << dataFilePath(appraiserFileName(PrefectureCode, municipality, number));
+        }
+        if (neighbour::CellText(*vaSpread1, 7, row) == u"1")
+            targets << dataFilePath(QStringLiteral("n_") + place + five(appraiser) + QStringLiteral(".txt"));
+    }
+    return kelst::MayReplaceWithoutTrash(targets, kelst::Links::WrittenThrough);
 }
 
 bool Kl_Upload::writeAndPut(webmap::RemadeFile& file, const QString& name, const QString& content, bool pairFile)
@@ -512,9 +558,7 @@ void Kl_Upload::Make_Data_All(int intSikuNo, int iKbn)
     // when every file arrived.
     bool allArrived = true;
     for (const auto& [appraiser, content] : files) {
-        const QString code = vb::Variant(appraiser).toText();
-        const QString digits = code.size() >= 5 ? code : QString(5 - code.size(), u'0') + code;
-        const QString name = two(PrefectureCode) + three(intSikuNo) + digits + QStringLiteral(".txt");
+        const QString name = appraiserFileName(PrefectureCode, intSikuNo, appraiser);
         webmap::RemadeFile remade(dataFilePath(name));
         if (!writeAndPut(remade, name, content, false)) allArrived = false;
     }

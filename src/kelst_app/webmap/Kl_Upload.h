@@ -62,6 +62,10 @@ public:
     // Reads every record the ticked rows would send; those whose stored pairs the
     // masters no longer give are named once. True to send (as stored), false to stop.
     bool StoredPairsMaySend();
+    // The files the ticked rows would write, or remove when nothing is left to write,
+    // in the data file's folder, each to the trash; where no trash takes them, one
+    // question names them all before anything is written. True to go on.
+    bool OlderFilesMayGo();
     void Make_Data(int intSikuNo, int iKbn);
     void Make_Data_HyokaCD(int intSikuNo, int intHyokaCd, int iKbn);
     void Make_Data_All(int intSikuNo, int iKbn);
