@@ -198,35 +198,57 @@ TEST_F(FileSplitTest, ALinkWrittenThroughKeepsTheOldContentOfWhatItNames)
     EXPECT_EQ(trashed(), (QStringList{QStringLiteral("first-piece.bin"), QStringLiteral("real.bin")}));
 }
 
-// Where no trash takes what a split or a join replaces (none there, or one that
-// stands but takes nothing), neither asks: the caller asked before, and the files go
-// as where no trash is, nothing left beside them.
-TEST_F(FileSplitTest, WhereNoTrashTakesTheOldFilesTheyGoAsWhereNoneIs)
+// Where no trash takes the older pieces a split replaces or removes (none there, or
+// one that stands but takes nothing), they are the user's: one question names them
+// all before the first piece is written. いいえ leaves every one and writes nothing
+// (-5); はい lets them go, nothing left beside them. Pieces of another base are not
+// named. A join asks nothing: its caller asked for its target (the restore's target
+// is its own work copy).
+TEST_F(FileSplitTest, WhereNoTrashTakesTheOlderPiecesTheSplitAsksOnceFirst)
 {
     const QByteArray content = tooltest::noise(25000, 9);
     writeBytes(path(QStringLiteral("Zk_Kl_Bk.lzh")), content);
+    QStringList older;
+    for (int i = 0; i < 4; ++i) older << path(QStringLiteral("pieces/Zk_Kl_Bk.%1").arg(i, 3, 10, QLatin1Char('0')));
+    QStringList named;
+    for (const QString& p : older) named << fs::resolve(p);
     for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
         SCOPED_TRACE(testsupport::NameOf(how));
-        for (int i = 0; i < 4; ++i)
-            writeBytes(path(QStringLiteral("pieces/Zk_Kl_Bk.%1").arg(i, 3, 10, QLatin1Char('0'))), "old");
+        for (const QString& p : older) writeBytes(p, "old");
+        writeBytes(path(QStringLiteral("pieces/Other.000")), "keep");
         writeBytes(path(QStringLiteral("back.lzh")), "older target");
         testsupport::TrashTakesNothing away(appFolder(), how);
         if (!away.ok()) continue;
-        QString folder = path(QStringLiteral("pieces"));
-        std::int16_t mode = 2;
-        double size = 10000;
-        std::int32_t count = 0;
-        ASSERT_EQ(ZkGlobal::SplitFile(path(QStringLiteral("Zk_Kl_Bk.lzh")), folder, mode, size, count).numberValue(),
-                  0);
-        EXPECT_EQ(pieceSizes(QStringLiteral("Zk_Kl_Bk")), (std::vector<qint64>{10000, 10000, 5000}));
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(yes ? "はい" : "いいえ");
+            ui::script::reset();
+            ui::script::answer(yes ? ui::vbYes : ui::vbNo);
+            QString folder = path(QStringLiteral("pieces"));
+            std::int16_t mode = 2;
+            double size = 10000;
+            std::int32_t count = 0;
+            EXPECT_EQ(
+                ZkGlobal::SplitFile(path(QStringLiteral("Zk_Kl_Bk.lzh")), folder, mode, size, count).numberValue(),
+                yes ? 0 : -5);
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{testsupport::permanentDeletionQuestion(named)});
+            EXPECT_EQ(readBytes(path(QStringLiteral("pieces/Other.000"))), "keep");
+            if (!yes) {
+                for (const QString& p : older) EXPECT_EQ(readBytes(p), "old") << p.toStdString();
+                EXPECT_EQ(QDir(path(QStringLiteral("pieces"))).entryList(QDir::Files | QDir::Hidden).size(), 5);
+                continue;
+            }
+            EXPECT_EQ(pieceSizes(QStringLiteral("Zk_Kl_Bk")), (std::vector<qint64>{10000, 10000, 5000}));
+            EXPECT_EQ(QDir(path(QStringLiteral("pieces"))).entryList(QDir::Files | QDir::Hidden),
+                      (QStringList{QStringLiteral("Other.000"), QStringLiteral("Zk_Kl_Bk.000"),
+                                   QStringLiteral("Zk_Kl_Bk.001"), QStringLiteral("Zk_Kl_Bk.002")}));
+        }
+        ui::script::reset();
         ASSERT_TRUE(ZkGlobal::JoinFile(path(QStringLiteral("back.lzh")), path(QStringLiteral("pieces/Zk_Kl_Bk.000")))
                         .isEmpty());
         EXPECT_EQ(readBytes(path(QStringLiteral("back.lzh"))), content);
-        EXPECT_EQ(QDir(path(QStringLiteral("pieces"))).entryList(QDir::Files | QDir::Hidden),
-                  (QStringList{QStringLiteral("Zk_Kl_Bk.000"), QStringLiteral("Zk_Kl_Bk.001"),
-                               QStringLiteral("Zk_Kl_Bk.002")}));
         EXPECT_TRUE(ui::script::prompts().empty());
         EXPECT_TRUE(away.nothingTaken());
+        QFile::remove(path(QStringLiteral("pieces/Other.000")));
     }
 }
 

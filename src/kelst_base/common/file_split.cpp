@@ -2,6 +2,7 @@
 
 #include "common/file_operations.h"
 #include "common/paths.h"
+#include "common/trash_question.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/fs/save_file.h"
@@ -12,8 +13,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ZkGlobal {
@@ -50,7 +53,8 @@ bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
 // the old file stays as it is, and the write does not go on.
 QString keptText() { return QStringLiteral("元のファイルをごみ箱に移せないため、書き込みを中止しました"); }
 
-// Old pieces past the new last one go to the trash without a question.
+// Old pieces past the new last one go to the trash; where none takes them the
+// split has asked first (splitMayGo).
 void discard(const QString& path)
 {
     MduFileOperation::DeleteFiles(path, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
@@ -61,17 +65,53 @@ void discard(const QString& path)
     throw vb::Error(number, what + QStringLiteral(": ") + path);
 }
 
-// Removes pieces of base numbered from `from` on, whatever the width of their number.
-void removePiecesFrom(const QString& folder, const QString& base, int from)
+// The pieces of base in folder, whatever the width of their number, with it.
+std::vector<std::pair<qint64, QString>> piecesOf(const QString& folder, const QString& base)
 {
     const QRegularExpression re(
         QStringLiteral("^") + QRegularExpression::escape(base) + QStringLiteral("\\.(\\d{3,})$"),
         QRegularExpression::CaseInsensitiveOption);
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    std::vector<std::pair<qint64, QString>> pieces;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         const QRegularExpressionMatch m = re.match(name);
-        if (m.hasMatch() && m.captured(1).toLongLong() >= from) discard(dir.filePath(name));
+        if (m.hasMatch()) pieces.emplace_back(m.captured(1).toLongLong(), dir.filePath(name));
     }
+    return pieces;
+}
+
+// Removes pieces of base numbered from `from` on.
+void removePiecesFrom(const QString& folder, const QString& base, int from)
+{
+    for (const auto& [index, path] : piecesOf(folder, base))
+        if (index >= from) discard(path);
+}
+
+// How many pieces a split of length bytes makes: the loop of SplitFile without its
+// reads and writes.
+qint64 pieceCountOf(qint64 length, double pieceSize)
+{
+    qint64 count = 1, held = 0;
+    for (qint64 at = 0; at < length; at += kBlock) {
+        if (static_cast<double>(held) + 1 > pieceSize) {
+            ++count;
+            held = 0;
+        }
+        held += std::min(kBlock, length - at);
+    }
+    return count;
+}
+
+// The older pieces a split into count pieces replaces or removes are the user's: where
+// no trash takes them, one question names them all before the first is written.
+bool splitMayGo(const QString& folder, const QString& base, qint64 count)
+{
+    QStringList replaced, forGood;
+    for (const auto& [index, path] : piecesOf(folder, base)) {
+        if (index < count) replaced << path;
+        else if (!fs::canTrash(path)) forGood << fs::resolve(path);
+    }
+    return kelst::MayLoseForGood(kelst::ReplacedForGood(replaced, kelst::Links::WrittenThrough) + forGood);
 }
 
 }  // namespace
@@ -93,6 +133,7 @@ vb::Variant SplitFile(const QString& sourcePath, QString& targetFolder, std::int
     if (!endsWithSeparator(targetFolder)) targetFolder += fs::separator();
     const QString folder = fs::resolve(targetFolder);
     const QString base = baseOf(source);
+    if (!splitMayGo(folder, base, pieceCountOf(length, pieceSize))) return vb::Variant(std::int16_t(-5));
 
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) raise(vb::err::PathFileAccess, QStringLiteral("ファイルを開けません"), source);

@@ -18,9 +18,11 @@ namespace ZkGlobal {
 // base numbered beyond the new ones are removed, so a join never picks up an older
 // split. Replaced and removed pieces go to the trash (a piece that is a link is
 // written through, and the old content of the file it names goes there); where no
-// trash takes them they go for good, as the caller asked first. Result 0 done; -1
-// no source file; -2 no target folder; -3 mode 2 with size 0; -4 mode 2 with a size
-// beyond the file's length (pieceCount 1, nothing written). A piece that cannot be
+// trash takes them, one question names them all before the first piece is written
+// (kelst::MayLoseForGood). Result 0 done; -1 no source file; -2 no target folder;
+// -3 mode 2 with size 0; -4 mode 2 with a size beyond the file's length (pieceCount
+// 1, nothing written); -5 the user kept the older pieces (いいえ): nothing written,
+// nothing removed. A piece that cannot be
 // written, or whose old file a trash that takes files did not take, raises
 // vb::Error, that piece left as it was.
 vb::Variant SplitFile(const QString& sourcePath, QString& targetFolder, std::int16_t& mode, double& pieceSize,

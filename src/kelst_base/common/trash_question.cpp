@@ -75,6 +75,8 @@ QStringList ReplacedForGood(const QStringList& targets, Links links)
     return out;
 }
 
+bool MayLoseForGood(const QStringList& files) { return askForGood(files); }
+
 bool MayReplaceWithoutTrash(const QStringList& targets, Links links)
 {
     // Named as given: a link written through is asked of by the name the user knows,

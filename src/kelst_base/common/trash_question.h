@@ -31,6 +31,10 @@ enum class Links { Replaced, WrittenThrough };
 // not there yet replace nothing.
 QStringList ReplacedForGood(const QStringList& targets, Links links = Links::Replaced);
 
+// The one question, naming files already found to go for good (ReplacedForGood, or
+// entries canTrash refuses); none asks nothing. True for はい, or with none.
+bool MayLoseForGood(const QStringList& files);
+
 // True when no target would be replaced for good (ReplacedForGood), or when the
 // user, asked here once with every one named, agreed. Asked before the run writes
 // anything: いいえ leaves every file as it was.
