@@ -449,6 +449,67 @@ TEST_F(ExchangeRunsTest, TheFilesTheExportReplacesGoToTheTrash)
     }
 }
 
+// A folder of the bundle's name in the data file's folder before a mail export may
+// hold what the user put there: it goes to the trash; where no trash takes it (none
+// there, or one that takes nothing), its files are named once first. いいえ leaves
+// it whole and makes no bundle; はい lets it go, and the bundle is made. The folder
+// the run made itself goes at its end without a question.
+TEST_F(ExchangeRunsTest, AFolderOfTheBundlesNameIsAskedForWhereNoTrashTakesIt)
+{
+    addSites(siteDb(12), someSites());
+    Choices c = choices();
+    c.ownDataOnly = true;
+    c.municipalities.pop_back();
+    const QString name = QStringLiteral("メモ価格_01_00042山田_太郎");
+    const QString folder = path(QStringLiteral("DATA/0001/")) + name;
+    const QString bundle = desktop() + u'/' + name + QStringLiteral(".lzh");
+    const QString create =
+        QStringLiteral("デスクトップに「") + name + QStringLiteral(".lzh」というファイルを作成しても良いですか？");
+    const QStringList left = {folder + QStringLiteral("/memo.txt"), folder + QStringLiteral("/sub/012_h.zip")};
+    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+        SCOPED_TRACE(testsupport::NameOf(how));
+        QDir().mkpath(folder + QStringLiteral("/sub"));
+        for (const QString& f : left) ASSERT_TRUE(testsupport::writeBytes(f, "the user's"));
+        QFile::remove(bundle);
+        testsupport::TrashTakesNothing away(appFolder(), how);
+        if (!away.ok()) continue;
+        QStringList named;
+        for (const QString& f : left) named << fs::resolve(f);
+        const QString permanent = testsupport::permanentDeletionQuestion(named);
+        for (const bool yes : {false, true}) {
+            QFile::remove(bundle);
+            ui::script::reset();
+            ui::script::answer(ui::vbOK);
+            ui::script::answer(yes ? ui::vbYes : ui::vbNo);
+            RecordingView view;
+            EXPECT_EQ(exchange::ExportRun(c, view, true), yes ? RunEnd::Completed : RunEnd::NotStarted);
+            EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{create, permanent}));
+            EXPECT_EQ(QFileInfo::exists(bundle), yes);
+            for (const QString& f : left) EXPECT_EQ(QFileInfo::exists(f), !yes) << f.toStdString();
+            EXPECT_EQ(QFileInfo::exists(folder), !yes);
+        }
+        // Nothing there before: nothing asked, and the run's own folder goes.
+        QFile::remove(bundle);
+        ui::script::reset();
+        RecordingView view;
+        EXPECT_EQ(exchange::ExportRun(c, view, true), RunEnd::Completed);
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{create});
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        EXPECT_TRUE(away.nothingTaken());
+    }
+    // Where the trash takes it, nothing more is asked and the folder is in the trash.
+    QDir().mkpath(folder);
+    ASSERT_TRUE(testsupport::writeBytes(folder + QStringLiteral("/memo.txt"), "the user's"));
+    QFile::remove(bundle);
+    ui::script::reset();
+    RecordingView view;
+    EXPECT_EQ(exchange::ExportRun(c, view, true), RunEnd::Completed);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{create});
+    EXPECT_EQ(
+        testsupport::readBytes(path(QStringLiteral("home/data/Trash/files/")) + name + QStringLiteral("/memo.txt")),
+        QByteArray("the user's"));
+}
+
 }  // namespace
 
 }  // namespace exchange_runs_test

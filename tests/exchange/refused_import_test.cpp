@@ -167,6 +167,67 @@ TEST_F(RefusedImportTest, AFileReadLeavesItsRowsAndNoCopy)
     EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 1);
 }
 
+// Read from the bundle by mail, a refused file is named in the bundle on the desktop
+// the user chose, never by the copy the run unpacked into the work folder: the
+// current layout's archive member, the previous layout's file, the earlier window's
+// site file and a kind file.
+TEST_F(RefusedImportTest, ARefusedFileOfAMailBundleIsNamedInTheBundle)
+{
+    const QString bundle = desktop() + QStringLiteral("/メモ価格_01_全て.lzh");
+    const QByteArray refusedSites = QByteArray("\"VQ2027\"|1\r\n") + endlessLine();
+    struct Case {
+        const char* what;
+        Kind kind;
+        bool currentLayout, legacy;
+        QString member;   // the bundle's member
+        QString inside;   // the file inside it, for an archive member
+        QByteArray text;  // what the exchange file holds
+        QString named;    // how the box names the file
+    };
+    const std::vector<Case> cases = {
+        {"current layout", Kind::h, true, false, QStringLiteral("012_h.zip"), QStringLiteral("012_h.txt"), refusedSites,
+         bundle + QStringLiteral(" の 012_h.zip の 012_h.txt")},
+        {"previous layout", Kind::h, false, false, QStringLiteral("012_h.txt"), QString(),
+         QByteArray("\"H27\",1\r\n") + endlessLine(), bundle + QStringLiteral(" の 012_h.txt")},
+        {"the earlier window", Kind::h, false, true, QStringLiteral("012_h.txt"), QString(),
+         QByteArray("\"H27\",1\r\n") + endlessLine(), bundle + QStringLiteral(" の 012_h.txt")},
+        {"memo prices", Kind::m, false, false, QStringLiteral("012_m.txt"), QString(),
+         QByteArray("1\r\n") + endlessLine(), bundle + QStringLiteral(" の 012_m.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(siteDb());
+        if (c.kind != Kind::h) addSites(siteDb(), {Site{}});
+        const QString text = path(c.inside.isEmpty() ? c.member : c.inside);
+        ASSERT_TRUE(testsupport::writeBytes(text, c.text));
+        QString member = text;
+        if (!c.inside.isEmpty()) {
+            member = path(c.member);
+            QFile::remove(member);
+            ASSERT_TRUE(
+                archive::writeZip(member, {archive::Item{text, c.inside, false}}, DAV_EVI::ArchivePassword()).ok);
+        }
+        QFile::remove(bundle);
+        ASSERT_TRUE(archive::writeLha(bundle, {archive::Item{member, c.member, false}}).ok);
+        Choices run = choices(QString(), c.kind, c.currentLayout);
+        run.legacy = c.legacy;
+        ui::script::reset();
+        RecordingView view;
+        exchange::ImportRun(run, view, true);
+        const std::vector<QString> prompts = ui::script::prompts();
+        // The first box asks whether the bundle may be read; the next one refuses.
+        ASSERT_GE(prompts.size(), 2u);
+        EXPECT_TRUE(prompts[1].contains(QStringLiteral("「") + c.named + QStringLiteral("」")) ||
+                    prompts[1].contains(u'[' + c.named + u']'))
+            << prompts[1].toStdString();
+        for (const QString& p : prompts) {
+            EXPECT_FALSE(p.contains(exchange::BundleTempFolder())) << p.toStdString();
+            EXPECT_FALSE(p.contains(exchange::WorkFolder())) << p.toStdString();
+        }
+        EXPECT_EQ(workFiles(), QStringList());
+    }
+}
+
 }  // namespace
 
 }  // namespace refused_import_test

@@ -238,12 +238,13 @@ bool ZipToDestination(const QString& sourceFolder, const QString& destinationFol
     return true;
 }
 
-bool UnzipFromSource(const QString& exchangeFolder, const QString& name, View& view)
+bool UnzipFromSource(const QString& exchangeFolder, const QString& name, View& view, const QString& shown)
 {
     (void)view;
     const QString archivePath = withSeparator(exchangeFolder) + name + QStringLiteral(".zip");
+    const QString named = shown.isEmpty() ? archivePath : shown;
     if (ZkGlobal::FileExists(archivePath) != -1) {
-        warnArchive(QStringLiteral("指定先には[") + archivePath +
+        warnArchive(QStringLiteral("指定先には[") + named +
                     QStringLiteral("]が存在しません。『参照』ﾎﾞﾀﾝを押して読込元を指定してください。"));
         return false;
     }
@@ -258,28 +259,38 @@ bool UnzipFromSource(const QString& exchangeFolder, const QString& name, View& v
                           reason)) {
         return true;
     }
-    warnArchive(QStringLiteral("圧縮ファイルを読み込めませんでした。\n") + reason);
+    // The archive's reports name the path read: the user's name for it instead.
+    warnArchive(QStringLiteral("圧縮ファイルを読み込めませんでした。\n") + reason.replace(resolved, named));
     return false;
 }
 
-bool BringExchangeFile(const QString& exchangeFolder, const QString& name, bool currentLayout, View& view)
+bool BringExchangeFile(const QString& exchangeFolder, const QString& name, const Choices& choices, View& view)
 {
-    if (currentLayout) return UnzipFromSource(exchangeFolder, name, view);
+    if (choices.currentLayout)
+        return UnzipFromSource(exchangeFolder, name, view,
+                               ChosenFileName(choices, exchangeFolder, name + QStringLiteral(".zip")));
     if (!PrepareWorkFolder()) return false;
-    const QString source = withSeparator(exchangeFolder) + name + QStringLiteral(".txt");
-    if (fs::copyFile(fs::resolve(source), fs::join(WorkFolder(), name + QStringLiteral(".txt"))) !=
-        fs::FileError::None) {
-        warnArchive(u'[' + source + QStringLiteral("]を作業フォルダに複写できませんでした。"));
+    const QString text = name + QStringLiteral(".txt");
+    const QString source = withSeparator(exchangeFolder) + text;
+    if (fs::copyFile(fs::resolve(source), fs::join(WorkFolder(), text)) != fs::FileError::None) {
+        warnArchive(u'[' + ChosenFileName(choices, exchangeFolder, text) +
+                    QStringLiteral("]を作業フォルダに複写できませんでした。"));
         return false;
     }
     return true;
 }
 
-QString BroughtFileName(const QString& exchangeFolder, const QString& name, bool currentLayout)
+QString ChosenFileName(const Choices& choices, const QString& exchangeFolder, const QString& file)
+{
+    if (!choices.bundle.isEmpty()) return choices.bundle + QStringLiteral(" の ") + file;
+    return withSeparator(exchangeFolder) + file;
+}
+
+QString BroughtFileName(const QString& exchangeFolder, const QString& name, const Choices& choices)
 {
     const QString text = name + QStringLiteral(".txt");
-    if (!currentLayout) return withSeparator(exchangeFolder) + text;
-    return withSeparator(exchangeFolder) + name + QStringLiteral(".zip の ") + text;
+    if (!choices.currentLayout) return ChosenFileName(choices, exchangeFolder, text);
+    return ChosenFileName(choices, exchangeFolder, name + QStringLiteral(".zip")) + QStringLiteral(" の ") + text;
 }
 
 void RemoveBroughtFile(const QString& name)

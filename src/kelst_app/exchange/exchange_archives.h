@@ -46,17 +46,22 @@ bool ZipToDestination(const QString& sourceFolder, const QString& destinationFol
 
 // Takes <name>.txt out of <name>.zip in the exchange folder into the emptied work
 // folder. False after telling the user when the archive is missing, refused or
-// cannot be read.
-bool UnzipFromSource(const QString& exchangeFolder, const QString& name, View& view);
+// cannot be read; the box names the archive as shown (the archive itself when empty).
+bool UnzipFromSource(const QString& exchangeFolder, const QString& name, View& view, const QString& shown = QString());
 
 // Brings <name>.txt into the work folder: out of <name>.zip in the current layout,
-// copied from <name>.txt in the previous one. False after telling the user.
-bool BringExchangeFile(const QString& exchangeFolder, const QString& name, bool currentLayout, View& view);
+// copied from <name>.txt in the previous one. False after telling the user, the
+// file named as the user knows it (ChosenFileName).
+bool BringExchangeFile(const QString& exchangeFolder, const QString& name, const Choices& choices, View& view);
 
-// The file BringExchangeFile brings, as a box names it: the one the user's place
-// holds (<place>\<name>.txt), or in the current layout the member in its archive
-// ("<place>\<name>.zip の <name>.txt"), never the work copy.
-QString BroughtFileName(const QString& exchangeFolder, const QString& name, bool currentLayout);
+// A file of the exchange folder as a box names it: the one the user's place holds
+// (<place>\<file>), or, read from a bundle by mail, the member in the bundle on the
+// desktop ("<bundle>.lzh の <file>"), never the work copy unpacked from it.
+QString ChosenFileName(const Choices& choices, const QString& exchangeFolder, const QString& file);
+
+// The file BringExchangeFile brings, as a box names it (ChosenFileName): in the
+// current layout the member in its archive ("<place>\<name>.zip の <name>.txt").
+QString BroughtFileName(const QString& exchangeFolder, const QString& name, const Choices& choices);
 
 // Takes <name>.txt out of the work folder again once it has been read, kept or
 // refused: the work folder holds nothing of it afterwards.

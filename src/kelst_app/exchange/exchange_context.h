@@ -36,6 +36,9 @@ struct Choices {
     // the form of each site-record file it reads.
     bool legacy = false;
     old_layout::Edition form = old_layout::Edition::H27;
+    // The bundle on the desktop an import by mail reads; its files are named in it,
+    // never by the work copies unpacked from it. Empty when the place is read.
+    QString bundle;
 
     bool kind(Kind k) const { return kinds[static_cast<std::size_t>(k)]; }
 };

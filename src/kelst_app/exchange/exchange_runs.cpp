@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -169,6 +170,19 @@ QStringList placeTargets(const Choices& c, const QString& exchangeFolder)
     return targets;
 }
 
+// Every file under folder, links as they stand (none followed); none where no folder is.
+QStringList filesInside(const QString& folder)
+{
+    QStringList files;
+    const QString path = fs::resolve(folder);
+    if (!QFileInfo(path).isDir() || QFileInfo(path).isSymLink()) return files;
+    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next();
+    files.sort();
+    return files;
+}
+
 }  // namespace
 
 RunEnd ExportRun(const Choices& c, View& view, bool mail)
@@ -184,6 +198,10 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
         if (!ask(QStringLiteral("デスクトップに「") + bundleName +
                  QStringLiteral(".lzh」というファイルを作成しても良いですか？")))
             return RunEnd::NotStarted;
+        // A folder of the bundle's name there before the run is not known to be ours
+        // (a run cut short, or the user's own): it goes to the trash, and where no
+        // trash takes it, its files are named once before it goes.
+        if (!kelst::MayDeleteWithoutTrash(filesInside(exchangeFolder))) return RunEnd::NotStarted;
         if (!RemoveBundleWorkFolder(exchangeFolder)) {
             warnRun(QStringLiteral("作業フォルダが作成できないので作業を続行できません。"));
             return RunEnd::NotStarted;
@@ -268,10 +286,11 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
 
     const QString extension = c.currentLayout ? QStringLiteral(".zip") : QStringLiteral(".txt");
     QString exchangeFolder;
+    QString bundle;
     if (mail) {
         if (!bundleNameUsable(c)) return RunEnd::NotStarted;
         const QString name = BundleName(c);
-        const QString bundle = fs::join(DesktopFolder(), name + QStringLiteral(".lzh"));
+        bundle = fs::join(DesktopFolder(), name + QStringLiteral(".lzh"));
         if (!fileExists(bundle)) {
             warnRun(QStringLiteral("デスクトップに対象ファイルが存在しません！"));
             return RunEnd::NotStarted;
@@ -307,6 +326,7 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
     // The site-record reader of the earlier window sets the form that the memo
     // prices of the same municipality are read in.
     Choices run = c;
+    run.bundle = bundle;
     QStringList failures;
     bool interrupted = false;  // Cancel in a reader's error box
     bool stopped = false;      // Cancel in the run's own error box

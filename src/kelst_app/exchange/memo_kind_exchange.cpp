@@ -636,14 +636,14 @@ KindImportResult ImportKind(Kind kind, double number, const QString& name, const
     view.SetStatus(QStringLiteral("ただ今、「") + name + QStringLiteral("」") + QString::fromUtf16(rec.work) +
                    QStringLiteral("読込み中・・・"));
     const QString base = ExchangeBaseName(number, kind);
-    if (!BringExchangeFile(exchangeFolder, base, choices.currentLayout, view)) {
+    if (!BringExchangeFile(exchangeFolder, base, choices, view)) {
         RemoveBroughtFile(base);
         result.outcome = Outcome::Failed;
         return result;
     }
     result = ReadKindFile(kind, fs::join(WorkFolder(), base + QStringLiteral(".txt")),
                           MunicipalityDatabasePath(number, kind), MunicipalityDatabasePath(number, Kind::h), number,
-                          name, choices, view, BroughtFileName(exchangeFolder, base, choices.currentLayout));
+                          name, choices, view, BroughtFileName(exchangeFolder, base, choices));
     RemoveBroughtFile(base);
     return result;
 }

@@ -7,6 +7,7 @@
 #include "common/text_code_page.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
+#include "exchange/exchange_archives.h"
 #include "exchange/exchange_file.h"
 #include "exchange/exchange_rows.h"
 #include "exchange/site_exchange.h"
@@ -235,22 +236,26 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
 {
     SiteImportResult result;
     view.SetStatus(QStringLiteral("ただ今、「") + municipalityName + QStringLiteral("」標準宅地調書読込み中・・・"));
+    // Read from a bundle, the file is named in it, not by its work copy.
+    const QString shown =
+        choices.bundle.isEmpty() ? textPath : ChosenFileName(choices, QString(), QFileInfo(textPath).fileName());
+    const auto refusalOf = [&](const vb::Error& e) { return QString(e.description()).replace(textPath, shown); };
     old_layout::Reader r;
     old_layout::SiteFileHeader header;
     try {
         if (!r.Open(textPath)) {
-            warnImport(u'[' + textPath + QStringLiteral("]が開けません。"));
+            warnImport(u'[' + shown + QStringLiteral("]が開けません。"));
             result.outcome = Outcome::Failed;
             return result;
         }
         header = old_layout::ReadSiteFileHeader(r);
     } catch (const textio::FileRefused& e) {
-        warnImport(e.description() + QStringLiteral("\r\n\r\n") + municipalityName +
+        warnImport(refusalOf(e) + QStringLiteral("\r\n\r\n") + municipalityName +
                    QStringLiteral("の標準宅地調書は読み込みませんでした。"));
         result.outcome = Outcome::Failed;
         return result;
     } catch (const vb::Error& e) {
-        warnImport(municipalityName + QStringLiteral("の標準宅地調書を読み込めません。\n") + e.description());
+        warnImport(municipalityName + QStringLiteral("の標準宅地調書を読み込めません。\n") + refusalOf(e));
         result.outcome = Outcome::Failed;
         return result;
     }
@@ -278,7 +283,7 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
         } catch (const textio::FileRefused& e) {
             // Not a file of this layout: nothing of it is kept (the transaction is
             // undone as it goes).
-            warnImport(e.description() + QStringLiteral("\r\n\r\n") + municipalityName +
+            warnImport(refusalOf(e) + QStringLiteral("\r\n\r\n") + municipalityName +
                        QStringLiteral("の標準宅地調書は読み込みませんでした。"));
             result.outcome = Outcome::Failed;
             result.stored = 0;

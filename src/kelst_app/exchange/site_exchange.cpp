@@ -483,15 +483,14 @@ SiteImportResult ImportSiteRecords(double municipalityNumber, const QString& mun
     SiteImportResult result;
     view.SetStatus(QStringLiteral("ただ今、「") + municipalityName + QStringLiteral("」標準宅地調書読込み中・・・"));
     const QString base = ExchangeBaseName(municipalityNumber, Kind::h);
-    if (!BringExchangeFile(exchangeFolder, base, choices.currentLayout, view)) {
+    if (!BringExchangeFile(exchangeFolder, base, choices, view)) {
         RemoveBroughtFile(base);
         result.outcome = Outcome::Failed;
         return result;
     }
-    result =
-        ReadSiteRecordFile(fs::join(WorkFolder(), base + QStringLiteral(".txt")),
-                           MunicipalityDatabasePath(municipalityNumber, Kind::h), municipalityNumber, municipalityName,
-                           choices, view, BroughtFileName(exchangeFolder, base, choices.currentLayout));
+    result = ReadSiteRecordFile(fs::join(WorkFolder(), base + QStringLiteral(".txt")),
+                                MunicipalityDatabasePath(municipalityNumber, Kind::h), municipalityNumber,
+                                municipalityName, choices, view, BroughtFileName(exchangeFolder, base, choices));
     RemoveBroughtFile(base);
     return result;
 }
