@@ -13,6 +13,7 @@
 #include "key_events.h"
 #include "kit/msg1.h"
 #include "masters/code_pair.h"
+#include "memory_bound.h"
 #include "pick_list_checks.h"
 #include "platform/fs/file_error_text.h"
 #include "platform/fs/files.h"
@@ -42,10 +43,10 @@ class Kl02RestTest : public ExchangeTest {
 protected:
     QString in() const { return path(QStringLiteral("in")); }
 
-    void writeSiteFile()
+    void writeSiteFile(const QString& count = QStringLiteral("2"))
     {
         QDir().mkpath(in());
-        QStringList lines{QStringLiteral("\"H27\",2")};
+        QStringList lines{QStringLiteral("\"H27\",") + count};
         for (const auto& [site, n1] : {std::pair{QStringLiteral("東町"), 1}, std::pair{QStringLiteral("西町"), 0}}) {
             auto v = keyValues(site, n1, 0, 163);
             v[7] = QStringLiteral("新");
@@ -334,6 +335,43 @@ TEST_F(Kl02RestTest, AfterAnUnknownNumberTheFocusComesBackWithoutTheList)
     ASSERT_EQ(ui::script::prompts().size(), 1u);
     EXPECT_TRUE(ui::script::prompts().front().startsWith(said)) << ui::script::prompts().front().toStdString();
     EXPECT_EQ(w.vaSpread1->MaxRows(), 0);
+}
+
+// The count on line 1 is the file's word: the list holds the records the file holds,
+// however many it claims. An honest count lists them and says so; a count one past
+// them, or one no file of records can hold, lists what is there and says the file
+// ended early, within a bounded memory and time.
+TEST_F(Kl02RestTest, TheListHoldsTheRecordsTheFileHoldsWhateverItsCountClaims)
+{
+    struct Case {
+        const char* count;
+        bool ended;  // the file ends before the count
+    } cases[] = {{"2", false}, {"3", true}, {"2147483647", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        writeSiteFile(QString::fromUtf8(c.count));
+        const testsupport::BoundedRun run = testsupport::runWithinMemory(
+            [&] {
+                kl_02_rest w;
+                w.ImNumber1[0]->setValue(12);
+                w.ImText1[0]->setText(QStringLiteral("テスト市"));
+                w.FD_Path->setText(in());
+                ui::script::reset();
+                w.LOAD_DATA();
+                const std::vector<QString> prompts = ui::script::prompts();
+                return QString::number(w.vaSpread1->MaxRows()) + u'|' + cellText(w.vaSpread1, 2, 2) + u'|' +
+                       QString::number(prompts.size()) + u'|' + prompts.back();
+            },
+            64 * 1024 * 1024, 60);
+        ASSERT_TRUE(run.finished) << run.how.toStdString();
+        const QStringList got = run.result.split(u'|');
+        ASSERT_EQ(got.size(), 4);
+        EXPECT_EQ(got[0], QStringLiteral("2"));
+        EXPECT_EQ(got[1], QStringLiteral("西町"));
+        EXPECT_EQ(got[2], QStringLiteral("2"));
+        // A file that ends early says so instead of the count.
+        EXPECT_EQ(got[3] == QStringLiteral("2件のデータを表示しました！"), !c.ended) << got[3].toStdString();
+    }
 }
 
 }  // namespace

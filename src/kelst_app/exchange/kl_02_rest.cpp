@@ -42,6 +42,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The open-error box: OK tries again, Cancel gives up; a full disk where the
@@ -381,9 +383,12 @@ void kl_02_rest::LOAD_DATA()
     }
     listedEdition_ = listing.edition;
     listedNumber_ = ImNumber1[0]->value();
-    // A new listing starts from empty rows.
+    // A new listing starts from empty rows: one for each record the file holds. The
+    // count on its line 1 is only the file's word (a file that ends before it lists
+    // what it holds), never more rows than its records.
     vaSpread1->SetMaxRows(0);
-    vaSpread1->SetMaxRows(static_cast<int>(std::max<long>(listing.count, 0)));
+    vaSpread1->SetMaxRows(
+        static_cast<int>(std::min<long>(std::max<long>(listing.count, 0), static_cast<long>(listing.sites.size()))));
     for (std::size_t i = 0; i < listing.sites.size(); ++i) {
         const auto& s = listing.sites[i];
         const int r = static_cast<int>(i) + 1;
