@@ -230,6 +230,72 @@ TEST_F(OutsideFilesTest, ASettingsFilePastItsBoundIsNotRead)
               QStringLiteral("v"));
 }
 
+// The first line in UTF-8 is found by its number whatever pieces the bytes come in:
+// a CR LF cut between two pieces ends one line, a lone CR or LF one each, the last
+// line without an end counts, and code page 932 lines are passed over.
+TEST_F(OutsideFilesTest, TheFirstLineInUtf8IsFoundByItsNumberAcrossPieces)
+{
+    const QByteArray sjis = text::toCp932(QStringLiteral("宇都宮市,上三川町"));
+    const QByteArray utf8 = QStringLiteral("宇都宮市,上三川町").toUtf8();
+    struct Case {
+        const char* what;
+        std::vector<QByteArray> pieces;
+        qint64 line;
+    };
+    const std::vector<Case> cases = {
+        {"none", {sjis + "\r\n" + sjis + "\r\n"}, 0},
+        {"the last line without an end", {sjis + "\r\n" + sjis + "\r\n" + utf8}, 3},
+        {"CR LF cut between pieces", {sjis + "\r", "\n" + utf8 + "\r\n"}, 2},
+        {"a lone CR, then a lone LF", {sjis + "\r" + sjis + "\n", utf8}, 3},
+        {"a blank line between", {sjis + "\r\n\r\n", utf8, "\r\n"}, 3},
+        {"a line cut inside a character", {sjis + "\r\n" + utf8.left(4), utf8.mid(4) + "\r\n"}, 2},
+        {"ASCII only", {"12,34\r\nab\n"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        textio::Utf8LineFinder finder;
+        QByteArray whole;
+        for (const QByteArray& piece : c.pieces) {
+            finder.take(piece);
+            whole += piece;
+        }
+        finder.end();
+        EXPECT_EQ(finder.found(), c.line);
+        EXPECT_EQ(textio::firstUtf8Line(whole), c.line);
+    }
+}
+
+// A text file read line by line refuses the first line in UTF-8 past its head,
+// naming it; as long a file in code page 932 reads to its end.
+TEST_F(OutsideFilesTest, ATextFileReadRefusesALineInUtf8PastItsHead)
+{
+    const QByteArray head = text::toCp932(QStringLiteral("一,二\r\n")).repeated(textio::kCodePageHeadBytes / 6);
+    const qint64 headLines = textio::kCodePageHeadBytes / 6;
+    for (const bool utf8 : {true, false}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "code page 932");
+        const QString file = path(QStringLiteral("late.txt"));
+        const QString last = QStringLiteral("三,四\r\n");
+        ASSERT_TRUE(testsupport::writeBytes(file, head + (utf8 ? last.toUtf8() : text::toCp932(last))));
+        ClsTextFile text;
+        ASSERT_TRUE(text.ReadOpenText(file));
+        qint64 read = 0;
+        std::int16_t status = 0;
+        while ((status = text.FileReadExNonObj(false, QStringLiteral(","))) == 0) ++read;
+        if (utf8) {
+            EXPECT_EQ(status, -1);
+            EXPECT_EQ(read, headLines);
+            EXPECT_EQ(text.Refusal(), textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"),
+                                                                file, headLines + 1));
+        } else {
+            EXPECT_EQ(status, -2);
+            EXPECT_EQ(read, headLines + 1);
+            EXPECT_EQ(text.COLDATA(1).toText(), QStringLiteral("三"));
+            EXPECT_TRUE(text.Refusal().isEmpty());
+        }
+        text.CloseText();
+    }
+}
+
 }  // namespace
 
 }  // namespace outside_files_test

@@ -155,6 +155,15 @@ TEST_F(CsvCodePagesTest, ATemplateInAnotherCodePageOrOfNoTemplatesSizeIsNotCopie
     ASSERT_TRUE(testsupport::writeBytes(utf8, QStringLiteral("[持込]\r\n3=1\r\n12=3\r\n").toUtf8()));
     cases.push_back(
         {"UTF-8", utf8, textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("設定ファイル"), utf8)});
+    // Lines past the head the code page is told by: the first in UTF-8 is named.
+    const QByteArray head = text::toCp932(QStringLiteral("[持込]\r\n") +
+                                          QStringLiteral("3=一\r\n").repeated(textio::kCodePageHeadBytes / 5));
+    const qint64 headLines = 1 + textio::kCodePageHeadBytes / 5;
+    const QString late = path(QStringLiteral("late/持込.ini"));
+    ASSERT_TRUE(testsupport::writeBytes(late, head + QStringLiteral("12=三\r\n").toUtf8()));
+    cases.push_back(
+        {"UTF-8 past the head", late,
+         textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("設定ファイル"), late, headLines + 1)});
     QDir().mkpath(path(QStringLiteral("big")));
     QFile big(path(QStringLiteral("big/持込.ini")));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
@@ -186,6 +195,21 @@ TEST_F(CsvCodePagesTest, ATemplateInAnotherCodePageOrOfNoTemplatesSizeIsNotCopie
         QFile kept(copied);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), earlier);
+    }
+
+    // As long in code page 932 throughout, it is copied in.
+    {
+        const QString taken = path(QStringLiteral("taken/新規.ini"));
+        ASSERT_TRUE(testsupport::writeBytes(
+            taken, text::toCp932(QStringLiteral("[新規]\r\n") +
+                                 QStringLiteral("3=一\r\n").repeated(textio::kCodePageHeadBytes / 5) +
+                                 QStringLiteral("12=三\r\n"))));
+        ui::script::reset();
+        ui::script::answerPath(taken);
+        window->Cmd[8]->click();
+        ASSERT_FALSE(ui::script::prompts().empty());
+        EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("設定ファイルのコピーが完了しました。"));
+        EXPECT_TRUE(QFileInfo::exists(appFolder() + QStringLiteral("/CsvTemplate/Imp/新規.ini")));
     }
 
     for (const QString& name : {QStringLiteral("零"), QStringLiteral("大型")}) {

@@ -74,13 +74,25 @@ TEST_F(FrmMapExpTest, ASourceInAnotherCodePageIsRefusedNamingIt)
     struct Case {
         const char* what;
         QByteArray bytes;
-        textio::TextFault fault;
+        QString said;
     };
     const QString csv = QStringLiteral("番号,所在\r\nA-1,一丁目\r\n");
+    const auto fault = [&](textio::TextFault f) {
+        return textio::codePageFaultText(f, QStringLiteral("取込元ファイル"), source);
+    };
+    // Blank lines, passed over, past the head the code page is told by; then a record
+    // in UTF-8, named by its line.
+    constexpr qint64 blanks = textio::kCodePageHeadBytes / 2 + 10;
+    const QByteArray late = text::toCp932(QStringLiteral("市区町村,市名,地点,緯度,経度,評価員,評価員名\r\n"
+                                                         "401,北九州市,中央-1,33.8,130.8,123,鑑定 花子\r\n")) +
+                            QByteArray("\r\n").repeated(blanks) +
+                            QStringLiteral("402,八幡市,北-2,33.9,130.9,7,評価 次郎\r\n").toUtf8();
     const Case cases[] = {
-        {"UTF-8", csv.toUtf8(), textio::TextFault::Utf8},
-        {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF") + csv.toUtf8(), textio::TextFault::Utf8Bom},
-        {"LF only", text::toCp932(csv).replace("\r\n", "\n"), textio::TextFault::LfOnly},
+        {"UTF-8", csv.toUtf8(), fault(textio::TextFault::Utf8)},
+        {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF") + csv.toUtf8(), fault(textio::TextFault::Utf8Bom)},
+        {"LF only", text::toCp932(csv).replace("\r\n", "\n"), fault(textio::TextFault::LfOnly)},
+        {"UTF-8 past the head", late,
+         textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), source, blanks + 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,8 +100,7 @@ TEST_F(FrmMapExpTest, ASourceInAnotherCodePageIsRefusedNamingIt)
         ASSERT_TRUE(testsupport::writeBytes(source, c.bytes));
         window->imTxt[1]->setText(source);
         window->Cmd[6]->click();
-        EXPECT_EQ(ui::script::prompts(),
-                  std::vector<QString>{textio::codePageFaultText(c.fault, QStringLiteral("取込元ファイル"), source)});
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{c.said});
         EXPECT_FALSE(QFileInfo::exists(output));
         window->close();
         delete window;

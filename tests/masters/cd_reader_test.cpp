@@ -180,13 +180,21 @@ TEST_F(CdReaderTest, ArchivesOfBothFormats)
 TEST_F(CdReaderTest, AListInAnotherCodePageOrOfNoListsSizeIsRefused)
 {
     const QString list = path("CODE/SIKUCHOU.TXT");
+    // More lines in code page 932 than the head the code page is told by holds.
+    const QByteArray head = text::toCp932(sikuchou).repeated(textio::kCodePageHeadBytes / 100);
+    const qint64 headLines = 2 * (textio::kCodePageHeadBytes / 100);
     struct Case {
         const char* name;
         QByteArray bytes;
-        QString message;
+        QString message;  // empty: taken
     } cases[] = {
         {"UTF-8", sikuchou.toUtf8(),
          textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), list)},
+        {"UTF-8 past the head", head + sikuchou.toUtf8(),
+         textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), list, headLines + 1)},
+        {"UTF-8 past the head, after a lone LF", head + "\n" + sikuchou.toUtf8(),
+         textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), list, headLines + 2)},
+        {"code page 932 as long", head + text::toCp932(sikuchou), QString()},
         {"UTF-16",
          QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(sikuchou.utf16()), sikuchou.size() * 2),
          textio::codePageFaultText(textio::TextFault::Utf16Le, QStringLiteral("ファイル"), list)},
@@ -217,6 +225,11 @@ TEST_F(CdReaderTest, AListInAnotherCodePageOrOfNoListsSizeIsRefused)
             },
             48 * 1024 * 1024, 120);
         ASSERT_TRUE(run.finished) << run.how.toStdString();
+        if (c.message.isEmpty()) {
+            EXPECT_FALSE(run.result.contains(QStringLiteral("UTF-8"))) << run.result.toStdString();
+            EXPECT_EQ(run.result.section(u'|', 1), QStringLiteral("201|宇都宮市"));
+            continue;
+        }
         EXPECT_EQ(run.result, c.message + QStringLiteral("|999|旧市"));
     }
 }

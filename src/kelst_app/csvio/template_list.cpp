@@ -70,11 +70,16 @@ QString TemplateFileRefusal(const QString& file)
     // never ends.
     QString refusal =
         textio::checkCodePage932(file, textio::kCrLf | textio::kCr | textio::kLf, QStringLiteral("設定ファイル"));
-    if (refusal.isEmpty() &&
-        fs::readBounded(fs::resolve(file), ini::kFileLimit).status == fs::BoundedRead::Status::TooLarge)
-        refusal =
-            fs::tooLargeText(file, ini::kFileLimit, QStringLiteral("設定ファイルがこの大きさになることはありません。"));
-    return refusal;
+    if (!refusal.isEmpty()) return refusal;
+    const fs::BoundedRead read = fs::readBounded(fs::resolve(file), ini::kFileLimit);
+    if (read.status == fs::BoundedRead::Status::TooLarge)
+        return fs::tooLargeText(file, ini::kFileLimit,
+                                QStringLiteral("設定ファイルがこの大きさになることはありません。"));
+    // The head said code page 932; a line further on in UTF-8 would be taken garbled.
+    if (read.status == fs::BoundedRead::Status::Read)
+        if (const qint64 line = textio::firstUtf8Line(read.bytes); line > 0)
+            return textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("設定ファイル"), file, line);
+    return QString();
 }
 
 QString CopyTemplateFile(QWidget* owner, int index, const QString& folder, const QString& listedName)

@@ -172,13 +172,16 @@ void WriteSiteRecord(Writer& w, Edition edition, const std::function<vb::Variant
 
 // ---------------------------------------------------------------- reader
 
-Reader::Reader() : in_(std::make_unique<textio::BufferedLineReader>()) {}
+Reader::Reader()
+    : in_(std::make_unique<textio::BufferedLineReader>()), lines_(std::make_unique<textio::Utf8LineFinder>())
+{}
 
 Reader::~Reader() = default;
 
 bool Reader::Open(const QString& path)
 {
     path_ = path;
+    lines_ = std::make_unique<textio::Utf8LineFinder>();
     const QString resolved = fs::resolve(path);
     if (!in_->open(fs::toNative(resolved))) return false;
     // Every line end is a separator here: only the code page is checked.
@@ -194,6 +197,7 @@ bool Reader::Open(const QString& path)
 void Reader::OpenText(const QString& text)
 {
     path_.clear();
+    lines_ = std::make_unique<textio::Utf8LineFinder>();
     in_->openBytes(text::toCp932(text));
 }
 
@@ -205,6 +209,14 @@ void Reader::RaiseTooLong() const
         QStringLiteral("ファイル「%1」には %2 バイトを超える値があり、この形式のファイルではないため、"
                        "読み込みません。")
             .arg(path_, QString::number(kMaxValueBytes)));
+}
+
+void Reader::see(QByteArrayView bytes)
+{
+    lines_->take(bytes);
+    if (lines_->found() > 0)
+        throw textio::FileRefused(
+            textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), path_, lines_->found()));
 }
 
 QString Reader::Next()
@@ -230,13 +242,28 @@ QString Reader::Next()
             QByteArray dropped;
             in.readUntil(dropped, QByteArrayView(kEnds, 3), kMaxValueBytes, false);
             if (in.overlong()) RaiseTooLong();
+            see(raw);
+            see(dropped);
+        } else {
+            see(raw);
         }
     } else {
         in.readUntil(raw, QByteArrayView(kEnds, 3), kMaxValueBytes);
         if (in.overlong()) RaiseTooLong();
+        see(raw);
     }
-    // The separator: a comma, CR LF, a lone CR or a lone LF.
-    if (in.getByte() == '\r' && in.peekByte() == '\n') in.getByte();
+    // The separator: a comma, CR LF, a lone CR or a lone LF; the end of the input
+    // ends the last line.
+    const int separator = in.getByte();
+    if (separator == '\r' && in.peekByte() == '\n') {
+        in.getByte();
+        see("\r\n");
+    } else if (separator == '\r' || separator == '\n') {
+        see(separator == '\r' ? "\r" : "\n");
+    } else if (separator < 0) {
+        lines_->end();
+        see({});
+    }
     return text::fromCp932(raw);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/vb/variant.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -19,7 +20,8 @@
 class QFile;
 namespace textio {
 class BufferedLineReader;
-}
+class Utf8LineFinder;
+}  // namespace textio
 
 namespace exchange::old_layout {
 
@@ -97,7 +99,8 @@ public:
 
     // Opens the file; false when it cannot be opened. A file in another code page
     // than 932 (told by its head) raises textio::FileRefused naming the file and its
-    // code page.
+    // code page; so does Next for a line further on whose bytes read as UTF-8,
+    // naming the line (lines of a text that runs over several count each).
     bool Open(const QString& path);
     void OpenText(const QString& text);  // for tests
     bool AtEnd();
@@ -109,8 +112,11 @@ public:
 
 private:
     [[noreturn]] void RaiseTooLong() const;
+    // Hands the bytes just read to the line check; a line in UTF-8 is refused.
+    void see(QByteArrayView bytes);
 
     std::unique_ptr<textio::BufferedLineReader> in_;
+    std::unique_ptr<textio::Utf8LineFinder> lines_;
     QString path_;
 };
 

@@ -937,7 +937,9 @@ void FrmMapExp::RunOutput()
     {
         kl_mst::StoredPairList stale;
         mapexp::MapInfoRun check(c);
-        check.AddStoredPairs(stale);
+        // The same pass meets a line no record can be, or one in UTF-8 past the head:
+        // refused before anything is asked or written.
+        if (!check.AddStoredPairs(stale) && !check.Refusal().isEmpty()) return refuse(check.Refusal());
         if (!stale.AskToSend(QStringLiteral("出力"))) return;
     }
     if (ZkGlobal::FileExists(path) == -1) {

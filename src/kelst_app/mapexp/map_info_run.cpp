@@ -259,6 +259,8 @@ bool MapInfoRun::AddStoredPairs(kl_mst::StoredPairList& pairs)
     return whole;
 }
 
+QString MapInfoRun::Refusal() const { return source_.Refusal(); }
+
 RunResult MapInfoRun::Run()
 {
     RunResult result;

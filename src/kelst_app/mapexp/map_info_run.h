@@ -74,6 +74,9 @@ public:
     // municipality code MunicipalityFault names is left out. False when the source
     // cannot be read to its end.
     bool AddStoredPairs(kl_mst::StoredPairList& pairs);
+    // Why the source read last was refused part way (a line no record can be, a line
+    // in UTF-8), naming it; "" when it was not.
+    QString Refusal() const;
 
     // The source field mapped onto a destination row, of the current line: as a
     // number (0 for an unmapped row, an empty field or a text that is not a

@@ -455,6 +455,12 @@ bool kl_code0::readList(int bulk)
         return false;
     }
     const QByteArray& bytes = read.bytes;
+    // The head said code page 932; a line further on in UTF-8 would be stored garbled.
+    if (const qint64 line = textio::firstUtf8Line(bytes); line > 0) {
+        ui::MsgBox(textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), listPath, line),
+                   ui::vbExclamation);
+        return false;
+    }
 
     const double code = owner_->PrefectureCode();
     const QString name = owner_->PrefectureName();

@@ -267,6 +267,7 @@ bool ClsTextFile::OpenFile(const QString& szFullPath, Mode mode, bool truncate)
     // A file still held is closed rather than left open for the rest of the run.
     CloseFile();
     refusal_.clear();
+    linesRead_ = 0;
     try {
         fileNo_ = freeFileNumber();
     } catch (const vb::Error&) {
@@ -320,10 +321,14 @@ bool ClsTextFile::EOFText() { return GetEof(); }
 
 void ClsTextFile::Refuse()
 {
-    refusal_ = QStringLiteral(
-                   "ファイル「%1」には %2 バイトを超える行があり、この形式のファイルではないため、"
-                   "読み込みません。")
-                   .arg(fullPath_, QString::number(kMaxLineBytes));
+    Refuse(QStringLiteral("ファイル「%1」には %2 バイトを超える行があり、この形式のファイルではないため、"
+                          "読み込みません。")
+               .arg(fullPath_, QString::number(kMaxLineBytes)));
+}
+
+void ClsTextFile::Refuse(const QString& text)
+{
+    refusal_ = text;
     // Nothing more of it is read: the rest of that line would read as lines of its own.
     reader_.close();
     throw textio::FileRefused(refusal_);
@@ -335,6 +340,11 @@ QByteArray ClsTextFile::ReadRawLine()
     if (!reader_.readLine(line, textio::BufferedLineReader::LineEnd::CrLfOrCr, kMaxLineBytes))
         vb::raise(vb::err::InputPastEnd);
     if (reader_.overlong()) Refuse();
+    ++linesRead_;
+    // The head of the file said code page 932; a line further on in UTF-8 would be
+    // taken garbled.
+    if (textio::lineReadsAsUtf8(line))
+        Refuse(textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), fullPath_, linesRead_));
     return line;
 }
 

@@ -68,8 +68,9 @@ public:
     std::int16_t FileNo() const { return fileNo_; }
     const QString& FullPath() const { return fullPath_; }
     std::int32_t ColCnt() const { return colCnt_; }
-    // Why the file open for reading was refused (a line longer than kMaxLineBytes),
-    // naming it; "" when it was not.
+    // Why the file open for reading was refused (a line longer than kMaxLineBytes, or
+    // a line whose bytes read as UTF-8, named by its number), naming it; "" when it
+    // was not.
     const QString& Refusal() const { return refusal_; }
     // Field lnIndex of the last split line; Empty for 0 and for indexes past ColCnt.
     // Throws error 9 for a negative index and for 1 … ColCnt after a skipped line.
@@ -112,8 +113,10 @@ private:
     bool GetEof();
     bool OpenFile(const QString& szFullPath, Mode mode, bool truncate);
     QByteArray ReadRawLine();  // throws on errors; caller has tested GetEof
-    // Notes the file as refused, stops reading it and throws textio::FileRefused.
+    // Notes the file as refused (a line too long, or text), stops reading it and
+    // throws textio::FileRefused.
     [[noreturn]] void Refuse();
+    [[noreturn]] void Refuse(const QString& text);
     QString ReadListItem();
     // Throws 52 without an open file, 54 for a file open for reading.
     void RequireWriting() const;
@@ -130,6 +133,7 @@ private:
     std::int16_t fileNo_ = 0;
     QString fullPath_;
     QString refusal_;
+    qint64 linesRead_ = 0;  // the lines ReadRawLine gave of the file open for reading
     std::int32_t colCnt_ = 0;
     std::vector<QString> columns_;  // entry 0 unused
     Mode mode_ = Mode::None;

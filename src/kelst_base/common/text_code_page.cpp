@@ -72,6 +72,54 @@ TextFault codePageFault(QByteArrayView head, unsigned accepted)
 
 bool lineReadsAsUtf8(QByteArrayView line) { return readsAsWideUtf8(line); }
 
+void Utf8LineFinder::take(QByteArrayView bytes)
+{
+    if (found_ > 0) return;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        // The LF of a CR LF (the CR perhaps in the piece before) ends no second line.
+        const bool lfOfCrLf = afterCr_ && c == '\n';
+        afterCr_ = false;
+        if (lfOfCrLf) {
+            from = i + 1;
+            continue;
+        }
+        if (c != '\r' && c != '\n') continue;
+        line_.append(bytes.sliced(from, i - from));
+        from = i + 1;
+        endLine();
+        if (found_ > 0) return;
+        afterCr_ = c == '\r';
+    }
+    line_.append(bytes.sliced(from));
+    // A line without end is judged in parts, each at least as long as a file's head.
+    if (line_.size() >= kCodePageHeadBytes) {
+        if (lineReadsAsUtf8(line_)) found_ = number_;
+        line_.clear();
+    }
+}
+
+void Utf8LineFinder::end()
+{
+    if (found_ == 0 && !line_.isEmpty()) endLine();
+}
+
+void Utf8LineFinder::endLine()
+{
+    if (found_ == 0 && lineReadsAsUtf8(line_)) found_ = number_;
+    ++number_;
+    line_.clear();
+}
+
+qint64 firstUtf8Line(QByteArrayView bytes)
+{
+    Utf8LineFinder finder;
+    finder.take(bytes);
+    finder.end();
+    return finder.found();
+}
+
 QString codePageFaultText(TextFault fault, const QString& label, const QString& path, qint64 line)
 {
     const QString named = label + QStringLiteral("「") + path +

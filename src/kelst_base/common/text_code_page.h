@@ -6,6 +6,7 @@
 
 #include "platform/vb/error.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -53,6 +54,31 @@ TextFault codePageFault(QByteArrayView head, unsigned accepted);
 // character of three or more bytes: the test codePageFault makes on a file's head,
 // made on a line further in, where the head of the file said nothing.
 bool lineReadsAsUtf8(QByteArrayView line);
+
+// Finds the first line of a file whose bytes read as UTF-8 (lineReadsAsUtf8), the
+// file given in order, in pieces as a reader takes them; lines end in CR LF, a lone
+// CR or a lone LF. A line longer than kCodePageHeadBytes is judged in parts of at
+// least that length, cut where a piece ends: what is held stays bounded.
+class Utf8LineFinder {
+public:
+    // The next bytes of the file.
+    void take(QByteArrayView bytes);
+    // The file ends: its last line, without a line end, is judged too.
+    void end();
+    // The number of the first line found (1 for the first), 0 while none is.
+    qint64 found() const { return found_; }
+
+private:
+    void endLine();
+
+    QByteArray line_;
+    qint64 number_ = 1;
+    qint64 found_ = 0;
+    bool afterCr_ = false;
+};
+
+// The first line of bytes (a whole file read once) that reads as UTF-8; 0 when none.
+qint64 firstUtf8Line(QByteArrayView bytes);
 
 // The refusal for a fault, naming the file: label「path」は、… and what to do.
 // Empty for TextFault::None. label is what the window calls the file
