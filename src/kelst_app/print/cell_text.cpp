@@ -204,9 +204,8 @@ QStringList BreakCellText(const CellText& cell, const report::Lettering& font, i
         else hi = mid - 1;
     }
     if (lo > 0 && rest[lo - 1].isHighSurrogate()) --lo;
-    QString start = rest.left(lo);
-    while (!start.isEmpty() && start.back().isSpace()) start.chop(1);
-    out << start + tail;
+    // What the line holds of the rest, a blank at its end too: a cut fills its line.
+    out << rest.left(lo) + tail;
     return out;
 }
 
@@ -541,7 +540,15 @@ QStringList runTogether(const std::vector<StackedText>& texts, const report::Let
         const QString body = withoutBreaks(t.text), end = withoutBreaks(t.end);
         const QString sep = last.isEmpty() ? QString() : QString(blank);
         if (!body.isEmpty()) {
-            const QStringList wrapped = report::wrapLine(last + sep + body, l, width);
+            QStringList wrapped = report::wrapLine(last + sep + body, l, width);
+            if (!last.isEmpty() && wrapped.size() > 1 && wrapped.front().size() <= last.size() + sep.size()) {
+                // Nothing of the text goes on the line before: it starts a line of its own,
+                // broken as that line's width allows, without the blank that went with the
+                // break.
+                lines << last;
+                last.clear();
+                wrapped = report::wrapLine(body, l, width);
+            }
             for (qsizetype i = 0; i + 1 < wrapped.size(); ++i) lines << (i == 0 ? wrapped[i] : startOfLine(wrapped[i]));
             last = wrapped.size() > 1 ? startOfLine(wrapped.back()) : wrapped.back();
         } else {
