@@ -352,7 +352,7 @@ TEST_F(PriceListFitTest, RealLengthsPrintWholeAndCutOnlyAFullCell)
                 // where its column cannot hold it.
                 QStringList cut = otherTextsShowingEllipsis(fit);
                 if (longer && style >= 2 && style <= 4)
-                    cut.removeIf([](const QString& t) { return t.contains(QStringLiteral("…那智勝浦町天満－１２")); });
+                    cut.removeIf([](const QString& t) { return t.contains(QStringLiteral("…那智勝浦町天満")); });
                 EXPECT_TRUE(cut.isEmpty()) << where << ": " << cut.join(u'/').toStdString();
                 const bool underOpinion = (style == 13 || style == 14) && pass.appraiserInOpinion;
                 const bool appraiserOnList = (style >= 2 && style <= 5) || underOpinion;

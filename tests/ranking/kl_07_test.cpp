@@ -85,6 +85,7 @@ TEST_F(Kl07Test, TenHighestPerUseClassWithoutZeroOrEmptyPrices)
     EXPECT_EQ(cellText(window->vaSpread3, kl_07::kColSiteKey, 1), QStringLiteral("0012"
                                                                                  "0001"
                                                                                  "12"
+                                                                                 "\t"
                                                                                  "000000"
                                                                                  "000000"));
     EXPECT_EQ(cellText(window->vaSpread3, kl_07::kColGroup, 1), QString());  // no filter, no label
@@ -162,6 +163,23 @@ TEST_F(Kl07Test, StateComesBackAtTheNextOpening)
     EXPECT_NE(cellText(again->vaSpread3, kl_07::kColMark, 5), QStringLiteral("1"));
     EXPECT_NE(cellText(again->vaSpread1, 1, 2), QStringLiteral("1"));
     EXPECT_EQ(cellText(again->vaSpread1, 1, 1), QStringLiteral("1"));
+    delete again;
+}
+
+// A list saved while the site-order keys ran a site's text straight into its numbers
+// comes back with today's keys, so that it sorts with the sites listed now.
+TEST_F(Kl07Test, AListSavedWithTheKeysOfBeforeComesBackWithTodaysKeys)
+{
+    window->CSCmdBtn1_Click(0);
+    const QStringList today = columnTexts(window->vaSpread3, kl_07::kColSiteKey);
+    ASSERT_FALSE(today.isEmpty());
+    for (int r = 1; r <= int(today.size()); ++r) {
+        ASSERT_TRUE(today[r - 1].contains(u'\t')) << today[r - 1].toStdString();
+        window->vaSpread3->SetText(kl_07::kColSiteKey, r, vb::Variant(QString(today[r - 1]).remove(u'\t')));
+    }
+    kelst::SaveTable07(*window);
+    kl_07* again = open();
+    EXPECT_EQ(columnTexts(again->vaSpread3, kl_07::kColSiteKey), today);
     delete again;
 }
 

@@ -198,13 +198,12 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
                     fit.faults << what + QStringLiteral(": line \"%1\" is crossed by the rule at %2")
                                              .arg(shown(l.lines[i]))
                                              .arg(rule.y);
-            // A text cut short ("…") on a line that has room beside it for more of it: two
-            // more full-width characters would still stand on the line. One is allowed for:
-            // the line-breaking rules (no break inside a number, none before a closing
-            // mark) and a blank before the next character may keep it off the line. Room
-            // for one more line under it is CutsWithRoomLeft's part.
+            // A text cut short ("…") on a line that has room beside it for more of it: one
+            // more full-width character would still stand on the line. A cut takes what
+            // its line holds, whatever the line-breaking rules of whole lines say. Room for
+            // one more line under it is CutsWithRoomLeft's part.
             if (!f.fixed && box.w > 0 && l.lines[i].contains(QChar(0x2026))) {
-                const int more = 2 * report::lineWidth(QString(QChar(0x56FD)), lf);
+                const int more = report::lineWidth(QString(QChar(0x56FD)), lf);
                 if (box.w - l.lineWidths[size_t(i)] >= more)
                     fit.faults << what + QStringLiteral(": line \"%1\" is cut with room beside it (%2 of %3 wide)")
                                              .arg(shown(l.lines[i]))

@@ -55,8 +55,8 @@ TEST_F(TrendStorageTest, LoadJoinsSitesMemoPricesAndRatesWithTheMunicipalityChoi
     EXPECT_EQ(t.rows[0].siteNumber, QStringLiteral("2"));
     EXPECT_EQ(t.rows[1].siteNumber, QStringLiteral("1"));
     EXPECT_EQ(t.rows[2].siteNumber1, 2);
-    EXPECT_EQ(t.rows[0].orderKey, QStringLiteral("00002000000000000"));
-    EXPECT_EQ(t.rows[2].orderKey, QStringLiteral("00033000002000000"));
+    EXPECT_EQ(t.rows[0].orderKey, QStringLiteral("00002\t000000000000"));
+    EXPECT_EQ(t.rows[2].orderKey, QStringLiteral("00033\t000002000000"));
     EXPECT_EQ(t.rows[1].usage, QStringLiteral("住宅"));
     EXPECT_EQ(t.rows[1].address, QStringLiteral("中央町1番"));
 

@@ -4,6 +4,7 @@
 #include "common/database_scope.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
+#include "common/site_match_key.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
@@ -113,7 +114,7 @@ ListOutcome ReadGroupList(const QString& folder, double municipality, const QStr
             row.siteNumber2 = vb::Val(text(at(v, fNo2)));
             const double serial = number(at(v, fSerial));
             row.orderKey =
-                digits(serial, 4) + row.siteNumber + digits(number(at(v, fNo1)), 6) + digits(number(at(v, fNo2)), 6);
+                digits(serial, 4) + kelst::SiteOrderText(row.siteNumber, number(at(v, fNo1)), number(at(v, fNo2)));
             row.useClass = text(at(v, fUse));
             row.location = text(at(v, fLocation));
             row.appraiser = text(at(v, fAppraiser));

@@ -580,7 +580,7 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
         l[2] = shown(w.serial);
         l[4] = shown(w.site1);
         l[5] = shown(w.site2);
-        l[13] = vb::Variant(w.site + vb::FormatZeros(w.site1, 6) + vb::FormatZeros(w.site2, 6));
+        l[13] = vb::Variant(kelst::SiteOrderText(w.site, w.site1, w.site2));
         l[3] = vb::Variant(std::move(w.site));
         l[6] = vb::Variant(std::move(w.location));
         l[7] = vb::Variant(std::move(w.use));

@@ -204,9 +204,8 @@ QStringList BreakCellText(const CellText& cell, const report::Lettering& font, i
         else hi = mid - 1;
     }
     if (lo > 0 && rest[lo - 1].isHighSurrogate()) --lo;
-    QString start = rest.left(lo);
-    while (!start.isEmpty() && start.back().isSpace()) start.chop(1);
-    out << start + tail;
+    // What the line holds of the rest, a blank at its end too: a cut fills its line.
+    out << rest.left(lo) + tail;
     return out;
 }
 
@@ -440,29 +439,6 @@ bool fitsWidth(const QStringList& lines, const report::Lettering& l, int width)
     return std::all_of(lines.begin(), lines.end(), [&](const QString& s) { return report::lineWidth(s, l) <= width; });
 }
 
-// The text shortened to at most the lines given in the lettering, its end whole after a
-// full-width blank, by its spare part alone: as much of it as the lines hold, then "…"
-// and the rest of the text. Empty where even none of the spare part leaves the rest
-// of the text too long for the lines: then its own text would have to give way, which
-// it does only after every spare part of the band has.
-QStringList shortenedTo(const CellText& t, const report::Lettering& l, int width, int lines)
-{
-    const CellText joined = EndAfterBlank(t);
-    if (t.spareSize <= 0 || t.spareFrom + t.spareSize > t.text.size()) return {};
-    const QString before = t.text.left(t.spareFrom), after = t.text.mid(t.spareFrom + t.spareSize);
-    QString spare = t.text.mid(t.spareFrom, t.spareSize);
-    while (!spare.isEmpty() && spare.back().isSpace()) spare.chop(1);
-    // At least one character of it left out, or "…" would stand for nothing.
-    for (qsizetype k = spare.size() - 1; k >= 0; --k) {
-        QString kept = spare.left(k);
-        while (!kept.isEmpty() && kept.back().isSpace()) kept.chop(1);
-        const CellText shorter{before + kept + kEllipsis + after, joined.end};
-        const QStringList set = breakAt(shorter, l, width);
-        if (set.size() <= lines && fitsWidth(set, l, width)) return set;
-    }
-    return {};
-}
-
 // The parts of a band's text in the order they give way: its spare part (a study
 // point's municipality), then its own text after it. What stands before the spare part
 // (a mark) and the end stay whole.
@@ -541,7 +517,15 @@ QStringList runTogether(const std::vector<StackedText>& texts, const report::Let
         const QString body = withoutBreaks(t.text), end = withoutBreaks(t.end);
         const QString sep = last.isEmpty() ? QString() : QString(blank);
         if (!body.isEmpty()) {
-            const QStringList wrapped = report::wrapLine(last + sep + body, l, width);
+            QStringList wrapped = report::wrapLine(last + sep + body, l, width);
+            if (!last.isEmpty() && wrapped.size() > 1 && wrapped.front().size() <= last.size() + sep.size()) {
+                // Nothing of the text goes on the line before: it starts a line of its own,
+                // broken as that line's width allows, without the blank that went with the
+                // break.
+                lines << last;
+                last.clear();
+                wrapped = report::wrapLine(body, l, width);
+            }
             for (qsizetype i = 0; i + 1 < wrapped.size(); ++i) lines << (i == 0 ? wrapped[i] : startOfLine(wrapped[i]));
             last = wrapped.size() > 1 ? startOfLine(wrapped.back()) : wrapped.back();
         } else {
@@ -654,35 +638,6 @@ void PrintTextsInBand(report::Form& form, const CellBox& band, const std::vector
     // At the floor, narrowest, short of lines for every text whole.
     const report::Lettering floor = letterings.back();
     const int room = linesRoom(band.height, floor.height, stackPitch(floor.height));
-    if (n <= room) {
-        // A line each, the further lines to the texts in turn while they need them; a text
-        // short of lines lets its spare part give way. Where one would have to cut its own
-        // text, the texts share the band's lines below instead.
-        std::vector<int> need(texts.size()), kept(texts.size(), 1);
-        for (int i = 0; i < n; ++i)
-            need[size_t(i)] = static_cast<int>(breakAt(EndAfterBlank(texts[size_t(i)].text), floor, width).size());
-        for (int spare = room - n; spare > 0;) {
-            bool gave = false;
-            for (int i = 0; i < n && spare > 0; ++i)
-                if (kept[size_t(i)] < need[size_t(i)]) {
-                    ++kept[size_t(i)];
-                    --spare;
-                    gave = true;
-                }
-            if (!gave) break;
-        }
-        bool own = true;
-        for (int i = 0; i < n && own; ++i) {
-            const CellText& t = texts[size_t(i)].text;
-            lines[size_t(i)] = kept[size_t(i)] >= need[size_t(i)] ? breakAt(EndAfterBlank(t), floor, width)
-                                                                  : shortenedTo(t, floor, width, kept[size_t(i)]);
-            own = !lines[size_t(i)].isEmpty();
-        }
-        if (own) {
-            draw(floor, lines);
-            return;
-        }
-    }
     // One after another on the band's lines, their parts giving way in order: the spare
     // parts alike, then the own texts alike; what the lines have left then goes to each
     // text in turn, so that no line keeps room beside a text cut short there. A point's

@@ -130,14 +130,13 @@ CellBox CellInItsRow(const report::Form& form, const CellBox& cell);
 //   line where the one before it ends (on a line of its own wherever the band still
 //   holds them all so, from the top), in the largest
 //   lettering that holds them so;
-// - where even that does not hold them whole at the floor, each text keeps one line at least
-//   and the further lines go to the texts in turn, a text short of lines letting its
-//   spare part give way (what is kept of it before "…", the rest of the text after);
-// - where that is not enough, or there are more texts than lines: one after another as
-//   above, the spare parts giving way alike, then the texts' own parts alike (what is
-//   kept of them, "…", their ends whole), what the lines have left going to each text
-//   in turn, so that no line keeps room beside a text cut short there. A text's own part
-//   gives way only after every spare part of the block has, and its end never does;
+// - where even that does not hold them whole at the floor: one after another as above,
+//   the spare parts giving way alike (what is kept of each before "…", the rest of its
+//   text after), then the texts' own parts alike (what is kept of them, "…", their ends
+//   whole), what the lines have left going to each text in turn, so that no line keeps
+//   room beside a text cut short there. No text's spare part is cut further than the
+//   others' to keep another whole; a text's own part gives way only after every spare
+//   part of the block has, and its end never does;
 // - where not even a character of each own part is left: each keeping its start and
 //   end, shortened alike, several on a line a full-width blank apart; where even a mark
 //   and an end each are too many, the last line says with "…" that more follow.

@@ -3,6 +3,7 @@
 #include "common/database_access.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
+#include "common/site_match_key.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "platform/jet/jet.h"
@@ -114,8 +115,8 @@ ListOutcome ListSites(const QString& folder, double no, const ListRequest& reque
                 s.appraiser = text(rs->Value(QStringLiteral("担当鑑定士")));
                 if (grouped) s.groupText = GroupClassText(number(rs->Value(QStringLiteral("群区分"))));
                 const double serial = number(rs->Value(QStringLiteral("整理番号")));
-                s.siteOrderKey = vb::FormatZeros(serial, 4) + vb::FormatZeros(s.number, 4) + s.site +
-                                 vb::FormatZeros(s.number1, 6) + vb::FormatZeros(s.number2, 6);
+                s.siteOrderKey = vb::FormatZeros(serial, 4) + vb::FormatZeros(s.number, 4) +
+                                 kelst::SiteOrderText(s.site, s.number1, s.number2);
                 sites.push_back(std::move(s));
             }
         } catch (...) {
@@ -132,6 +133,16 @@ bool BlockOrderBefore(const BlockSortKey& a, const BlockSortKey& b, bool descend
     if (a.value != b.value) return descending ? a.value > b.value : a.value < b.value;
     if (a.useClassNumber != b.useClassNumber) return a.useClassNumber < b.useClassNumber;
     return a.siteOrderKey < b.siteOrderKey;
+}
+
+QString CurrentSiteOrderKey(const QString& saved, const QString& site, double site1, double site2)
+{
+    const QString current = kelst::SiteOrderText(site, site1, site2);
+    if (saved.endsWith(current)) return saved;
+    const QString before = site + vb::FormatZeros(site1, 6) + vb::FormatZeros(site2, 6);
+    // 整理番号 and the municipality number, four digits each at the least.
+    if (!saved.endsWith(before) || saved.size() - before.size() < 8) return saved;
+    return saved.chopped(before.size()) + current;
 }
 
 void KeepFirst(std::vector<ListedSite>& sites, bool orderByRate, bool descending, int n)

@@ -26,7 +26,7 @@ struct ListedSite {
     QString bunkakai;   // 分科会
     QString appraiser;  // 担当鑑定士
     double useClassNumber = 0;
-    QString siteOrderKey;  // 整理番号 "0000", 市区町村№ "0000", site number, sub-numbers "000000"
+    QString siteOrderKey;  // 整理番号 "0000", 市区町村№ "0000", then kelst::SiteOrderText
 };
 
 struct ListRequest {
@@ -58,6 +58,12 @@ struct BlockSortKey {
     QString siteOrderKey;
 };
 bool BlockOrderBefore(const BlockSortKey& a, const BlockSortKey& b, bool descending);
+
+// The site-order key of a listed site as a saved list holds it, in today's form: a key
+// saved before the site's text and its numbers were kept apart (its text run straight
+// into its numbers) is rebuilt from the site's own columns, its 整理番号 and
+// municipality parts kept; any other key is given back as it is.
+QString CurrentSiteOrderKey(const QString& saved, const QString& site, double site1, double site2);
 
 // A municipality's first n sites in the block ranking's order (n <= 0 keeps none).
 void KeepFirst(std::vector<ListedSite>& sites, bool orderByRate, bool descending, int n);

@@ -4,10 +4,14 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "neighbour/list_grids.h"
 #include "platform/fs/path.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/vb/conversion.h"
 #include "ranking/grid_cell_store.h"
 #include "ranking/kl_07.h"
 #include "ranking/kl_072.h"
+#include "ranking/rank_list_sites.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,6 +40,21 @@ void storeChoices(const std::array<QRadioButton*, N>& options, const std::array<
     for (int k = 0; k < 3; ++k) store.numbers.insert(choiceKey(0, 1, k), checks[size_t(k)]->isChecked() ? 1 : 0);
 }
 
+// A saved list's site-order keys in today's form (see CurrentSiteOrderKey), so that
+// a list saved before sorts with the sites listed now.
+template <class Window>
+void currentSiteKeys(grid::SpreadGrid* g)
+{
+    for (int r = 1; r <= g->MaxRows(); ++r) {
+        const QString saved = neighbour::CellText(*g, Window::kColSiteKey, r);
+        if (saved.isEmpty()) continue;
+        const QString key = ranking::CurrentSiteOrderKey(saved, neighbour::CellText(*g, Window::kColSite, r),
+                                                         vb::Val(neighbour::CellText(*g, Window::kColSite1, r)),
+                                                         vb::Val(neighbour::CellText(*g, Window::kColSite2, r)));
+        if (key != saved) g->SetText(Window::kColSiteKey, r, vb::Variant(key));
+    }
+}
+
 template <size_t N, size_t M>
 void restoreChoices(const std::array<QRadioButton*, N>& options, const std::array<QCheckBox*, M>& checks,
                     int optionCount, const CellStore& store)
@@ -62,6 +81,7 @@ void LoadTable07(kl_07& w)
     RestoreGrid(w.vaSpread1, 1, store);
     RestoreGrid(w.vaSpread2, 2, store);
     RestoreGrid(w.vaSpread3, 3, store);
+    currentSiteKeys<kl_07>(w.vaSpread3);
 }
 
 bool SaveTable07(kl_07& w)
@@ -89,6 +109,7 @@ void LoadTable072(kl_072& w)
     RestoreGrid(w.vaSpread1, 1, store);
     RestoreGrid(w.vaSpread2, 2, store);
     RestoreGrid(w.vaSpread3, 3, store);
+    currentSiteKeys<kl_072>(w.vaSpread3);
 }
 
 bool SaveTable072(kl_072& w)

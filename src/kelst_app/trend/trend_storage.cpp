@@ -147,7 +147,10 @@ QString SiteOrderKey(double serial, const QString& siteNumber, double siteNumber
         if (!vb::AppendZeroPadded(key, v, width)) key += padded(v, width);
     };
     append(serial, 4);
+    // The site's text, then a tab before its numbers, as kelst::SiteOrderText: a text
+    // orders before a longer one it starts, whatever their numbers.
     key += siteNumber;
+    key += u'\t';
     append(siteNumber1, 6);
     append(siteNumber2, 6);
     return key;

@@ -36,7 +36,7 @@ struct TrendSite {
     QString appraiser;  // 担当鑑定士
     QString address;    // 所在地番
     QString usage;      // 用途区分, stored as 用途
-    QString orderKey;   // 整理番号 "0000", site number, the two sub-numbers "000000"
+    QString orderKey;   // SiteOrderKey of the site
     ValueRow values{};
     // Which values a stored record supplied (a Null 変動率E supplies nothing).
     std::array<bool, kValueColumns> present{};
@@ -48,7 +48,9 @@ struct TrendTable {
     QString rounding = QStringLiteral("四捨五入");
 };
 
-// The site-order key of a site.
+// The site-order key of a site: 整理番号 "0000", then kelst::SiteOrderText (the
+// site's text, a tab, its two numbers "000000"). Compared as text, sites order by
+// 整理番号, then their text, then their numbers.
 QString SiteOrderKey(double serial, const QString& siteNumber, double siteNumber1, double siteNumber2);
 
 enum class LoadOutcome {

@@ -1,6 +1,7 @@
 #include "common/site_match_key.h"
 
 #include "platform/jet/text_key.h"
+#include "platform/vb/number_text.h"
 
 namespace kelst {
 
@@ -23,6 +24,11 @@ QByteArray SitePartKey(const QString& site, double site1, double site2)
     jet::AppendNumberKey(k, site1);
     jet::AppendNumberKey(k, site2);
     return k;
+}
+
+QString SiteOrderText(const QString& site, double site1, double site2)
+{
+    return site + u'\t' + vb::FormatZeros(site1, 6) + vb::FormatZeros(site2, 6);
 }
 
 QHash<QByteArray, std::vector<vb::Variant>> RowsBySite(jet::Database& db, const QString& table, double municipality,

@@ -21,6 +21,13 @@ QByteArray MatchKey(const SiteKey& key);
 // The site's part of that key, for rows of one municipality.
 QByteArray SitePartKey(const QString& site, double site1, double site2);
 
+// The site's part of a sortable order text: its text, a tab, then its two numbers
+// zero-padded to six digits. Compared as text (plainly or as the lists' collation
+// compares), sites order by their text first and by their numbers only within one
+// text: the tab sorts before anything a text goes on with, so "本町" with 999999
+// comes before "本町1" with 1. A tab shows as a blank, and a copied list quotes it.
+QString SiteOrderText(const QString& site, double site1, double site2);
+
 // The municipality's rows of a table (IDX1 on the site key) with the fields asked
 // for, by SitePartKey: one read in index order instead of a seek per site, each key
 // keeping its first row, the one a seek finds. Rows whose key holds a Null, which no

@@ -109,10 +109,10 @@ TEST(CheckPage, FindsATextsDigitRunIntoItsNumber)
     }
 }
 
-// A text cut short with "…" on a line that has room beside it for two more full-width
-// characters is a fault; a cut line that fills its width, one whose room is less than
-// that (the line-breaking rules may keep a character off a line), a whole text with
-// room, and the engine's own cut at the end of its line are not.
+// A text cut short with "…" on a line that has room beside it for one more full-width
+// character is a fault; a cut line that fills its width (room for less than one), a
+// whole text with room, and the engine's own cuts, at the end of its line and of a box
+// of wrapped lines, are not.
 TEST(CheckPage, FindsACutLineWithRoomBesideIt)
 {
     const QString font = QStringLiteral("ＭＳ ゴシック");
@@ -140,8 +140,9 @@ TEST(CheckPage, FindsACutLineWithRoomBesideIt)
     } cases[] = {
         {"a point's text cut to five characters in 33 mm", QStringLiteral("■大字浦神…(県)10"), 3300, true},
         {"a cut line that fills its width", full, 2000, false},
-        {"the same line with room for one character and a half", full, fullWidth + one * 3 / 2, false},
-        {"the same line with room for two characters", full, fullWidth + 2 * one + 20, true},
+        {"the same line with room for not quite one character", full, fullWidth + one - 10, false},
+        {"the same line with room for one character", full, fullWidth + one, true},
+        {"the same line with room for one character and a half", full, fullWidth + one * 3 / 2, true},
         {"a whole text with room beside it", QStringLiteral("■大字浦神(県)10"), 3300, false},
     };
     for (const Case& c : cases) {
@@ -156,15 +157,35 @@ TEST(CheckPage, FindsACutLineWithRoomBesideIt)
         EXPECT_EQ(fit.texts[0].lines, QStringList{c.text});
         EXPECT_EQ(!fit.faults.isEmpty(), c.found) << fit.faults.join(u'\n').toStdString();
     }
-    // The engine's own cut of a text one line cannot hold fills that line.
-    auto form = report::Form::fromJson(formWith(4000, 300, 2000, false, 5750));
-    form->item(QStringLiteral("cell"))->setValue(QStringLiteral("■") + own + number);
-    report::PageSettings settings;
-    settings.orientation = report::Orientation::Landscape;
-    const testsupport::PageFit fit = testsupport::CheckPage(*form, settings, [](const QString&) { return true; });
-    ASSERT_EQ(fit.texts.size(), 1u);
-    ASSERT_TRUE(fit.texts[0].cut) << fit.texts[0].lines.join(u'/').toStdString();
-    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    // The engine's own cuts fill their line: of a text one line cannot hold, and of a
+    // box of wrapped lines whose last line broke before a run of digits (lines never
+    // break inside a number, a cut takes what the line holds of it).
+    struct Own {
+        const char* what;
+        int h;
+        bool wrap;
+        QString text;
+    } owns[] = {
+        {"one line", 300, false, QStringLiteral("■") + own + number},
+        {"wrapped lines breaking before numbers", 600, true, QStringLiteral("さしすせ1234567890123456").repeated(12)},
+        {"wrapped lines breaking before a closing mark", 600, true,
+         QStringLiteral("大字浦神字西ノ谷口、「天満」。").repeated(16)},
+    };
+    for (const Own& o : owns) {
+        SCOPED_TRACE(o.what);
+        auto form = report::Form::fromJson(formWith(4000, o.h, 2000, o.wrap, 5750));
+        form->item(QStringLiteral("cell"))->setValue(o.text);
+        report::PageSettings settings;
+        settings.orientation = report::Orientation::Landscape;
+        const testsupport::PageFit fit = testsupport::CheckPage(*form, settings, [](const QString&) { return true; });
+        ASSERT_EQ(fit.texts.size(), 1u);
+        ASSERT_TRUE(fit.texts[0].cut) << fit.texts[0].lines.join(u'/').toStdString();
+        EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+        // What is kept is the text's start, whole up to the "…".
+        const QString kept = fit.texts[0].lines.join(QString());
+        ASSERT_TRUE(kept.endsWith(QChar(0x2026)));
+        EXPECT_TRUE(o.text.startsWith(kept.chopped(1))) << kept.toStdString();
+    }
 }
 
 }  // namespace cuts_with_room_test

@@ -277,6 +277,7 @@ struct Setting {
     QStringList lines;
     std::vector<Lettering> fonts;
     std::vector<int> widths;
+    std::vector<bool> goesOn;  // the line's paragraph goes on on the next line
     int blockHeight = 0;
     bool forced = false;  // a wrapped line broke inside a number or at a forbidden place
 };
@@ -287,8 +288,10 @@ Setting setText(const QStringList& paragraphs, const Lettering& f, bool wrap, in
 {
     Setting st;
     for (const QString& p : paragraphs) {
+        const qsizetype from = st.lines.size();
         if (wrap) st.lines << wrapLine(p, f, boxWidth, &st.forced);
         else st.lines << p;
+        for (qsizetype i = from; i < st.lines.size(); ++i) st.goesOn.push_back(i + 1 < st.lines.size());
     }
     st.fonts.reserve(st.lines.size());
     st.widths.reserve(st.lines.size());
@@ -387,12 +390,17 @@ TextLayout layoutText(const TextBox& text)
         const int pitch = blockFont.effLinePitch();
         const qsizetype room = boxH >= blockFont.height ? 1 + (boxH - blockFont.height) / std::max(1, pitch) : 1;
         if (st.lines.size() > room) {
-            st.lines = st.lines.mid(0, room);
             st.fonts.resize(static_cast<size_t>(room));
             st.widths.resize(static_cast<size_t>(room));
+            // The last line kept takes what it holds of its paragraph's further lines:
+            // the rules that ended it early (no break inside a number, none before a
+            // closing mark) keep whole lines apart, not a cut from its line's room.
+            QString rest;
+            for (qsizetype i = room - 1; i + 1 < st.lines.size() && st.goesOn[size_t(i)]; ++i) rest += st.lines[i + 1];
+            st.lines = st.lines.mid(0, room);
             QString& last = st.lines.back();
             const Lettering& lf = st.fonts.back();
-            last = lineWidth(last + ellipsis(), lf) <= boxW ? last + ellipsis() : cutToWidth(last, lf, boxW);
+            last = cutToWidth(last + rest, lf, boxW);
             st.widths.back() = lineWidth(last, lf);
             layout.cut = true;
         }
