@@ -103,13 +103,14 @@ TEST_F(PairFileBoundsTest, AFileInAnotherCodePageOrWithCrOnlyIsRefusedNamingIt)
         const char* what;
         QByteArray bytes;
         textio::TextFault fault;
+        qint64 line = 0;  // the line the box names
     };
     const QString text = QStringLiteral("1\r\n") + kRecord;
     QByteArray crOnly = text::toCp932(text);
     crOnly.replace("\r\n", "\r");
     const std::vector<Case> cases = {
         {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8(), textio::TextFault::Utf8Bom},
-        {"UTF-8", text.toUtf8(), textio::TextFault::Utf8},
+        {"UTF-8", text.toUtf8(), textio::TextFault::Utf8, 2},
         {"CR only", crOnly, textio::TextFault::CrOnly},
     };
     const QString file = path(QStringLiteral("kl_ken_03_007.txt"));
@@ -118,7 +119,7 @@ TEST_F(PairFileBoundsTest, AFileInAnotherCodePageOrWithCrOnlyIsRefusedNamingIt)
         ASSERT_TRUE(testsupport::writeBytes(file, c.bytes));
         const boundary::ParsedExchange p = boundary::ReadExchangeFile(file, 7);
         EXPECT_TRUE(p.records.empty());
-        EXPECT_EQ(p.error, textio::codePageFaultText(c.fault, QStringLiteral("ファイル"), file));
+        EXPECT_EQ(p.error, textio::codePageFaultText(c.fault, QStringLiteral("ファイル"), file, c.line));
     }
     // LF alone has always been read, and still is.
     QByteArray lf = text::toCp932(text);

@@ -133,6 +133,24 @@ TEST_F(OutsideFilesTest, TheHeadOfAFileTellsItsCodePageAndLineEnds)
               QStringLiteral("CSVファイル「") + path(QStringLiteral("u8.csv")) +
                   QStringLiteral("」は、文字コードが UTF-8（BOM 付き）です。シフトJISではありません。\r\n"
                                  "シフトJIS（コードページ 932）で保存し直してから、もう一度取り込んでください。"));
+    // Without a mark the box names the first line in UTF-8, wherever in the head it is.
+    const struct {
+        QByteArray bytes;
+        int line;
+    } named[] = {
+        {utf8, 1},
+        {QByteArray("no,name\r\n203,kurume\r\n") + QStringLiteral("203,東牟婁郡那智勝浦町\r\n").toUtf8(), 3},
+        {QByteArray("no,name\r\n") + QStringLiteral("216,小郡市").toUtf8(), 2},
+    };
+    for (const auto& c : named) {
+        ASSERT_TRUE(writeBytes(path(QStringLiteral("u8.csv")), c.bytes));
+        EXPECT_EQ(textio::checkCodePage932(path(QStringLiteral("u8.csv")), crLf, QStringLiteral("CSVファイル")),
+                  QStringLiteral("CSVファイル「") + path(QStringLiteral("u8.csv")) +
+                      QStringLiteral("」の%1行目は、文字コードが UTF-8 です。シフトJISではありません。\r\n"
+                                     "シフトJIS（コードページ 932）で保存し直してから、もう一度取り込んでください。")
+                          .arg(c.line))
+            << c.line;
+    }
     ASSERT_TRUE(writeBytes(path(QStringLiteral("ok.csv")), sjis));
     EXPECT_EQ(textio::checkCodePage932(path(QStringLiteral("ok.csv")), crLf, QStringLiteral("CSVファイル")), QString());
     // A device is read no further than the head.

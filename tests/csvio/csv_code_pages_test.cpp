@@ -78,6 +78,7 @@ struct EncodingCase {
     const char* what;
     QByteArray bytes;
     textio::TextFault fault;  // None: imported
+    qint64 line = 0;          // the line the box names
 };
 
 TEST_F(CsvCodePagesTest, AFileInAnotherCodePageOrWithOtherLineEndsIsRefusedNamingThem)
@@ -94,7 +95,9 @@ TEST_F(CsvCodePagesTest, AFileInAnotherCodePageOrWithOtherLineEndsIsRefusedNamin
     auto withEnds = [&](const char* end) { return text::toCp932(csv).replace("\r\n", end); };
     const std::vector<EncodingCase> cases = {
         {"UTF-8 with a byte-order mark", QByteArray("\xEF\xBB\xBF") + csv.toUtf8(), textio::TextFault::Utf8Bom},
-        {"UTF-8 without one", csv.toUtf8(), textio::TextFault::Utf8},
+        {"UTF-8 without one", csv.toUtf8(), textio::TextFault::Utf8, 1},
+        {"UTF-8 from the second line", text::toCp932(u"no,place\r\n") + QStringLiteral("A-1,一丁目\r\n").toUtf8(),
+         textio::TextFault::Utf8, 2},
         {"UTF-16 little-endian", utf16(true), textio::TextFault::Utf16Le},
         {"UTF-16 big-endian", utf16(false), textio::TextFault::Utf16Be},
         {"CR only", withEnds("\r"), textio::TextFault::CrOnly},
@@ -118,8 +121,9 @@ TEST_F(CsvCodePagesTest, AFileInAnotherCodePageOrWithOtherLineEndsIsRefusedNamin
         }
         ASSERT_EQ(ui::script::shown().size(), 1u);
         EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbExclamation | ui::vbOKOnly);
-        EXPECT_EQ(ui::script::prompts()[0], textio::codePageFaultText(c.fault, QStringLiteral("CSVファイル"), source) +
-                                                QStringLiteral("\r\n\r\n取込は行いませんでした。"));
+        EXPECT_EQ(ui::script::prompts()[0],
+                  textio::codePageFaultText(c.fault, QStringLiteral("CSVファイル"), source, c.line) +
+                      QStringLiteral("\r\n\r\n取込は行いませんでした。"));
         EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_105_h.MDB"))));
     }
 }
@@ -154,7 +158,7 @@ TEST_F(CsvCodePagesTest, ATemplateInAnotherCodePageOrOfNoTemplatesSizeIsNotCopie
     const QString utf8 = path(QStringLiteral("u8/持込.ini"));
     ASSERT_TRUE(testsupport::writeBytes(utf8, QStringLiteral("[持込]\r\n3=1\r\n12=3\r\n").toUtf8()));
     cases.push_back(
-        {"UTF-8", utf8, textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("設定ファイル"), utf8)});
+        {"UTF-8", utf8, textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("設定ファイル"), utf8, 1)});
     // Lines past the head the code page is told by: the first in UTF-8 is named.
     const QByteArray head = text::toCp932(QStringLiteral("[持込]\r\n") +
                                           QStringLiteral("3=一\r\n").repeated(textio::kCodePageHeadBytes / 5));

@@ -401,7 +401,7 @@ TEST_F(MemoKindsTest, ALineNoRecordCanBeOrAnotherCodePageKeepsNothing)
     EXPECT_EQ(refused.outcome, Outcome::Failed);
     ASSERT_EQ(ui::script::prompts().size(), 1u);
     EXPECT_TRUE(ui::script::prompts()[0].startsWith(
-        textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), utf8)));
+        textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), utf8, 2)));
 }
 
 // ---------------------------------------------------------------- keys in the other width

@@ -156,7 +156,7 @@ TEST_F(OutsideReadsTest, AnExchangeFileInAnotherCodePageIsRefusedNamingIt)
     QDir().mkpath(place());
     const QString utf8 = place() + QStringLiteral("/012_h.txt");
     ASSERT_TRUE(testsupport::writeBytes(utf8, QStringLiteral("\"H27\",1\r\n\"東町\",1\r\n").toUtf8()));
-    const QString expected = textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), utf8);
+    const QString expected = textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), utf8, 2);
     try {
         exchange::ListOldSiteFile(utf8);
         ADD_FAILURE() << "listed";

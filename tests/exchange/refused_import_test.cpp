@@ -78,7 +78,7 @@ TEST_F(RefusedImportTest, ARefusedSiteFileOfThePreviousLayoutLeavesNothingAndIsN
     const std::vector<Case> cases = {
         {"UTF-8", (QStringLiteral("\"H27\",1\r\n") + text::fromCp932(record)).toUtf8(),
          QStringLiteral("ファイル「") + chosen +
-             QStringLiteral("」は、文字コードが UTF-8 です。シフトJISではありません。")},
+             QStringLiteral("」の2行目は、文字コードが UTF-8 です。シフトJISではありません。")},
         {"a first line no record can be", endlessLine(), tooLong},
         {"a line no record can be after a record", QByteArray("\"H27\",2\r\n") + record + endlessLine(), tooLong},
     };

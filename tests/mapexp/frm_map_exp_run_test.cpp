@@ -88,7 +88,8 @@ TEST_F(FrmMapExpTest, ASourceInAnotherCodePageIsRefusedNamingIt)
                             QByteArray("\r\n").repeated(blanks) +
                             QStringLiteral("402,八幡市,北-2,33.9,130.9,7,評価 次郎\r\n").toUtf8();
     const Case cases[] = {
-        {"UTF-8", csv.toUtf8(), fault(textio::TextFault::Utf8)},
+        {"UTF-8", csv.toUtf8(),
+         textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("取込元ファイル"), source, 1)},
         {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF") + csv.toUtf8(), fault(textio::TextFault::Utf8Bom)},
         {"LF only", text::toCp932(csv).replace("\r\n", "\n"), fault(textio::TextFault::LfOnly)},
         {"UTF-8 past the head", late,

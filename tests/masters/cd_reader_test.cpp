@@ -189,7 +189,7 @@ TEST_F(CdReaderTest, AListInAnotherCodePageOrOfNoListsSizeIsRefused)
         QString message;  // empty: taken
     } cases[] = {
         {"UTF-8", sikuchou.toUtf8(),
-         textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), list)},
+         textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), list, 1)},
         {"UTF-8 past the head", head + sikuchou.toUtf8(),
          textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), list, headLines + 1)},
         {"UTF-8 past the head, after a lone LF", head + "\n" + sikuchou.toUtf8(),

@@ -154,8 +154,12 @@ QString checkCodePage932(const QString& path, unsigned accepted, const QString& 
 {
     QFile f(fs::resolve(path));
     if (!f.open(QIODevice::ReadOnly)) return QString();
-    return codePageFaultText(codePageFault(f.read(kCodePageHeadBytes), accepted), label,
-                             shown.isEmpty() ? path : shown);
+    const QByteArray head = f.read(kCodePageHeadBytes);
+    const TextFault fault = codePageFault(head, accepted);
+    // A file in UTF-8 is named with its first line in it, as a line found past the
+    // head is, so that the user finds what to save again.
+    const qint64 line = fault == TextFault::Utf8 ? firstUtf8Line(head) : 0;
+    return codePageFaultText(fault, label, shown.isEmpty() ? path : shown, line);
 }
 
 }  // namespace textio
