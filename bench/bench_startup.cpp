@@ -179,6 +179,9 @@ int main(int argc, char** argv)
     // Message boxes are answered by their defaults instead of waiting for a user,
     // and listed: a start that asks anything is not the start measured.
     ui::script::enable();
+    // As the program's own start does: every temporary file is written down first,
+    // and the start settles the record.
+    kelst::work::RecordTemporaries(true);
     app::RegisterProgramWindows();
     const int rc = benchratio::Run(argc, argv,
                                    {{"BM_SecondStart", "BM_LaterStart"},
