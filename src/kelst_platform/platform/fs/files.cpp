@@ -655,8 +655,9 @@ namespace {
 void forgetServed(const QString& path, bool renamed)
 {
     const QString name = QDir::cleanPath(path);
-    if (renamed && plainTemporaries().contains(name) && removeOwnName(name, false)) {
-        plainTemporaries().remove(name);
+    if (renamed && plainTemporaries().remove(name)) {
+        if (!removeOwnName(name, false))
+            settleTemporaries([&](const QString& temporary) { return temporary == name; }, true);
         return;
     }
     removeWrittenDown(name);
@@ -771,9 +772,10 @@ bool writeFileReplacing(const QString& target, const QByteArray& bytes)
     const QString temporary = makeTemporary(to, false, &f);
     if (temporary.isEmpty()) return false;
     // What replaceFile does, the target asked of once: the old file's permissions or
-    // a new file's, then one rename over the old file.
-    const bool written = f.write(bytes) == bytes.size() && f.flush() &&
-                         f.setPermissions(state.present ? state.permissions : newFilePermissions());
+    // a new file's (where the file system keeps any: a medium's may refuse), then one
+    // rename over the old file.
+    const bool written = f.write(bytes) == bytes.size() && f.flush();
+    if (written) f.setPermissions(state.present ? state.permissions : newFilePermissions());
     f.close();
     const bool renamed = written && rename(temporary, to);
     forgetServed(temporary, renamed);
