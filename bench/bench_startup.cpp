@@ -12,8 +12,10 @@
 //
 // A later start whose record of temporary files holds as many names as it keeps
 // (500), all in folders of a medium taken out, is measured against a later start
-// with an empty record: the names cannot be settled while their medium is away, and
-// looking at them should cost the start next to nothing.
+// with an empty record (the same files written just before it, outside the record): the names cannot be settled while their medium is away, and
+// looking at them should cost the start next to nothing. The two run 15 times each,
+// their runs interleaved: a start is short against what the machine's other work
+// does to it.
 
 #include "bench_ratio.h"
 #include "kelst_build_paths.h"
@@ -37,6 +39,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -87,10 +90,12 @@ void BM_LaterStart(benchmark::State& state) { TimedStart(state, 2); }
 BENCHMARK(BM_LaterStart)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 // The record as runs cut off while writing onto a medium leave it once the medium is
-// gone: 20 lists of 25 names each, in four folders of the medium.
-void WriteNamesOfAGoneMedium(const QString& appFolder)
+// gone: 20 lists of 25 names each, in four folders of the medium. For the reference
+// the same files are written where the record is not (intoRecord false): the disk
+// has the same writes to carry out under either start.
+void WriteNamesOfAGoneMedium(const QString& appFolder, bool intoRecord)
 {
-    const QString records = kelst::work::RecordFolder();
+    const QString records = intoRecord ? kelst::work::RecordFolder() : appFolder + QStringLiteral("/notes");
     QDir().mkpath(records);
     const QString medium = appFolder + QStringLiteral("/media/USB_DISK");
     for (int list = 0; list < 20; ++list) {
@@ -120,21 +125,26 @@ int KeptNames()
     return names;
 }
 
-void BM_LaterStartWithNamesOfAGoneMedium(benchmark::State& state)
+void LaterStartBeside(benchmark::State& state, bool intoRecord)
 {
     for (auto _ : state) {
         state.PauseTiming();
         auto dir = Prepared(2);
-        WriteNamesOfAGoneMedium(dir->path());
+        WriteNamesOfAGoneMedium(dir->path(), intoRecord);
         state.ResumeTiming();
         Start();
         state.PauseTiming();
-        if (KeptNames() != 500) state.SkipWithError("the start did not keep the names of the gone medium");
+        if (KeptNames() != (intoRecord ? 500 : 0)) state.SkipWithError("the record is not what the start was given");
         dir.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LaterStartWithNamesOfAGoneMedium)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+void BM_LaterStartWithNamesOfAGoneMedium(benchmark::State& state) { LaterStartBeside(state, true); }
+BENCHMARK(BM_LaterStartWithNamesOfAGoneMedium)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
+
+void BM_LaterStartWithAnEmptyRecord(benchmark::State& state) { LaterStartBeside(state, false); }
+BENCHMARK(BM_LaterStartWithAnEmptyRecord)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
 // Modification times of every file under the folder.
 std::map<QString, QDateTime> Times(const QString& folder)
@@ -179,11 +189,20 @@ int main(int argc, char** argv)
     // Message boxes are answered by their defaults instead of waiting for a user,
     // and listed: a start that asks anything is not the start measured.
     ui::script::enable();
+    // As the program's own start does: every temporary file is written down first,
+    // and the start settles the record.
+    kelst::work::RecordTemporaries(true);
     app::RegisterProgramWindows();
-    const int rc = benchratio::Run(argc, argv,
+    // The runs of the benchmarks interleaved, so that a stretch of load falls on both
+    // sides of a ratio; a flag on the command line still decides.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleaved);
+    int count = int(args.size());
+    const int rc = benchratio::Run(count, args.data(),
                                    {{"BM_SecondStart", "BM_LaterStart"},
                                     {"BM_FirstStart", "BM_LaterStart"},
-                                    {"BM_LaterStartWithNamesOfAGoneMedium", "BM_LaterStart"}});
+                                    {"BM_LaterStartWithNamesOfAGoneMedium", "BM_LaterStartWithAnEmptyRecord"}});
     std::map<QString, int> shown;
     for (const QString& prompt : ui::script::prompts()) ++shown[prompt];
     for (const auto& [prompt, times] : shown)

@@ -5,7 +5,8 @@
 // many files stand beside its target.
 //
 // Reference: the same write done plainly on the same folders: a temporary file
-// beside the target made, filled and renamed over the target.
+// beside the target made, filled and renamed over the target. The runs of the two
+// are interleaved.
 
 #include "bench_ratio.h"
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -91,7 +93,13 @@ BENCHMARK(BM_PlainWriteAndRename)->Arg(30)->Arg(300)->Arg(3000)->Repetitions(9);
 
 int main(int argc, char** argv)
 {
-    const int rc = benchratio::Run(argc, argv,
+    // The runs of the benchmarks interleaved, so that a stretch of load falls on both
+    // sides of a ratio; a flag on the command line still decides.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleaved);
+    int count = int(args.size());
+    const int rc = benchratio::Run(count, args.data(),
                                    {{"BM_WriteThroughTemporary/3000", "BM_WriteThroughTemporary/30"},
                                     {"BM_WriteThroughTemporary/300", "BM_WriteThroughTemporary/30"},
                                     {"BM_WriteThroughTemporary/30", "BM_PlainWriteAndRename/30"},

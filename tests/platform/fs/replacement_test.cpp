@@ -303,6 +303,114 @@ TEST_F(Replacement, ANewFileGetsTheUsersPermissionsUnlessItHoldsASecret)
     ::umask(before);
 }
 
+// Every writer through a temporary asks what stands at its target once and acts on
+// it: nothing (a new file's permissions), a file of the user's (its permissions
+// kept, the same bytes written again too), another spelling of the name (that file
+// replaced, no second one made), a folder or a link to one (refused, nothing left
+// beside it). Whatever happened, nothing is left hidden beside the target and
+// nothing written down.
+TEST_F(Replacement, WhatStandsAtTheTargetDecidesWhatTheWriteDoes)
+{
+    struct Writer {
+        const char* what;
+        std::function<bool(const QString& target, const QByteArray& bytes)> write;
+    };
+    const QString source = path("source.bin");
+    const std::vector<Writer> writers{
+        {"whole-file write", [](const QString& t, const QByteArray& b) { return fs::writeFileReplacing(t, b); }},
+        {"replacement",
+         [](const QString& t, const QByteArray& b) {
+             const QString made = fs::makeTemporaryFor(t);
+             return !made.isEmpty() && testsupport::writeBytes(made, b) && fs::replaceFile(made, t);
+         }},
+        {"saved file",
+         [](const QString& t, const QByteArray& b) {
+             fs::SaveFile f(t);
+             return f.open(QIODevice::WriteOnly) && f.write(b) == b.size() && f.commit();
+         }},
+        {"copy",
+         [&](const QString& t, const QByteArray& b) {
+             return testsupport::writeBytes(source, b) && fs::copyFile(source, t) == fs::FileError::None;
+         }},
+    };
+    enum class Stands { Nothing, UsersFile, SameBytes, OtherSpelling, Folder, LinkToFolder };
+    const mode_t before = ::umask(022);
+    for (const Writer& w : writers) {
+        for (const Stands stands : {Stands::Nothing, Stands::UsersFile, Stands::SameBytes, Stands::OtherSpelling,
+                                    Stands::Folder, Stands::LinkToFolder}) {
+            SCOPED_TRACE(std::string(w.what) + " over state " + std::to_string(int(stands)));
+            const QString folder = path("work/") + QString::number(int(stands)) + QString::fromUtf8(w.what);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString target = folder + QStringLiteral("/kl_001_h.txt");
+            const QString spelt = folder + QStringLiteral("/KL_001_H.TXT");
+            switch (stands) {
+            case Stands::Nothing: break;
+            case Stands::UsersFile:
+            case Stands::SameBytes:
+            case Stands::OtherSpelling:
+                ASSERT_TRUE(testsupport::writeBytes(target, stands == Stands::SameBytes ? "new" : "old"));
+                ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0604), 0);
+                break;
+            case Stands::Folder: ASSERT_TRUE(QDir().mkpath(target)); break;
+            case Stands::LinkToFolder:
+                ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/elsewhere")));
+                ASSERT_TRUE(QFile::link(folder + QStringLiteral("/elsewhere"), target));
+                break;
+            }
+            const bool refused = stands == Stands::Folder || stands == Stands::LinkToFolder;
+            EXPECT_EQ(w.write(stands == Stands::OtherSpelling ? spelt : target, "new"), !refused);
+            QStringList expected{QStringLiteral("kl_001_h.txt")};
+            if (stands == Stands::LinkToFolder) expected << QStringLiteral("elsewhere");
+            expected.sort();
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                      expected);
+            EXPECT_TRUE(fs::writtenDownNames().isEmpty()) << fs::writtenDownNames().join(u' ').toStdString();
+            if (refused) {
+                EXPECT_TRUE(QFileInfo(target).isDir());
+                EXPECT_EQ(QFileInfo(target).isSymLink(), stands == Stands::LinkToFolder);
+                continue;
+            }
+            EXPECT_EQ(testsupport::readBytes(target), QByteArray("new"));
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 0777, stands == Stands::Nothing ? 0644u : 0604u);
+        }
+    }
+    ::umask(before);
+    EXPECT_TRUE(recordFiles().isEmpty()) << recordFiles().join(u' ').toStdString();
+}
+
+// A file another writer puts beside a temporary under one of its journal names while
+// the temporary is being written is that writer's: once the temporary has its
+// target's name, the file stays as it was.
+TEST_F(Replacement, AFileBesideATemporaryThatItsWriterDidNotMakeStays)
+{
+    const QString target = path("work/Kelst.ini");
+    ASSERT_TRUE(testsupport::writeBytes(target, "old"));
+    const QString source = path("source.ini");
+    ASSERT_TRUE(testsupport::writeBytes(source, "copied"));
+    QStringList besides;
+    const auto putBeside = [&](const QString& temporary) {
+        const QString other = temporary + QStringLiteral("-journal");
+        EXPECT_TRUE(testsupport::writeBytes(other, "another writer's"));
+        besides << other;
+    };
+    fs::setRenameHook([&](const QString& from, const QString& to, bool done) {
+        if (!done && to == target) putBeside(from);
+    });
+    ASSERT_TRUE(fs::writeFileReplacing(target, "whole"));
+    fs::setRenameHook({});
+    fs::setCopyHook([&](const QString& temporary, const QString&) { putBeside(temporary); });
+    ASSERT_EQ(fs::copyFile(source, target), fs::FileError::None);
+    fs::setCopyHook({});
+    ASSERT_EQ(besides.size(), 2);
+    for (const QString& other : besides)
+        EXPECT_EQ(testsupport::readBytes(other), QByteArray("another writer's")) << other.toStdString();
+    EXPECT_EQ(testsupport::readBytes(target), QByteArray("copied"));
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+}
+
 // A writer forgets its temporary's name as soon as it has its target's name or is
 // gone: after many writes of every kind the record holds nothing; names written
 // inside a folder the program made and removed go with the folder.

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QUrl>
@@ -204,14 +205,30 @@ bool temporaryForm(const QString& fileName)
 // each a full path whose file name has a temporary file's form.
 QStringList namesIn(const QString& list)
 {
+    QByteArray all;
+#ifdef Q_OS_UNIX
+    // Read as it stands, without the file's own questions to the disk: the start
+    // reads every list.
+    const int fd = ::open(QFile::encodeName(list).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char chunk[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        all.append(chunk, qsizetype(got));
+    }
+    ::close(fd);
+#else
     QFile f(list);
     if (!f.open(QIODevice::ReadOnly)) return {};
+    all = f.readAll();
+#endif
     QStringList out;
-    const QByteArray all = f.readAll();
     qsizetype from = 0;
     for (qsizetype at = all.indexOf('\n'); at >= 0; from = at + 1, at = all.indexOf('\n', from)) {
         const QString name = QString::fromUtf8(all.mid(from, at - from));
-        if (QDir::isAbsolutePath(name) && temporaryForm(QFileInfo(name).fileName())) out << name;
+        if (QDir::isAbsolutePath(name) && temporaryForm(name.mid(name.lastIndexOf(u'/') + 1))) out << name;
     }
     return out;
 }
@@ -272,6 +289,15 @@ Leftover removeOne(const QString& file, QStringList& stays)
     return Leftover::Stays;
 }
 
+// The folder of a name written down (a full path, "/" between its parts).
+QString folderOf(const QString& name)
+{
+    const qsizetype cut = name.lastIndexOf(u'/');
+    // The root keeps its "/" ("/", "C:/").
+    const bool root = cut == 0 || (cut > 0 && name.at(cut - 1) == u':');
+    return name.left(root ? cut + 1 : cut);
+}
+
 // Whether folders can be seen, each asked of the disk once: the names of a medium
 // taken out share their few folders, and one look at each tells for all of them.
 class FolderSight {
@@ -293,7 +319,7 @@ private:
 // keeps beside it. Gone: nothing of it stands, the name may be forgotten.
 Leftover removeTemporary(const QString& temporary, QStringList& stays, FolderSight& folders)
 {
-    if (!folders.seen(QFileInfo(temporary).absolutePath())) return Leftover::Stays;
+    if (!folders.seen(folderOf(temporary))) return Leftover::Stays;
     Leftover out = Leftover::Gone;
     for (const char* journal : {"-journal", "-wal", "-shm"})
         if (removeOne(temporary + QLatin1String(journal), stays) == Leftover::Stays) out = Leftover::Stays;
@@ -351,7 +377,7 @@ QStringList settleTemporaries(const std::function<bool(const QString&)>& which, 
         if (total <= kMostKept) break;
         QStringList trimmed;
         for (const QString& name : l.kept) {
-            if (total > kMostKept && !folders.seen(QFileInfo(name).absolutePath())) {
+            if (total > kMostKept && !folders.seen(folderOf(name))) {
                 --total;
                 l.changed = true;
                 continue;
@@ -383,8 +409,9 @@ QStringList settleTemporaries(const std::function<bool(const QString&)>& which, 
 // Where the name is in this run's own list alone and the list stands as this run
 // left it: the name's file goes, and the list is written without it (gone when it
 // held nothing else), the other lists not read. False where that cannot be told:
-// the lists are then settled as they stand.
-bool removeOwnName(const QString& name)
+// the lists are then settled as they stand. With look false the disk is not asked
+// about the name's files: the caller knows nothing of them stands under the name.
+bool removeOwnName(const QString& name, bool look = true)
 {
     OwnList& own = ownList();
     // A list grown past the record's bound is settled whole, which keeps the bound.
@@ -393,9 +420,11 @@ bool removeOwnName(const QString& name)
     const QString folder = temporaryRecordFolder()();
     if (folder.isEmpty() || QDir(folder).filePath(ownListName()) != own.file) return false;
     if (QFileInfo(own.file).size() != own.bytes) return false;
-    QStringList stays;
-    FolderSight folders;
-    if (removeTemporary(name, stays, folders) == Leftover::Stays) return true;
+    if (look) {
+        QStringList stays;
+        FolderSight folders;
+        if (removeTemporary(name, stays, folders) == Leftover::Stays) return true;
+    }
     QStringList rest = own.names;
     rest.removeAll(name);
     if (rest.isEmpty()) {
@@ -530,10 +559,21 @@ std::function<QString()>& lettersHook()
     return hook;
 }
 
+// The temporary files of this run that makeTemporaryFor made and whose names are
+// still written down: files the program fills itself, beside which no database
+// engine keeps journals.
+QSet<QString>& plainTemporaries()
+{
+    static QSet<QString> names;
+    return names;
+}
+
 // Makes a temporary file for target under a fresh name, its name written down first.
 // A name another spelling of which stands is taken only where every use of it goes
-// by its own spelling (ignoringCase false).
-QString makeTemporary(const QString& target, bool ignoringCase)
+// by its own spelling (ignoringCase false). With keepOpen the file is left open
+// there for writing: a file opened again to be written is cut to nothing first, and
+// a file system that delays its writes then writes it out when it is closed.
+QString makeTemporary(const QString& target, bool ignoringCase, QFile* keepOpen = nullptr)
 {
     const QFileInfo info(target);
     const QString folder = temporaryRecordFolder() ? temporaryRecordFolder()() : QString();
@@ -544,10 +584,14 @@ QString makeTemporary(const QString& target, bool ignoringCase)
         // The name first: a file is never there without its name written down. Where
         // it cannot be written the file is made all the same, and a cut leaves it.
         if (!folder.isEmpty()) appendName(folder, temporary);
-        QFile f(temporary);
+        QFile own;
+        QFile& f = keepOpen ? *keepOpen : own;
+        f.setFileName(temporary);
         errno = 0;
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            if (!ignoringCase) plainTemporaries().insert(temporary);
             return temporary;
+        }
         const int why = errno;
         if (why != EEXIST) {
             errno = why;
@@ -596,11 +640,109 @@ bool writeDownTemporary(const QString& path)
 void removeWrittenDown(const QString& path)
 {
     const QString name = QDir::cleanPath(path);
+    plainTemporaries().remove(name);
     if (removeOwnName(name)) return;
     const QStringList stays = settleTemporaries([&](const QString& temporary) { return temporary == name; });
     // Not written down (no record folder): what the writer made goes all the same.
     if (stays.isEmpty() && QFileInfo(name).isFile() && !QFileInfo(name).isSymLink()) QFile::remove(name);
 }
+
+namespace {
+
+// Forgets the name of a temporary a writer is done with. Once renamed, nothing of it
+// stands under its name; a file the program filled itself (makeTemporaryFor) has no
+// journals beside it either: only the record changes.
+void forgetServed(const QString& path, bool renamed)
+{
+    const QString name = QDir::cleanPath(path);
+    if (renamed && plainTemporaries().remove(name)) {
+        if (!removeOwnName(name, false))
+            settleTemporaries([&](const QString& temporary) { return temporary == name; }, true);
+        return;
+    }
+    removeWrittenDown(name);
+}
+
+// What a replacement needs to know of the file it replaces, asked of the disk once.
+struct TargetState {
+    bool folder = false;                   // a folder stands there (through a link too): nothing replaces it
+    bool present = false;                  // a file of its own stands there (not a link)
+    bool regular = false;                  // and it is a plain file
+    QFileDevice::Permissions permissions;  // a present file's
+};
+
+#ifdef Q_OS_UNIX
+TargetState stateOf(const QString& to, const struct stat& st)
+{
+    TargetState out;
+    if (S_ISLNK(st.st_mode)) {
+        out.folder = QFileInfo(to).isDir();
+        return out;
+    }
+    out.folder = S_ISDIR(st.st_mode);
+    out.present = true;
+    out.regular = S_ISREG(st.st_mode);
+    const uid_t me = ::geteuid();
+    if (me != 0 && st.st_uid != me) {
+        // What this user may do with another's file is the system's to say.
+        out.permissions = QFile::permissions(to);
+        return out;
+    }
+    // The owner's rights are the owner's bits; the administrator may read and write
+    // anything, and run what anyone may run: nothing more to ask the system.
+    const mode_t m = st.st_mode;
+    if (m & S_IRUSR) out.permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (m & S_IWUSR) out.permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (m & S_IXUSR) out.permissions |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (m & S_IRGRP) out.permissions |= QFileDevice::ReadGroup;
+    if (m & S_IWGRP) out.permissions |= QFileDevice::WriteGroup;
+    if (m & S_IXGRP) out.permissions |= QFileDevice::ExeGroup;
+    if (m & S_IROTH) out.permissions |= QFileDevice::ReadOther;
+    if (m & S_IWOTH) out.permissions |= QFileDevice::WriteOther;
+    if (m & S_IXOTH) out.permissions |= QFileDevice::ExeOther;
+    if (me == 0) {
+        out.permissions |= QFileDevice::ReadUser | QFileDevice::WriteUser;
+        if (m & (S_IXUSR | S_IXGRP | S_IXOTH)) out.permissions |= QFileDevice::ExeUser;
+    }
+    return out;
+}
+#endif
+
+TargetState targetState(const QString& to)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::lstat(QFile::encodeName(to).constData(), &st) != 0) return {};
+    return stateOf(to, st);
+#else
+    TargetState out;
+    const QFileInfo info(to);
+    out.folder = info.isDir();
+    out.present = info.exists() && !info.isSymLink();
+    out.regular = out.present && info.isFile();
+    if (out.present) out.permissions = QFile::permissions(to);
+    return out;
+#endif
+}
+
+// The target as the program's look-ups find it (resolve) and its state, asked of the
+// disk once where the name stands as spelt.
+QString resolveTarget(const QString& target, TargetState& state)
+{
+#ifdef Q_OS_UNIX
+    const QString native = toNative(target);
+    struct stat st {};
+    if (!native.isEmpty() && ::lstat(QFile::encodeName(native).constData(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+        state = stateOf(native, st);
+        return native;
+    }
+#endif
+    const QString to = resolve(target);
+    state = targetState(to);
+    return to;
+}
+
+}  // namespace
 
 void removeCutOffCopies(const QString& target)
 {
@@ -623,16 +765,21 @@ QStringList removeRecordedTemporaries()
 
 bool writeFileReplacing(const QString& target, const QByteArray& bytes)
 {
-    const QString to = resolve(target);
-    if (QFileInfo(to).isDir()) return false;
-    const QString temporary = makeTemporaryFor(to);
+    TargetState state;
+    const QString to = resolveTarget(target, state);
+    if (state.folder) return false;
+    QFile f;
+    const QString temporary = makeTemporary(to, false, &f);
     if (temporary.isEmpty()) return false;
-    QFile f(temporary);
-    const bool written = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+    // What replaceFile does, the target asked of once: the old file's permissions or
+    // a new file's (where the file system keeps any: a medium's may refuse), then one
+    // rename over the old file.
+    const bool written = f.write(bytes) == bytes.size() && f.flush();
+    if (written) f.setPermissions(state.present ? state.permissions : newFilePermissions());
     f.close();
-    if (written) return replaceFile(temporary, to);
-    removeWrittenDown(temporary);
-    return false;
+    const bool renamed = written && rename(temporary, to);
+    forgetServed(temporary, renamed);
+    return renamed;
 }
 
 namespace {
@@ -725,12 +872,11 @@ namespace {
 // old file goes to the trash first. Where no trash takes copies of it (canTrash) the
 // caller asked first whether it may go for good; where the trash should take it but
 // did not, nobody was asked, and the old file stays: false.
-bool readyToReplace(const QString& replacement, const QString& to, Replaced old, Secrecy secrecy)
+bool readyToReplace(const QString& replacement, const QString& to, const TargetState& state, Replaced old,
+                    Secrecy secrecy)
 {
-    const QFileInfo info(to);
-    const bool present = info.exists() && !info.isSymLink();
-    QFile(replacement).setPermissions(present ? QFile::permissions(to) : newFilePermissions(secrecy));
-    if (old != Replaced::ToTrash || !present || !info.isFile()) return true;
+    QFile::setPermissions(replacement, state.present ? state.permissions : newFilePermissions(secrecy));
+    if (old != Replaced::ToTrash || !state.present || !state.regular) return true;
     return trashCopyBeforeWriting(to);
 }
 
@@ -738,15 +884,15 @@ bool readyToReplace(const QString& replacement, const QString& to, Replaced old,
 
 bool replaceFile(const QString& replacement, const QString& target, Replaced old, Secrecy secrecy)
 {
-    const QString to = resolve(target);
-    const QFileInfo info(to);
-    if (info.isDir()) {
+    TargetState state;
+    const QString to = resolveTarget(target, state);
+    if (state.folder) {
         removeWrittenDown(replacement);
         return false;
     }
-    const bool renamed = readyToReplace(replacement, to, old, secrecy) && rename(replacement, to);
+    const bool renamed = readyToReplace(replacement, to, state, old, secrecy) && rename(replacement, to);
     // Its name has served, whether it now stands under the target's or is gone.
-    removeWrittenDown(replacement);
+    forgetServed(replacement, renamed);
     return renamed;
 }
 
@@ -784,13 +930,13 @@ FileError copyFile(const QString& source, const QString& target, Replaced old)
     if (copyHook()) copyHook()(temporary, to);
     // The copy is a file of the program's writing, not the source's: it gets what
     // any replacement gets, whatever the source's permissions.
-    if (!readyToReplace(temporary, to, old, Secrecy::Plain)) {
+    if (!readyToReplace(temporary, to, targetState(to), old, Secrecy::Plain)) {
         removeWrittenDown(temporary);
         return FileError::Other;
     }
     std::filesystem::rename(toFsPath(temporary), toFsPath(to), ec);
     // Its name has served, whether it now stands under the target's or is gone.
-    removeWrittenDown(temporary);
+    forgetServed(temporary, !ec);
     if (!ec) return FileError::None;
     return fromErrno(ec.value());
 }
