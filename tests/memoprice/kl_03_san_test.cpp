@@ -133,27 +133,29 @@ protected:
     std::unique_ptr<kl_03_san> window;
 };
 
-TEST_F(Kl03SanTest, OpensOnTheSiteAndClosingWithoutEntriesWritesTwentyBlankRows)
+// Closing without an entry writes nothing; with one, all twenty rows of the site.
+TEST_F(Kl03SanTest, OpensOnTheSiteAndClosingWritesTwentyRowsOnlyOnceSomethingWasEntered)
 {
+    const QString stored = folder() + QStringLiteral("/kl_012_s.MDB");
     open(site);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("検討対象価格一覧表"));
     EXPECT_EQ(window->ImText1[0]->Text(), QStringLiteral("中央区"));
     EXPECT_EQ(window->ImNumber1[1]->Value(), 3.0);
     EXPECT_EQ(window->vaSpread1->MaxRows(), 20);
     EXPECT_EQ(window->vaSpread1->MaxCols(), 11);
-    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/kl_012_s.MDB")));
     close();
+    EXPECT_FALSE(QFileInfo::exists(stored));
 
-    auto db = jet::OpenDatabase(folder() + QStringLiteral("/kl_012_s.MDB"));
-    auto rs =
-        db->OpenRecordset(QStringLiteral("SELECT COUNT(*), SUM(行種別 = '') FROM 主テーブル"), jet::dbOpenSnapshot);
-    EXPECT_EQ(vb::CDbl(rs->Value(0)), 20.0);
-    EXPECT_EQ(vb::CDbl(rs->Value(1)), 20.0);
-    rs.reset();
-    db.reset();
     open(site);
     for (int r = 1; r <= 20; ++r)
         for (int c = 2; c <= 11; ++c) EXPECT_EQ(cell(c, r), QString()) << c << "," << r;
+    set(2, 3, QStringLiteral("主要接点"));
+    close();
+    auto db = jet::OpenDatabase(stored);
+    auto rs =
+        db->OpenRecordset(QStringLiteral("SELECT COUNT(*), SUM(行種別 = '') FROM 主テーブル"), jet::dbOpenSnapshot);
+    EXPECT_EQ(vb::CDbl(rs->Value(0)), 20.0);
+    EXPECT_EQ(vb::CDbl(rs->Value(1)), 19.0);
 }
 
 TEST_F(Kl03SanTest, RowsGoBackAsTypedZeroNumbersBlankAndEachSiteKeepsItsOwn)
