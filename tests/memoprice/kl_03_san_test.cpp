@@ -389,6 +389,55 @@ TEST_F(Kl03SanTest, ACodeTypedOverAnotherIsStoredBesideItsOwnNameOrNotAtAll)
     }
 }
 
+// A stored row whose municipality and survey point the master renamed since: the same
+// code typed again is looked up as a new one, left by Enter or by Tab, and the names
+// it gets are what the close stores.
+TEST_F(Kl03SanTest, TheSameCodeTypedAgainOverStaleNamesGetsTheMastersNamesHoweverItIsLeft)
+{
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_002.MDB"), 2,
+                                   {{1, 13, QStringLiteral("東京都")}});
+    const QString municipalities = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
+    masterfixtures::MakeCodeMaster(municipalities, 3, {{1, 101, QStringLiteral("千代田区新")}});
+    {
+        auto db = jet::OpenDatabase(municipalities);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->Edit();
+        rs->SetValue(QStringLiteral("項目3"), QStringLiteral("千代田-公新"));
+        rs->Update();
+    }
+    const QString stored = folder() + QStringLiteral("/kl_012_s.MDB");
+    for (const Qt::Key leave : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(leave == Qt::Key_Tab ? "Tab" : "Enter");
+        QFile::remove(stored);
+        open(site);
+        set(2, 1, QStringLiteral("公示地"));
+        set(3, 1, QStringLiteral("13"));
+        set(4, 1, QStringLiteral("東京都"));
+        set(5, 1, QStringLiteral("101"));
+        set(6, 1, QStringLiteral("千代田区"));
+        set(7, 1, QStringLiteral("千代田-公"));
+        close();
+        open(site);
+        QApplication::setActiveWindow(window.get());
+        ui::script::reset();
+        ASSERT_TRUE(window->vaSpread1->userMoveTo(5, 1));
+        testsupport::key(window->vaSpread1, Qt::Key_F2);
+        auto* editor = window->vaSpread1->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        testsupport::typeDigits(editor, QStringLiteral("101"));
+        testsupport::key(editor, leave, leave == Qt::Key_Return ? QStringLiteral("\r") : QString());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cell(6, 1), QStringLiteral("千代田区新"));
+        EXPECT_EQ(cell(7, 1), QStringLiteral("千代田-公新"));
+        EXPECT_TRUE(ui::script::prompts().empty());
+        close();
+        const memoprice::ReviewRow row = memoprice::LoadReviewRows(folder(), site)[0];
+        EXPECT_EQ(row.municipality, QStringLiteral("千代田区新"));
+        EXPECT_EQ(row.pointNumber, QStringLiteral("千代田-公新"));
+    }
+}
+
 // The code columns' list opens at the cell the user clicks into and lies over no
 // cell or button; a double click on another cell closes it and picks nothing.
 TEST_F(Kl03SanTest, TheCodeListOpensAtItsCellOverNoCellAndAClickElsewhereClosesIt)

@@ -200,6 +200,11 @@ void kl_03_san::buildCodeColumns()
                                vaSpread1, kColMunicipalityCode, kColMunicipality);
     connect(municipalities_, &kl_mst::CodeColumn::taken, this,
             [this](int row, double code) { municipalityTaken(row, code); });
+    // A code typed, the one the cell held as well, names the point anew when it is
+    // taken, however the cell is left (Enter, Tab, a click).
+    connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int col, int row) {
+        if (col == kColMunicipalityCode && row == codeRowEntered_) codeRowEntered_ = 0;
+    });
 }
 
 // The floating pick list and what the grid does with it.
