@@ -12,16 +12,22 @@
 
 #include "data_file_fixture.h"
 #include "kit/work_windows.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/grid/spread_model.h"
 #include "platform/jet/open_observer.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
+#include "platform/vb/variant.h"
 #include "program_windows.h"
 #include "shell/MDI.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -39,12 +45,41 @@ struct Case {
     const char* window;
     const char* file;  // under the program's folder
     int openArgument;  // 0: opened with its defaults
+    // What the user changes before the act (another value than the window shows).
+    void (*change)(QWidget& window);
 };
 
-// The windows that write their file at every leaving, whatever was changed.
+// The title typed longer.
+void TypeTitle(QWidget& w)
+{
+    if (auto* title = w.findChild<QLineEdit*>(QStringLiteral("ImText1_2"))) title->setText(title->text() + u'変');
+}
+// The first item of the master given another text.
+void ItemText(QWidget& w)
+{
+    auto* g = w.findChild<grid::SpreadGrid*>(QStringLiteral("vaSpread2"));
+    if (!g) return;
+    if (g->MaxRows() < 1) g->SetMaxRows(1);  // a master that did not load shows no row
+    if (g->MaxCols() >= 2)
+        g->SetText(2, 1, vb::Variant(g->model()->raw(2, 1) == u"甲" ? QStringLiteral("乙") : QStringLiteral("甲")));
+}
+// Another default prefecture.
+void Prefecture(QWidget& w)
+{
+    if (auto* code = w.findChild<QSpinBox*>(QStringLiteral("ImNumber1_0")))
+        code->setValue(code->value() == 13 ? 14 : 13);
+}
+// A choice of which sites to rank turned over.
+void Choice(QWidget& w)
+{
+    if (auto* box = w.findChild<QCheckBox*>(QStringLiteral("Check1_0"))) box->setChecked(!box->isChecked());
+}
+
+// The windows that write their file as they are left, once something was changed.
 const Case kCases[] = {
-    {"kl_01", "DATA/0001/kl_01.MDB", 0}, {"kl_mst1", "MST/mst1_001.MDB", 1},    {"SET_001", "MST/SET_001.MDB", 0},
-    {"kl_07", "DATA/0001/kl_07.MDB", 0}, {"kl_072", "DATA/0001/kl_072.MDB", 0},
+    {"kl_01", "DATA/0001/kl_01.MDB", 0, &TypeTitle}, {"kl_mst1", "MST/mst1_001.MDB", 1, &ItemText},
+    {"SET_001", "MST/SET_001.MDB", 0, &Prefecture},  {"kl_07", "DATA/0001/kl_07.MDB", 0, &Choice},
+    {"kl_072", "DATA/0001/kl_072.MDB", 0, &Choice},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.window; }
@@ -101,6 +136,7 @@ protected:
         const auto act = [&](QWidget& w, bool end) {
             YesToAll();
             QCoreApplication::processEvents();
+            c.change(w);
             YesToAll();
             // The close box's event, through the event loop's guard as the user sends it.
             if (end) frame->close();

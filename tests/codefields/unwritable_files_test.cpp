@@ -374,6 +374,56 @@ Step Mark(const char* gridName, int col, int row)
     };
 }
 
+// A check box of the window clicked: its mark turned over.
+Step Flip(const char* box)
+{
+    return [box](QWidget* window, QStringList& changed) {
+        QAbstractButton* b = Shown<QAbstractButton>(window, box);
+        if (!b || !b->isCheckable()) return false;
+        testsupport::clickInto(b);
+        QCoreApplication::processEvents();
+        changed << QStringLiteral("check %1").arg(QString::fromLatin1(box));
+        return true;
+    };
+}
+
+// A cell of a grid given the value it holds, typed over itself.
+Step Same(const char* gridName, int col, int row)
+{
+    return [gridName, col, row](QWidget* window, QStringList& changed) {
+        auto* g = Shown<grid::SpreadGrid>(window, gridName);
+        if (!g || row > g->MaxRows() || !g->takesInput(col, row) || !g->userMoveTo(col, row) ||
+            !g->userEdit(g->model()->raw(col, row)))
+            return false;
+        QCoreApplication::processEvents();
+        changed << QStringLiteral("grid %1 cell %2,%3").arg(QString::fromLatin1(gridName)).arg(col).arg(row);
+        return true;
+    };
+}
+
+// A row of a list chosen by a double click (a pick that sets the window's code field):
+// the first row whose code (column 1) is another than the field holds, or with same,
+// the row of the code it holds.
+Step Pick(const char* gridName, const char* field, bool same = false)
+{
+    return [gridName, field, same](QWidget* window, QStringList& changed) {
+        auto* g = Shown<grid::SpreadGrid>(window, gridName);
+        auto* number = Shown<QAbstractSpinBox>(window, field);
+        if (!g || !number) return false;
+        const QString held = number->text().trimmed();
+        for (int row = 1; row <= g->MaxRows(); ++row) {
+            const QString code = g->model()->raw(1, row).trimmed();
+            if (code.isEmpty() || (code.toInt() == held.toInt()) != same) continue;
+            g->userMoveTo(1, row);
+            testsupport::doubleClickCell(*g, 1, row);
+            QCoreApplication::processEvents();
+            changed << QStringLiteral("pick %1 row %2").arg(QString::fromLatin1(gridName)).arg(row);
+            return true;
+        }
+        return false;
+    };
+}
+
 // The edit a user makes in a window where the first free field or cell is not one, or
 // needs a call-up or a choice first, with the command that writes it (by name; none:
 // the window's own, found by its caption).
@@ -382,11 +432,25 @@ struct UserEdit {
     const char* save = nullptr;
     // The answers to the save's first boxes where はい is none of their buttons.
     std::vector<int> saveAnswers = {};
+    // The same values given again as they are held (none: not walked so here).
+    std::vector<Step> again = {};
 };
 
 const std::map<QString, UserEdit>& UserEdits()
 {
     static const std::map<QString, UserEdit> edits = {
+        // The default prefecture chosen from the list of prefectures.
+        {QStringLiteral("SET_001"),
+         {{Pick("vaSpread2", "ImNumber1_0")}, nullptr, {}, {Pick("vaSpread2", "ImNumber1_0", true)}}},
+        // The review list: its first cells (the kind) take only their list's words; a
+        // price typed.
+        {QStringLiteral("kl_03_san"), {{Cell("vaSpread1", 10, 1)}, nullptr, {}, {Same("vaSpread1", 10, 1)}}},
+        // The ranking tables: their grids take only their lists' words or are filled by
+        // commands; a choice of which sites to rank turned over (and, given again,
+        // turned back).
+        {QStringLiteral("kl_05"), {{Flip("Check1_0")}, nullptr, {}, {Flip("Check1_0"), Flip("Check1_0")}}},
+        {QStringLiteral("kl_07"), {{Flip("Check1_0")}, nullptr, {}, {Flip("Check1_0"), Flip("Check1_0")}}},
+        {QStringLiteral("kl_072"), {{Flip("Check1_0")}, nullptr, {}, {Flip("Check1_0"), Flip("Check1_0")}}},
         // The site record: the first free field is part of its key.
         {QStringLiteral("kl_02"), {{Type("ImText1_8", u"変更")}}},
         // A site's short name, in the visible columns after the key.
@@ -516,6 +580,68 @@ QString Edit(QWidget* window)
     return QString();
 }
 
+// Gives the first free text field, else the first grid cell that takes input and holds
+// a value (not a code column), the value it holds again, as the user types it over
+// itself; a window with an edit of its own gives its own values again (UserEdit::again).
+// What was given again; empty when nothing could be.
+QString GiveAgain(QWidget* window)
+{
+    if (const auto own = UserEdits().find(window->objectName()); own != UserEdits().end()) {
+        QStringList changed;
+        const QPointer<QWidget> alive(window);
+        if (own->second.again.empty()) return QString();
+        for (const Step& step : own->second.again)
+            if (!alive || !step(window, changed)) return QString();
+        return QStringLiteral("again: ") + changed.join(QStringLiteral(", "));
+    }
+    std::set<const QWidget*> codeControls;
+    std::set<std::pair<const grid::SpreadGrid*, int>> codeColumns;
+    for (kelst::FieldGuard* g : kelst::FieldGuards(window)) {
+        if (auto* f = qobject_cast<kl_mst::CodeField*>(g)) {
+            codeControls.insert(f->NumberControl());
+            codeControls.insert(f->NameControl());
+        }
+        if (auto* c = qobject_cast<kl_mst::CodeColumn*>(g)) {
+            codeColumns.insert({c->Grid(), c->CodeCol()});
+            codeColumns.insert({c->Grid(), c->NameCol()});
+        }
+    }
+    for (controls::TextField* t : window->findChildren<controls::TextField*>()) {
+        QWidget* editor = t->editor();
+        if (!t->isVisible() || !t->isEnabled() || codeControls.count(t) || !editor || !editor->isEnabled()) continue;
+        if (auto* line = t->lineEdit(); line && line->isReadOnly()) continue;
+        if (auto* plain = t->plainEdit(); plain && plain->isReadOnly()) continue;
+        editor->setFocus(Qt::MouseFocusReason);
+        QString held;
+        if (auto* line = t->lineEdit()) {
+            held = line->text();
+            line->selectAll();
+        } else {
+            held = t->plainEdit()->toPlainText();
+            t->plainEdit()->selectAll();
+        }
+        t->userType(held);
+        QCoreApplication::processEvents();
+        return QStringLiteral("again: text field ") + t->objectName();
+    }
+    // A cell that holds a value first; else an empty one, left empty.
+    for (const bool empty : {false, true})
+        for (grid::SpreadGrid* g : window->findChildren<grid::SpreadGrid*>()) {
+            if (!g->isVisible() || !g->isEnabled()) continue;
+            for (int row = 1; row <= std::min(g->MaxRows(), 3); ++row)
+                for (int col = 1; col <= g->MaxCols(); ++col) {
+                    const QString held = g->model()->raw(col, row);
+                    if (held.isEmpty() != empty || codeColumns.count({g, col}) || g->model()->colHidden(col) ||
+                        !g->takesInput(col, row))
+                        continue;
+                    if (!g->userMoveTo(col, row) || !g->userEdit(held)) continue;
+                    QCoreApplication::processEvents();
+                    return QStringLiteral("again: grid %1 cell %2,%3").arg(g->objectName()).arg(col).arg(row);
+                }
+        }
+    return QString();
+}
+
 struct Outcome {
     QString edited;
     QString save;
@@ -594,8 +720,11 @@ protected:
                 ui::script::reset();
                 // What the window writes of its own as it opens is not the user's save.
                 if (leaving) afterOpen.emplace(root_);
-                if (!editing_) {
+                if (act_ == Act::Nothing) {
                     if (leaving) o.edited = QStringLiteral("nothing");
+                } else if (act_ == Act::Again) {
+                    const QString again = GiveAgain(w);
+                    if (leaving) o.edited = again.isEmpty() ? QStringLiteral("not walked") : again;
                 } else if (leaving) {
                     o.edited = Edit(w);
                 } else {
@@ -617,13 +746,13 @@ protected:
                         for (int i = 0; i < 40; ++i) ui::script::answer(ui::vbYes);
                     };
                     answerSave();
-                    if (editing_) RunSave(w, save);
+                    if (act_ == Act::Edit) RunSave(w, save);
                     QCoreApplication::processEvents();
                     const std::vector<QString> first = take();
                     o.save = Said(first);
                     o.causeAtSave = SaysCause(first, c, files);
                     answerSave();
-                    if (alive && editing_) RunSave(w, save);
+                    if (alive && act_ == Act::Edit) RunSave(w, save);
                     QCoreApplication::processEvents();
                     const std::vector<QString> second = take();
                     o.secondSave = Said(second);
@@ -696,9 +825,10 @@ protected:
     }
 
     QString root_;
-    // Whether the walk changes something and saves it; without, the window is only
-    // called up and left.
-    bool editing_ = true;
+    // What the walk does in the window: changes something and saves it, or only calls it
+    // up and leaves it, or gives values it holds again and leaves it.
+    enum class Act { Edit, Nothing, Again };
+    Act act_ = Act::Edit;
 };
 
 TEST_F(UnwritableFilesTest, EveryWindowThatWritesSaysWhyItCannotSaveAndCanBeLeftAndTheProgramEnded)
@@ -792,28 +922,10 @@ TEST_F(UnwritableFilesTest, EveryWindowThatWritesSaysWhyItCannotSaveAndCanBeLeft
     EXPECT_GE(writers, 3);
 }
 
-// The windows that store what they show at every close, changed or not: the walk of
-// windows left unchanged passes them by (their stores are walked above, with an edit).
-const std::map<QString, QString>& StoresAtEveryClose()
-{
-    static const std::map<QString, QString> windows = {
-        {QStringLiteral("SET_001"), QStringLiteral("the default prefecture")},
-        {QStringLiteral("kl_01"), QStringLiteral("the title record")},
-        {QStringLiteral("kl_03_san"), QStringLiteral("the review list")},
-        {QStringLiteral("kl_05"), QStringLiteral("the change-rate table")},
-        {QStringLiteral("kl_07"), QStringLiteral("the price ranking")},
-        {QStringLiteral("kl_072"), QStringLiteral("the block ranking")},
-        {QStringLiteral("kl_code1"), QStringLiteral("the code table shown")},
-        {QStringLiteral("kl_mst1"), QStringLiteral("the number master shown")},
-        {QStringLiteral("kl_opt1"), QStringLiteral("the neighbour rows called up")},
-        {QStringLiteral("kl_opt2"), QStringLiteral("the base-site table")},
-    };
-    return windows;
-}
-
-// A window called up and left with nothing changed writes nothing and asks nothing,
-// over files it may write and over files it may only read: the same walk with no edit
-// and no save.
+// A window called up and left with nothing changed writes nothing, asks nothing and
+// says nothing, over files it may write and over files it may only read: the same walk
+// with no edit and no save, and again with a value the window holds given again (the
+// same value typed over itself, the same row picked) in place of the edit.
 TEST_F(UnwritableFilesTest, AWindowLeftWithNothingChangedWritesNothingAndAsksNothing)
 {
     if (HasFatalFailure()) return;
@@ -828,18 +940,20 @@ TEST_F(UnwritableFilesTest, AWindowLeftWithNothingChangedWritesNothingAndAsksNot
     };
     QString table;
     for (const QString& name : app::RegisteredWorkWindows()) {
-        if (Skipped(name) || WritesNothing().count(name) || StoresAtEveryClose().count(name)) continue;
+        if (Skipped(name) || WritesNothing().count(name)) continue;
         SCOPED_TRACE(name.toStdString());
-        editing_ = true;
+        act_ = Act::Edit;
         const QStringList written = Walk(name, Condition::Sound, {}).written;
         // A file the sound run made is there before, as the run left it.
         std::map<QString, QByteArray> made;
         for (const QString& f : written) made[f] = testsupport::readBytes(f);
         putBack();
         if (written.isEmpty()) continue;
-        editing_ = false;
-        for (const Condition c : {Condition::Sound, Condition::ReadOnly}) {
+        for (const auto& [act, c] :
+             {std::pair{Act::Nothing, Condition::Sound}, std::pair{Act::Nothing, Condition::ReadOnly},
+              std::pair{Act::Again, Condition::Sound}, std::pair{Act::Again, Condition::ReadOnly}}) {
             SCOPED_TRACE(NameOf(c));
+            act_ = act;
             for (const QString& f : written) {
                 QDir().mkpath(QFileInfo(f).absolutePath());
                 if (!QFileInfo::exists(f)) testsupport::writeBytes(f, made[f]);
@@ -854,19 +968,31 @@ TEST_F(UnwritableFilesTest, AWindowLeftWithNothingChangedWritesNothingAndAsksNot
             QStringList changed;
             for (const QString& f : written)
                 if (testsupport::readBytes(f) != held[f]) changed << QFileInfo(f).fileName();
-            table += QStringLiteral("| %1 | %2 | %3 | %4 | %5 |\n")
-                         .arg(name, QString::fromLatin1(NameOf(c)), o.leave, o.end, changed.join(QStringLiteral(", ")));
+            table += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |\n")
+                         .arg(name, o.edited, QString::fromLatin1(NameOf(c)), o.leave, o.end,
+                              changed.join(QStringLiteral(", ")));
+            SCOPED_TRACE(o.edited.toStdString());
             EXPECT_FALSE(o.askedAtLeaving) << o.leave.toStdString();
             EXPECT_FALSE(o.askedAtEnd) << o.end.toStdString();
+            // Nothing was stored, so nothing is said of a save either.
+            EXPECT_EQ(o.leave, QStringLiteral("nothing"));
+            EXPECT_TRUE(o.end == QStringLiteral("nothing") || o.end == QStringLiteral("(left with its dialog)"))
+                << o.end.toStdString();
             EXPECT_TRUE(changed.isEmpty()) << changed.join(QStringLiteral(", ")).toStdString();
             EXPECT_EQ(LeftBeside(written), QStringList{});
             putBack();
         }
     }
     std::cout << table.toStdString() << std::flush;
-    // The walk reached the windows that save the record they show as they leave it.
-    EXPECT_TRUE(table.contains(QStringLiteral("| kl_02 | read-only |")));
-    EXPECT_TRUE(table.contains(QStringLiteral("| kl_Ken_03 | read-only |")));
+    // The walk reached the windows that save the record they show as they leave it, and
+    // those that store what they show as they close: these also with values given again.
+    for (const char* name : {"kl_02", "kl_Ken_03"})
+        EXPECT_TRUE(table.contains(QStringLiteral("| %1 | nothing | read-only |").arg(QLatin1String(name)))) << name;
+    for (const char* name :
+         {"SET_001", "kl_01", "kl_03_san", "kl_05", "kl_07", "kl_072", "kl_code1", "kl_mst1", "kl_opt1", "kl_opt2"}) {
+        EXPECT_TRUE(table.contains(QStringLiteral("| %1 | nothing | read-only |").arg(QLatin1String(name)))) << name;
+        EXPECT_TRUE(table.contains(QStringLiteral("| %1 | again: ").arg(QLatin1String(name)))) << name;
+    }
 }
 
 }  // namespace

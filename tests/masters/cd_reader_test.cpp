@@ -238,6 +238,7 @@ TEST_F(CdReaderTest, OnlyTheListIsWrittenAndItReplacesTheEarlierOne)
 {
     kl_code1 w;
     showKind(w, 9, QStringLiteral("栃木県"), 5);
+    const auto rowsBefore = readCodeRows(kl_mst::CodeMasterPath(5, 9), {"項目1"}).size();
     testsupport::writeBytes(path("CODE/Bunkakai.TXT"), "old");
     const QString folder = path("CD/DATA09");
     pack(folder, "Bunkakai.ZIP",
@@ -246,9 +247,10 @@ TEST_F(CdReaderTest, OnlyTheListIsWrittenAndItReplacesTheEarlierOne)
     readFromWindow(w, folder, "pw", false);
     EXPECT_EQ(w.vaSpread2->model()->raw(2, 2), QStringLiteral("県北"));
     EXPECT_EQ(filesUnder(path("CODE")), (QSet<QString>{"code_509.MDB", "Bunkakai.TXT"}));
-    // The table file is still the database (saved before the reader opened), not the archive's member.
+    // The table file is still the database, not the archive's member, with the rows it
+    // held (the grid, left as it was loaded, was not written again).
     EXPECT_TRUE(testsupport::readBytes(kl_mst::CodeMasterPath(5, 9)).startsWith("SQLite format 3"));
-    EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(5, 9), {"項目1"}).size(), 50u);
+    EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(5, 9), {"項目1"}).size(), rowsBefore);
     EXPECT_EQ(text::fromCp932(testsupport::readBytes(path("CODE/Bunkakai.TXT"))),
               QStringLiteral("09,1,x,県央\r\n09,2,x,県北\r\n"));
     // The earlier list is in the trash, and nothing was asked of it.

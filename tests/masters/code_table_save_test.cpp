@@ -66,6 +66,8 @@ TEST_F(CodeTableSaveTest, RowsPutIntoTheTableAfterTheGridTookItAreNotWrittenOver
     writeCodeRows(tokyo, 3,
                   {{1, vb::Variant(13101.0), {"千代田区", "東京都千代田区", "", ""}},
                    {2, vb::Variant(13229.0), {"西東京市", "東京都西東京市", "", ""}}});
+    // An edit of the grid, which would write the table as it leaves it.
+    testsupport::typeInCell(w.vaSpread2, 2, 1, QStringLiteral("久留米市"));
     ui::script::reset();
     ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 4));  // leaves the municipalities
     EXPECT_EQ(rowsOf(tokyo), (QStringList{"13101 千代田区", "13229 西東京市"}));

@@ -133,27 +133,29 @@ protected:
     std::unique_ptr<kl_03_san> window;
 };
 
-TEST_F(Kl03SanTest, OpensOnTheSiteAndClosingWithoutEntriesWritesTwentyBlankRows)
+// Closing without an entry writes nothing; with one, all twenty rows of the site.
+TEST_F(Kl03SanTest, OpensOnTheSiteAndClosingWritesTwentyRowsOnlyOnceSomethingWasEntered)
 {
+    const QString stored = folder() + QStringLiteral("/kl_012_s.MDB");
     open(site);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("検討対象価格一覧表"));
     EXPECT_EQ(window->ImText1[0]->Text(), QStringLiteral("中央区"));
     EXPECT_EQ(window->ImNumber1[1]->Value(), 3.0);
     EXPECT_EQ(window->vaSpread1->MaxRows(), 20);
     EXPECT_EQ(window->vaSpread1->MaxCols(), 11);
-    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/kl_012_s.MDB")));
     close();
+    EXPECT_FALSE(QFileInfo::exists(stored));
 
-    auto db = jet::OpenDatabase(folder() + QStringLiteral("/kl_012_s.MDB"));
-    auto rs =
-        db->OpenRecordset(QStringLiteral("SELECT COUNT(*), SUM(行種別 = '') FROM 主テーブル"), jet::dbOpenSnapshot);
-    EXPECT_EQ(vb::CDbl(rs->Value(0)), 20.0);
-    EXPECT_EQ(vb::CDbl(rs->Value(1)), 20.0);
-    rs.reset();
-    db.reset();
     open(site);
     for (int r = 1; r <= 20; ++r)
         for (int c = 2; c <= 11; ++c) EXPECT_EQ(cell(c, r), QString()) << c << "," << r;
+    set(2, 3, QStringLiteral("主要接点"));
+    close();
+    auto db = jet::OpenDatabase(stored);
+    auto rs =
+        db->OpenRecordset(QStringLiteral("SELECT COUNT(*), SUM(行種別 = '') FROM 主テーブル"), jet::dbOpenSnapshot);
+    EXPECT_EQ(vb::CDbl(rs->Value(0)), 20.0);
+    EXPECT_EQ(vb::CDbl(rs->Value(1)), 19.0);
 }
 
 TEST_F(Kl03SanTest, RowsGoBackAsTypedZeroNumbersBlankAndEachSiteKeepsItsOwn)
@@ -384,6 +386,55 @@ TEST_F(Kl03SanTest, ACodeTypedOverAnotherIsStoredBesideItsOwnNameOrNotAtAll)
             EXPECT_EQ(active(), std::make_pair(c.column, 1));
         }
         window.reset();
+    }
+}
+
+// A stored row whose municipality and survey point the master renamed since: the same
+// code typed again is looked up as a new one, left by Enter or by Tab, and the names
+// it gets are what the close stores.
+TEST_F(Kl03SanTest, TheSameCodeTypedAgainOverStaleNamesGetsTheMastersNamesHoweverItIsLeft)
+{
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_002.MDB"), 2,
+                                   {{1, 13, QStringLiteral("東京都")}});
+    const QString municipalities = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
+    masterfixtures::MakeCodeMaster(municipalities, 3, {{1, 101, QStringLiteral("千代田区新")}});
+    {
+        auto db = jet::OpenDatabase(municipalities);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->Edit();
+        rs->SetValue(QStringLiteral("項目3"), QStringLiteral("千代田-公新"));
+        rs->Update();
+    }
+    const QString stored = folder() + QStringLiteral("/kl_012_s.MDB");
+    for (const Qt::Key leave : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(leave == Qt::Key_Tab ? "Tab" : "Enter");
+        QFile::remove(stored);
+        open(site);
+        set(2, 1, QStringLiteral("公示地"));
+        set(3, 1, QStringLiteral("13"));
+        set(4, 1, QStringLiteral("東京都"));
+        set(5, 1, QStringLiteral("101"));
+        set(6, 1, QStringLiteral("千代田区"));
+        set(7, 1, QStringLiteral("千代田-公"));
+        close();
+        open(site);
+        QApplication::setActiveWindow(window.get());
+        ui::script::reset();
+        ASSERT_TRUE(window->vaSpread1->userMoveTo(5, 1));
+        testsupport::key(window->vaSpread1, Qt::Key_F2);
+        auto* editor = window->vaSpread1->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        testsupport::typeDigits(editor, QStringLiteral("101"));
+        testsupport::key(editor, leave, leave == Qt::Key_Return ? QStringLiteral("\r") : QString());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cell(6, 1), QStringLiteral("千代田区新"));
+        EXPECT_EQ(cell(7, 1), QStringLiteral("千代田-公新"));
+        EXPECT_TRUE(ui::script::prompts().empty());
+        close();
+        const memoprice::ReviewRow row = memoprice::LoadReviewRows(folder(), site)[0];
+        EXPECT_EQ(row.municipality, QStringLiteral("千代田区新"));
+        EXPECT_EQ(row.pointNumber, QStringLiteral("千代田-公新"));
     }
 }
 

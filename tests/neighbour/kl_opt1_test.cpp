@@ -361,10 +361,10 @@ TEST_F(Kl_opt1Test, SaveQuestionBeforeAnotherMunicipalityAndSaveOnClose)
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->empty());
 
+    // 南町 left as it was loaded: the close stores nothing and says nothing.
     ui::script::reset();
     window->close();
-    ASSERT_FALSE(ui::script::prompts().empty());
-    EXPECT_EQ(ui::script::prompts().front(), QStringLiteral("南町を保存しました！"));
+    EXPECT_TRUE(ui::script::prompts().empty());
     window = nullptr;  // deleted on close
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"),
@@ -469,7 +469,7 @@ TEST_F(Kl_opt1Test, PartnersTheMasterLacksAreSavedWithTheNamesTypedAndTheWindowC
         EXPECT_EQ(cell(13), QString::fromUtf8(c.name));
 
         // An edit, then 戻る: the window closes and stores the pair as it stands.
-        type(5, 1, QStringLiteral("1"));
+        type(5, 1, cell(5) == u"1" ? QStringLiteral("2") : QStringLiteral("1"));
         ui::script::reset();
         QPointer<kl_opt1> alive(window);
         window->HandleToolbarCommand(QStringLiteral("ID_戻る"));

@@ -16,6 +16,7 @@
 #include "trend/kl_04.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -160,7 +161,17 @@ TEST_P(OpenByNameTest, OpensByItsNameAndGoesBackToTheMenu)
     EXPECT_FALSE(guard);
     EXPECT_NE(kl_main::Loaded(), nullptr);
     if (w.kept) {
-        EXPECT_TRUE(QFileInfo::exists(w.kept())) << "closing keeps the window's state";
+        // Left as it opened, the window stores nothing; a choice changed is kept.
+        EXPECT_FALSE(QFileInfo::exists(w.kept())) << "a window left as it opened stored its state";
+        ASSERT_TRUE(app::OpenWorkWindow(QString::fromUtf8(w.name)));
+        QWidget* again = w.find();
+        ASSERT_NE(again, nullptr);
+        auto* choice = again->findChild<QCheckBox*>(QStringLiteral("Check1_0"));
+        ASSERT_NE(choice, nullptr);
+        choice->click();
+        w.back(again);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(QFileInfo::exists(w.kept())) << "closing after a change keeps the window's state";
     }
 }
 

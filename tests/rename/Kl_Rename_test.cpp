@@ -9,12 +9,15 @@
 
 #include "key_events.h"
 
+#include "boundary/boundary_pairs.h"
 #include "common/settings_files.h"
 #include "data/schema_version.h"
 #include "kit/field_guard.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/jet/jet.h"
+#include "platform/vb/conversion.h"
 #include "rename/Kl_Rename.h"
 #include "shell/kl_main.h"
 #include "webmap/web_map_records.h"
@@ -507,6 +510,63 @@ TEST_F(MunicipalityMergeTest, OntoANumberWithoutSitesItsPairsStayAndTheSourcesFo
     ASSERT_FALSE(prompts().empty());
     EXPECT_EQ(prompts().back(), QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件"));
     EXPECT_FALSE(trashed().contains(QStringLiteral("kl_ken_03.MDB")));
+}
+
+// The site each pair stands for, as every reader takes it (a row whose site A is empty
+// continues the nearest row above it in its municipality that names one), with its
+// partner: "A = B", each "municipality number|site".
+QStringList pairsAsRead(const QString& file)
+{
+    QStringList out;
+    boundary::SiteAContinuation above;
+    auto db = jet::OpenDatabase(file);
+    auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    rs->SetIndex(QStringLiteral("IDX1"));
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const auto text = [&](const char* f) { return rs->Value(QString::fromUtf8(f)).toText(); };
+        const auto number = [&](const char* f) { return vb::Val(text(f)); };
+        const boundary::SiteA a =
+            above.Resolve(number("県コード"), number("市町村№A"),
+                          {text("標準宅地番号A"), number("標準宅地番号1A"), number("標準宅地番号2A")});
+        out << text("市町村№A") + u'|' + a.site + QString::number(a.site1) + QStringLiteral(" = ") + text("市町村№B") +
+                   u'|' + text("標準宅地番号B") + text("標準宅地番号1B");
+    }
+    rs.reset();
+    db->Close();
+    return out;
+}
+
+// Onto a number without sites, whose pairs stay: 中央区's first pair continued no pair
+// (its site A left empty with none above) and still names none, before 東区's pairs,
+// which keep theirs; the rows continuing a pair keep continuing that pair.
+TEST_F(MunicipalityMergeTest, APairThatContinuedNoneComesToContinueNoneOfTheTargetsPairs)
+{
+    const kelst::SiteKey port = Key(103, QStringLiteral("港区"), QStringLiteral("P"), 1, 0);
+    const kelst::SiteKey quay = Key(103, QStringLiteral("港区"), QStringLiteral("Q"), 0, 0);
+    addSite(port);
+    addSite(quay);
+    addPairs({{1, Key(101, QStringLiteral("中央区"), QString(), 0, 0), quay},  // continues none
+              {2, Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 1, 0), port},
+              {3, Key(101, QStringLiteral("中央区"), QString(), 0, 0), quay},  // continues row 2
+              {2, Key(102, QStringLiteral("東区"), QStringLiteral("Y"), 0, 0), port},
+              {4, Key(102, QStringLiteral("東区"), QString(), 0, 0), quay}});  // continues row 2
+    EXPECT_EQ(pairsAsRead(pairsFile()),
+              (QStringList{QStringLiteral("101|0 = 103|Q0"), QStringLiteral("101|A1 = 103|P1"),
+                           QStringLiteral("101|A1 = 103|Q0"), QStringLiteral("102|Y0 = 103|P1"),
+                           QStringLiteral("102|Y0 = 103|Q0")}));
+    ui::script::answer(ui::vbOK);
+    merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
+    EXPECT_EQ(pairRows(), (QStringList{QStringLiteral("102/2: 102|東区||0|0 = 103|港区|Q|0|0"),
+                                       QStringLiteral("102/3: 102|東区|Y|0|0 = 103|港区|P|1|0"),
+                                       QStringLiteral("102/5: 102|東区||0|0 = 103|港区|Q|0|0"),
+                                       QStringLiteral("102/6: 102|東区|A|1|0 = 103|港区|P|1|0"),
+                                       QStringLiteral("102/7: 102|東区||0|0 = 103|港区|Q|0|0")}));
+    EXPECT_EQ(pairsAsRead(pairsFile()),
+              (QStringList{QStringLiteral("102|0 = 103|Q0"), QStringLiteral("102|Y0 = 103|P1"),
+                           QStringLiteral("102|Y0 = 103|Q0"), QStringLiteral("102|A1 = 103|P1"),
+                           QStringLiteral("102|A1 = 103|Q0")}));
+    ASSERT_FALSE(prompts().empty());
+    EXPECT_EQ(prompts().back(), QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件"));
 }
 
 // Every file of the data file's folder with its bytes.

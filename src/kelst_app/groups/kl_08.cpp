@@ -223,8 +223,9 @@ void kl_08::BuildTopPanel(QVBoxLayout* layout)
 
 void kl_08::ConnectGrid()
 {
+    // A value typed again as it was changes nothing to store.
     connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int, int) {
-        if (!filling_) dirty_ = 1;
+        if (!filling_ && !vaSpread1->ChangeKeepsValue()) dirty_ = 1;
     });
     connect(vaSpread1, &grid::SpreadGrid::BlockSelected, this,
             [this](int, int, int, int) { Text1->setText(QStringLiteral("右クリックで、メニューが表示します。")); });

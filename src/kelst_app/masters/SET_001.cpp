@@ -169,6 +169,7 @@ void SET_001::LOAD_SET_001()
             }
         });
     }
+    loadedCode_ = ImNumber1->value();
     SelectCodeRow(ImNumber1->value());
 }
 
@@ -215,20 +216,25 @@ bool SET_001::SAVE_SET_001()
         rs->SetValue(QStringLiteral("内容"), vb::Variant(code));
         rs->Update();
     });
-    if (saved) kelst::State().DefaultPrefectureCode = static_cast<int>(code);
+    if (saved) {
+        kelst::State().DefaultPrefectureCode = static_cast<int>(code);
+        loadedCode_ = static_cast<int>(code);
+    }
     return saved;
 }
 
 void SET_001::closeEvent(QCloseEvent* event)
 {
-    // Every close saves: a code the prefecture master does not hold is said, and the
+    // Every close settles the code: a code the prefecture master does not hold is said, and the
     // dialog stays for it to be put right (0 clears the default).
     if (!kit_.Unloaded() && !kelst::SettleFields(this)) {
         event->ignore();
         return;
     }
-    // A file that cannot take the default asks before it is lost.
-    if (!kit_.Unloaded() && !app::SaveOnLeaving(windowTitle(), [this] { return SAVE_SET_001(); })) {
+    // A file that cannot take the default asks before it is lost; the code as it was
+    // loaded (typed again, or put back) is not stored again.
+    if (!kit_.Unloaded() && ImNumber1->value() != loadedCode_ &&
+        !app::SaveOnLeaving(windowTitle(), [this] { return SAVE_SET_001(); })) {
         event->ignore();
         return;
     }

@@ -49,5 +49,7 @@ protected:
 private:
     void SelectCodeRow(int code);
     kl_mst::CodeField* codeBox_ = nullptr;
+    // The code as the dialog loaded it: left so, nothing is stored.
+    int loadedCode_ = 0;
     app::DialogKit kit_;
 };

@@ -1,6 +1,7 @@
 #include "masters/kl_code1.h"
 
 #include "common/form_utilities.h"
+#include "common/grid_text.h"
 #include "common/lookup_helpers.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -178,6 +179,7 @@ void kl_code1::SaveGridAs(int kind, int prefectureCode)
     loadedKind_ = kind;
     loadedPrefecture_ = prefectureCode;
     heldRows_ = kl_mst::CodeMasterRowsDigest(kind, prefectureCode);
+    shownRows_ = kelst::GridTexts(*vaSpread2, 1, vaSpread2->MaxCols());
     vaSpread2->setEnabled(true);
 }
 
@@ -186,6 +188,7 @@ void kl_code1::holdNoTable(int kind)
     loadedKind_ = 0;
     loadedPrefecture_ = 0;
     heldRows_.clear();
+    shownRows_.clear();
     // No rows left on show that could pass for the table and be typed into in vain.
     kl_mst::SetUpCodeMasterGrid(*vaSpread2, kind);
     vaSpread2->setEnabled(false);
@@ -195,6 +198,9 @@ void kl_code1::holdNoTable(int kind)
 bool kl_code1::saveGrid()
 {
     if (loadedKind_ == 0) return true;
+    // A table nobody changed (or whose values were given again) is not written again.
+    QStringList shown = kelst::GridTexts(*vaSpread2, 1, vaSpread2->MaxCols());
+    if (!shownRows_.isEmpty() && shown == shownRows_) return true;
     try {
         // Rows written into the table since the grid was loaded (a copy brought
         // back, another program's work) are not in the grid: written over, they
@@ -211,6 +217,7 @@ bool kl_code1::saveGrid()
         }
         kl_mst::SaveCodeMasterGrid(*vaSpread2, loadedKind_, loadedPrefecture_);
         heldRows_ = kl_mst::CodeMasterRowsDigest(loadedKind_, loadedPrefecture_);
+        shownRows_ = std::move(shown);
     } catch (const vb::Error& e) {
         ZkGlobal::ShowFatalError(e);
         return false;
@@ -226,6 +233,8 @@ bool kl_code1::loadGrid(int kind, int source)
         // What the code folder's table holds now; from the base set the grid shows
         // other rows, which the next save writes over these.
         heldRows_ = kl_mst::CodeMasterRowsDigest(kind, prefecture);
+        // Rows read from the shipped base set are not the table's: they are saved.
+        shownRows_ = source == 0 ? kelst::GridTexts(*vaSpread2, 1, vaSpread2->MaxCols()) : QStringList();
         setWindowTitle(QStringLiteral("コードメンテナンス") + QStringLiteral(" [") + path + u']');
     } catch (const vb::Error& e) {
         // A grid that did not load is no table: nothing of it is saved anywhere.

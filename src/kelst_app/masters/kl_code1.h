@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -129,6 +130,9 @@ private:
     int loadedPrefecture_ = 0;
     // The code folder's table as the grid took it (kl_mst::CodeMasterRowsDigest).
     QByteArray heldRows_;
+    // The grid as it was loaded from that table or last saved to it (empty: shown from
+    // elsewhere, to be saved): a grid left so is not written again.
+    QStringList shownRows_;
     ui::FocusEntry focusEntry_;
     bool inFocusHandler_ = false;
     bool closing_ = false;

@@ -1,6 +1,7 @@
 #include "masters/kl_mst1.h"
 
 #include "common/form_utilities.h"
+#include "common/grid_text.h"
 #include "common/lookup_helpers.h"
 #include "kit/command_bars.h"
 #include "kit/hosted_window.h"
@@ -160,17 +161,23 @@ void kl_mst1::load(int masterNumber)
     setUpMarks();
     action(QStringLiteral("ID_所在ｶﾅ取得"))->setVisible(kl_mst::NumberMasterHasKana(masterNumber));
     current_ = masterNumber;
+    shownItems_ = kelst::GridTexts(*vaSpread2, 2, vaSpread2->MaxCols());
 }
 
 bool kl_mst1::save()
 {
     if (current_ == 0) return true;
+    // A master nobody changed (or whose items were typed again as they were) is not
+    // written again.
+    QStringList shown = kelst::GridTexts(*vaSpread2, 2, vaSpread2->MaxCols());
+    if (shown == shownItems_) return true;
     try {
         kl_mst::SaveNumberMasterGrid(*vaSpread2, current_);
     } catch (const vb::Error& e) {
         ZkGlobal::ShowFatalError(e);
         return false;
     }
+    shownItems_ = std::move(shown);
     return true;
 }
 

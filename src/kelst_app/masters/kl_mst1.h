@@ -6,6 +6,7 @@
 #include "common/ClsIME.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <vector>
 
@@ -62,4 +63,7 @@ private:
     ClsIME ime_;
     int current_ = 0;
     bool closed_ = false;
+    // The items as they were loaded or last saved (the marks aside): left so, the
+    // master is not written again.
+    QStringList shownItems_;
 };

@@ -391,7 +391,8 @@ void kl_03::SaveCorrectionOptions(double number)
 void kl_03::onChange(int col, int row)
 {
     if (filling_) return;
-    dirty_ = 1;
+    // A value typed again as it was changes nothing to store.
+    if (!vaSpread1->ChangeKeepsValue()) dirty_ = 1;
     if ((col >= 6 && col <= 9) || col == 39 || col == 41 || col == 43) {
         filling_ = true;
         ratiosOf(row);

@@ -62,7 +62,8 @@ void kl_03::connectGridEvents()
 void kl_03::onSettingsChange(int index, int col, int row)
 {
     if (filling_) return;
-    dirty_ = 1;
+    // A value typed again as it was changes nothing to store.
+    if (!vaSpread2[static_cast<std::size_t>(index)]->ChangeKeepsValue()) dirty_ = 1;
     if (index == 0 && row == 2) {
         FillItemChoicesFromTaxUseMaster(col);
         LoadKazeiyoto(col);

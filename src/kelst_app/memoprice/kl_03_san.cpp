@@ -200,6 +200,11 @@ void kl_03_san::buildCodeColumns()
                                vaSpread1, kColMunicipalityCode, kColMunicipality);
     connect(municipalities_, &kl_mst::CodeColumn::taken, this,
             [this](int row, double code) { municipalityTaken(row, code); });
+    // A code typed, the one the cell held as well, names the point anew when it is
+    // taken, however the cell is left (Enter, Tab, a click).
+    connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int col, int row) {
+        if (col == kColMunicipalityCode && row == codeRowEntered_) codeRowEntered_ = 0;
+    });
 }
 
 // The floating pick list and what the grid does with it.
@@ -373,12 +378,16 @@ void kl_03_san::LoadRankingTable()
 {
     const QString folder = kelst::CurrentDataFileFolder();
     showRows(memoprice::LoadReviewRows(folder, Site()));
+    loadedRows_ = readRows();
 }
 
 bool kl_03_san::SaveRankingTable()
 {
     const int number = kelst::State().CurrentDataFileNumber;
-    return memoprice::SaveReviewRows(kelst::DataFileFolder(number), number, Site(), readRows());
+    const memoprice::ReviewRows rows = readRows();
+    if (!memoprice::SaveReviewRows(kelst::DataFileFolder(number), number, Site(), rows)) return false;
+    loadedRows_ = rows;
+    return true;
 }
 
 void kl_03_san::kl_01_load()
@@ -545,16 +554,17 @@ void kl_03_san::deleteRow()
 
 void kl_03_san::closeEvent(QCloseEvent* event)
 {
-    // Every close writes the rows: not while a code typed is one its master does not
-    // hold, or stands beside a name typed that is not its own; the box says which, and
-    // the list stays. Stored rows the master renamed or dropped since are written as
-    // they are.
+    // A close writes the rows the user changed: not while a code typed is one its
+    // master does not hold, or stands beside a name typed that is not its own; the box
+    // says which, and the list stays. Stored rows the master renamed or dropped since
+    // are written as they are. Rows left as they were loaded are not written again.
     if (!kit_.Unloaded() && !kelst::SettleFields(this)) {
         event->ignore();
         return;
     }
     // A file that cannot take the rows asks before they are lost.
-    if (!kit_.Unloaded() && !app::SaveOnLeaving(windowTitle(), [this] { return SaveRankingTable(); })) {
+    if (!kit_.Unloaded() && readRows() != loadedRows_ &&
+        !app::SaveOnLeaving(windowTitle(), [this] { return SaveRankingTable(); })) {
         event->ignore();
         return;
     }

@@ -116,4 +116,6 @@ private:
     // The municipality code cell last entered and the code it held then.
     int codeRowEntered_ = 0;
     double codeEntered_ = 0;
+    // The rows as they were loaded or last stored: a list left so stores nothing.
+    memoprice::ReviewRows loadedRows_{};
 };

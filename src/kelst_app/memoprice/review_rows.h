@@ -23,6 +23,7 @@ struct ReviewRow {
     QString rank;  // "Ａ" or "Ｂ"
 
     bool isBlank() const;
+    bool operator==(const ReviewRow&) const = default;
 };
 
 using ReviewRows = std::array<ReviewRow, kReviewRowCount>;

@@ -268,6 +268,8 @@ void kl_opt1::load_kl_01() { showMunicipalities(neighbour::ReadTitleLists(dataFi
 void kl_opt1::LoadOpt1Table()
 {
     Opt1MunicipalityState& m = Opt1Municipality();
+    // Pairs given back as they were loaded are no change to ask about.
+    if (storedPairTexts() == loadedPairs_) m.changed = 0;
     if (!takeMunicipality(m, true, [this] { return SaveOpt1Table(); })) return;
     const auto lines = neighbour::ReadPairs(dataFileFolder(), kelst::State().CurrentDataFileNumber, m.number, m.name);
     if (!lines) return;  // reported; the grid stays as it was
@@ -282,26 +284,40 @@ void kl_opt1::LoadOpt1Table()
     g.SetReDraw(true);
     filling_ = false;
     m.changed = 0;
+    loadedPairs_ = storedPairTexts();
+}
+
+QStringList kl_opt1::storedPairTexts() const
+{
+    constexpr int kCells = neighbour::kPairColumns - 1;
+    int last = 0;
+    for (int r = 1; r <= vaSpread2->MaxRows(); ++r)
+        for (int c = 2; c <= neighbour::kPairColumns; ++c)
+            if (!CellText(*vaSpread2, c, r).isEmpty()) last = r;
+    QStringList texts;
+    texts.reserve(last * kCells);
+    for (int r = 1; r <= last; ++r)
+        for (int c = 2; c <= neighbour::kPairColumns; ++c) texts << CellText(*vaSpread2, c, r);
+    return texts;
 }
 
 bool kl_opt1::SaveOpt1Table()
 {
     Opt1MunicipalityState& m = Opt1Municipality();
     if (!canSave(m)) return false;
-    // Lines up to the last one that holds anything; the mark alone is no pair.
-    int last = 0;
-    for (int r = 1; r <= vaSpread2->MaxRows(); ++r)
-        for (int c = 2; c <= neighbour::kPairColumns; ++c)
-            if (!CellText(*vaSpread2, c, r).isEmpty()) last = r;
     // A partner the master does not hold keeps the name the user gave it: such pairs
     // are the user's to make (a neighbour across the prefecture's border).
-    std::vector<neighbour::PairLine> lines(static_cast<std::size_t>(last));
-    for (int r = 1; r <= last; ++r)
-        for (int c = 2; c <= neighbour::kPairColumns; ++c) lines[r - 1][c] = vb::Variant(CellText(*vaSpread2, c, r));
+    const QStringList texts = storedPairTexts();
+    constexpr int kCells = neighbour::kPairColumns - 1;
+    std::vector<neighbour::PairLine> lines(static_cast<std::size_t>(texts.size() / kCells));
+    for (std::size_t r = 0; r < lines.size(); ++r)
+        for (int c = 2; c <= neighbour::kPairColumns; ++c)
+            lines[r][c] = vb::Variant(texts[static_cast<qsizetype>(r) * kCells + c - 2]);
     if (!neighbour::WritePairs(dataFileFolder(), kelst::State().CurrentDataFileNumber, m.number, m.name, lines))
         return false;
     ui::MsgBox(m.name + QStringLiteral("を保存しました！"), ui::vbInformation);
     m.changed = 0;
+    loadedPairs_ = texts;
     return true;
 }
 
@@ -604,17 +620,19 @@ void kl_opt1::ImNumber1_Enter()
     vaSpread2->Action(grid::kActionActiveCell);
 }
 
-// Closing stores the rows; a save refused for what they hold while rows were changed
+// Closing stores the rows when they differ from those loaded (a row put in, taken out
+// or sorted is a difference); a save refused for what they hold while rows were changed
 // keeps the window, so the changes are not lost behind the message. A save its file
 // refused asks whether to go on without it (app::SaveOrLeaveUnsaved, or for rows not
-// changed app::SaveOnLeaving). Nothing called up holds nothing to store. The pairs are
+// changed app::SaveOnLeaving). Nothing called up holds nothing to store, and rows left
+// as they were loaded (or typed again as they were) are not stored again. The pairs are
 // the shown municipality's: a number typed since in the municipality field is no part
 // of the save, never stops it and loads nothing; every other field is settled first.
 bool kl_opt1::mayClose()
 {
     if (!pickList_->SettleFieldsButNumber()) return false;
     const Opt1MunicipalityState& m = Opt1Municipality();
-    if (vaSpread2->MaxRows() == 0) return true;
+    if (vaSpread2->MaxRows() == 0 || storedPairTexts() == loadedPairs_) return true;
     const auto save = [this] { return SaveOpt1Table(); };
     return m.changed == 1 ? app::SaveOrLeaveUnsaved(m.name, save) : app::SaveOnLeaving(m.name, save);
 }

@@ -7,6 +7,8 @@
 #include "neighbour/municipality_panel_window.h"
 #include "neighbour/side_tables.h"
 
+#include <QStringList>
+
 #include <vector>
 
 class QVBoxLayout;
@@ -77,7 +79,12 @@ private:
     void connectPairGrid();
 
     void writePairLine(int row, const std::array<QString, 22>& cells);
+    // The pair lines' cells (columns 2 to the last) as they are stored: the lines up
+    // to the last one that holds anything, the mark alone being no pair.
+    QStringList storedPairTexts() const;
 
     int pickListMode_ = -1;
     QString pickListFile_;
+    // The pairs as they were loaded or last saved: left so, they are not stored again.
+    QStringList loadedPairs_;
 };

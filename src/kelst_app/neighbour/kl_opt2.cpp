@@ -3,6 +3,7 @@
 #include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/dialog_kit.h"
+#include "common/grid_text.h"
 #include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -83,6 +84,7 @@ void kl_opt2::Disp()
     load_kl_01();
     load_code03();
     LoadOpt2Table();
+    loadedLines_ = kelst::GridTexts(*vaSpread1, 1, 5);
     show();
 }
 
@@ -163,8 +165,13 @@ void kl_opt2::HandleToolbarCommand(const QString& id)
 
 void kl_opt2::closeEvent(QCloseEvent* event)
 {
-    // Every close keeps the table; a file that cannot take it asks before it is lost.
+    // A close keeps the lines the user changed; a file that cannot take them asks before
+    // they are lost. Lines left as they were loaded are not stored again.
     app::CloseHostedWindowIf(
-        event, closed_, [this] { return app::SaveOnLeaving(windowTitle(), [this] { return SaveOpt2Table(); }); },
+        event, closed_,
+        [this] {
+            return kelst::GridTexts(*vaSpread1, 1, 5) == loadedLines_ ||
+                   app::SaveOnLeaving(windowTitle(), [this] { return SaveOpt2Table(); });
+        },
         [] {});
 }

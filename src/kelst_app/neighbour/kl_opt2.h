@@ -1,8 +1,9 @@
 #pragma once
 // The base-site registration "基準宅地登録": one line per municipality of the data
 // file's prefecture, from its municipality code master, with the number of the
-// standard site that stands for it; closing stores every line.
+// standard site that stands for it; closing stores every line once one was changed.
 
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -37,4 +38,6 @@ protected:
 private:
     QString dataFileFolder() const;
     bool closed_ = false;
+    // The lines as the window loaded them: left so, they are not stored again.
+    QStringList loadedLines_;
 };

@@ -161,8 +161,9 @@ void MunicipalityPanelWindow::loadLeftNumber()
 
 void MunicipalityPanelWindow::connectLists(std::int16_t* changed)
 {
+    // A value typed again as it was changes nothing to ask about.
     connect(vaSpread2, &grid::SpreadGrid::Change, this, [this, changed](int, int) {
-        if (!filling_) *changed = 1;
+        if (!filling_ && !vaSpread2->ChangeKeepsValue()) *changed = 1;
     });
     connect(vaSpread2, &grid::SpreadGrid::GotFocus, this, [this] { List1->hide(); });
     connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int, int) { List1->hide(); });

@@ -154,7 +154,7 @@ void LoadTable05(kl_05& w)
     RestoreGrid(w.vaSpread2, 2, store);
 }
 
-bool SaveTable05(kl_05& w)
+CellStore Table05(const kl_05& w)
 {
     CellStore store;
     for (int c = 0; c < 3; ++c) store.numbers.insert(key(0, 1, c), w.Check1[size_t(c)]->isChecked() ? 1 : 0);
@@ -162,7 +162,12 @@ bool SaveTable05(kl_05& w)
     store.texts.insert(key(0, 3, 0), w.Combo2->currentText());
     StoreGrid(w.vaSpread1, 1, store);
     StoreGrid(w.vaSpread2, 2, store);
-    return WriteCellStore(path05(), &CreateTable05Database, kelst::kChangeRateStoreName, store);
+    return store;
+}
+
+bool SaveTable05(kl_05& w)
+{
+    return WriteCellStore(path05(), &CreateTable05Database, kelst::kChangeRateStoreName, Table05(w));
 }
 
 }  // namespace kelst

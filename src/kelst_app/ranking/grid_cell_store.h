@@ -33,6 +33,7 @@ size_t qHash(const CellKey& k, size_t seed = 0);
 struct CellStore {
     QHash<CellKey, double> numbers;
     QHash<CellKey, QString> texts;
+    bool operator==(const CellStore&) const = default;
 };
 
 // False when the file is missing or would not open (already reported).
@@ -56,5 +57,7 @@ class kl_05;
 namespace kelst {
 // The state of the change-rate table window in kl_05.MDB of the data file's folder.
 void LoadTable05(kl_05& window);
+// The state as the window shows it, as SaveTable05 writes it.
+CellStore Table05(const kl_05& window);
 bool SaveTable05(kl_05& window);
 }  // namespace kelst

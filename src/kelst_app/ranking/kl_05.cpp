@@ -328,6 +328,7 @@ void kl_05::Disp()
     vaSpread2->SetCol(2);
     vaSpread2->SetRow(1);
     vaSpread2->Action(grid::kActionActiveCell);
+    loadedState_ = kelst::Table05(*this);
     show();
 }
 
@@ -560,10 +561,14 @@ bool kl_05::eventFilter(QObject* watched, QEvent* event)
 
 void kl_05::closeEvent(QCloseEvent* event)
 {
-    // Every close keeps the table; a file that cannot take it asks before it is lost.
+    // A close keeps the table the user changed; a file that cannot take it asks before
+    // it is lost. A table left as the window opened on it is not stored again.
     app::CloseHostedWindowIf(
         event, closed_,
-        [this] { return app::SaveOnLeaving(windowTitle(), [this] { return kelst::SaveTable05(*this); }); },
+        [this] {
+            return kelst::Table05(*this) == loadedState_ ||
+                   app::SaveOnLeaving(windowTitle(), [this] { return kelst::SaveTable05(*this); });
+        },
         [this] {
             if (ime_) ime_->ReleaseContext();
         });

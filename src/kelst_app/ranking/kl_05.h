@@ -4,6 +4,7 @@
 // labels in one of eleven patterns, with maximum, minimum and average rows.
 
 #include "ranking/change_rate_averages.h"
+#include "ranking/grid_cell_store.h"
 
 #include <QWidget>
 
@@ -104,4 +105,6 @@ private:
     int rowLeft_ = 0;
     int rowEntered_ = 0;
     bool closed_ = false;
+    // The table as the window opened on it: left so, it is not stored again.
+    kelst::CellStore loadedState_;
 };

@@ -229,6 +229,7 @@ void kl_07::Disp()
     vaSpread2->SetRow(1);
     vaSpread2->Action(grid::kActionActiveCell);
     DAV_EVI::RestoreGridLayout(vaSpread3, objectName(), QStringLiteral("vaSpread3"));
+    loadedState_ = kelst::Table07(*this);
     show();
 }
 
@@ -369,10 +370,14 @@ void kl_07::HandleToolbarCommand(const QString& toolId)
 
 void kl_07::closeEvent(QCloseEvent* event)
 {
-    // Every close keeps the table; a file that cannot take it asks before it is lost.
+    // A close keeps the table the user changed; a file that cannot take it asks before
+    // it is lost. A table left as the window opened on it is not stored again.
     app::CloseHostedWindowIf(
         event, closed_,
-        [this] { return app::SaveOnLeaving(windowTitle(), [this] { return kelst::SaveTable07(*this); }); },
+        [this] {
+            return kelst::Table07(*this) == loadedState_ ||
+                   app::SaveOnLeaving(windowTitle(), [this] { return kelst::SaveTable07(*this); });
+        },
         [this] {
             DAV_EVI::SaveGridLayout(vaSpread3, objectName(), QStringLiteral("vaSpread3"));
             if (ime_) ime_->ReleaseContext();

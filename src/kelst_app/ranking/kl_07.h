@@ -4,6 +4,7 @@
 // print marks; the whole state comes back at the next opening.
 
 #include "ranking/across_ranking_window.h"
+#include "ranking/grid_cell_store.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -70,4 +71,7 @@ private:
     void buildRankPane(QHBoxLayout* body);
 
     void appendSites(int& Y, double sikuno, const QString& sikumei, bool grouped);
+
+    // The table as the window opened on it: left so, it is not stored again.
+    kelst::CellStore loadedState_;
 };

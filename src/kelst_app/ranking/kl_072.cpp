@@ -350,6 +350,7 @@ void kl_072::Disp()
     const double option =
         vb::Val(ZkGlobal::ReadIniString(objectName() + QStringLiteral("Option3"), QStringLiteral("Path"), ini));
     if (option >= 0 && option <= 7 && option == int(option)) Option3[size_t(option)]->setChecked(true);
+    loadedState_ = kelst::Table072(*this);
     show();
 }
 
@@ -690,10 +691,14 @@ void kl_072::HandleToolbarCommand(const QString& toolId)
 
 void kl_072::closeEvent(QCloseEvent* event)
 {
-    // Every close keeps the table; a file that cannot take it asks before it is lost.
+    // A close keeps the table the user changed; a file that cannot take it asks before
+    // it is lost. A table left as the window opened on it is not stored again.
     app::CloseHostedWindowIf(
         event, closed_,
-        [this] { return app::SaveOnLeaving(windowTitle(), [this] { return kelst::SaveTable072(*this); }); },
+        [this] {
+            return kelst::Table072(*this) == loadedState_ ||
+                   app::SaveOnLeaving(windowTitle(), [this] { return kelst::SaveTable072(*this); });
+        },
         [this] {
             const QString ini = iniPath();
             ZkGlobal::WriteIniString(objectName() + QStringLiteral("imNumber1(0)"), QStringLiteral("Path"), ini,

@@ -5,6 +5,7 @@
 // and pattern, the printed list, and the state kept from one opening to the next.
 
 #include "ranking/across_ranking_window.h"
+#include "ranking/grid_cell_store.h"
 
 class QComboBox;
 class QFrame;
@@ -105,4 +106,6 @@ private:
     QString aggregationItem_ = QStringLiteral("今回標準価格");
     int target_ = 0;
     bool nothing_ = false;
+    // The table as the window opened on it: left so, it is not stored again.
+    kelst::CellStore loadedState_;
 };

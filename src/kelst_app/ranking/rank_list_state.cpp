@@ -84,14 +84,19 @@ void LoadTable07(kl_07& w)
     currentSiteKeys<kl_07>(w.vaSpread3);
 }
 
-bool SaveTable07(kl_07& w)
+CellStore Table07(const kl_07& w)
 {
     CellStore store;
     storeChoices(w.Option1, w.Check1, 2, store);
     StoreGrid(w.vaSpread1, 1, store);
     StoreGrid(w.vaSpread2, 2, store);
     StoreGrid(w.vaSpread3, 3, store);
-    return WriteCellStore(Table07Path(), &CreateTable07Database, kelst::kRankListStoreName, store);
+    return store;
+}
+
+bool SaveTable07(kl_07& w)
+{
+    return WriteCellStore(Table07Path(), &CreateTable07Database, kelst::kRankListStoreName, Table07(w));
 }
 
 void LoadTable072(kl_072& w)
@@ -112,7 +117,7 @@ void LoadTable072(kl_072& w)
     currentSiteKeys<kl_072>(w.vaSpread3);
 }
 
-bool SaveTable072(kl_072& w)
+CellStore Table072(const kl_072& w)
 {
     CellStore store;
     storeChoices(w.Option1, w.Check1, 4, store);
@@ -121,7 +126,12 @@ bool SaveTable072(kl_072& w)
     StoreGrid(w.vaSpread1, 1, store);
     StoreGrid(w.vaSpread2, 2, store);
     StoreGrid(w.vaSpread3, 3, store);
-    return WriteCellStore(Table072Path(), &CreateTable072Database, kelst::kBlockRankStoreName, store);
+    return store;
+}
+
+bool SaveTable072(kl_072& w)
+{
+    return WriteCellStore(Table072Path(), &CreateTable072Database, kelst::kBlockRankStoreName, Table072(w));
 }
 
 }  // namespace kelst

@@ -10,6 +10,8 @@ class kl_072;
 
 namespace kelst {
 
+struct CellStore;
+
 QString Table07Path();
 QString Table072Path();
 
@@ -19,5 +21,8 @@ void LoadTable07(kl_07& window);
 bool SaveTable07(kl_07& window);
 void LoadTable072(kl_072& window);
 bool SaveTable072(kl_072& window);
+// The state as the window shows it, as the save writes it.
+CellStore Table07(const kl_07& window);
+CellStore Table072(const kl_072& window);
 
 }  // namespace kelst

@@ -92,44 +92,91 @@ std::vector<PairRow> readPairRows(jet::Database& db)
     return rows;
 }
 
+// A pair continuing the row above it: its site A names no site of its own.
+bool emptySiteA(const PairRow& r);
+
 // A side A that moves into another municipality goes after that municipality's pairs
-// (行番号 is unique within the prefecture's municipality).
+// (行番号 is unique within the prefecture's municipality), in the order it had. A moved
+// row that continued no row (site A empty, no row above it naming one) would come to
+// continue that municipality's last pair there: it goes before them, and they move
+// down by as many rows, so that it names no site as before and theirs stay theirs.
 void renumberMovedPairs(std::vector<PairRow>& rows)
 {
-    std::map<std::pair<double, double>, double> last;
-    for (const PairRow& r : rows) {
-        double& top = last[{pairNumber(r.prefecture), pairNumber(r.storedA)}];
-        top = std::max(top, pairNumber(r.row));
+    using Group = std::pair<double, double>;
+    const auto movesOut = [](const PairRow& r) {
+        return r.a.changed && pairNumber(r.a.number) != pairNumber(r.storedA);
+    };
+    std::map<Group, double> first, last;
+    std::map<Group, bool> named;
+    std::map<Group, int> leading;  // moved rows that continue no row, by the group they go to
+    std::vector<bool> continuesNone(rows.size(), false);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PairRow& r = rows[i];
+        const Group stored{pairNumber(r.prefecture), pairNumber(r.storedA)};
+        const double row = pairNumber(r.row);
+        first.try_emplace(stored, row);
+        first[stored] = std::min(first[stored], row);
+        last[stored] = std::max(last[stored], row);
+        if (!emptySiteA(r)) named[stored] = true;
+        else if (!named[stored]) continuesNone[i] = true;
     }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (continuesNone[i] && movesOut(rows[i]))
+            ++leading[{pairNumber(rows[i].prefecture), pairNumber(rows[i].a.number)}];
+    // The rows that stay where such rows go move down, after them.
     for (PairRow& r : rows) {
-        if (!r.a.changed || pairNumber(r.a.number) == pairNumber(r.storedA)) continue;
-        r.newRow = vb::Variant(++last[{pairNumber(r.prefecture), pairNumber(r.a.number)}]);
+        const Group stored{pairNumber(r.prefecture), pairNumber(r.storedA)};
+        const auto shift = leading.find(stored);
+        if (shift == leading.end() || movesOut(r)) continue;
+        r.newRow = vb::Variant(pairNumber(r.row) + shift->second);
+    }
+    std::map<Group, double> front;
+    for (auto& [group, count] : leading) {
+        front[group] = first.count(group) ? first[group] : 1;
+        if (last.count(group)) last[group] += count;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        PairRow& r = rows[i];
+        if (!movesOut(r)) continue;
+        const Group to{pairNumber(r.prefecture), pairNumber(r.a.number)};
+        if (continuesNone[i] && last.count(to) && front.count(to)) r.newRow = vb::Variant(front[to]++);
+        else r.newRow = vb::Variant(++last[to]);
     }
 }
 
-// Writes the sides changed in one transaction; the number of sides written.
+// Writes the sides changed, and the rows given another 行番号, in one transaction; the
+// number of sides written. Rows moving down go first, the lowest last, so that no row
+// takes a 行番号 another still holds.
 long writeChangedPairs(jet::Database& db, const std::vector<PairRow>& rows)
 {
     long sides = 0;
+    std::vector<const PairRow*> order;
+    for (const PairRow& r : rows)
+        if (r.a.changed || r.b.changed || pairNumber(r.newRow) != pairNumber(r.row)) order.push_back(&r);
+    const auto movesDown = [](const PairRow* r) {
+        return !r->a.changed && pairNumber(r->newRow) != pairNumber(r->row);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](const PairRow* x, const PairRow* y) {
+        if (movesDown(x) != movesDown(y)) return movesDown(x);
+        return movesDown(x) && pairNumber(x->row) > pairNumber(y->row);
+    });
     dbscope::Transaction t(db);
-    for (const PairRow& r : rows) {
-        if (!r.a.changed && !r.b.changed) continue;
+    for (const PairRow* r : order) {
         QString set;
         std::vector<vb::Variant> params;
         for (int s = 0; s < 2; ++s) {
-            const PairSide& side = s == 0 ? r.a : r.b;
+            const PairSide& side = s == 0 ? r->a : r->b;
             if (!side.changed) continue;
             ++sides;
             const vb::Variant* values[5] = {&side.number, &side.name, &side.site, &side.site1, &side.site2};
             for (int f = 0; f < 5; ++f) {
-                set += (set.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromUtf16(kPairSideFields[s][f]) +
-                       QStringLiteral(" = ?");
+                set += QString::fromUtf16(kPairSideFields[s][f]) + QStringLiteral(" = ?, ");
                 params.push_back(*values[f]);
             }
         }
-        set += QStringLiteral(", 行番号 = ?");
-        params.push_back(r.newRow);
-        for (const vb::Variant& v : {r.prefecture, r.storedA, r.row}) params.push_back(v);
+        set += QStringLiteral("行番号 = ?");
+        params.push_back(r->newRow);
+        for (const vb::Variant& v : {r->prefecture, r->storedA, r->row}) params.push_back(v);
         db.Execute(QStringLiteral("UPDATE [%1] SET %2 WHERE 県コード = ? AND 市町村№A = ? AND 行番号 = ?")
                        .arg(QString(kPairTable), set),
                    params, jet::dbFailOnError);

@@ -390,6 +390,8 @@ void kl_01::Disp()
     ime_->SetContext(vaSpread2);
     FillAggregationItemList();
     kl_01_load();
+    // Defaults put in below are a change of the title: the next close stores them.
+    loadedTitle_ = shownTitle();
     if (vb::RTrim(ImText1[0]->text()).isEmpty() && ImNumber1[0]->value() == 0) {
         const QString era = DAV_EVI::FormatWarekiDate(ZkGlobal::GetTodayText(), QStringLiteral("GGG"));
         codeFields_[0]->SetPair(DAV_EVI::LookupCodeByName(era), era);
@@ -549,6 +551,7 @@ bool kl_01::kl_01_save()
         transaction.Commit();
     });
     if (!saved) return false;
+    loadedTitle_ = shownTitle();
     kl_file_put();
     kelst::State().CurrentPrefectureCode = ImNumber1[2]->value();
     kelst::State().CurrentPrefectureName = vb::Trim(ImText1[1]->text());
@@ -602,6 +605,15 @@ void kl_01::writeTitleRecord(jet::Database& db)
             blocks->Update();
         }
     }
+}
+
+QStringList kl_01::shownTitle() const
+{
+    QStringList shown;
+    for (int i = 0; i < 4; ++i) shown << QString::number(ImNumber1[i]->value()) << ImText1[i]->text();
+    shown << Combo1->currentText();
+    shown << kelst::GridTexts(*vaSpread1, 1, kMunicipalityCols) << kelst::GridTexts(*vaSpread2, 1, 4);
+    return shown;
 }
 
 void kl_01::kl_file_put()
@@ -969,8 +981,9 @@ void kl_01::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // A file that cannot take the title asks before it is lost.
-    if (!app::SaveOnLeaving(QStringLiteral("表題"), [this] { return kl_01_save(); })) {
+    // A file that cannot take the title asks before it is lost. A title left as it was
+    // loaded (nothing changed, or the same values given again) is not stored again.
+    if (shownTitle() != loadedTitle_ && !app::SaveOnLeaving(QStringLiteral("表題"), [this] { return kl_01_save(); })) {
         event->ignore();
         return;
     }

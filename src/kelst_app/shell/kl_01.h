@@ -9,6 +9,7 @@
 
 #include "platform/ui/focus_entry.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -112,6 +113,8 @@ private:
     int Prefecture() const;
     // The title record and both grids, into the open header database.
     void writeTitleRecord(jet::Database& db);
+    // What the title record and both grids show, as the save reads them.
+    QStringList shownTitle() const;
     QString TitlePath() const;
     QString CodeMaster(int kind, int prefectureCode = 0) const;
     QString CellText(grid::SpreadGrid* g, int col, int row) const;
@@ -133,4 +136,6 @@ private:
     std::array<kl_mst::CodeField*, 4> codeFields_{};  // by number field; none for the year
     std::unique_ptr<ClsIME> ime_;
     bool closed_ = false;
+    // The title as it was loaded or last saved: a window left so stores nothing.
+    QStringList loadedTitle_;
 };

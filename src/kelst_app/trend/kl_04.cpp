@@ -521,7 +521,8 @@ void kl_04::onChange(int col, int row)
 {
     // Ticking a mark changes no data of the table.
     if (col == kColMark) return;
-    CorrectionRateDirty = 1;
+    // A value typed again as it was changes nothing to store.
+    if (!vaSpread1->ChangeKeepsValue()) CorrectionRateDirty = 1;
     computeRows(row, row);
     keisan2();
 }

@@ -288,6 +288,9 @@ public:
     // A click of the user on a check-box or button cell.
     void userClickCell(int col, int row);
     bool isEditing() const;
+    // While Change is told of a cell the user typed its own value into again: the cell
+    // is to be looked at as typed (a code looked up), yet no data of it changed.
+    bool ChangeKeepsValue() const { return changeKeepsValue_; }
     // Ends an edit in progress as leaving the cell does: the text typed is stored.
     // False when the cell refused it (the editor then stays open).
     bool finishEditing() { return commitEditor(); }
@@ -416,6 +419,7 @@ private:
     // The user typed into the open editor (a key that opened it, an edit in it, an item
     // chosen from its list): its commit is the user's, even when the text is the cell's.
     bool editorTyped_ = false;
+    bool changeKeepsValue_ = false;
     bool dragging_ = false;
     int resizingCol_ = -1;
     int resizeStartX_ = 0;

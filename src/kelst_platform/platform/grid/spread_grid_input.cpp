@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace grid {
 
@@ -180,7 +181,9 @@ void SpreadGrid::userSetCell(int col, int row, const QString& text, bool typed)
         model_->notifyChanged(col, row, col, row);
         changed();
     }
+    const bool keeps = std::exchange(changeKeepsValue_, same);
     emit Change(col, row);
+    changeKeepsValue_ = keeps;
 }
 
 bool SpreadGrid::commitEditor()
