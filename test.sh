@@ -71,7 +71,13 @@ for form in $TEST_FORMS; do
   if [ "$form" = sanitize ]; then
     echo "== sanitize: source checks beside the tests (log: $dir/source-checks.log)"
     checks_log=$dir/source-checks.log
-    setsid nice -n 19 cmake --build "$dir" -j "$JOBS" --target source_checks >"$checks_log" 2>&1 &
+    # A session of its own, so that the exit trap can stop the whole build. Where the
+    # kernel groups the processor's time by session (autogroup), a nice value counts
+    # only inside its session: a new session would take an equal share against the
+    # tests whatever its nice value, so the session's own share is lowered too.
+    setsid sh -c 'if [ -w /proc/self/autogroup ]; then echo 19 >/proc/self/autogroup; fi
+                  exec nice -n 19 "$@"' sh \
+      cmake --build "$dir" -j "$JOBS" --target source_checks >"$checks_log" 2>&1 &
     checks_pid=$!
     trap 'kill -- -"$checks_pid" 2>/dev/null || true' EXIT
   fi
