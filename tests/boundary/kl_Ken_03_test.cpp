@@ -253,6 +253,47 @@ TEST_F(WindowTest, SaveAndLoadRoundTrip)
     EXPECT_TRUE(stored[1].startsWith(QStringLiteral("13|101|2||"))) << stored[1].toStdString();
 }
 
+// A pair given its own values again is no change: the window is left without a
+// question and nothing is stored. A value typed over itself is still looked up: a
+// partner the master has renamed since shows its new name, and that is a change.
+TEST_F(WindowTest, AValueTypedOverItselfIsAChangeOnlyWhereItsLookUpShowsSomethingNew)
+{
+    load(QStringLiteral("101"));
+    enterTwoPairs();
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+    const QStringList stored = storedPairs();
+    load(QStringLiteral("101"));
+    ASSERT_EQ(w->BoundaryDirty, 0);
+    const std::pair<int, int> cells[] = {{7, 1}, {8, 1}, {17, 1}, {19, 1}, {20, 1}, {28, 1}, {7, 2}};
+    for (const auto& [col, row] : cells) {
+        SCOPED_TRACE(col * 100 + row);
+        const QString shown = cell(col, row);
+        ASSERT_FALSE(shown.isEmpty());
+        type(col, row, shown);
+        EXPECT_EQ(cell(col, row), shown);
+        EXPECT_EQ(w->BoundaryDirty, 0);
+    }
+    ui::script::reset();
+    w->close();
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(storedPairs(), stored);
+
+    {
+        auto db = jet::OpenDatabase(kl_mst::CodeMasterPath(3, 13));
+        db->Execute(QStringLiteral("DELETE FROM 主テーブル"));
+    }
+    writeCodeMaster({{101, QStringLiteral("千代田区")}, {102, QStringLiteral("中央区役所")}});
+    w = std::make_unique<kl_Ken_03>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    ui::script::answer(ui::vbNo);
+    w->Disp();
+    load(QStringLiteral("101"));
+    ASSERT_EQ(cell(18, 1), QStringLiteral("中央区"));
+    type(17, 1, QStringLiteral("102"));
+    EXPECT_EQ(cell(18, 1), QStringLiteral("中央区役所"));
+    EXPECT_EQ(w->BoundaryDirty, -1);
+}
+
 // A row whose site A is empty continues the row above. Deleting the row it continues,
 // or sorting the rows, would put it under another site: it names its site first, with
 // the site's details, and is stored so; a row still under the row it continues stays

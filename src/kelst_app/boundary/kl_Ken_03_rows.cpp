@@ -31,6 +31,7 @@
 #include "masters/master_files.h"
 #include "masters/pick_list_placement.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/grid/spread_model.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -47,6 +48,14 @@ namespace {
 
 constexpr kelst::StoredName kSortSection = u"Sort(kl_Ken_03)";
 
+// What a row shows past its change mark, to tell whether a look-up changed it.
+QStringList rowTexts(const grid::SpreadGrid& g, int row)
+{
+    QStringList texts;
+    for (int col = 2; col <= g.MaxCols(); ++col) texts << g.model()->raw(col, row);
+    return texts;
+}
+
 }  // namespace
 
 // --- grid events ------------------------------------------------------------------
@@ -54,10 +63,17 @@ constexpr kelst::StoredName kSortSection = u"Sort(kl_Ken_03)";
 void kl_Ken_03::CellChanged(int col, int row)
 {
     if (row < 1 || row > vaSpread1->MaxRows()) return;
+    // A value typed over itself is looked up as any typed value (a master or a site
+    // renamed since shows anew), but the row counts as changed only when the look-up
+    // changed what it shows: a pair given its own values again is not stored again.
+    const bool typedOverItself = vaSpread1->ChangeKeepsValue();
+    const QStringList before = typedOverItself ? rowTexts(*vaSpread1, row) : QStringList();
     const bool wasFilling = filling_;
     filling_ = true;
-    vaSpread1->SetText(1, row, vb::Variant(1.0));
-    BoundaryDirty = -1;
+    if (!typedOverItself) {
+        vaSpread1->SetText(1, row, vb::Variant(1.0));
+        BoundaryDirty = -1;
+    }
     vaSpread1->SetText(5, row, vb::Variant(ShownMunicipalityNumber));
     vaSpread1->SetText(6, row, vb::Variant(ShownMunicipalityName));
     if (col == 17) vaSpread1->SetText(18, row, vb::Variant(LookupMunicipalityName(number(17, row))));
@@ -65,6 +81,12 @@ void kl_Ken_03::CellChanged(int col, int row)
     if (col >= 5 && col <= 9) FetchSiteDetails(row, SideA);
     if (col >= 17 && col <= 21) FetchSiteDetails(row, SideB);
     ComputeRowRatios(row);
+    if (typedOverItself && rowTexts(*vaSpread1, row) != before) {
+        filling_ = true;
+        vaSpread1->SetText(1, row, vb::Variant(1.0));
+        filling_ = wasFilling;
+        BoundaryDirty = -1;
+    }
     if (row == vaSpread1->MaxRows()) AppendEntryRow();
 }
 
