@@ -533,6 +533,28 @@ QStringList LeftBeside(const QStringList& files)
     return out;
 }
 
+// The controls and grid columns of a window's code fields: a walk that types or gives
+// again a plain value leaves them to the code-field walks.
+struct CodeControls {
+    std::set<const QWidget*> controls;
+    std::set<std::pair<const grid::SpreadGrid*, int>> columns;
+};
+CodeControls CodeControlsOf(QWidget* window)
+{
+    CodeControls found;
+    for (kelst::FieldGuard* g : kelst::FieldGuards(window)) {
+        if (auto* f = qobject_cast<kl_mst::CodeField*>(g)) {
+            found.controls.insert(f->NumberControl());
+            found.controls.insert(f->NameControl());
+        }
+        if (auto* c = qobject_cast<kl_mst::CodeColumn*>(g)) {
+            found.columns.insert({c->Grid(), c->CodeCol()});
+            found.columns.insert({c->Grid(), c->NameCol()});
+        }
+    }
+    return found;
+}
+
 // Changes something in the window as a user does: the window's own edit (UserEdits),
 // else types into the first free text field, else into a grid cell that takes input
 // (not a code column). What was changed.
@@ -545,18 +567,7 @@ QString Edit(QWidget* window)
             if (!alive || !step(window, changed)) return QString();
         return changed.join(QStringLiteral(", "));
     }
-    std::set<const QWidget*> codeControls;
-    std::set<std::pair<const grid::SpreadGrid*, int>> codeColumns;
-    for (kelst::FieldGuard* g : kelst::FieldGuards(window)) {
-        if (auto* f = qobject_cast<kl_mst::CodeField*>(g)) {
-            codeControls.insert(f->NumberControl());
-            codeControls.insert(f->NameControl());
-        }
-        if (auto* c = qobject_cast<kl_mst::CodeColumn*>(g)) {
-            codeColumns.insert({c->Grid(), c->CodeCol()});
-            codeColumns.insert({c->Grid(), c->NameCol()});
-        }
-    }
+    const auto [codeControls, codeColumns] = CodeControlsOf(window);
     for (controls::TextField* t : window->findChildren<controls::TextField*>()) {
         QWidget* editor = t->editor();
         if (!t->isVisible() || !t->isEnabled() || codeControls.count(t) || !editor || !editor->isEnabled()) continue;
@@ -594,18 +605,7 @@ QString GiveAgain(QWidget* window)
             if (!alive || !step(window, changed)) return QString();
         return QStringLiteral("again: ") + changed.join(QStringLiteral(", "));
     }
-    std::set<const QWidget*> codeControls;
-    std::set<std::pair<const grid::SpreadGrid*, int>> codeColumns;
-    for (kelst::FieldGuard* g : kelst::FieldGuards(window)) {
-        if (auto* f = qobject_cast<kl_mst::CodeField*>(g)) {
-            codeControls.insert(f->NumberControl());
-            codeControls.insert(f->NameControl());
-        }
-        if (auto* c = qobject_cast<kl_mst::CodeColumn*>(g)) {
-            codeColumns.insert({c->Grid(), c->CodeCol()});
-            codeColumns.insert({c->Grid(), c->NameCol()});
-        }
-    }
+    const auto [codeControls, codeColumns] = CodeControlsOf(window);
     for (controls::TextField* t : window->findChildren<controls::TextField*>()) {
         QWidget* editor = t->editor();
         if (!t->isVisible() || !t->isEnabled() || codeControls.count(t) || !editor || !editor->isEnabled()) continue;
