@@ -192,9 +192,13 @@ QString StoredMunicipalityName(double number)
 QString StoredMunicipalityNameIn(const OwnRowsFile& file, double number)
 {
     if (number == 0 || kelst::State().CurrentDataFileNumber == 0 || !file.path) return QString();
-    std::vector<std::pair<QString, vb::Variant>> where{{file.numberField, vb::Variant(number)}};
-    if (!file.prefectureField.isEmpty() && file.prefecture)
-        where.emplace_back(file.prefectureField, vb::Variant(file.prefecture()));
+    // Built whole rather than grown: GCC 12's optimiser warns falsely about a growing
+    // vector of variants.
+    const std::vector<std::pair<QString, vb::Variant>> where =
+        !file.prefectureField.isEmpty() && file.prefecture
+            ? std::vector<std::pair<QString, vb::Variant>>{{file.numberField, vb::Variant(number)},
+                                                           {file.prefectureField, vb::Variant(file.prefecture())}}
+            : std::vector<std::pair<QString, vb::Variant>>{{file.numberField, vb::Variant(number)}};
     return MostStoredName(file.path(number), file.nameField, where);
 }
 
