@@ -27,11 +27,13 @@ fi
 #    information is line tables only (-g1, enough for the sanitizers' reports), which
 #    keeps the fifty-odd links short. This build also compiles every source of the
 #    program for Windows, each file alone (cmake/WindowsSyntaxCheck.cmake; syntax
-#    only, about 35 to 40 minutes of CPU when cold, only the changed files
-#    afterwards). That check makes nothing a test runs, so it is built beside the
+#    only), and every test file alone (syntax only, with the tests' precompiled
+#    headers): about 30 minutes of CPU together when cold, only the changed files
+#    afterwards. These checks make nothing a test runs, so they are built beside the
 #    tests, at the lowest priority (target source_checks): the tests wait for timers
-#    and servers, and the check takes the idle processor. test.sh waits for it before
-#    it ends and fails when it fails (its output is in <build folder>/source-checks.log).
+#    and servers, and the checks take the idle processor. test.sh waits for them
+#    before it ends and fails when one fails (their output is in
+#    <build folder>/source-checks.log).
 #  - release: the program as ./run.sh builds it (RelWithDebInfo: -O2, NDEBUG, static,
 #    no sanitizer), into $RELEASE_BUILD_DIR, with the benchmarks, which measure
 #    nothing under a sanitizer. Faults that the sanitizer's allocator hides (memory
@@ -55,7 +57,7 @@ for form in $TEST_FORMS; do
     sanitize)
       cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELST_SANITIZE=ON \
         -DKELST_SHARED_LIBS=OFF -DKELST_BUILD_BENCH=OFF -DKELST_WINDOWS_SYNTAX_CHECK=ON \
-        -DKELST_SOURCE_CHECKS_APART=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+        -DKELST_TEST_FILES_ALONE=ON -DKELST_SOURCE_CHECKS_APART=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
       dir=$BUILD_DIR ;;
     release)
       cmake -S . -B "$RELEASE_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

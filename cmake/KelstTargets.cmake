@@ -108,7 +108,16 @@ function(kelst_library name folder)
     endif()
   endforeach()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/${folder})
-  target_precompile_headers(${name} PRIVATE ${KELST_PCH_HEADERS})
+  # The libraries above the platform compile with the same options: the base library
+  # makes the headers' precompiled form and the others take it, instead of making the
+  # same 180 MB once per library. The platform makes its own: the compiler takes a
+  # precompiled header only where the definitions on the command line are the same,
+  # and the platform has one of its own (KELST_HAVE_XCB).
+  if(name MATCHES "^kelst_(platform|base)$")
+    target_precompile_headers(${name} PRIVATE ${KELST_PCH_HEADERS})
+  else()
+    target_precompile_headers(${name} REUSE_FROM kelst_base)
+  endif()
   kelst_moc_file_without_pch(${name})
   target_compile_definitions(${name} PUBLIC
     KELST_VERSION_MAJOR=2025 KELST_VERSION_MINOR=11 KELST_VERSION_REVISION=1)

@@ -6,6 +6,7 @@
 #include "cut_off.h"
 #include "no_trash.h"
 #include "platform/fs/files.h"
+#include "platform/fs/path.h"
 #include "platform/ui/message.h"
 #include "test_support.h"
 
