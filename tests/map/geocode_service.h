@@ -22,6 +22,17 @@ inline void setService(const QString& url, const QString& timeout = QString())
         ZkGlobal::WriteIniString(QStringLiteral("Geocode"), QStringLiteral("Timeout"), ini, timeout);
 }
 
+// While it lives, the service's requests run under a limit of a few tenths of a
+// second in place of the setting's whole seconds: a service that never answers is
+// waited out without the test standing still for seconds.
+class ShortTimeLimit {
+public:
+    explicit ShortTimeLimit(int milliseconds = 300) { MduMap::SetGeocodeTimeLimitMs(milliseconds); }
+    ~ShortTimeLimit() { MduMap::SetGeocodeTimeLimitMs(0); }
+    ShortTimeLimit(const ShortTimeLimit&) = delete;
+    ShortTimeLimit& operator=(const ShortTimeLimit&) = delete;
+};
+
 // The request path the service sees for the address.
 inline QString pathFor(const testsupport::LocalHttpServer& server, const QString& address)
 {

@@ -142,6 +142,15 @@ TEST_F(GeocodingServiceTest, SettingChoosesTheProtocolAndTheAddressTravelsEncode
     s = MduMap::GeocodeServiceSetting();
     EXPECT_EQ(s.protocol, GeocodeProtocol::AddressSearch);
     EXPECT_EQ(s.timeoutSeconds, 3);
+    EXPECT_EQ(s.timeLimitMs, 3000);
+    {
+        // The process's own limit stands in for the setting's seconds while set.
+        geocodetest::ShortTimeLimit limit(250);
+        s = MduMap::GeocodeServiceSetting();
+        EXPECT_EQ(s.timeoutSeconds, 3);
+        EXPECT_EQ(s.timeLimitMs, 250);
+    }
+    EXPECT_EQ(MduMap::GeocodeServiceSetting().timeLimitMs, 3000);
     EXPECT_EQ(MduMap::GeocodeRequestUrl(s, QStringLiteral("本町")),
               QStringLiteral("https://search.example/address-search/AddressSearch?q=%E6%9C%AC%E7%94%BA"));
 }
@@ -208,6 +217,8 @@ TEST_F(GeocodingServiceTest, NoAnswerWithinTheTimeLimitIsToldAndGivesNothing)
     clock.start();
     QString lat, lon, status;
     EXPECT_FALSE(MduMap::GeocodeAddressRetry(address, lat, lon, status));
+    // The setting's whole second is waited out, and no more than that by much.
+    EXPECT_GE(clock.elapsed(), 950);
     EXPECT_LT(clock.elapsed(), 8000);
     EXPECT_TRUE(lat.isEmpty() && lon.isEmpty());
     ASSERT_EQ(ui::script::shown().size(), 1u);

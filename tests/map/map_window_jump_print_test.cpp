@@ -84,6 +84,7 @@ TEST_F(PrefectureJumpTest, AServiceThatDoesNotAnswerIsToldOnceAndNothingMoves)
         const char* what;
         bool stall;  // a service that takes the request and never answers; else none listens
     } cases[] = {{"never answers", true}, {"refuses the connection", false}};
+    const geocodetest::ShortTimeLimit limit;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ui::script::reset();

@@ -147,6 +147,7 @@ TEST_F(PointGeocodingTest, AServiceThatNeverAnswersIsToldOnceAndTheRunGoesOn)
 {
     testsupport::LocalHttpServer server;
     setService(server.base() + QStringLiteral("latlon"), QStringLiteral("1"));
+    const geocodetest::ShortTimeLimit limit;
     writeTitle();
     MapPointList list;
     siteRow(list, QStringLiteral("1"), QStringLiteral("本町1番"), QString());

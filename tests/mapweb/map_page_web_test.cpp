@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace map_page_web_test {
 
@@ -158,6 +159,22 @@ protected:
         if (!shots.isEmpty()) image.save(QDir(QString::fromLocal8Bit(shots)).filePath(name + QStringLiteral(".png")));
         return image;
     }
+    // The horizontal resolution (pixels per inch on the sheet) of each image of a PDF,
+    // as pdfimages lists them; empty when it cannot.
+    static std::vector<int> imageResolutions(const QString& pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+        std::vector<int> out;
+        // Two heading lines, then one line per image: x-ppi is the thirteenth column.
+        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& line : lines.mid(2)) {
+            const QStringList columns = line.simplified().split(u' ');
+            if (columns.size() > 12) out.push_back(columns[12].toInt());
+        }
+        return out;
+    }
     // The pixels in the red of the site marker, and where they lie across the sheet
     // (0 left edge, 1 right edge).
     struct MarkerRed {
@@ -280,6 +297,14 @@ TEST_F(MapPageWebTest, PrintsTheMapAsShownIntoAPdf)
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_TRUE(testsupport::readBytes(file).startsWith("%PDF-"));
     EXPECT_GE(testsupport::pdfPageCount(file), 1);
+    // The printer is set at its finest (1200 dpi); the sheet's map is an image of at
+    // most the page's print resolution, finer than the screen's.
+    const std::vector<int> resolutions = imageResolutions(file);
+    ASSERT_FALSE(resolutions.empty());
+    for (const int ppi : resolutions) {
+        EXPECT_LE(ppi, MduMap::WebMapPage::kPrintDpi + 1);
+        EXPECT_GE(ppi, 150);
+    }
     const QImage sheet = renderFirstPage(file, QStringLiteral("map_print"));
     ASSERT_FALSE(sheet.isNull());
     // The marker is 24 px wide on screen; at 60 dpi it still covers a few dozen pixels.

@@ -142,6 +142,11 @@ std::string describe(const Pass& p)
 
 class PriceListFitTest : public PriceListTest {
 protected:
+    void SetUp() override
+    {
+        PriceListTest::SetUp();
+        recordPagesOnly();
+    }
     void write(const Values& v)
     {
         writeTitle({Municipality{12,

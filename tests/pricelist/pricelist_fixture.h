@@ -158,6 +158,10 @@ protected:
         DataFileTest::TearDown();
     }
 
+    // The pages go to the recorder only, for checks that read nothing but them: the PDF
+    // they would fill is left without them.
+    void recordPagesOnly() { report::Control::setRecorder(&pages, report::Control::Recording::PagesOnlyRecorded); }
+
     QString dataIni() const { return folder() + QStringLiteral("/Kelst.ini"); }
     QString layoutIni() const { return folder() + QStringLiteral("/ZkKelst.ini"); }
 

@@ -23,6 +23,11 @@ QString bare(QString s) { return s.remove(u' ').remove(QChar(0x3000)); }
 
 class StudyMunicipalityTest : public PriceListTest {
 protected:
+    void SetUp() override
+    {
+        PriceListTest::SetUp();
+        recordPagesOnly();
+    }
     void write(const QString& municipality, int points)
     {
         writeTitle({Municipality{12,

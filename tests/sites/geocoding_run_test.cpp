@@ -47,6 +47,7 @@ protected:
     }
     void TearDown() override
     {
+        MduMap::SetGeocodeTimeLimitMs(0);
         app::UnregisterWorkWindow(QStringLiteral("kl_02_0"));
         app::UnregisterWorkWindow(QStringLiteral("kl_02_IK"));
         app::UnregisterWorkWindow(QStringLiteral("kl_02_Hyo"));
@@ -144,6 +145,8 @@ TEST_F(GeocodingRunTest, AServiceThatDoesNotAnswerIsToldAndTheRunGoesOn)
     addSites();
     answer(1, QByteArray(), true);
     answer(3, "35.9,139.9");
+    // The stalled request is waited out in a few tenths of a second, not the setting's.
+    MduMap::SetGeocodeTimeLimitMs(300);
     withList([&](kl_02_0& l) {
         l.SetMark(1, true);
         l.SetMark(3, true);

@@ -56,12 +56,15 @@ QString decimalText(double v) { return QString::number(v, 'g', 15); }
 
 void pause(int ms) { PauseWithEvents(ms); }
 
+// The process's own time limit in milliseconds; 0 for the setting's.
+int timeLimitMsSet = 0;
+
 // The GET on a worker thread; window events run until it is answered.
-net::GetResult fetch(const QString& url, int timeoutSeconds)
+net::GetResult fetch(const QString& url, int limitMs)
 {
     net::GetOptions options;
-    options.connectTimeoutMs = std::min<long>(10000, timeoutSeconds * 1000L);
-    options.totalTimeoutMs = timeoutSeconds * 1000L;
+    options.connectTimeoutMs = std::min<long>(10000, limitMs);
+    options.totalTimeoutMs = limitMs;
     options.maxBodyBytes = 1000000;
     auto result = std::make_shared<net::GetResult>();
     QEventLoop loop;
@@ -190,8 +193,11 @@ GeocodeService GeocodeServiceSetting()
                                                                                      QStringLiteral("Timeout"), ini)))
                                .numberValue();
     if (timeout >= 1 && timeout <= 300) s.timeoutSeconds = static_cast<int>(timeout);
+    s.timeLimitMs = timeLimitMsSet > 0 ? timeLimitMsSet : s.timeoutSeconds * 1000;
     return s;
 }
+
+void SetGeocodeTimeLimitMs(int milliseconds) { timeLimitMsSet = std::max(0, milliseconds); }
 
 QString GeocodeRequestUrl(const GeocodeService& service, const QString& address)
 {
@@ -238,7 +244,7 @@ bool GeocodeAddressQuietly(const QString& address, QString& latitude, QString& l
         error = QStringLiteral("緯度経度を取得するサービスのアドレスが設定されていません。");
         return false;
     }
-    const net::GetResult result = fetch(GeocodeRequestUrl(service, address), service.timeoutSeconds);
+    const net::GetResult result = fetch(GeocodeRequestUrl(service, address), service.timeLimitMs);
     if (!result.ok()) {
         error =
             QStringLiteral("緯度経度を取得するサービスから応答がありません。（") + result.error + QStringLiteral("）");

@@ -61,9 +61,16 @@ struct GeocodeService {
     QString url;  // "" when not set
     GeocodeProtocol protocol = GeocodeProtocol::Plain;
     int timeoutSeconds = 15;
+    // The limit the request runs under: the setting's seconds, unless the process set
+    // one of its own (SetGeocodeTimeLimitMs).
+    int timeLimitMs = 15000;
 };
 // The service as set in ZkSystem.ini of the application folder.
 GeocodeService GeocodeServiceSetting();
+// A time limit in milliseconds for the requests of this process in place of the
+// setting's whole seconds (0: the setting's again). The tests wait out a service that
+// never answers with it.
+void SetGeocodeTimeLimitMs(int milliseconds);
 // The request address for the address text (trimmed, percent-encoded).
 QString GeocodeRequestUrl(const GeocodeService& service, const QString& address);
 

@@ -214,6 +214,12 @@ bool WebMapPage::PrintTo(QPrinter& printer, int limitMs)
     QTimer limit;
     limit.setSingleShot(true);
     connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+    // The engine paints each sheet as one image at the printer's resolution: at the
+    // 1200 dpi of a fine printer an A4 sheet is an image of over half a gigabyte, which
+    // takes seconds to make and to write and which a machine short of memory may not
+    // give. The map is a screen image of tiles; 300 dpi prints it as sharp as the
+    // screen shows it.
+    if (printer.resolution() > kPrintDpi) printer.setResolution(kPrintDpi);
     view_->print(&printer);
     if (!outcome) {
         limit.start(std::max(limitMs, 0));

@@ -84,6 +84,9 @@ public:
     // late print is then awaited before the printer is given back.
     static constexpr int kPrintLimitMs = 60000;
     static constexpr int kPrintGraceMs = 30000;
+    // The finest resolution the page is printed at (dots per inch): PrintTo sets a
+    // printer set finer to it.
+    static constexpr int kPrintDpi = 300;
     // Prints the page as it is shown into the printer and waits until the web engine
     // reports the outcome. False when the page has not loaded, when the engine reports
     // a failed print (a printer it cannot paint on, for one), when a print of this page

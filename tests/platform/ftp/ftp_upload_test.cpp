@@ -194,7 +194,9 @@ TEST_F(FtpUpload, AHostThatNeverAnswersEndsWithinTheLimits)
     a.user = kUser;
     a.password = kPassword;
     ftp::PutOptions options;
-    options.connectTimeoutMs = 1000;
+    // The host's greeting is awaited within the connect limit: a quarter of a second
+    // ends the wait.
+    options.connectTimeoutMs = 250;
     options.responseTimeoutSeconds = 1;
     QElapsedTimer clock;
     clock.start();

@@ -659,6 +659,42 @@ TEST_F(ReportPdf, RecorderKeepsEveryPageBesideTheOutput)
     EXPECT_TRUE(pages[1].form.drawnLines().empty());
 }
 
+// Pages only recorded go into the recorder and not into the output, which is still
+// opened and closed (the PDF is left an empty file); a page put out with no output
+// open is refused as ever. Released, the recorder takes nothing more and the
+// pages go out again.
+TEST_F(ReportPdf, PagesOnlyRecordedLeaveTheOutputWithoutThem)
+{
+    std::vector<report::RecordedPage> pages;
+    report::Control::setRecorder(&pages, report::Control::Recording::PagesOnlyRecorded);
+    report::Control c;
+    c.setOutputDevice(1);
+    auto form = c.loadForm(sampleForm());
+    form->drawText(1000, 2000, 3000, 0, QStringLiteral("記録頁"));
+    EXPECT_THROW(c.putPage(*form), vb::Error);
+    pages.clear();
+    const QString pdf = path(QStringLiteral("only.pdf"));
+    c.openPdf(pdf);
+    c.putPage(*form);
+    c.putPage(*form);
+    EXPECT_EQ(c.pagesOut(), 2);
+    c.closePdf();
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[1].form.drawnTexts().size(), 1u);
+    EXPECT_EQ(pages[1].form.drawnTexts()[0].text, QStringLiteral("記録頁"));
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(QFileInfo(pdf).size(), 0);
+
+    report::Control::setRecorder(nullptr);
+    const QString next = path(QStringLiteral("next.pdf"));
+    c.openPdf(next);
+    c.putPage(*form);
+    c.closePdf();
+    EXPECT_EQ(pages.size(), 2u);
+    EXPECT_EQ(testsupport::pdfPageCount(next), 1);
+    EXPECT_NE(findWord(pdfWords(next), QStringLiteral("記録頁")), nullptr);
+}
+
 // A recorded page written out on its own (to look at it) is painted from where the
 // recorder keeps it: writing it adds nothing to the recorder, so the page stays where
 // it is while it is painted, and the PDF holds it.

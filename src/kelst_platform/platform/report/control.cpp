@@ -36,6 +36,12 @@ std::vector<RecordedPage>*& recorder()
     return pages;
 }
 
+Control::Recording& recording()
+{
+    static Control::Recording r = Control::Recording::AlsoOutput;
+    return r;
+}
+
 QPageLayout layoutFor(const QString& paper, Orientation o)
 {
     QPageSize::PageSizeId id = QPageSize::A4;
@@ -69,7 +75,11 @@ void Control::setPrintToFile(const QString& path) { printToFile() = path; }
 
 void Control::setInstalledPrinters(std::optional<QStringList> names) { installedPrinters() = std::move(names); }
 
-void Control::setRecorder(std::vector<RecordedPage>* pages) { recorder() = pages; }
+void Control::setRecorder(std::vector<RecordedPage>* pages, Recording r)
+{
+    recorder() = pages;
+    recording() = pages ? r : Recording::AlsoOutput;
+}
 
 void Control::reset()
 {
@@ -148,7 +158,7 @@ void Control::openPdf(const QString& path)
 void Control::closePdf()
 {
     if (out_ && out_->pdf) {
-        if (!out_->painter.isActive()) {
+        if (!out_->painter.isActive() && !(recorder() && recording() == Recording::PagesOnlyRecorded)) {
             // A job without pages still leaves a valid one-page file.
             out_->pdf->setPageLayout(layoutFor(effectivePaper_, settings_.orientation));
             out_->painter.begin(out_->pdf.get());
@@ -204,6 +214,15 @@ void Control::putPage(const Form& form)
         return;
     }
     if (!out_) throw vb::Error(vb::err::InvalidProcedureCall, QStringLiteral("出力先が開かれていません。"));
+    const double dpi = out_->pdf ? out_->pdf->resolution() : out_->printer->resolution();
+    if (recorded_ && recorder() && recording() == Recording::PagesOnlyRecorded) {
+        QPicture picture;
+        QPainter p(&picture);
+        paintOnDevice(p, dpi, form, settings_.zoom);
+        p.end();
+        ++pagesOut_;
+        return;
+    }
     QPagedPaintDevice* dev = out_->device();
     const QPageLayout layout = layoutFor(effectivePaper_, settings_.orientation);
     if (!out_->painter.isActive()) {
@@ -214,7 +233,6 @@ void Control::putPage(const Form& form)
         dev->setPageLayout(layout);
         dev->newPage();
     }
-    const double dpi = out_->pdf ? out_->pdf->resolution() : out_->printer->resolution();
     paintOnDevice(out_->painter, dpi, form, settings_.zoom);
     ++pagesOut_;
 }

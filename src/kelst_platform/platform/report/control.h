@@ -100,7 +100,12 @@ public:
     // Every page any control puts out from now on is also appended here, whatever
     // its output (nullptr: nothing is recorded). Reports are checked through it. A page
     // written on its own by renderPdf is no page of a report and is not recorded.
-    static void setRecorder(std::vector<RecordedPage>* pages);
+    // PagesOnlyRecorded: the pages are painted into a picture in place of the open
+    // output, which is opened and closed as always but gets nothing (a PDF is left an
+    // empty file); checks that read only the recorded pages are spared the writing of
+    // a file nobody reads.
+    enum class Recording { AlsoOutput, PagesOnlyRecorded };
+    static void setRecorder(std::vector<RecordedPage>* pages, Recording recording = Recording::AlsoOutput);
 
 private:
     // renderPdf may be handed a page the recorder holds: appending to the recorder
