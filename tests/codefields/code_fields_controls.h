@@ -31,7 +31,9 @@ namespace codefields {
 
 inline QString Plain(QString text)
 {
-    text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    // Compiled once: labels are read for every control of every window walked.
+    static const QRegularExpression markup(QStringLiteral("<[^>]*>"));
+    if (text.contains(u'<')) text.remove(markup);
     text.remove(u' ');
     text.remove(u'　');
     text.remove(u'&');

@@ -21,10 +21,15 @@
 #include "platform/jet/jet.h"
 #include "shell/kelst_startup.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -118,8 +123,17 @@ inline void StoreMergedAway()
         {SiteRow(kMergedAway.code, kMergedAway.name, "1", 1), SiteRow(kMergedAway.code, kMergedAway.name, "2", 2)});
 }
 
+// The program's state over the data set: data file 1 open, of prefecture 40.
+inline void SetState()
+{
+    kelst::RuntimeState& st = kelst::State();
+    st.CurrentDataFileNumber = 1;
+    st.CurrentPrefectureCode = kPrefecture;
+    st.CurrentPrefectureName = QStringLiteral("福岡県");
+}
+
 // Builds the data set in the application folder app (the test's own folder).
-inline void Make(const QString& app)
+inline void Build(const QString& app)
 {
     // The program's start: folders by their defaults, the shipped masters installed.
     QString problem = kihon_sets::Build(QStringLiteral(KELST_SOURCE_RESOURCES) + QStringLiteral("/Kihon"),
@@ -141,9 +155,7 @@ inline void Make(const QString& app)
     }
 
     // Data file 1, open, of prefecture 40.
-    st.CurrentDataFileNumber = 1;
-    st.CurrentPrefectureCode = kPrefecture;
-    st.CurrentPrefectureName = QStringLiteral("福岡県");
+    SetState();
     const QString folder = kelst::DataFileFolder(1);
     QDir().mkpath(folder);
     {
@@ -241,6 +253,40 @@ inline void Make(const QString& app)
     const QString ini = folder + QStringLiteral("/Kelst.ini");
     ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QStringLiteral("203"));
     ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, QStringLiteral("久留米市"));
+}
+
+// The data set in the application folder app: built in the first test, and copied from
+// that build into each later one (a build gives the same bytes each time, and no file of
+// it names the folder it was built in), the program's state set as the build sets it.
+inline void Make(const QString& app)
+{
+    struct Made {
+        QStringList folders;
+        std::map<QString, QByteArray> files;
+    };
+    static std::optional<Made> made;
+    if (!made) {
+        Build(app);
+        if (::testing::Test::HasFatalFailure()) return;
+        Made m;
+        QDirIterator it(app, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = QDir(app).relativeFilePath(path);
+            if (it.fileInfo().isDir()) m.folders << name;
+            else m.files[name] = testsupport::readBytes(path);
+        }
+        made = std::move(m);
+        return;
+    }
+    for (const QString& folder : made->folders) ASSERT_TRUE(QDir().mkpath(app + u'/' + folder)) << folder.toStdString();
+    for (const auto& [name, bytes] : made->files)
+        ASSERT_TRUE(testsupport::writeBytes(app + u'/' + name, bytes)) << name.toStdString();
+    DAV_EVI::LoadFolderSettings();
+    kelst::PrepareDataFolders();
+    ASSERT_FALSE(kelst::State().CodeFolder.isEmpty());
+    SetState();
 }
 
 }  // namespace codefieldsdata

@@ -22,7 +22,8 @@ namespace leavingbuttons {
 inline QString Read(const QString& caption)
 {
     QString text = caption;
-    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    static const QRegularExpression accelerator(QStringLiteral("\\(&.\\)"));
+    if (text.contains(u'&')) text.remove(accelerator);
     text.remove(u'&');
     return text.normalized(QString::NormalizationForm_KC);
 }

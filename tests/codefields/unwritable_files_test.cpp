@@ -695,7 +695,7 @@ protected:
     Outcome Walk(const QString& name, Condition c, const QStringList& files)
     {
         Outcome o;
-        std::optional<codefields::Files> afterOpen;
+        codefields::Files* afterOpen = nullptr;
         std::vector<QString> all;
         const auto take = [&all] {
             const std::vector<QString> p = ui::script::prompts();
@@ -719,7 +719,7 @@ protected:
                 take();
                 ui::script::reset();
                 // What the window writes of its own as it opens is not the user's save.
-                if (leaving) afterOpen.emplace(root_);
+                if (leaving) afterOpen = afterOpen_ ? (afterOpen_->Take(), &*afterOpen_) : &afterOpen_.emplace(root_);
                 if (act_ == Act::Nothing) {
                     if (leaving) o.edited = QStringLiteral("nothing");
                 } else if (act_ == Act::Again) {
@@ -825,6 +825,8 @@ protected:
     }
 
     QString root_;
+    // The files as the window left them open, kept from one walk to the next.
+    std::optional<codefields::Files> afterOpen_;
     // What the walk does in the window: changes something and saves it, or only calls it
     // up and leaves it, or gives values it holds again and leaves it.
     enum class Act { Edit, Nothing, Again };
