@@ -12,8 +12,7 @@
 // beside the files. Left with nothing changed, a window writes nothing and asks nothing,
 // over its files writable and read-only.
 //
-// The table of every window with what the user saw is written beside the test program
-// (unwritable_files.md) and printed.
+// The table of every window with what the user saw is printed.
 
 #include "code_fields_data.h"
 #include "code_fields_files.h"
@@ -52,7 +51,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -849,7 +847,7 @@ TEST_F(UnwritableFilesTest, EveryWindowThatWritesSaysWhyItCannotSaveAndCanBeLeft
     QString table = QStringLiteral(
         "| window | files it writes | changed | file | on save | on a second save | on leaving | on the "
         "program's end |\n|---|---|---|---|---|---|---|---|\n");
-    int writers = 0;
+    QStringList writers;
     for (const QString& name : app::RegisteredWorkWindows()) {
         if (Skipped(name)) continue;
         SCOPED_TRACE(name.toStdString());
@@ -876,7 +874,7 @@ TEST_F(UnwritableFilesTest, EveryWindowThatWritesSaysWhyItCannotSaveAndCanBeLeft
                          sound.edited.isEmpty() ? QStringLiteral("nothing") : sound.edited);
             continue;
         }
-        ++writers;
+        writers << name;
         QStringList shownFiles;
         for (const QString& f : written) shownFiles << QDir(root).relativeFilePath(f);
         for (const Condition c : {Condition::Damaged, Condition::ReadOnly}) {
@@ -917,11 +915,11 @@ TEST_F(UnwritableFilesTest, EveryWindowThatWritesSaysWhyItCannotSaveAndCanBeLeft
             putBack();
         }
     }
-    QFile out(QCoreApplication::applicationDirPath() + QStringLiteral("/unwritable_files.md"));
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(table.toUtf8());
     std::cout << table.toStdString() << std::flush;
-    // The walk reached the windows that write the program's records.
-    EXPECT_GE(writers, 3);
+    // Every window with an edit of its own was walked and wrote what the edit changed.
+    for (const auto& edit : UserEdits())
+        EXPECT_TRUE(writers.contains(edit.first))
+            << edit.first.toStdString() << " was not walked as a window that writes";
 }
 
 // A window called up and left with nothing changed writes nothing, asks nothing and
