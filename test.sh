@@ -40,7 +40,8 @@ fi
 #    reused at once, optimised code) show here. Its debug information is line tables
 #    only too; the level of debug information does not change the code.
 # TEST_FORMS names the forms to run ("sanitize release" unless set); the arguments go
-# to ctest in each.
+# to ctest in each. The tests that read only the sources (the format and the module
+# index, label "sources") run in the first form only.
 RELEASE_BUILD_DIR=${RELEASE_BUILD_DIR:-build-test-release}
 TEST_FORMS=${TEST_FORMS:-sanitize release}
 
@@ -84,7 +85,8 @@ for form in $TEST_FORMS; do
     trap 'kill -- -"$checks_pid" 2>/dev/null || true' EXIT
   fi
   echo "== $form: testing"
-  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@"
+  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" ${only_build_tests:+-LE sources} "$@"
+  only_build_tests=1
 done
 if [ -n "${checks_pid:-}" ]; then
   echo "== sanitize: waiting for the source checks"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/app_folder.h"
 #include "common/fatal_error_guard.h"
 #include "common/runtime_state.h"

@@ -1,6 +1,8 @@
 // One line per window that opens by name: the name and its static Open (see
 // kit/work_windows.h). A name not listed here is offered disabled.
 
+#include "platform/outside_headers.h"
+
 #include "program_windows.h"
 
 #include "boundary/kl_Ken_03.h"

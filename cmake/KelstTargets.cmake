@@ -24,14 +24,10 @@ function(kelst_moc_file_without_pch target)
 endfunction()
 
 # Headers nearly every file of the system includes, compiled once per target
-# instead of once per file. Only outside headers: a change in our own code never
+# instead of once per file: the outside headers every source includes first
+# (platform/outside_headers.h). Only outside headers: a change in our own code never
 # rebuilds them.
-set(KELST_PCH_HEADERS
-  <QAction> <QApplication> <QByteArray> <QCheckBox> <QCloseEvent> <QComboBox> <QCoreApplication>
-  <QDate> <QDialog> <QDir> <QFile> <QFileInfo> <QHBoxLayout> <QHash> <QKeyEvent> <QLabel>
-  <QLineEdit> <QListWidget> <QPointer> <QPushButton> <QRadioButton> <QSet> <QSpinBox> <QString>
-  <QStringList> <QToolBar> <QVBoxLayout> <QVariant> <QWidget>
-  <algorithm> <array> <cstdint> <functional> <map> <memory> <optional> <vector>)
+set(KELST_PCH_HEADERS <platform/outside_headers.h>)
 
 # The paths of the checkout and the build folder go into one generated header
 # (kelst_build_paths.h) instead of the command line: every other compile is then

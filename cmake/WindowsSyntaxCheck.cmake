@@ -3,9 +3,11 @@
 # Windows lacks wherever it stands: a system call outside a Windows branch, a POSIX
 # type (uid_t, sigset_t, locale_t), a function that the Linux headers declare behind
 # the C++ library or Qt (setenv, usleep, localtime_r), a Unix header, in used code,
-# unused code or an inline function of a header. Each file is compiled alone and
-# without the precompiled headers, so it also finds a file that uses what it does not
-# include: every file of the program compiles alone.
+# unused code or an inline function of a header. Each file is compiled alone, as it
+# is written: the one precompiled form is the header every file includes first
+# (platform/outside_headers.h), made by this compiler with these options; no header
+# is forced in. So it also finds a file that uses what it does not include: every
+# file of the program compiles alone.
 #
 # Each file is one build step with its own stamp and dependency file: the build runs
 # them in parallel and checks again only what changed.
@@ -50,12 +52,18 @@ set(win_flags)
 foreach(d IN LISTS qt_dirs ITEMS ${win_include})
   list(APPEND win_flags -isystem ${d})
 endforeach()
+# The precompiled form of the outside headers every source includes first
+# (platform/outside_headers.h): the compiler looks for name.h.gch in each include
+# folder just before name.h, so for the check this folder comes before the sources'.
+set(win_pch_dir ${win_dir}/pch)
+set(win_pch ${win_pch_dir}/platform/outside_headers.h.gch)
+set(win_source_flags)
 foreach(root src/kelst_platform src/kelst_base src/kelst_kit src/kelst_app src/kelst_mapweb app)
-  list(APPEND win_flags -I${CMAKE_SOURCE_DIR}/${root})
+  list(APPEND win_source_flags -I${CMAKE_SOURCE_DIR}/${root})
 endforeach()
-list(APPEND win_flags -I${KELST_BUILD_PATHS_DIR})
+list(APPEND win_source_flags -I${KELST_BUILD_PATHS_DIR})
 foreach(d KELST_VERSION_MAJOR=2025 KELST_VERSION_MINOR=11 KELST_VERSION_REVISION=1 ${KELST_WINDOWS_DEFINITIONS})
-  list(APPEND win_flags -D${d})
+  list(APPEND win_source_flags -D${d})
 endforeach()
 
 # The files: every source of the libraries and the program (the platform, where the
@@ -67,8 +75,27 @@ file(GLOB_RECURSE win_sources CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/kelst_mapweb/*.cpp ${CMAKE_SOURCE_DIR}/app/*.cpp)
 
 # The compile, for the check and for its test (tests/CMakeLists.txt, windows_check).
-set(KELST_WINDOWS_COMPILE ${KELST_MINGW_CXX} -std=c++20 -fsyntax-only -Wall -Wextra -Wno-unused-parameter -Werror
-  ${win_flags})
+# A precompiled form the compiler finds and cannot take fails the check
+# (-Winvalid-pch): the check would be as sound without it, but several times slower.
+set(win_options -std=c++20 -Wall -Wextra -Wno-unused-parameter -Werror -Winvalid-pch)
+set(KELST_WINDOWS_COMPILE ${KELST_MINGW_CXX} ${win_options} -fsyntax-only ${win_flags} -I${win_pch_dir}
+  ${win_source_flags})
+
+# Each file still compiles alone, as it is written: the precompiled form is the header
+# it includes first, made with the check's own options. The compile takes the header
+# through a file that includes it, as a source does (compiled as a file of its own, the
+# header's "#pragma once" would be reported). Part of every build (one compile), so
+# that the check's test finds it.
+file(MAKE_DIRECTORY ${win_pch_dir}/platform)
+file(WRITE ${win_dir}/outside_headers.hxx "#include \"platform/outside_headers.h\"\n")
+add_custom_command(OUTPUT ${win_pch}
+  COMMAND ${KELST_MINGW_CXX} ${win_options} ${win_flags} ${win_source_flags} -x c++-header
+    ${win_dir}/outside_headers.hxx -o ${win_pch} -MMD -MF ${win_pch}.d -MT ${win_pch}
+  DEPENDS ${CMAKE_SOURCE_DIR}/src/kelst_platform/platform/outside_headers.h
+  DEPFILE ${win_pch}.d
+  COMMENT "Windows precompiled headers"
+  VERBATIM)
+add_custom_target(windows_pch ALL DEPENDS ${win_pch})
 
 set(stamps)
 foreach(f IN LISTS win_sources)
@@ -77,7 +104,7 @@ foreach(f IN LISTS win_sources)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${KELST_WINDOWS_COMPILE} -MMD -MF ${stamp}.d -MT ${stamp} ${f}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${f}
+    DEPENDS ${f} ${win_pch}
     DEPFILE ${stamp}.d
     COMMENT "Windows syntax check ${rel}"
     VERBATIM)

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "boundary/boundary_report.h"
 
 #include "boundary/boundary_pairs.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "boundary/boundary_sites.h"
 
 #include "common/data_file_folder.h"

@@ -4,6 +4,8 @@
 //   kl_Ken_03_storage.cpp  loading and saving the boundary pairs, the site details of a row
 //   kl_Ken_03_rows.cpp     grid events, the pick lists, inserting, deleting and sorting rows
 
+#include "platform/outside_headers.h"
+
 #include "boundary/kl_Ken_03.h"
 
 #include "boundary/boundary_pairs.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "boundary/kl_ken_03_fd.h"
 
 #include "common/app_folder.h"

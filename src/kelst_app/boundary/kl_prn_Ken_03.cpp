@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "boundary/kl_prn_Ken_03.h"
 
 #include "boundary/boundary_report.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "boundary/pair_exchange.h"
 
 #include "common/buffered_line_reader.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "csvio/FrmCsvImp.h"
 
 #include "common/app_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "csvio/csv_export.h"
 
 #include "common/data_file_folder.h"

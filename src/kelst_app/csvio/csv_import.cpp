@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "csvio/csv_import.h"
 
 #include "common/cls_csv_reader.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "csvio/csv_templates.h"
 
 #include "common/app_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "exchange/exchange_archives.h"
 
 #include "common/app_folder.h"

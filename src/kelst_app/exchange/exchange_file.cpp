@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "exchange/exchange_file.h"
 
 #include "platform/vb/conversion.h"

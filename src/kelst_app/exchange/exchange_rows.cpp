@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "exchange/exchange_rows.h"
 
 #include "common/file_operations.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "exchange/group_exchange.h"
 
 #include "common/database_access.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "exchange/kl_02_rest.h"
 
 #include "common/app_folder.h"

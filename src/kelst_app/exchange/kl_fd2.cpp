@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "exchange/kl_fd2.h"
 
 #include "common/app_folder.h"

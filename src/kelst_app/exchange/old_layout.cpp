@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "exchange/old_layout.h"
 
 #include "common/buffered_line_reader.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "exchange/old_layout_exports.h"
 
 #include "common/database_access.h"

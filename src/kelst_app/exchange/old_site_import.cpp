@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "exchange/old_site_import.h"
 
 #include "common/database_access.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "exchange/site_exchange.h"
 
 #include "common/cls_text_file.h"

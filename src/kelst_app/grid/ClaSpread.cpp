@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "grid/ClaSpread.h"
 
 #include "platform/vb/error.h"

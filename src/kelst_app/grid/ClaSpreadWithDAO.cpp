@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "grid/ClaSpreadWithDAO.h"
 
 #include "common/paths.h"

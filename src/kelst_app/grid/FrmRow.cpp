@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "grid/FrmRow.h"
 
 #include "common/dialog_kit.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "grid/FrmSort.h"
 
 #include "common/dialog_kit.h"

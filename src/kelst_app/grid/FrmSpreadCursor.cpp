@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "grid/FrmSpreadCursor.h"
 
 #include "common/dialog_kit.h"

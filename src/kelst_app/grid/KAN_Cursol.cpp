@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "grid/KAN_Cursol.h"
 
 #include "grid/dialog_font.h"

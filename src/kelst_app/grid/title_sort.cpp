@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "grid/title_sort.h"
 
 #include "platform/grid/spread_grid.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "groups/group_records.h"
 
 #include "common/database_access.h"

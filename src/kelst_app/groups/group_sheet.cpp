@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "groups/group_sheet.h"
 
 #include "common/data_file_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "groups/kl_08.h"
 
 #include "common/data_file_folder.h"

@@ -3,6 +3,8 @@
 // so that the set already there stays until the new one stands under the set's
 // names.
 
+#include "platform/outside_headers.h"
+
 #include "maintenance/KAN_BAKREST.h"
 
 #include "common/file_operations.h"

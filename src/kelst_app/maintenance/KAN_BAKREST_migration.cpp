@@ -3,6 +3,8 @@
 // masters, code masters and templates. Files of the old database engine are
 // converted into the system's own files on the way; every other file is copied.
 
+#include "platform/outside_headers.h"
+
 #include "common/data_file_folder.h"
 #include "data/table_names.h"
 #include "maintenance/KAN_BAKREST.h"

@@ -4,6 +4,8 @@
 // The target's earlier files stay as a safety copy in restbak and go to the trash;
 // any failure or cancel before the swap leaves the target as it was.
 
+#include "platform/outside_headers.h"
+
 #include "maintenance/KAN_BAKREST.h"
 
 #include "common/app_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "maintenance/KL_DEL.h"
 
 #include "common/data_file_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "maintenance/maintenance_files.h"
 
 #include "common/file_operations.h"

@@ -6,6 +6,8 @@
 //   FrmMapDisp_drawing.cpp   page load and the drawing run, saved layers and print, the
 //                            marker and list events
 
+#include "platform/outside_headers.h"
+
 #include "map/FrmMapDisp.h"
 
 #include "common/app_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "map/MduMap.h"
 
 #include "platform/vb/conversion.h"

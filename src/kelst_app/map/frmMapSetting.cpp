@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "map/frmMapSetting.h"
 
 #include "common/data_file_folder.h"

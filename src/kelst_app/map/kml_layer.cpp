@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "map/kml_layer.h"
 
 #include "common/app_folder.h"

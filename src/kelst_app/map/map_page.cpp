@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "map/map_page.h"
 
 #include "common/app_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "map/map_point_list.h"
 
 #include "common/data_file_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "map/map_property_grid.h"
 
 #include "common/app_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "map/point_geocoding.h"
 
 #include "common/form_utilities.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "map/web_maps.h"
 
 #include "common/app_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "map/web_page_loader.h"
 
 #include "kelst_build_paths.h"

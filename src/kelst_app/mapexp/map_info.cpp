@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "mapexp/map_info.h"
 
 #include "platform/vb/conversion.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "mapexp/map_info_run.h"
 
 #include "common/lookup_helpers.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/SET_001.h"
 
 #include "common/database_access.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/appraiser_code_tables.h"
 
 #include "common/database_access.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/code_field.h"
 
 #include "common/database_access.h"

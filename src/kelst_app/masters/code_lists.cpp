@@ -1,5 +1,7 @@
-#include "masters/code_lists.h"
+#include "platform/outside_headers.h"
+
 #include "data/table_names.h"
+#include "masters/code_lists.h"
 #include "masters/kl_mst.h"
 
 #include "common/database_access.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/code_master_grid.h"
 
 #include "common/app_folder.h"

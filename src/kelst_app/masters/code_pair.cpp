@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/code_pair.h"
 
 #include "masters/code_lists.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/code_pick_list.h"
 
 #include "common/dialog_kit.h"

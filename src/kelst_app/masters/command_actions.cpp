@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/command_actions.h"
 
 #include "platform/grid/spread_grid.h"

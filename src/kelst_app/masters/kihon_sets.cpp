@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/kihon_sets.h"
 
 #include "common/app_folder.h"

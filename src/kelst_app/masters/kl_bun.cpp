@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/kl_bun.h"
 
 #include "common/database_access.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/kl_code0.h"
 
 #include "common/app_folder.h"

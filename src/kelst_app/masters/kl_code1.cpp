@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/kl_code1.h"
 
 #include "common/form_utilities.h"

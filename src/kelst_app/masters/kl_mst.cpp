@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/kl_mst.h"
 
 #include "common/database_access.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/master_files.h"
 
 #include "common/master_file_names.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/master_list_filler.h"
 
 #include "common/database_access.h"

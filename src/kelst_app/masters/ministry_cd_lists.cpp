@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/ministry_cd_lists.h"
 
 #include "platform/text/cp932.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/number_master_grid.h"
 
 #include "common/database_access.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/pick_list_placement.h"
 
 #include "platform/grid/spread_grid.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/sentence_masters.h"
 
 #include "common/database_access.h"

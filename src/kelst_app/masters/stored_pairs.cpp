@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "masters/stored_pairs.h"
 
 #include "common/paths.h"

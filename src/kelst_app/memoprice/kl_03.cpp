@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "memoprice/kl_03.h"
 
 #include "common/ClsIME.h"

@@ -2,6 +2,8 @@
 // status bar, ticking a range, the pop-up menu and its commands) and the settings
 // grids' events.
 
+#include "platform/outside_headers.h"
+
 #include "data/table_names.h"
 #include "memoprice/kl_03.h"
 

@@ -1,6 +1,8 @@
 // Item columns filled from the municipality's site records (the taxation use class
 // among them), and the link from grid rows back to the sheet rows they show.
 
+#include "platform/outside_headers.h"
+
 #include "data/table_names.h"
 #include "memoprice/kl_03.h"
 

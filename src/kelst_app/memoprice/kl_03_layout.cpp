@@ -2,6 +2,8 @@
 // the sort and freeze choices, the view buttons and their panels, the settings
 // grids, the detail strip, the pick list and the window settings it keeps.
 
+#include "platform/outside_headers.h"
+
 #include "memoprice/kl_03.h"
 
 #include "common/dialog_kit.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "memoprice/kl_03_san.h"
 
 #include "common/data_file_folder.h"

@@ -1,6 +1,8 @@
 // Sorting the memo-price grid (quick sort, sort patterns, free sort), the column
 // freeze, and the rank grid behind the rank colours.
 
+#include "platform/outside_headers.h"
+
 #include "memoprice/kl_03.h"
 
 #include "common/data_file_folder.h"

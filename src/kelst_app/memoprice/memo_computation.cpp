@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "memoprice/memo_computation.h"
 
 #include "common/paths.h"

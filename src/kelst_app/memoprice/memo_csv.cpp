@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "memoprice/memo_csv.h"
 
 #include "platform/text/cp932.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "memoprice/memo_files.h"
 
 #include "common/database_access.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "memoprice/published_prices.h"
 
 #include "common/app_folder.h"

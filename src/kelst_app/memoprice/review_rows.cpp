@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "memoprice/review_rows.h"
 
 #include "common/database_access.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "neighbour/contact_review.h"
 
 #include "common/data_file_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "neighbour/kl_opt1.h"
 
 #include "common/dialog_kit.h"

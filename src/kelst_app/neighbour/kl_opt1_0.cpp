@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "neighbour/kl_opt1_0.h"
 
 #include "common/data_file_folder.h"

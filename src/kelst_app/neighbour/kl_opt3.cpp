@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "neighbour/kl_opt3.h"
 
 #include "common/dialog_kit.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "neighbour/list_grids.h"
 
 #include "common/dialog_kit.h"

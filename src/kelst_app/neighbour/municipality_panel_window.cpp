@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "neighbour/municipality_panel_window.h"
 
 #include "common/data_file_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "neighbour/price_list.h"
 
 #include "neighbour/side_tables.h"

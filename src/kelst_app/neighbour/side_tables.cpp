@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "neighbour/side_tables.h"
 
 #include "common/data_file_folder.h"

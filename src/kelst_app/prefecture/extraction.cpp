@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "prefecture/extraction.h"
 
 #include "data/table_names.h"

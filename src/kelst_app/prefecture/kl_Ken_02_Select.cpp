@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "prefecture/kl_Ken_02_Select.h"
 
 #include "common/database_access.h"

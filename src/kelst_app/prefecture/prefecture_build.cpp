@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "prefecture/prefecture_build.h"
 
 #include "common/data_file_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "prefecture/prefecture_list.h"
 
 #include "common/value_conversion.h"

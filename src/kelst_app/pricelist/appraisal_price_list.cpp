@@ -1,5 +1,7 @@
-#include "pricelist/appraisal_price_list.h"
+#include "platform/outside_headers.h"
+
 #include "data/table_names.h"
+#include "pricelist/appraisal_price_list.h"
 #include "print/print_job_state.h"
 
 #include "common/data_file_folder.h"

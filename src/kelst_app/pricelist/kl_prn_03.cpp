@@ -1,5 +1,7 @@
-#include "pricelist/kl_prn_03.h"
+#include "platform/outside_headers.h"
+
 #include "data/table_names.h"
+#include "pricelist/kl_prn_03.h"
 #include "print/print_job_state.h"
 
 #include "common/data_file_folder.h"

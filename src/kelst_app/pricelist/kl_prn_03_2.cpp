@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "pricelist/kl_prn_03_2.h"
 
 #include "common/data_file_folder.h"

@@ -1,5 +1,7 @@
-#include "pricelist/memo_print_dialog.h"
+#include "platform/outside_headers.h"
+
 #include "data/table_names.h"
+#include "pricelist/memo_print_dialog.h"
 #include "print/print_job_state.h"
 
 #include "common/data_file_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "pricelist/price_list_export.h"
 
 #include "common/app_folder.h"

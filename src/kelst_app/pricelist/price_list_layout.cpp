@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "pricelist/price_list_layout.h"
 
 #include "common/era_text.h"

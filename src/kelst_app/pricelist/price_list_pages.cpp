@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "pricelist/price_list_pages.h"
 
 #include "common/data_file_folder.h"

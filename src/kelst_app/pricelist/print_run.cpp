@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "pricelist/print_run.h"
 
 #include "data/table_names.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "print/MduExcel.h"
 
 #include "platform/vb/conversion.h"

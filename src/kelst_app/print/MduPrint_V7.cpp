@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "print/MduPrint_V7.h"
 #include "print/print_job_state.h"
 

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "print/PRINT_V7.h"
 
 #include "common/runtime_state.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "print/PrinterOpt.h"
 
 #include "common/paper_settings.h"

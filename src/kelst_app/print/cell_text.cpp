@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "print/cell_text.h"
 
 #include "platform/report/render.h"

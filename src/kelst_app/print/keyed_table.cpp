@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "print/keyed_table.h"
 
 #include "common/database_access.h"

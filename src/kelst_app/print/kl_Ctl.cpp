@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "print/kl_Ctl.h"
 
 namespace {

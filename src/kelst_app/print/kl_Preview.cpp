@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "print/kl_Preview.h"
 
 #include "kit/field_guard.h"

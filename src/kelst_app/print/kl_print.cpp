@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "print/kl_print.h"
 
 #include "common/data_file_folder.h"

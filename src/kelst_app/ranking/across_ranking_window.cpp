@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "ranking/across_ranking_window.h"
 
 #include "common/ClsIME.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "ranking/aggregation_fields.h"
 
 #include "common/data_file_folder.h"

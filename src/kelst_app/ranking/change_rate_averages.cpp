@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "ranking/change_rate_averages.h"
 
 #include "common/database_access.h"

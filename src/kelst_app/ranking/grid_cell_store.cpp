@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "ranking/grid_cell_store.h"
 
 #include "common/data_file_folder.h"

@@ -2,6 +2,8 @@
 // class averages, the legend of the chosen pattern and the statistics lines after
 // the last municipality.
 
+#include "platform/outside_headers.h"
+
 #include "ranking/kl_05.h"
 
 #include "common/paper_settings.h"

@@ -1,6 +1,8 @@
 // The partial print of the ranking list (the marked sites in the order the list
 // shows them, 16 to a landscape page) and the separate sheet of its statistics.
 
+#include "platform/outside_headers.h"
+
 #include "ranking/kl_06.h"
 
 #include "common/paper_settings.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "ranking/kl_07.h"
 
 #include "common/ClsIME.h"

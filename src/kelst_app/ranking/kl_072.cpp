@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "ranking/kl_072.h"
 
 #include "common/ClsIME.h"

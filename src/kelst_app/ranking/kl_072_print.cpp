@@ -1,6 +1,8 @@
 // The printed block ranking: the ticked rows of the ranking list, titled by the
 // kind of list and the order, with the group classes, use classes and block.
 
+#include "platform/outside_headers.h"
+
 #include "ranking/kl_072.h"
 
 #include "neighbour/list_grids.h"

@@ -1,6 +1,8 @@
 // The printed municipality price ranking: the ticked rows of the ranking list,
 // headed by the group classes and the price order.
 
+#include "platform/outside_headers.h"
+
 #include "ranking/kl_07.h"
 
 #include "neighbour/list_grids.h"

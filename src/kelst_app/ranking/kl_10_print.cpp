@@ -1,6 +1,8 @@
 // The partial print of the ranking by item: the marked sites in list order, 16 to a
 // landscape page, headed by the abbreviation when the list was chosen by one.
 
+#include "platform/outside_headers.h"
+
 #include "ranking/kl_10.h"
 
 #include "neighbour/list_grids.h"

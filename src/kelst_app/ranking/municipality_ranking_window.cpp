@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "ranking/municipality_ranking_window.h"
 
 #include "common/ClsIME.h"

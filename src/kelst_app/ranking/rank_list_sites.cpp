@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "ranking/rank_list_sites.h"
 
 #include "common/database_access.h"

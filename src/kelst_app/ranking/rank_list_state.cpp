@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "ranking/rank_list_state.h"
 
 #include "common/data_file_folder.h"

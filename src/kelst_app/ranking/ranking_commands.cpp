@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "ranking/ranking_commands.h"
 
 #include "common/grid_helpers.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "ranking/ranking_computation.h"
 
 #include "platform/vb/conversion.h"

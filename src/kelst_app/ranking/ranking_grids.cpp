@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "ranking/ranking_grids.h"
 
 #include "common/data_file_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "ranking/ranking_print.h"
 
 #include "common/paper_settings.h"

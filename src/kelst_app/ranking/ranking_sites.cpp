@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "ranking/ranking_sites.h"
 
 #include "common/database_access.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "records/kl_prn_02.h"
 
 #include "common/data_file_folder.h"

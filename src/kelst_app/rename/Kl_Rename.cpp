@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "rename/Kl_Rename.h"
 
 #include "data/table_names.h"

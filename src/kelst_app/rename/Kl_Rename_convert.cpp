@@ -1,6 +1,8 @@
 // The conversion runs of the window: the marked rows of the site list carried into
 // every keyed file of the data file, and one municipality turned into another.
 
+#include "platform/outside_headers.h"
+
 #include "rename/Kl_Rename.h"
 
 #include "common/database_access.h"

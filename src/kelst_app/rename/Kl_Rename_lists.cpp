@@ -2,6 +2,8 @@
 // file, the ways new values reach the 変更後 grid, the marks, and the grids' joint
 // row highlight and scrolling. Nothing here writes a database.
 
+#include "platform/outside_headers.h"
+
 #include "data/table_names.h"
 #include "rename/Kl_Rename.h"
 

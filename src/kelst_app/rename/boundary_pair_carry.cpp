@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "rename/boundary_pair_carry.h"
 
 #include "boundary/boundary_pairs.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "rename/number_item_field.h"
 
 #include "common/form_utilities.h"

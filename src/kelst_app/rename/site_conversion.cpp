@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "rename/site_conversion.h"
 
 #include "common/data_file_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "rename/source_municipality_field.h"
 
 #include "masters/code_pair.h"

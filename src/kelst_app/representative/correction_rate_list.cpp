@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "representative/correction_rate_list.h"
 
 #include "common/data_file_folder.h"

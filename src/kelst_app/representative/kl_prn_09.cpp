@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "representative/kl_prn_09.h"
 
 #include "common/file_dialogs.h"

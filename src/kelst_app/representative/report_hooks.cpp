@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "representative/report_hooks.h"
 
 #include "common/settings_files.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "representative/study_price_list.h"
 
 #include "common/app_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "shell/FrmVerCheck.h"
 
 #include "common/app_folder.h"

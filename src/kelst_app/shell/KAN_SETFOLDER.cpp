@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "shell/KAN_SETFOLDER.h"
 
 #include "common/app_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "shell/MDI.h"
 
 #include "common/window_positions.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "shell/kelst_startup.h"
 
 #include "common/app_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "shell/kelst_work_files.h"
 
 #include "common/app_folder.h"

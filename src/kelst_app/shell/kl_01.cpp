@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "shell/kl_01.h"
 
 #include "common/ClsIME.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "shell/kl_file.h"
 
 #include "data/table_names.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "sites/bulk_grid.h"
 
 #include "common/database_scope.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "sites/coded_fields.h"
 
 #include "common/master_file_names.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "sites/depth_correction.h"
 
 #include <array>

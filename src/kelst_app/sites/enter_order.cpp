@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "sites/enter_order.h"
 
 #include "sites/coded_fields.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "sites/kl_02_0.h"
 
 #include <set>

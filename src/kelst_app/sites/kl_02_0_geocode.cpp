@@ -1,5 +1,7 @@
 // The site list's geocoding run (緯度経度取得) and its progress panel.
 
+#include "platform/outside_headers.h"
+
 #include "common/settings_files.h"
 #include "data/table_names.h"
 #include "kit/field_guard.h"

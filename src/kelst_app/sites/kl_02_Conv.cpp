@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "sites/kl_02_Conv.h"
 
 #include "common/database_access.h"

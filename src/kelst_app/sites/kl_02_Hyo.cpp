@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "sites/kl_02_Hyo.h"
 
 #include "common/data_file_folder.h"

@@ -6,6 +6,8 @@
 //   kl_02_fields.cpp    masters and field entry: keys, focus, the pick list, command states
 //   kl_02_commands.cpp  the commands of the menus, the toolbar and the buttons
 
+#include "platform/outside_headers.h"
+
 #include "data/table_names.h"
 #include "sites/kl_02.h"
 

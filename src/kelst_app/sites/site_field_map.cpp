@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "sites/site_field_map.h"
 
 namespace sites {

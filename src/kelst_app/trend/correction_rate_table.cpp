@@ -1,5 +1,7 @@
 // The load and save of the trend table between the window and the files.
 
+#include "platform/outside_headers.h"
+
 #include "trend/kl_04.h"
 
 #include "common/data_file_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "trend/kl_04.h"
 
 #include "common/ClsIME.h"

@@ -1,5 +1,7 @@
 // The partial print of the trend window: the marked rows as they stand on screen.
 
+#include "platform/outside_headers.h"
+
 #include "trend/kl_04.h"
 
 #include "common/paper_settings.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "trend/kl_prn_04.h"
 
 #include "common/data_file_folder.h"

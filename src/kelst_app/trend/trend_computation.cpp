@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "trend/trend_computation.h"
 
 #include "common/value_conversion.h"

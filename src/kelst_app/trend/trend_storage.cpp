@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "trend/trend_storage.h"
 
 #include "common/data_file_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "webmap/Kl_Upload.h"
 
 #include "common/app_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "webmap/upload_transfer.h"
 
 #include "common/app_folder.h"

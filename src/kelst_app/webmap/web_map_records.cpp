@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "webmap/web_map_records.h"
 
 #include "boundary/boundary_pairs.h"

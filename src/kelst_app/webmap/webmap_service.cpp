@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "webmap/webmap_service.h"
 
 #include "common/app_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "webmap/window_parts.h"
 
 #include "platform/grid/spread_grid.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/ClsIME.h"
 
 ClsIME::~ClsIME() { release(); }

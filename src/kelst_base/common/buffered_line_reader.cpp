@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/buffered_line_reader.h"
 
 #include "platform/vb/error.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/cls_csv_reader.h"
 
 #include "common/text_code_page.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/cls_date.h"
 
 #include "platform/grid/combo_cell_access.h"

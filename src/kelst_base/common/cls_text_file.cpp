@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/cls_text_file.h"
 
 #include "common/text_code_page.h"

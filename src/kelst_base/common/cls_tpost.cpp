@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/cls_tpost.h"
 
 #include "platform/vb/conversion.h"

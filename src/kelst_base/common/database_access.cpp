@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/database_access.h"
 
 #include "common/app_folder.h"

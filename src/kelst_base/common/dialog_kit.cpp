@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/dialog_kit.h"
 
 #include "common/window_positions.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/era_text.h"
 
 #include "common/cls_date.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/file_split.h"
 
 #include "common/file_operations.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/folder_settings.h"
 
 #include "common/app_folder.h"

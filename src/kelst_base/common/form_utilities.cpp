@@ -1,6 +1,8 @@
-#include "common/form_utilities.h"
+#include "platform/outside_headers.h"
+
 #include "common/fatal_error_guard.h"
 #include "common/file_operations.h"
+#include "common/form_utilities.h"
 
 #include "platform/jet/jet.h"
 #include "platform/ui/guarded_application.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/geocoding.h"
 
 #include "common/app_folder.h"

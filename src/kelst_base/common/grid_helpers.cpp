@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/grid_helpers.h"
 
 #include "common/app_folder.h"

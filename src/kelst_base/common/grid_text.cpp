@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/grid_text.h"
 
 #include "platform/grid/spread_grid.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/last_municipality.h"
 
 #include "common/paths.h"

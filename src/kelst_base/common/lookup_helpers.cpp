@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/lookup_helpers.h"
 
 #include "common/database_access.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/master_file_names.h"
 
 #include "common/paths.h"

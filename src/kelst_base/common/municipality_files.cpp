@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/municipality_files.h"
 
 #include "common/paths.h"

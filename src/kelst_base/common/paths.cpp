@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/paths.h"
 
 #include "platform/fs/files.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/runtime_state.h"
 
 namespace kelst {

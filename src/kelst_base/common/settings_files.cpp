@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/settings_files.h"
 
 #include "common/app_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/single_program.h"
 
 #include "platform/fs/path.h"

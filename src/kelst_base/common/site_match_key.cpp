@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/site_match_key.h"
 
 #include "platform/jet/text_key.h"

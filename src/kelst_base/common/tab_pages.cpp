@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/tab_pages.h"
 
 #include <QFrame>

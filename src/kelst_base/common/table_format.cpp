@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/table_format.h"
 
 #include "common/database_scope.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/text_code_page.h"
 
 #include "platform/fs/path.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/value_conversion.h"
 
 #include "platform/text/cp932.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/window_positions.h"
 
 #include "common/app_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/work_records.h"
 
 #include "common/app_folder.h"

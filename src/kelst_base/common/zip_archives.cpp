@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "common/zip_archives.h"
 
 #include "common/app_folder.h"

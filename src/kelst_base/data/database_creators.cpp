@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "data/database_creators.h"
 
 #include "common/data_file_folder.h"

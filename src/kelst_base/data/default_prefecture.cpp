@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "data/default_prefecture.h"
 
 #include "common/database_access.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "data/field_patches.h"
 
 #include "common/database_access.h"

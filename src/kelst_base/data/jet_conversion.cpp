@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "data/jet_conversion.h"
 
 #include "common/database_scope.h"

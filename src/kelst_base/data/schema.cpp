@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "data/schema.h"
 
 #include <QSet>

@@ -1,5 +1,7 @@
 // The grid-cell stores kl_05.MDB, kl_07.MDB and kl_072.MDB: numeric cells in
 // サブテーブル１, text cells in サブテーブル２, one row per cell.
+#include "platform/outside_headers.h"
+
 #include "data/schema_build.h"
 
 namespace schema {

@@ -1,5 +1,7 @@
 // The sentence masters BUN_<nnn>.MDB and the masters of the master and code folders:
 // the settings master SET_001.MDB, the numbered choice lists and the code masters.
+#include "platform/outside_headers.h"
+
 #include "data/schema_build.h"
 
 namespace schema {

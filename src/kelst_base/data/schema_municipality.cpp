@@ -1,5 +1,7 @@
 // The per-municipality files beside the site records: memo prices (_m), study points
 // (_s), item contents (_k), correction-rate trend (_d) and site groups (_8).
+#include "platform/outside_headers.h"
+
 #include "data/schema_build.h"
 
 namespace schema {

@@ -1,5 +1,7 @@
 // The prefecture file kl_<prefecture name>.mdb: one row per site carrying its site
 // record, the long remarks, the memo prices and the ten item contents.
+#include "platform/outside_headers.h"
+
 #include "data/schema_build.h"
 
 namespace schema {

@@ -1,6 +1,8 @@
 // The published land prices installed with the program: points of the land price
 // publication (公示, priced 1 January) and of the prefectural survey (基準, priced
 // 1 July), each a price table and a factor table of the same points.
+#include "platform/outside_headers.h"
+
 #include "data/schema_build.h"
 
 namespace schema {

@@ -1,5 +1,7 @@
 // The side tables of a data file: neighbour-site pairs (kl_opt1.MDB), base sites
 // (kl_opt2.MDB), volume numbers (kl_opt3.MDB) and boundary pairs (kl_ken_03.MDB).
+#include "platform/outside_headers.h"
+
 #include "data/schema_build.h"
 
 namespace schema {

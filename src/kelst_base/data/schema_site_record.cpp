@@ -1,5 +1,7 @@
 // The site-record file kl_<ccc>_h.MDB: the record of each standard site in 主テーブル
 // and its long remarks in サブテーブル.
+#include "platform/outside_headers.h"
+
 #include "data/schema_build.h"
 
 namespace schema {

@@ -1,4 +1,6 @@
 // The data-file list kl_FILE.MDB and the title file kl_01.MDB.
+#include "platform/outside_headers.h"
+
 #include "data/schema_build.h"
 
 namespace schema {

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "data/upgrade_routing.h"
 
 #include "common/data_file_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "kit/command_bars.h"
 
 #include "kit/field_guard.h"

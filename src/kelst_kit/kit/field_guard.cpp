@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "kit/field_guard.h"
 
 #include <QAbstractButton>

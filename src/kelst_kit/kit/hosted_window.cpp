@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "kit/hosted_window.h"
 
 #include "kit/field_guard.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "kit/kelst_shell_utilities.h"
 
 #include "common/app_folder.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "kit/msg1.h"
 
 #include "kit/field_guard.h"

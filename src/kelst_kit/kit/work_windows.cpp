@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "kit/work_windows.h"
 
 #include <QWidget>

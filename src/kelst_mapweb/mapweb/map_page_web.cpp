@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "mapweb/map_page_web.h"
 
 #include <QEventLoop>

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "exchange/legacy/kl_fd.h"
 
 #include "common/paths.h"

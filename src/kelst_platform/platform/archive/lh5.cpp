@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/archive/lh5.h"
 
 #include <algorithm>

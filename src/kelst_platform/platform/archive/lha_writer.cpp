@@ -2,6 +2,8 @@
 // -lh0- when compression would not make it smaller or the file is a zip archive;
 // names are code page 932.
 
+#include "platform/outside_headers.h"
+
 #include "platform/archive/lh5.h"
 #include "platform/archive/types.h"
 #include "platform/fs/path.h"

@@ -1,6 +1,8 @@
 // Zip writing (our own stream, fed from files and from the archive being added to)
 // and the reading of zip and LHA archives through libarchive.
 
+#include "platform/outside_headers.h"
+
 #include "platform/archive/types.h"
 #include "platform/archive/zip_stream.h"
 #include "platform/fs/path.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/archive/zip_stream.h"
 
 #include <QDateTime>

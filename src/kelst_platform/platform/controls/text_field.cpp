@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/controls/text_field.h"
 
 #include "platform/controls/number_field.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/controls/typed_spin_box.h"
 
 #include <QAbstractSpinBox>

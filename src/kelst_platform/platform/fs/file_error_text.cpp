@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/fs/file_error_text.h"
 
 #include <QDir>

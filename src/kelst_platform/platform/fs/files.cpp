@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/fs/files.h"
 
 #include "platform/fs/path.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/fs/on_demand_library.h"
 
 #include "platform/vb/error.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/fs/save_file.h"
 
 #include "platform/fs/files.h"

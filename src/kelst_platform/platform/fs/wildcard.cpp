@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/fs/wildcard.h"
 
 #include <QString>

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/ftp/ftp_upload.h"
 #include "platform/net/transfer_failure.h"
 #include "platform/ui/missing_library.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/grid/cell_texts.h"
 
 #include <QHashFunctions>

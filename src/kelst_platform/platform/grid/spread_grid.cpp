@@ -3,6 +3,8 @@
 // the header bands. Painting is in spread_grid_paint.cpp, the user's editing,
 // keys and mouse in spread_grid_input.cpp, the clipboard in spread_grid_clipboard.cpp.
 
+#include "platform/outside_headers.h"
+
 #include "platform/grid/spread_grid.h"
 
 #include "platform/grid/spread_grid_internal.h"

@@ -1,6 +1,8 @@
 // The grid's clipboard: copying the selected block (or the active cell) as
 // tab-separated text and pasting such text at the active cell.
 
+#include "platform/outside_headers.h"
+
 #include "platform/grid/spread_grid.h"
 #include "platform/grid/user_paste.h"
 

@@ -1,6 +1,8 @@
 // The user at the grid: the cell editors, the Enter key's direction, keys, focus
 // and the mouse (selection, column resizing, clicks on check boxes and buttons).
 
+#include "platform/outside_headers.h"
+
 #include "platform/grid/spread_grid.h"
 
 #include "platform/grid/spread_grid_internal.h"

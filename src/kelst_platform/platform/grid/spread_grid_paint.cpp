@@ -1,6 +1,8 @@
 // SpreadGrid on the screen: colours, the geometry of cells and scrolling, painting
 // of cells and of the header bands.
 
+#include "platform/outside_headers.h"
+
 #include "platform/grid/spread_grid.h"
 
 #include <QApplication>

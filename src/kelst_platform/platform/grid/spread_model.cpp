@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/grid/spread_model.h"
 
 #include <QCollator>

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/grid/user_paste.h"
 
 namespace grid {

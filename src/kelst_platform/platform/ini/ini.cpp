@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/ini/ini.h"
 
 #include "platform/fs/bounded_read.h"

@@ -1,6 +1,8 @@
 // Values between the layer and SQLite: bound parameters, column values as the
 // field types read them, and a value made fit for a field before it is written.
 
+#include "platform/outside_headers.h"
+
 #include "platform/jet/jet_internal.h"
 
 #include <algorithm>

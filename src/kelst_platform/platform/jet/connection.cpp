@@ -1,6 +1,8 @@
 // The connection of one open file: its statements and the catalogue of its tables,
 // fields and indexes as the layer's own catalogue tables record them.
 
+#include "platform/outside_headers.h"
+
 #include "platform/jet/jet_internal.h"
 
 namespace jet {

@@ -42,6 +42,8 @@
 //   catalogue, as definitions may have gone with the rows. The statement cache is
 //   cleared before every change of definitions, attachment or rollback.
 
+#include "platform/outside_headers.h"
+
 #include "platform/jet/jet_internal.h"
 #include "platform/jet/open_observer.h"
 

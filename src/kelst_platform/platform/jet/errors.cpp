@@ -1,6 +1,8 @@
 // SQLite's failures as the engine's errors: the error numbers the windows test
 // and the texts the engine shows with them.
 
+#include "platform/outside_headers.h"
+
 #include "platform/jet/jet_internal.h"
 
 #include <QDir>

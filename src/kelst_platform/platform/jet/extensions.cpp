@@ -3,6 +3,8 @@
 // and LIKE with its own wildcards), and the comparison keys of that collation for
 // matching rows in memory.
 
+#include "platform/outside_headers.h"
+
 #include "platform/jet/jet_internal.h"
 #include "platform/jet/text_key.h"
 

@@ -4,6 +4,8 @@
 // disk as a write the system refuses for want of room. Only used while conditions
 // are set; the program itself always opens through the system's layer.
 
+#include "platform/outside_headers.h"
+
 #include "platform/jet/jet_internal.h"
 #include "platform/jet/open_observer.h"
 

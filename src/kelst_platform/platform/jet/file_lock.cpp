@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/jet/file_lock.h"
 
 #include <QFile>

@@ -2,6 +2,8 @@
 // read-only and held against exclusive opens by a lock of its own; a file it holds
 // is read through its connection into a temporary copy.
 
+#include "platform/outside_headers.h"
+
 #include "platform/jet/file_lock.h"
 #include "platform/jet/jet_internal.h"
 

@@ -5,6 +5,8 @@
 //   recordset_changes.cpp  AddNew, Edit, Update, CancelUpdate and Delete
 // Its state (Recordset::Impl) lives in recordset_impl.h.
 
+#include "platform/outside_headers.h"
+
 #include "platform/jet/recordset_impl.h"
 
 #include <QRegularExpression>

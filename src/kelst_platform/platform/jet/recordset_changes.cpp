@@ -1,6 +1,8 @@
 // Recordsets, part of three (map in recordset.cpp): adding, editing, updating
 // and deleting rows.
 
+#include "platform/outside_headers.h"
+
 #include "platform/jet/recordset_impl.h"
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 // Recordsets, part of three (map in recordset.cpp): the index and Seek,
 // FindFirst/FindNext on a criteria, reading and setting the fields.
 
+#include "platform/outside_headers.h"
+
 #include "platform/jet/recordset_impl.h"
 
 #include <algorithm>

@@ -2,6 +2,8 @@
 // stored spelling, "…" and #date# literals, & , TOP n with ties, DISTINCTROW,
 // DELETE t.* and the functions SQLite names otherwise.
 
+#include "platform/outside_headers.h"
+
 #include "platform/jet/jet_internal.h"
 
 #include <QDate>

@@ -1,5 +1,7 @@
-#include "platform/jetread/jetread.h"
+#include "platform/outside_headers.h"
+
 #include "kelst_build_paths.h"
+#include "platform/jetread/jetread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

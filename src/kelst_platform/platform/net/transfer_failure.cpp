@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/net/transfer_failure.h"
 
 #include <curl/curl.h>

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/report/control.h"
 
 #include "platform/fs/files.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/report/form.h"
 
 #include "platform/vb/error.h"

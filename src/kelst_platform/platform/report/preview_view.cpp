@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/report/preview_view.h"
 
 #include "platform/vb/error.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/report/render.h"
 
 #include <QFont>

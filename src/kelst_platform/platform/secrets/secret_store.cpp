@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/secrets/secret_store.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/spreadsheet/kana_reading.h"
 
 #include "platform/ui/missing_library.h"

@@ -3,6 +3,8 @@
 // every start (see platform/fs/on_demand_library.h). Each stands for the library's
 // function of the same name and declaration.
 
+#include "platform/outside_headers.h"
+
 #include "platform/fs/on_demand_library.h"
 
 #include <mecab.h>

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/spreadsheet/xlsx_workbook.h"
 
 #include "platform/fs/files.h"

@@ -4,6 +4,8 @@
 // platform/fs/on_demand_library.h). Each stands for the library's function of the
 // same name and declaration.
 
+#include "platform/outside_headers.h"
+
 #include "platform/fs/on_demand_library.h"
 
 #include <xlsxwriter.h>

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/text/strconv.h"
 
 #include "platform/vb/error.h"

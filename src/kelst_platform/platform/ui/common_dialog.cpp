@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/ui/common_dialog.h"
 
 #include "platform/ui/file_dialog.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/ui/focus_entry.h"
 
 #include <QEvent>

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/ui/guarded_application.h"
 
 #include "platform/ui/message.h"

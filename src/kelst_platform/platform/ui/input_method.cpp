@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/ui/input_method.h"
 
 #include <QGuiApplication>

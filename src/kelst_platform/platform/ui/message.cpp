@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/ui/message.h"
 #include "platform/ui/message_watch.h"
 

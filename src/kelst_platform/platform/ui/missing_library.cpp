@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/ui/missing_library.h"
 
 #include "platform/ui/message.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/ui/screen_colormap.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/ui/show_now.h"
 
 #include <QCoreApplication>

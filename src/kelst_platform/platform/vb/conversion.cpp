@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/vb/conversion.h"
 
 #include "platform/vb/error.h"

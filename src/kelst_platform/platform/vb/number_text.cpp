@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/vb/number_text.h"
 
 #include "platform/vb/conversion.h"

@@ -1,3 +1,5 @@
+#include "platform/outside_headers.h"
+
 #include "platform/vb/variant.h"
 
 #include <QDate>
