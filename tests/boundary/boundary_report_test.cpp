@@ -98,6 +98,18 @@ protected:
         kl_print::PrintBoundaryPriceAdjustmentList(job, MduPrint_V7::kPdf);
         return testsupport::pdfWords(kelst::State().PdfOutputPath);
     }
+    // The pages of the job, recorded only: for checks that read nothing but them, the
+    // PDF is neither filled nor read back.
+    std::vector<report::RecordedPage> record(boundary::BoundaryPrint job)
+    {
+        std::vector<report::RecordedPage> pages;
+        report::Control::setRecorder(&pages, report::Control::Recording::PagesOnlyRecorded);
+        kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+        ui::script::answer(ui::vbNo);
+        kl_print::PrintBoundaryPriceAdjustmentList(job, MduPrint_V7::kPdf);
+        report::Control::setRecorder(nullptr);
+        return pages;
+    }
     static boundary::BoundaryPrint job(std::vector<boundary::ReportMunicipality> list)
     {
         boundary::BoundaryPrint j;
@@ -277,10 +289,7 @@ TEST_F(ReportTest, EveryRuleStaysInsideThePrintableArea)
     addPairs(101, QStringLiteral("千代田区"), 2);
     addSite(101, QStringLiteral("千代田区"), QStringLiteral("A1"), 0, 0, {{QStringLiteral("今回標準価格A"), 120.0}});
     addSite(102, QStringLiteral("中央区"), QStringLiteral("B"), 0, 0, {{QStringLiteral("今回標準価格A"), 110.0}});
-    std::vector<report::RecordedPage> pages;
-    report::Control::setRecorder(&pages);
-    print(job({{true, 101, QStringLiteral("千代田区")}}));
-    report::Control::setRecorder(nullptr);
+    std::vector<report::RecordedPage> pages = record(job({{true, 101, QStringLiteral("千代田区")}}));
     ASSERT_EQ(pages.size(), 2U);  // one page of each layout
 
     constexpr int kMargin = 500;
@@ -394,12 +403,9 @@ TEST_F(ReportTest, TheLongestValuesStayInTheirBoxesInBothLayouts)
         auto db = jet::OpenDatabase(pairFile());
         boundary::SavePairs(*db, 13, QStringLiteral("東京都"), 101, rows);
     }
-    std::vector<report::RecordedPage> pages;
-    report::Control::setRecorder(&pages);
     auto j = job({{true, 101, QStringLiteral("千代田区")}});
     j.repeatSame = true;
-    print(j);
-    report::Control::setRecorder(nullptr);
+    std::vector<report::RecordedPage> pages = record(j);
     ASSERT_EQ(pages.size(), 2U);  // one page of each layout
     const QStringList longest{longestA, longestB, longestNameB, longestRemark, longestLocation};
     int located = 0, numbers = 0, texts = 0, numbersFirst = 0;
@@ -467,10 +473,7 @@ TEST_F(ReportTest, RealLengthsPrintWholeInBothLayouts)
         auto db = jet::OpenDatabase(pairFile());
         boundary::SavePairs(*db, 13, QStringLiteral("東京都"), 101, {p});
     }
-    std::vector<report::RecordedPage> pages;
-    report::Control::setRecorder(&pages);
-    print(job({{true, 101, kMunicipality}}));
-    report::Control::setRecorder(nullptr);
+    std::vector<report::RecordedPage> pages = record(job({{true, 101, kMunicipality}}));
     ASSERT_EQ(pages.size(), 2U);
     for (size_t n = 0; n < pages.size(); ++n) {
         const testsupport::PageFit fit = testsupport::CheckPage(pages[n].form, pages[n].settings);
@@ -518,10 +521,7 @@ TEST_F(ReportTest, EveryLengthOfBsMunicipalityPrintsWhole)
         auto db = jet::OpenDatabase(pairFile());
         boundary::SavePairs(*db, 13, QStringLiteral("東京都"), 101, rows);
     }
-    std::vector<report::RecordedPage> pages;
-    report::Control::setRecorder(&pages);
-    print(job({{true, 101, kMunicipality}}));
-    report::Control::setRecorder(nullptr);
+    std::vector<report::RecordedPage> pages = record(job({{true, 101, kMunicipality}}));
     ASSERT_EQ(pages.size(), 4U);  // two pages of each layout
     QStringList seen;
     for (size_t n = 0; n < pages.size(); ++n) {
@@ -630,12 +630,9 @@ TEST_F(ReportTest, ASideIsLeftBlankOnlyUnderTheSameSite)
                 auto db = jet::OpenDatabase(pairFile());
                 boundary::SavePairs(*db, 13, QStringLiteral("東京都"), municipalityA, rows);
             }
-            std::vector<report::RecordedPage> pages;
-            report::Control::setRecorder(&pages);
             auto j = job({{true, municipalityA, nameA}});
             j.repeatSame = false;
-            print(j);
-            report::Control::setRecorder(nullptr);
+            std::vector<report::RecordedPage> pages = record(j);
             ASSERT_EQ(pages.size(), 2U) << what.toStdString();
             const QString side = sideA ? QStringLiteral("A") : QStringLiteral("B");
             auto item = [&](const QString& name) {
@@ -696,12 +693,9 @@ TEST_F(ReportTest, TheFirstLayoutKeepsASitesTextApartFromItsNumber)
         auto db = jet::OpenDatabase(pairFile());
         boundary::SavePairs(*db, 13, QStringLiteral("東京都"), 101, rows);
     }
-    std::vector<report::RecordedPage> pages;
-    report::Control::setRecorder(&pages);
     auto j = job({{true, 101, kMunicipality}});
     j.layout = boundary::Layout::First;
-    print(j);
-    report::Control::setRecorder(nullptr);
+    std::vector<report::RecordedPage> pages = record(j);
     ASSERT_EQ(pages.size(), 1U);
     const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();

@@ -489,13 +489,14 @@ TEST_F(PriceListFitTest, EveryStudyPointKeepsItsOwnTextAndNumber)
                              QStringLiteral("下里"), QStringLiteral("太田"), QStringLiteral("色川"),
                              QStringLiteral("市野"), QStringLiteral("湯川"), QStringLiteral("二河")};
     int bandsSeen = 0;
+    // The title, site and price files stay the same throughout; only the study rows change.
+    const Values v = realValues(false);
+    write(v);
     for (const bool longer : {false, true}) {
-        Values v = realValues(false);
         const QString municipality = longer ? kLongMunicipality : kMunicipality;
         const int ownLength = longer ? 20 : 10;
         // The longer texts at six points, where the columns first run short, and at nine.
         for (const int points : longer ? std::vector<int>{6, 9} : std::vector<int>{5, 6, 7, 9}) {
-            write(v);
             std::vector<Study> rows;
             std::vector<pricelist::StudyRow> printed;
             for (int i = 0; i < points; ++i) {

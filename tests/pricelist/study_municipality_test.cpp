@@ -28,7 +28,8 @@ protected:
         PriceListTest::SetUp();
         recordPagesOnly();
     }
-    void write(const QString& municipality, int points)
+    // The title, site and price files, the same for every pass.
+    void writeSite()
     {
         writeTitle({Municipality{12,
                                  QStringLiteral("東牟婁郡那智勝浦町"),
@@ -40,6 +41,10 @@ protected:
                          QStringLiteral("住宅"), QStringLiteral("長谷川　健一郎"), 1}});
         writePrices(12, QStringLiteral("東牟婁郡那智勝浦町"),
                     {Price{kNumber, 1, 999999, 123456789, 98765432, 123456789, 98765432, 125.0, 125.0, {}}});
+    }
+    // The site's first study points, each in the given municipality.
+    void writePoints(const QString& municipality, int points)
+    {
         std::vector<Study> rows;
         const Study all[] = {
             {kNumber, 1, 999999, QStringLiteral("主要接点"), municipality, testsupport::real::kSiteText, 34, 0},
@@ -87,13 +92,14 @@ TEST_F(StudyMunicipalityTest, TheMunicipalityStaysWholeWhileTheBandHoldsItAndGiv
     const QString own = testsupport::real::kSiteText;
     const QStringList marks{QStringLiteral("主"), QStringLiteral("相"), QStringLiteral("内")};
     const QStringList ends{QStringLiteral("34"), QStringLiteral("－12"), QStringLiteral("7")};
+    writeSite();
     for (int points : {1, 2, 3})
-        for (int style : {2, 3})
-            for (int n : {9, 11, 13, 17, 20, 23}) {
-                const QString municipality = n == 9 ? testsupport::real::kMunicipality : kLongMunicipality.left(n);
+        for (int n : {9, 11, 13, 17, 20, 23}) {
+            const QString municipality = n == 9 ? testsupport::real::kMunicipality : kLongMunicipality.left(n);
+            writePoints(municipality, points);
+            for (int style : {2, 3}) {
                 const std::string where = "style " + std::to_string(style) + ", " + std::to_string(points) +
                                           " points, " + std::to_string(n) + " characters";
-                write(municipality, points);
                 print(style);
                 ASSERT_GE(pages.size(), 1u) << where;
                 const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
@@ -120,6 +126,7 @@ TEST_F(StudyMunicipalityTest, TheMunicipalityStaysWholeWhileTheBandHoldsItAndGiv
                     EXPECT_GT(least, 0) << where << ": " << shown.toStdString();
                 }
             }
+        }
 }
 
 }  // namespace study_municipality_test
