@@ -3,8 +3,10 @@
 // desktop and a trash of its own, site-record databases made by the system's
 // creator and filled row by row, and a view that records what the runs show.
 
+#include "../masters/master_fixtures.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data/schema_version.h"
 #include "data_file_fixture.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_context.h"
@@ -80,10 +82,15 @@ protected:
     QString desktop() const { return path(QStringLiteral("Desktop")); }
     static QString siteDb(double number = 12) { return exchange::MunicipalityDatabasePath(number, Kind::h); }
 
+    // Made once per program and copied after, stamped as the creator stamps it.
     static void createSiteDb(const QString& file)
     {
-        jet::DatabasePtr slot;
-        kelst::CreateSiteRecordDatabase(1, file, slot, QFileInfo(file).fileName());
+        masterfixtures::MadeOnce(QStringLiteral("site records"), file, [&] {
+            jet::DatabasePtr slot;
+            kelst::CreateSiteRecordDatabase(1, file, slot, QFileInfo(file).fileName());
+        });
+        int dataFile = 1;
+        kelst::WriteDatabaseVersion(dataFile, QFileInfo(file).fileName());
     }
 
     static void addSites(const QString& file, const std::vector<Site>& sites)

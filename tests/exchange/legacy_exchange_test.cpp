@@ -144,8 +144,14 @@ TEST_F(LegacyExchangeTest, MoreThan32767SiteRecordsAreRead)
     QString text = QStringLiteral("%1\r\n").arg(kRecords);
     const QString tail = siteLine(1, 139).section(u',', 6);
     text.reserve(kRecords * (tail.size() + 40));
-    for (int i = 1; i <= kRecords; ++i)
-        text += QStringLiteral("12,\"テスト市\",0,\"住宅\",%1,0,").arg(i) + tail + QStringLiteral("\r\n");
+    // Appended piece by piece: no copy of the long tail per record.
+    for (int i = 1; i <= kRecords; ++i) {
+        text += QStringLiteral("12,\"テスト市\",0,\"住宅\",");
+        text += QString::number(i);
+        text += QStringLiteral(",0,");
+        text += tail;
+        text += QStringLiteral("\r\n");
+    }
     const QString file = path(QStringLiteral("in/012_h.txt"));
     QDir().mkpath(path(QStringLiteral("in")));
     ASSERT_TRUE(testsupport::writeBytes(file, text::toCp932(text)));

@@ -29,16 +29,22 @@ class MemoKindsTest : public ExchangeTest {
 protected:
     static QString db(Kind kind, double number = 12) { return exchange::MunicipalityDatabasePath(number, kind); }
 
+    // Made by the kind's creator once per program and copied after, stamped as the
+    // creator stamps it.
     static void create(Kind kind, const QString& file)
     {
-        jet::DatabasePtr slot;
         const QString key = QFileInfo(file).fileName();
-        switch (kind) {
-        case Kind::m: kelst::CreateMemoPriceDatabase(1, file, slot, key); break;
-        case Kind::k: kelst::CreateFreeColumnDatabase(1, file, slot, key); break;
-        case Kind::s: kelst::CreateRankingDatabase(1, file, slot, key); break;
-        default: kelst::CreateCorrectionRateDatabase(1, file, slot, key); break;
-        }
+        masterfixtures::MadeOnce(QStringLiteral("kind %1").arg(static_cast<int>(kind)), file, [&] {
+            jet::DatabasePtr slot;
+            switch (kind) {
+            case Kind::m: kelst::CreateMemoPriceDatabase(1, file, slot, key); break;
+            case Kind::k: kelst::CreateFreeColumnDatabase(1, file, slot, key); break;
+            case Kind::s: kelst::CreateRankingDatabase(1, file, slot, key); break;
+            default: kelst::CreateCorrectionRateDatabase(1, file, slot, key); break;
+            }
+        });
+        int dataFile = 1;
+        kelst::WriteDatabaseVersion(dataFile, key);
     }
 
     // Rows of a kind for municipality 12 "南町": the key fields first.

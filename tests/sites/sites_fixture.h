@@ -7,6 +7,7 @@
 #include "common/data_file_folder.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data/schema_version.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
@@ -86,13 +87,17 @@ protected:
     static QString settingsFile() { return folder() + QStringLiteral("/Kelst.ini"); }
 
     // A site-record file made by the program's creator (full-width field names).
+    // Made once per program and copied after, stamped as the creator stamps it.
     static void makeSiteFile(int municipality)
     {
         if (QFile::exists(siteFile(municipality))) return;
-        jet::DatabasePtr slot;
-        kelst::CreateSiteRecordDatabase(1, siteFile(municipality), slot,
-                                        QStringLiteral("kl_%1_h.MDB").arg(municipality, 3, 10, QChar(u'0')));
-        slot.reset();
+        const QString name = QStringLiteral("kl_%1_h.MDB").arg(municipality, 3, 10, QChar(u'0'));
+        masterfixtures::MadeOnce(QStringLiteral("site records"), siteFile(municipality), [&] {
+            jet::DatabasePtr slot;
+            kelst::CreateSiteRecordDatabase(1, siteFile(municipality), slot, name);
+        });
+        int dataFile = 1;
+        kelst::WriteDatabaseVersion(dataFile, name);
     }
 
     // Adds the site's rows: main fields beyond the key as given; a サブテーブル row
