@@ -46,6 +46,24 @@ RELEASE_BUILD_DIR=${RELEASE_BUILD_DIR:-build-test-release}
 TEST_FORMS=${TEST_FORMS:-sanitize release}
 
 export QT_QPA_PLATFORM=offscreen
+# Temporary files (the tests' own folders, the compilers' intermediate files) go to a
+# folder of this run's own on a memory file system where the machine has one with
+# room. The tests save thousands of times, each save synced to disk as the program
+# does it; on a virtual machine's disk, busy beside the compiles, the syncs cost more
+# than the tests' own work, and what the tests check is the same on either file
+# system. Tests that need a second file system find the disk's (tests/support/no_trash.h).
+run_tmp=
+if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] &&
+  [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -ge 4194304 ]; then
+  run_tmp=$(mktemp -d /dev/shm/kelst-test-XXXXXX)
+  export TMPDIR=$run_tmp
+fi
+checks_pid=
+cleanup() {
+  if [ -n "$checks_pid" ]; then kill -- -"$checks_pid" 2>/dev/null || true; fi
+  if [ -n "$run_tmp" ]; then rm -rf "$run_tmp"; fi
+}
+trap cleanup EXIT
 # A namespace-scope object whose initializer reads another file's object that is made
 # at run time fails the run, whatever order the link gave the two files. Freed memory
 # is overwritten: Qt's own code is not instrumented, and a read of a deleted object
@@ -82,20 +100,19 @@ for form in $TEST_FORMS; do
                   exec nice -n 19 "$@"' sh \
       cmake --build "$dir" -j "$JOBS" --target source_checks >"$checks_log" 2>&1 &
     checks_pid=$!
-    trap 'kill -- -"$checks_pid" 2>/dev/null || true' EXIT
   fi
   echo "== $form: testing"
   ctest --test-dir "$dir" --output-on-failure -j "$JOBS" ${only_build_tests:+-LE sources} "$@"
   only_build_tests=1
 done
-if [ -n "${checks_pid:-}" ]; then
+if [ -n "$checks_pid" ]; then
   echo "== sanitize: waiting for the source checks"
   if ! wait "$checks_pid"; then
-    trap - EXIT
+    checks_pid=
     grep -v '^\[[0-9]*/[0-9]*\] ' "$checks_log" >&2 || true
     echo "test.sh: the source checks failed ($checks_log)" >&2
     exit 1
   fi
-  trap - EXIT
+  checks_pid=
   tail -n 1 "$checks_log"
 fi

@@ -3,6 +3,7 @@
 // as it was.
 
 #include "kan_bakrest_fixture.h"
+#include "no_trash.h"
 
 #include "maintenance/backup_set.h"
 #include "maintenance/maintenance_files.h"
@@ -10,7 +11,6 @@
 #include "platform/fs/path.h"
 
 #include <QProcess>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -81,13 +81,12 @@ TEST_F(RestoreTest, WithoutATrashTheEarlierFilesGoOnlyWhenTheUserAgrees)
 // for good without another question.
 TEST_F(RestoreTest, ATrashThatFailsAsksOnceAndNoKeepsTheSafetyCopy)
 {
-    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kelst-trash-XXXXXX"));
-    if (!elsewhere.isValid() || QStorageInfo(elsewhere.path()) == QStorageInfo(appFolder()))
-        GTEST_SKIP() << "no second file system for the trash's files at /dev/shm";
+    const auto elsewhere = testsupport::folderOnAnotherFileSystem(appFolder(), QStringLiteral("kelst-trash"));
+    if (!elsewhere) GTEST_SKIP() << "no second file system for the trash's files";
     const QString trash = appFolder() + QStringLiteral("/home/data/Trash");
     ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/info")));
     QDir(trash + QStringLiteral("/files")).removeRecursively();
-    ASSERT_TRUE(QFile::link(elsewhere.path(), trash + QStringLiteral("/files")));
+    ASSERT_TRUE(QFile::link(elsewhere->path(), trash + QStringLiteral("/files")));
     const QString permanent = testsupport::permanentDeletionQuestion({fs::resolve(folderOf(5))});
     const QString safety = appFolder() + QStringLiteral("/restbak");
     struct Case {
@@ -124,7 +123,7 @@ TEST_F(RestoreTest, ATrashThatFailsAsksOnceAndNoKeepsTheSafetyCopy)
         // Nothing beside the data files: no work folder, no earlier folder kept.
         EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                   (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
-        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+        EXPECT_TRUE(QDir(elsewhere->path()).isEmpty());
         QDir(folderOf(5)).removeRecursively();
         makeDataFile(5, QStringLiteral("前のデータ"), QStringLiteral("平成"), 30, QStringLiteral("前任"),
                      {{QStringLiteral("only_here.txt"), QByteArray("old")}});

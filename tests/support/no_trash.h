@@ -4,6 +4,7 @@
 // none can be had at all, or one stands but takes nothing.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +20,23 @@ namespace testsupport {
 enum class NoTrash {
     None,      // the data folder the trash lives in cannot be made: a file stands in its way
     Refusing,  // the trash stands, its files/ folder a link to a folder on another file
-               // system (/dev/shm): no entry can be renamed into it
+               // system: no entry can be renamed into it
 };
+
+// A folder of its own (name-XXXXXX) on another file system than the folder `than`;
+// none where this machine has no second one. The tests' own folders may lie on a
+// memory file system (test.sh puts them there) or on the disk, so both kinds are
+// tried: /dev/shm, the disk's temporary folders, the test program's folder.
+inline std::unique_ptr<QTemporaryDir> folderOnAnotherFileSystem(const QString& than, const QString& name)
+{
+    const QByteArray device = QStorageInfo(than).device();
+    for (const QString& root : {QStringLiteral("/dev/shm"), QStringLiteral("/var/tmp"), QStringLiteral("/tmp"),
+                                QCoreApplication::applicationDirPath()}) {
+        auto folder = std::make_unique<QTemporaryDir>(root + QLatin1Char('/') + name + QStringLiteral("-XXXXXX"));
+        if (folder->isValid() && QStorageInfo(folder->path()).device() != device) return folder;
+    }
+    return nullptr;
+}
 
 inline const char* NameOf(NoTrash how) { return how == NoTrash::None ? "no trash" : "a trash that refuses"; }
 
@@ -39,8 +55,8 @@ public:
             qputenv("XDG_DATA_HOME", (folder + QStringLiteral("/no-trash/data")).toLocal8Bit());
             return;
         }
-        elsewhere_ = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/kelst-refusing-trash-XXXXXX"));
-        if (!elsewhere_->isValid() || QStorageInfo(elsewhere_->path()) == QStorageInfo(folder)) return;
+        elsewhere_ = folderOnAnotherFileSystem(folder, QStringLiteral("kelst-refusing-trash"));
+        if (!elsewhere_) return;
         const QString trash = folder + QStringLiteral("/home/data/Trash");
         QDir().mkpath(trash + QStringLiteral("/info"));
         QDir(trash + QStringLiteral("/files")).removeRecursively();

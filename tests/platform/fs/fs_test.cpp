@@ -1,3 +1,4 @@
+#include "no_trash.h"
 #include "test_support.h"
 
 #include "platform/archive/archive.h"
@@ -143,11 +144,10 @@ TEST_F(FsFiles, WithoutATrashTheDeleteIsPermanentAndSaysSo)
 // no trash is.
 TEST_F(FsFiles, ATrashThatFailsToTakeAnEntryLeavesItInPlace)
 {
-    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kelst-trash-XXXXXX"));
-    if (!elsewhere.isValid() || QStorageInfo(elsewhere.path()) == QStorageInfo(dir_.path()))
-        GTEST_SKIP() << "no second file system for the trash's files at /dev/shm";
+    const auto elsewhere = testsupport::folderOnAnotherFileSystem(dir_.path(), QStringLiteral("kelst-trash"));
+    if (!elsewhere) GTEST_SKIP() << "no second file system for the trash's files";
     ASSERT_TRUE(QDir().mkpath(path("home/data/Trash/info")));
-    ASSERT_TRUE(QFile::link(elsewhere.path(), path("home/data/Trash/files")));
+    ASSERT_TRUE(QFile::link(elsewhere->path(), path("home/data/Trash/files")));
     ASSERT_TRUE(testsupport::writeBytes(path("work/a.txt"), "a"));
     ASSERT_TRUE(testsupport::writeBytes(path("work/sub/b.txt"), "b"));
     EXPECT_FALSE(fs::canTrash(path("work/a.txt")));
@@ -155,7 +155,7 @@ TEST_F(FsFiles, ATrashThatFailsToTakeAnEntryLeavesItInPlace)
     EXPECT_EQ(fs::moveToTrash(path("work/sub")), fs::TrashResult::NotTaken);
     EXPECT_EQ(testsupport::readBytes(path("work/a.txt")), QByteArray("a"));
     EXPECT_EQ(testsupport::readBytes(path("work/sub/b.txt")), QByteArray("b"));
-    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_TRUE(QDir(elsewhere->path()).isEmpty());
 }
 
 // What a start needs to tell a running program's files, and the user's own, from the
@@ -567,10 +567,9 @@ TEST_F(FsFiles, MoveFileNeverReplaces)
     EXPECT_FALSE(fs::moveFile(path("m/missing.txt"), path("m/d.txt")));
 
     // Onto another file system the file is copied and the source removed.
-    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kelst-fs-XXXXXX"));
-    if (!elsewhere.isValid() || QStorageInfo(elsewhere.path()).device() == QStorageInfo(dir_.path()).device())
-        GTEST_SKIP() << "no second file system to move to";
-    const QString across = elsewhere.path() + QStringLiteral("/c.txt");
+    const auto elsewhere = testsupport::folderOnAnotherFileSystem(dir_.path(), QStringLiteral("kelst-fs"));
+    if (!elsewhere) GTEST_SKIP() << "no second file system to move to";
+    const QString across = elsewhere->path() + QStringLiteral("/c.txt");
     EXPECT_TRUE(fs::moveFile(path("m/c.txt"), across));
     EXPECT_FALSE(QFileInfo::exists(path("m/c.txt")));
     EXPECT_EQ(testsupport::readBytes(across), QByteArray("a"));
