@@ -35,8 +35,10 @@ protected:
         writeTitle();
         writeCodeMaster(
             {{101, QStringLiteral("千代田区")}, {102, QStringLiteral("中央区")}, {103, QStringLiteral("港区")}});
-        jet::DatabasePtr slot;
-        kelst::CreatePrefectureDatabase(1, prefectureFile(), slot, QStringLiteral("kl_東京都.MDB"));
+        testsupport::CreatedOnce(QStringLiteral("prefecture"), prefectureFile(), QStringLiteral("kl_東京都.MDB"), [&] {
+            jet::DatabasePtr slot;
+            kelst::CreatePrefectureDatabase(1, prefectureFile(), slot, QStringLiteral("kl_東京都.MDB"));
+        });
     }
     QString prefectureFile() const { return file(QStringLiteral("kl_東京都.mdb")); }
     QString pairFile() const { return file(QStringLiteral("kl_ken_03.mdb")); }

@@ -3,6 +3,7 @@
 // municipalities, the municipality and appraiser masters of prefecture 13, and
 // helpers that write source files in code page 932 and read rows back.
 
+#include "common/data_file_folder.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "data_file_fixture.h"
@@ -54,9 +55,10 @@ protected:
                    double appraiserNo = 7, const QString& appraiser = QStringLiteral("鑑定 太郎  "),
                    const QString& prefectureName = QStringLiteral("東京都  "))
     {
-        jet::DatabasePtr slot;
-        kelst::CreateHeaderDatabase(1, titleFile(), slot);
-        slot.reset();
+        testsupport::CreatedOnce(QStringLiteral("title"), titleFile(), kelst::kTitleFileName.toUpper(), [&] {
+            jet::DatabasePtr slot;
+            kelst::CreateHeaderDatabase(1, titleFile(), slot);
+        });
         auto db = jet::OpenDatabase(titleFile());
         if (titleRecord) {
             auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
@@ -133,11 +135,10 @@ protected:
     void addRows(const QString& fileName, const QString& table, const std::vector<Row>& values)
     {
         const QString target = file(fileName);
-        if (!QFileInfo::exists(target)) {
-            jet::DatabasePtr slot;
-            if (fileName.endsWith(QStringLiteral("_h.MDB"))) kelst::CreateSiteRecordDatabase(1, target, slot, fileName);
-            else kelst::CreateMemoPriceDatabase(1, target, slot, fileName);
-        }
+        if (!QFileInfo::exists(target))
+            testsupport::CreateMunicipalityFileOnce(target, fileName.endsWith(QStringLiteral("_h.MDB"))
+                                                                ? &kelst::CreateSiteRecordDatabase
+                                                                : &kelst::CreateMemoPriceDatabase);
         auto db = jet::OpenDatabase(target);
         auto rs = db->OpenRecordset(table, jet::dbOpenTable);
         for (const Row& r : values) {

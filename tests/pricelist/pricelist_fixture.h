@@ -7,6 +7,7 @@
 #include "kelst_build_paths.h"
 #include "test_support.h"
 
+#include "common/data_file_folder.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "platform/jet/jet.h"
@@ -172,9 +173,10 @@ protected:
     {
         const QString f = titleFile();
         jet::RemoveDatabaseFile(f);
-        jet::DatabasePtr slot;
-        kelst::CreateHeaderDatabase(1, f, slot);
-        slot.reset();
+        testsupport::CreatedOnce(QStringLiteral("title"), f, kelst::kTitleFileName.toUpper(), [&] {
+            jet::DatabasePtr slot;
+            kelst::CreateHeaderDatabase(1, f, slot);
+        });
         auto db = jet::OpenDatabase(f);
         auto head = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         head->AddNew();

@@ -4,10 +4,13 @@
 // municipality file row by row, the rows of a query as text lines), and the trash of
 // the test's own that the files it replaces or deletes go to.
 
+#include "../masters/master_fixtures.h"
 #include "test_support.h"
 
+#include "common/data_file_folder.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data/schema_version.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/modal.h"
 
@@ -18,6 +21,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -93,15 +97,33 @@ private:
     QByteArray oldData_;
 };
 
+// A file of data file 1 that create makes with its creator, which stamps it under key:
+// made for real the first time the program asks for the recipe and copied from those
+// bytes after (masterfixtures::MadeOnce), a copy stamped under key as the creator
+// stamps the file it makes.
+inline void CreatedOnce(const QString& recipe, const QString& path, const QString& key,
+                        const std::function<void()>& create)
+{
+    bool made = false;
+    masterfixtures::MadeOnce(recipe, path, [&] {
+        create();
+        made = true;
+    });
+    if (made) return;
+    int dataFile = 1;
+    kelst::WriteDatabaseVersion(dataFile, key);
+}
+
 // A new title file at path: the title row (頁番号 1) with the prefecture's name and
 // code and the price time point, and the municipalities on lines 1, 2, … of
 // サブテーブル１ (a number 0 leaves a line without a municipality).
 inline void WriteTitleFile(const QString& path, const QString& prefecture, double prefectureCode, const QString& era,
                            double year, const std::vector<std::pair<double, QString>>& municipalities)
 {
-    jet::DatabasePtr slot;
-    kelst::CreateHeaderDatabase(1, path, slot);
-    slot.reset();
+    CreatedOnce(QStringLiteral("title"), path, kelst::kTitleFileName.toUpper(), [&] {
+        jet::DatabasePtr slot;
+        kelst::CreateHeaderDatabase(1, path, slot);
+    });
     auto db = jet::OpenDatabase(path);
     auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
     rs->AddNew();
@@ -132,6 +154,16 @@ inline void SetSiteNumber(jet::Recordset& rs, const QString& site, double n1, do
 
 using CreateMunicipalityFile = void (*)(std::int32_t, const QString&, jet::DatabasePtr&, const QString&);
 
+// The municipality file at path made by its creator, as CreatedOnce makes it.
+inline void CreateMunicipalityFileOnce(const QString& path, CreateMunicipalityFile create)
+{
+    const QString key = QFileInfo(path).fileName();
+    CreatedOnce(QStringLiteral("municipality file by %1").arg(reinterpret_cast<quintptr>(create)), path, key, [&] {
+        jet::DatabasePtr slot;
+        create(1, path, slot, key);
+    });
+}
+
 // The municipality file at path made anew by its creator, with one row of its
 // 主テーブル per item: the municipality's number and name, then what fill(recordset,
 // item) sets.
@@ -140,9 +172,7 @@ void WriteMunicipalityRows(const QString& path, CreateMunicipalityFile create, d
                            const std::vector<Row>& rows, Fill fill)
 {
     jet::RemoveDatabaseFile(path);
-    jet::DatabasePtr slot;
-    create(1, path, slot, QFileInfo(path).fileName());
-    slot.reset();
+    CreateMunicipalityFileOnce(path, create);
     auto db = jet::OpenDatabase(path);
     auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
     for (const Row& row : rows) {

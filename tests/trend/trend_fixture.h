@@ -7,6 +7,7 @@
 #include "kelst_build_paths.h"
 #include "test_support.h"
 
+#include "common/data_file_folder.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "platform/jet/jet.h"
@@ -71,9 +72,10 @@ protected:
     void makeTitle(const std::vector<Municipality>& rows, double year = 9)
     {
         const QString f = titleFile();
-        jet::DatabasePtr slot;
-        kelst::CreateHeaderDatabase(1, f, slot);
-        slot.reset();
+        testsupport::CreatedOnce(QStringLiteral("title"), f, kelst::kTitleFileName.toUpper(), [&] {
+            jet::DatabasePtr slot;
+            kelst::CreateHeaderDatabase(1, f, slot);
+        });
         auto db = jet::OpenDatabase(f);
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         rs->AddNew();
@@ -100,8 +102,7 @@ protected:
     {
         const QString f = file(number, QStringLiteral("h"));
         if (!QFileInfo::exists(f)) {
-            jet::DatabasePtr slot;
-            kelst::CreateSiteRecordDatabase(1, f, slot, QFileInfo(f).fileName());
+            testsupport::CreateMunicipalityFileOnce(f, &kelst::CreateSiteRecordDatabase);
         }
         auto db = jet::OpenDatabase(f);
         db->BeginTrans();
@@ -129,8 +130,7 @@ protected:
     {
         const QString f = file(number, kind);
         if (!QFileInfo::exists(f)) {
-            jet::DatabasePtr slot;
-            create(1, f, slot, QFileInfo(f).fileName());
+            testsupport::CreateMunicipalityFileOnce(f, create);
         }
         return jet::OpenDatabase(f);
     }

@@ -135,8 +135,9 @@ ParsedExchange ParseExchangeText(const QByteArray& bytes, double municipality)
             parsed.utf8Line = static_cast<std::int32_t>(li + 1);
             return parsed;
         }
-        const QString line = text::fromCp932(raw.toByteArray());
-        if (vb::Trim(line).isEmpty()) continue;
+        const QString line = text::fromCp932(raw);
+        // A line of nothing but blanks is no record (what vb::Trim leaves of it is empty).
+        if (std::all_of(line.begin(), line.end(), [](QChar c) { return c == u' '; })) continue;
         if (++records > kMostPairRecords) {
             parsed.records.clear();
             parsed.otherRecords = 0;
@@ -145,16 +146,23 @@ ParsedExchange ParseExchangeText(const QByteArray& bytes, double municipality)
         }
         QStringList values;
         std::vector<bool> quoted;
-        const QString where = QString::number(li + 1) + QStringLiteral("行目");
+        values.reserve(14);
+        quoted.reserve(14);
+        // The line a fault is reported on, named only when there is one.
+        const auto where = [li] { return QString::number(li + 1) + QStringLiteral("行目"); };
         if (!splitValues(line, values, quoted) || values.size() != 14) {
-            parsed.error = where + QStringLiteral("の項目数が正しくありません。");
+            parsed.error = where() + QStringLiteral("の項目数が正しくありません。");
             parsed.records.clear();
             return parsed;
         }
         for (int k = 0; k < 14; ++k) {
-            values[k] = vb::RTrim(values[k]);
+            // vb::RTrim's value, cut in place rather than copied.
+            QString& value = values[k];
+            qsizetype kept = value.size();
+            while (kept > 0 && value[kept - 1] == u' ') --kept;
+            value.truncate(kept);
             if (!kIsText[k] && !readsAsNumber(values[k])) {
-                parsed.error = where + QStringLiteral("の数値が正しくありません。");
+                parsed.error = where() + QStringLiteral("の数値が正しくありません。");
                 parsed.records.clear();
                 return parsed;
             }

@@ -98,6 +98,9 @@ void ClsCsvReader::RaiseFormatError() const
 void ClsCsvReader::BeginRecord()
 {
     record_ = Record();
+    // Records of a file mostly have the same number of fields: room for as many as the
+    // last one had spares a reallocation per field.
+    record_.fields_.reserve(static_cast<std::size_t>(lastCount_));
     field_.clear();
     state_ = FieldStart;
     textLength_ = 0;
@@ -186,7 +189,20 @@ void ClsCsvReader::Feed(QStringView text)
     qsizetype i = 0;
     while (i < n) {
         if (state_ == RecordEnd) return;  // after a record-ending CR the rest is ignored
-        // Inside a field the characters that change nothing are taken as one stretch.
+        // Inside a field the characters that change nothing are taken as one stretch;
+        // so is an unquoted field from its first character, which starts it as
+        // OnFieldStart would, the field's text then made in one piece.
+        if (state_ == FieldStart) {
+            const QChar c = text[i];
+            if (c != u'\r' && c != u',' && c != u'"') {
+                qsizetype j = i + 1;
+                while (j < n && text[j] != u'"' && text[j] != u',' && text[j] != u'\r') ++j;
+                field_.append(text.sliced(i, j - i));
+                state_ = Unquoted;
+                i = j;
+                continue;
+            }
+        }
         if (state_ == Quoted || state_ == Unquoted) {
             qsizetype j = i;
             if (state_ == Quoted) {
@@ -227,6 +243,7 @@ ClsCsvReader::Record ClsCsvReader::FinishRecord()
     // lines with one, and a quote read there would stand in an empty cell (a rate
     // of 0 over the one another column gave, a text that is not a number).
     AddField();
+    lastCount_ = record_.Count();
     Record done = std::move(record_);
     record_ = Record();
     return done;

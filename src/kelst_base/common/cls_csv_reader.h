@@ -136,4 +136,5 @@ private:
     QString field_;
     qsizetype textLength_ = 0;
     std::int32_t recordLines_ = 0;
+    std::int32_t lastCount_ = 0;  // the fields of the record read last
 };
