@@ -208,22 +208,29 @@ TEST(EraText, AgreesWithIcuJapaneseCalendar)
         const int icuDay = calendar->get(UCAL_DATE, status);
         icu::UnicodeString name;
         icu::UnicodeString mark;
-        eraName.format(t, name);
-        eraMark.format(t, mark);
+        // Formatted from the Japanese calendar already set to the day: formatting the
+        // instant would copy a calendar for every call.
+        icu::FieldPosition namePosition;
+        icu::FieldPosition markPosition;
+        eraName.format(*calendar, name, namePosition);
+        eraMark.format(*calendar, mark, markPosition);
         ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
 
-        const QString ymd = d.toString(QStringLiteral("yyyyMMdd"));
+        // The digits written directly: the calendar's text format costs more than
+        // the conversions under test (the years here all have four digits).
+        const QString ymd = QString::asprintf("%04d%02d%02d", d.year(), d.month(), d.day());
+        const QString slashed = QString::asprintf("%04d/%02d/%02d", d.year(), d.month(), d.day());
         date.SetSeirekiDate(ymd);
         date.GetWareki();
         const QString text = DAV_EVI::FormatWarekiDate(ymd, QStringLiteral("ggge年m月d日"));
         const QString expectedText =
             fromIcu(name) + QStringLiteral("%1年%2月%3日").arg(icuYear).arg(icuMonth).arg(icuDay);
-        const bool same =
-            date.Era() == fromIcu(name) && date.EraMark() == fromIcu(mark) && date.WarekiYY() == icuYear &&
-            date.WarekiMM() == icuMonth && date.WarekiDD() == icuDay && text == expectedText &&
-            DAV_EVI::FormatWarekiDate(d.toString(QStringLiteral("yyyy/MM/dd")), QStringLiteral("gggee")) ==
-                fromIcu(name) + QStringLiteral("%1").arg(icuYear, 2, 10, QChar(u'0')) &&
-            kelst::ToGregorianDate(text) == ymd;
+        const bool same = date.Era() == fromIcu(name) && date.EraMark() == fromIcu(mark) &&
+                          date.WarekiYY() == icuYear && date.WarekiMM() == icuMonth && date.WarekiDD() == icuDay &&
+                          text == expectedText &&
+                          DAV_EVI::FormatWarekiDate(slashed, QStringLiteral("gggee")) ==
+                              fromIcu(name) + QStringLiteral("%1").arg(icuYear, 2, 10, QChar(u'0')) &&
+                          kelst::ToGregorianDate(text) == ymd;
         if (!same && ++mismatches <= 5)
             ADD_FAILURE() << ymd.toStdString() << ": ours " << date.Era().toStdString() << date.EraMark().toStdString()
                           << ' ' << date.WarekiDate().toStdString() << ' ' << text.toStdString() << ", ICU "

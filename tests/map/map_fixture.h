@@ -82,6 +82,13 @@ protected:
     static void addSite(int no, const QString& name, const QString& number, double n1, double n2,
                         const Fields& fields = {})
     {
+        addSites(no, name, {number}, n1, n2, fields);
+    }
+    // Sites of one municipality that differ only in their number, in that order, added
+    // in one opening of the file.
+    static void addSites(int no, const QString& name, const QStringList& numbers, double n1 = 0, double n2 = 0,
+                         const Fields& fields = {})
+    {
         const QString f = file(no, "h");
         if (!QFile::exists(f)) {
             jet::DatabasePtr slot;
@@ -90,14 +97,16 @@ protected:
         }
         auto db = jet::OpenDatabase(f);
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        rs->AddNew();
-        rs->SetValue(QStringLiteral("市区町村№"), double(no));
-        rs->SetValue(QStringLiteral("市区町村"), name);
-        rs->SetValue(QStringLiteral("標準宅地番号"), number);
-        rs->SetValue(QStringLiteral("標準宅地番号1"), n1);
-        rs->SetValue(QStringLiteral("標準宅地番号2"), n2);
-        for (const auto& [k, v] : fields) rs->SetValue(k, v);
-        rs->Update();
+        for (const QString& number : numbers) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("市区町村№"), double(no));
+            rs->SetValue(QStringLiteral("市区町村"), name);
+            rs->SetValue(QStringLiteral("標準宅地番号"), number);
+            rs->SetValue(QStringLiteral("標準宅地番号1"), n1);
+            rs->SetValue(QStringLiteral("標準宅地番号2"), n2);
+            for (const auto& [k, v] : fields) rs->SetValue(k, v);
+            rs->Update();
+        }
         rs.reset();
         db->Close();
     }

@@ -170,7 +170,9 @@ TEST_F(MapTest, AnotherCallerLeavesTheListEmpty)
 TEST_F(MapTest, MarkedSitesArePagedByThePageSize)
 {
     writeTitle();
-    for (int i = 1; i <= 65; ++i) addSite(201, QStringLiteral("中央区"), QString::number(i), 0, 0);
+    QStringList numbers;
+    for (int i = 1; i <= 65; ++i) numbers << QString::number(i);
+    addSites(201, QStringLiteral("中央区"), numbers);
     struct Case {
         int sites, pages;
     } cases[] = {{30, 1}, {31, 2}, {60, 2}, {65, 3}};

@@ -63,13 +63,18 @@ protected:
         AppTest::TearDown();
     }
 
-    // Waits until the condition holds or the time is up.
+    // Waits until the condition holds or the time is up. Between looks the loop
+    // sleeps until an event comes: one that only handles what is pending spins a
+    // core all the while the web engine's own processes do the work. The tick wakes
+    // it for a condition no event of this process announces, and for the time limit.
     static bool waitFor(const std::function<bool()>& condition, int ms = 30000)
     {
         QElapsedTimer t;
         t.start();
+        QTimer tick;
+        tick.start(20);
         while (!condition() && t.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         return condition();
     }

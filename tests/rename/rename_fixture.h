@@ -75,7 +75,26 @@ protected:
     static void addRowTo(const QString& p, const QString& table, const kelst::SiteKey& key, const Values& values = {})
     {
         auto db = jet::OpenDatabase(p);
-        auto rs = db->OpenRecordset(table, jet::dbOpenTable);
+        writeRow(*db, table, key, values);
+        db->Close();
+    }
+    // A site record (main and sub table) with its 略称, both rows in one opening of the file.
+    static void addSite(const kelst::SiteKey& key, const QString& shortName = QString(), double serial = 0)
+    {
+        // Filled one by one: GCC 12 takes the moved Variants of a braced list for unset at -O1.
+        Values values;
+        values.emplace(QStringLiteral("略称"), vb::Variant(shortName));
+        values.emplace(QStringLiteral("整理番号"), vb::Variant(serial));
+        const QString p = file(key.MunicipalityNo, renaming::Kind::SiteRecords);
+        if (!QFileInfo::exists(p)) renaming::CreateFile(data(), p, renaming::Kind::SiteRecords);
+        auto db = jet::OpenDatabase(p);
+        writeRow(*db, QStringLiteral("主テーブル"), key, values);
+        writeRow(*db, QStringLiteral("サブテーブル"), key, {});
+        db->Close();
+    }
+    static void writeRow(jet::Database& db, const QString& table, const kelst::SiteKey& key, const Values& values)
+    {
+        auto rs = db.OpenRecordset(table, jet::dbOpenTable);
         rs->AddNew();
         rs->SetValue(QStringLiteral("市区町村№"), vb::Variant(key.MunicipalityNo));
         rs->SetValue(QStringLiteral("市区町村"), vb::Variant(key.Municipality));
@@ -83,18 +102,6 @@ protected:
             testsupport::SetSiteNumber(*rs, key.SiteNumber, key.SiteNumber1, key.SiteNumber2);
         for (const auto& [name, v] : values) rs->SetValue(name, v);
         rs->Update();
-        rs.reset();
-        db->Close();
-    }
-    // A site record (main and sub table) with its 略称.
-    static void addSite(const kelst::SiteKey& key, const QString& shortName = QString(), double serial = 0)
-    {
-        // Filled one by one: GCC 12 takes the moved Variants of a braced list for unset at -O1.
-        Values values;
-        values.emplace(QStringLiteral("略称"), vb::Variant(shortName));
-        values.emplace(QStringLiteral("整理番号"), vb::Variant(serial));
-        addRow(key.MunicipalityNo, renaming::Kind::SiteRecords, QStringLiteral("主テーブル"), key, values);
-        addRowTo(file(key.MunicipalityNo, renaming::Kind::SiteRecords), QStringLiteral("サブテーブル"), key);
     }
 
     // The rows of a table as "n|m|b|b1|b2" plus the extra fields, sorted.

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -22,7 +23,12 @@ public:
     LocalFtpServer(const QString& user, const QString& password, const QString& failStor = QString(),
                    const QString& tlsCert = QString(), const QString& tlsKey = QString())
     {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        // The system interpreter where there is one: a python3 found first on the path
+        // may be a version manager's shim, a shell script that runs a dozen more
+        // processes before Python starts, for every server a test starts.
+        const QString system = QStringLiteral("/usr/bin/python3");
+        const QString python =
+            QFileInfo(system).isExecutable() ? system : QStandardPaths::findExecutable(QStringLiteral("python3"));
         const QString script = QStringLiteral(KELST_TEST_FIXTURES) + QStringLiteral("/ftp/ftp_server.py");
         if (python.isEmpty()) {
             failure_ = QStringLiteral("python3 is missing");
