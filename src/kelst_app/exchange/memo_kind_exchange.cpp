@@ -432,6 +432,16 @@ vb::Variant numberValue(const QString& text, const KindField& f)
     return vb::Variant(v);
 }
 
+// The value without its trailing half-width blanks; a value that has none is kept
+// as it is, not copied.
+QString withoutTrailingBlanks(QString value)
+{
+    qsizetype to = value.size();
+    while (to > 0 && value[to - 1] == u' ') --to;
+    if (to < value.size()) value.truncate(to);
+    return value;
+}
+
 // How many values of a record are stored. A memo-price record of the previous
 // layout's form "H24" ends after the opinion: the six correction values it does
 // not carry keep what the row holds, also when "H27" is chosen; with "H24" chosen
@@ -539,6 +549,8 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
     view.SetMeterRange(result.count);
     const int width = rec.width();
     std::vector<QString> vals(static_cast<std::size_t>(width));
+    // Every value of it is set anew for each record stored.
+    std::vector<vb::Variant> row(static_cast<std::size_t>(width));
     db->BeginTrans();
     bool cancelled = false;
     for (std::int32_t pass = 0; pass < result.count && !cancelled;) {
@@ -569,7 +581,8 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
             if (values > width)
                 throw vb::Error(9, QStringLiteral("1 件の値が %1 個を超えています（%2 個）。").arg(width).arg(values));
             for (int j = 0; j < width; ++j)
-                vals[static_cast<std::size_t>(j)] = j < values ? vb::RTrim(file.COLDATA(j + 1).toText()) : QString();
+                vals[static_cast<std::size_t>(j)] =
+                    j < values ? withoutTrailingBlanks(file.COLDATA(j + 1).toText()) : QString();
 
             const double n1 = ParseLeadingNumber(vals[3]);
             const double n2 = ParseLeadingNumber(vals[4]);
@@ -584,7 +597,6 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
                 // the same file finds its rows again.
                 const auto key =
                     keyOf(rec, number, name, vals[2], n1, n2, rec.keyWidth() == 6 ? ParseLeadingNumber(vals[5]) : 0);
-                std::vector<vb::Variant> row(static_cast<std::size_t>(width));
                 for (int i = 0; i < width; ++i) {
                     const auto at = static_cast<std::size_t>(i);
                     const KindField& f = rec.fields[at];

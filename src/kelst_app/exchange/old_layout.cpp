@@ -234,7 +234,10 @@ QString Reader::Next()
     }
     const int first = in.peekByte();
     if (first < 0) vb::raise(vb::err::InputPastEnd);
-    QByteArray raw;
+    // One buffer for every value of the file: a file of many records is not an
+    // allocation per value.
+    QByteArray& raw = raw_;
+    raw.truncate(0);
     if (first == '"') {
         in.getByte();
         in.readUntil(raw, "\"", kMaxValueBytes);
@@ -269,7 +272,15 @@ QString Reader::Next()
     return text::fromCp932(raw);
 }
 
-QString Reader::NextTrimmed() { return vb::RTrim(Next()); }
+QString Reader::NextTrimmed()
+{
+    // Trimmed in place: the value just decoded is not copied once more.
+    QString value = Next();
+    qsizetype to = value.size();
+    while (to > 0 && value[to - 1] == u' ') --to;
+    value.truncate(to);
+    return value;
+}
 
 bool IsUnknownFormTag(const QString& value)
 {

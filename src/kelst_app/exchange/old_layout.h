@@ -118,6 +118,7 @@ private:
     std::unique_ptr<textio::BufferedLineReader> in_;
     std::unique_ptr<textio::Utf8LineFinder> lines_;
     QString path_;
+    QByteArray raw_;  // the bytes of the value being read
 };
 
 // True for a form tag other than "H27" and "H24" ("H" and digits, such as "H25"),

@@ -357,6 +357,8 @@ std::vector<QString> ClsTextFile::SplitLine(QStringView line, QChar delimiter)
     // data otherwise. Run quotes are dropped; the delimiter cuts only outside runs.
     // Data is copied in stretches between the characters that are dropped.
     std::vector<QString> pieces;
+    // At most one piece more than the line holds delimiters: one allocation a line.
+    pieces.reserve(static_cast<std::size_t>(line.count(delimiter)) + 1);
     QString current;
     qsizetype from = 0;  // start of the stretch not yet copied into current
     bool inRun = false;

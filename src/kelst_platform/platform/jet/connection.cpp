@@ -135,19 +135,33 @@ void Connection::loadCatalog()
         if (rc != SQLITE_DONE)
             raiseSqlite(db, rc, path);
     }
-    for (TableInfo& t : tables) {
+    {
+        // One statement for every table, rebound for each: a file opens without a
+        // parse per table.
         StmtGuard g{prepare("SELECT name, type FROM pragma_table_info(?1)")};
-        bindValue(g.s, 1, t.name);
-        while (sqlite3_step(g.s) == SQLITE_ROW) {
-            Field f;
-            f.Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 0)));
-            f.Type = typeFromDecl(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 1))));
-            f.AllowZeroLength = true;
-            t.fields.push_back(f);
+        for (TableInfo& t : tables) {
+            sqlite3_reset(g.s);
+            bindValue(g.s, 1, t.name);
+            while (sqlite3_step(g.s) == SQLITE_ROW) {
+                Field f;
+                f.Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 0)));
+                f.Type = typeFromDecl(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 1))));
+                f.AllowZeroLength = true;
+                t.fields.push_back(f);
+            }
         }
     }
-    rebuildNames();
     if (hasCatalog) {
+        // Only the look-ups of tables and fields by name are needed to read our own
+        // catalogue; the names of everything are gathered once, at the end.
+        tableByFold.clear();
+        for (size_t i = 0; i < tables.size(); ++i) {
+            TableInfo& t = tables[i];
+            tableByFold.insert(FoldName(t.name), int(i));
+            t.fieldByFold.clear();
+            for (size_t k = 0; k < t.fields.size(); ++k)
+                t.fieldByFold.insert(FoldName(t.fields[k].Name), int(k));
+        }
         {
             StmtGuard g{prepare("SELECT tbl, name, type, size, zero_len, required, dflt FROM kelst_fields")};
             while (sqlite3_step(g.s) == SQLITE_ROW) {
