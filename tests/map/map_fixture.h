@@ -84,6 +84,19 @@ protected:
     {
         addSites(no, name, {number}, n1, n2, fields);
     }
+    // One main row: the site's municipality, its number and the fields given.
+    static void addRow(jet::Recordset& rs, int no, const QString& name, const QString& number, double n1, double n2,
+                       const Fields& fields)
+    {
+        rs.AddNew();
+        rs.SetValue(QStringLiteral("市区町村№"), double(no));
+        rs.SetValue(QStringLiteral("市区町村"), name);
+        rs.SetValue(QStringLiteral("標準宅地番号"), number);
+        rs.SetValue(QStringLiteral("標準宅地番号1"), n1);
+        rs.SetValue(QStringLiteral("標準宅地番号2"), n2);
+        for (const auto& [k, v] : fields) rs.SetValue(k, v);
+        rs.Update();
+    }
     // Sites of one municipality that differ only in their number, in that order, added
     // in one opening of the file.
     static void addSites(int no, const QString& name, const QStringList& numbers, double n1 = 0, double n2 = 0,
@@ -97,16 +110,7 @@ protected:
         }
         auto db = jet::OpenDatabase(f);
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        for (const QString& number : numbers) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("市区町村№"), double(no));
-            rs->SetValue(QStringLiteral("市区町村"), name);
-            rs->SetValue(QStringLiteral("標準宅地番号"), number);
-            rs->SetValue(QStringLiteral("標準宅地番号1"), n1);
-            rs->SetValue(QStringLiteral("標準宅地番号2"), n2);
-            for (const auto& [k, v] : fields) rs->SetValue(k, v);
-            rs->Update();
-        }
+        for (const QString& number : numbers) addRow(*rs, no, name, number, n1, n2, fields);
         rs.reset();
         db->Close();
     }
@@ -121,14 +125,7 @@ protected:
         }
         auto db = jet::OpenDatabase(f);
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        rs->AddNew();
-        rs->SetValue(QStringLiteral("市区町村№"), double(no));
-        rs->SetValue(QStringLiteral("市区町村"), name);
-        rs->SetValue(QStringLiteral("標準宅地番号"), number);
-        rs->SetValue(QStringLiteral("標準宅地番号1"), n1);
-        rs->SetValue(QStringLiteral("標準宅地番号2"), n2);
-        for (const auto& [k, v] : fields) rs->SetValue(k, v);
-        rs->Update();
+        addRow(*rs, no, name, number, n1, n2, fields);
         rs.reset();
         db->Close();
     }
