@@ -156,11 +156,7 @@ ParsedExchange ParseExchangeText(const QByteArray& bytes, double municipality)
             return parsed;
         }
         for (int k = 0; k < 14; ++k) {
-            // vb::RTrim's value, cut in place rather than copied.
-            QString& value = values[k];
-            qsizetype kept = value.size();
-            while (kept > 0 && value[kept - 1] == u' ') --kept;
-            value.truncate(kept);
+            values[k] = vb::RTrim(std::move(values[k]));
             if (!kIsText[k] && !readsAsNumber(values[k])) {
                 parsed.error = where() + QStringLiteral("の数値が正しくありません。");
                 parsed.records.clear();

@@ -432,16 +432,6 @@ vb::Variant numberValue(const QString& text, const KindField& f)
     return vb::Variant(v);
 }
 
-// The value without its trailing half-width blanks; a value that has none is kept
-// as it is, not copied.
-QString withoutTrailingBlanks(QString value)
-{
-    qsizetype to = value.size();
-    while (to > 0 && value[to - 1] == u' ') --to;
-    if (to < value.size()) value.truncate(to);
-    return value;
-}
-
 // How many values of a record are stored. A memo-price record of the previous
 // layout's form "H24" ends after the opinion: the six correction values it does
 // not carry keep what the row holds, also when "H27" is chosen; with "H24" chosen
@@ -581,8 +571,7 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
             if (values > width)
                 throw vb::Error(9, QStringLiteral("1 件の値が %1 個を超えています（%2 個）。").arg(width).arg(values));
             for (int j = 0; j < width; ++j)
-                vals[static_cast<std::size_t>(j)] =
-                    j < values ? withoutTrailingBlanks(file.COLDATA(j + 1).toText()) : QString();
+                vals[static_cast<std::size_t>(j)] = j < values ? vb::RTrim(file.COLDATA(j + 1).toText()) : QString();
 
             const double n1 = ParseLeadingNumber(vals[3]);
             const double n2 = ParseLeadingNumber(vals[4]);

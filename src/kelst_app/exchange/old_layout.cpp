@@ -272,15 +272,7 @@ QString Reader::Next()
     return text::fromCp932(raw);
 }
 
-QString Reader::NextTrimmed()
-{
-    // Trimmed in place: the value just decoded is not copied once more.
-    QString value = Next();
-    qsizetype to = value.size();
-    while (to > 0 && value[to - 1] == u' ') --to;
-    value.truncate(to);
-    return value;
-}
+QString Reader::NextTrimmed() { return vb::RTrim(Next()); }
 
 bool IsUnknownFormTag(const QString& value)
 {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace conversion_test {
 
@@ -89,6 +90,12 @@ TEST(VbTrim, RemovesHalfWidthBlanksOnly)
         EXPECT_EQ(vb::Trim(text), QString::fromUtf16(c.both)) << text.toStdString();
         EXPECT_EQ(vb::LTrim(text), QString::fromUtf16(c.left)) << text.toStdString();
         EXPECT_EQ(vb::RTrim(text), QString::fromUtf16(c.right)) << text.toStdString();
+        // A text handed over is cut where it stands, to the same value; a copy that
+        // shares it keeps its blanks.
+        QString shared = text;
+        EXPECT_EQ(vb::RTrim(QString(text)), QString::fromUtf16(c.right)) << text.toStdString();
+        EXPECT_EQ(vb::RTrim(std::move(shared)), QString::fromUtf16(c.right)) << text.toStdString();
+        EXPECT_EQ(text, QString::fromUtf16(c.text));
     }
 }
 

@@ -85,24 +85,31 @@ const TableInfo* Connection::table(const QString& name) const
     return i < 0 ? nullptr : &tables[size_t(i)];
 }
 
+void Connection::rebuildLookups()
+{
+    tableByFold.clear();
+    for (size_t i = 0; i < tables.size(); ++i) {
+        TableInfo& t = tables[i];
+        tableByFold.insert(FoldName(t.name), int(i));
+        t.fieldByFold.clear();
+        for (size_t k = 0; k < t.fields.size(); ++k)
+            t.fieldByFold.insert(FoldName(t.fields[k].Name), int(k));
+    }
+}
+
 void Connection::rebuildNames()
 {
+    rebuildLookups();
     names.clear();
-    tableByFold.clear();
     auto add = [&](const QString& n) {
         QStringList& l = names[FoldName(n)];
         if (!l.contains(n))
             l.append(n);
     };
-    for (size_t i = 0; i < tables.size(); ++i) {
-        TableInfo& t = tables[i];
-        tableByFold.insert(FoldName(t.name), int(i));
+    for (const TableInfo& t : tables) {
         add(t.name);
-        t.fieldByFold.clear();
-        for (size_t k = 0; k < t.fields.size(); ++k) {
-            t.fieldByFold.insert(FoldName(t.fields[k].Name), int(k));
-            add(t.fields[k].Name);
-        }
+        for (const Field& f : t.fields)
+            add(f.Name);
         for (const Index& ix : t.indexes)
             add(ix.Name);
     }
@@ -154,14 +161,7 @@ void Connection::loadCatalog()
     if (hasCatalog) {
         // Only the look-ups of tables and fields by name are needed to read our own
         // catalogue; the names of everything are gathered once, at the end.
-        tableByFold.clear();
-        for (size_t i = 0; i < tables.size(); ++i) {
-            TableInfo& t = tables[i];
-            tableByFold.insert(FoldName(t.name), int(i));
-            t.fieldByFold.clear();
-            for (size_t k = 0; k < t.fields.size(); ++k)
-                t.fieldByFold.insert(FoldName(t.fields[k].Name), int(k));
-        }
+        rebuildLookups();
         {
             StmtGuard g{prepare("SELECT tbl, name, type, size, zero_len, required, dflt FROM kelst_fields")};
             while (sqlite3_step(g.s) == SQLITE_ROW) {

@@ -69,6 +69,7 @@ struct Connection {
     TableInfo* table(const QString& name);
     const TableInfo* table(const QString& name) const;
     int tableIndex(const QString& name) const { return tableByFold.value(FoldName(name), -1); }
+    void rebuildLookups();
     void rebuildNames();
     // Attaches a file for links, or returns the schema it is attached under.
     QString attachForLink(const QString& key, const QString& shownPath);

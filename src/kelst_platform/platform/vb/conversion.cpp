@@ -412,6 +412,14 @@ QString RTrim(QStringView s)
     return s.first(to).toString();
 }
 
+QString RTrim(QString&& s)
+{
+    qsizetype to = s.size();
+    while (to > 0 && s.at(to - 1) == u' ') --to;
+    if (to < s.size()) s.truncate(to);
+    return std::move(s);
+}
+
 QString Trim(QStringView s)
 {
     qsizetype from = 0;

@@ -29,6 +29,8 @@ double Val(QStringView s);
 QString Trim(QStringView s);
 QString LTrim(QStringView s);
 QString RTrim(QStringView s);
+// The same for a text handed over: cut where it stands, not copied.
+QString RTrim(QString&& s);
 
 // The text of a value: Empty gives "", numbers their shortest decimal form, Booleans
 // "True"/"False", dates yyyy/mm/dd. Null throws Error 94 (invalid use of Null).
