@@ -1,0 +1,25 @@
+#pragma once
+// What the parts of the file operations share (files.cpp, temporaries.cpp,
+// replacing.cpp, trash.cpp): not for callers outside them.
+
+#include <QFile>
+#include <QString>
+
+#include <filesystem>
+
+namespace fs {
+
+// A path as the standard library's file functions take it.
+std::filesystem::path toFsPath(const QString& path);
+
+// The nearest existing folder at or above an absolute path.
+QString nearestExisting(const QString& path);
+
+// Makes a temporary file for target under a fresh name, its name written down first
+// (temporaries.cpp says how); with keepOpen the file is left open there for writing.
+QString makeTemporary(const QString& target, bool ignoringCase, QFile* keepOpen = nullptr);
+
+// Forgets the name of a temporary a writer is done with, renamed into place or not.
+void forgetServed(const QString& path, bool renamed);
+
+}  // namespace fs

@@ -1,0 +1,279 @@
+#include "platform/outside_headers.h"
+
+#include "platform/fs/replacing.h"
+
+#include "platform/fs/files.h"
+#include "platform/fs/files_internal.h"
+#include "platform/fs/path.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs {
+
+namespace {
+
+FileError fromErrno(int e)
+{
+    switch (e) {
+    case 0: return FileError::None;
+    case ENOENT:
+    case ENOTDIR: return FileError::PathMissing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return FileError::AccessDenied;
+    case EISDIR: return FileError::TargetIsFolder;
+    case ENOSPC:
+    case EFBIG: return FileError::DiskFull;
+#ifdef EDQUOT
+    case EDQUOT: return FileError::DiskFull;
+#endif
+    case EIO: return FileError::DeviceError;
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+    case ENXIO:
+    case ENODEV: return FileError::NotReady;
+    default: return FileError::Other;
+    }
+}
+
+std::function<void(const QString&, const QString&)>& copyHook()
+{
+    static std::function<void(const QString&, const QString&)> hook;
+    return hook;
+}
+
+}  // namespace
+
+void setCopyHook(std::function<void(const QString& temporary, const QString& target)> hook)
+{
+    copyHook() = std::move(hook);
+}
+
+QFileDevice::Permissions newFilePermissions(Secrecy secrecy)
+{
+    if (secrecy == Secrecy::Secret) return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+#ifdef Q_OS_UNIX
+    // The mask is read where the system tells it without changing it; setting it to
+    // read it back is done only where it does not.
+    const mode_t mask = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (!line.startsWith("Umask:")) continue;
+                bool ok = false;
+                const uint m = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) return static_cast<mode_t>(m);
+            }
+        }
+        const mode_t m = ::umask(022);
+        ::umask(m);
+        return m;
+    }();
+    QFileDevice::Permissions out;
+    if (!(mask & S_IRUSR)) out |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (!(mask & S_IWUSR)) out |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (!(mask & S_IRGRP)) out |= QFileDevice::ReadGroup;
+    if (!(mask & S_IWGRP)) out |= QFileDevice::WriteGroup;
+    if (!(mask & S_IROTH)) out |= QFileDevice::ReadOther;
+    if (!(mask & S_IWOTH)) out |= QFileDevice::WriteOther;
+    return out;
+#else
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+#endif
+}
+
+namespace {
+
+// What a replacement needs to know of the file it replaces, asked of the disk once.
+struct TargetState {
+    bool folder = false;                   // a folder stands there (through a link too): nothing replaces it
+    bool present = false;                  // a file of its own stands there (not a link)
+    bool regular = false;                  // and it is a plain file
+    QFileDevice::Permissions permissions;  // a present file's
+};
+
+#ifdef Q_OS_UNIX
+TargetState stateOf(const QString& to, const struct stat& st)
+{
+    TargetState out;
+    if (S_ISLNK(st.st_mode)) {
+        out.folder = QFileInfo(to).isDir();
+        return out;
+    }
+    out.folder = S_ISDIR(st.st_mode);
+    out.present = true;
+    out.regular = S_ISREG(st.st_mode);
+    const uid_t me = ::geteuid();
+    if (me != 0 && st.st_uid != me) {
+        // What this user may do with another's file is the system's to say.
+        out.permissions = QFile::permissions(to);
+        return out;
+    }
+    // The owner's rights are the owner's bits; the administrator may read and write
+    // anything, and run what anyone may run: nothing more to ask the system.
+    const mode_t m = st.st_mode;
+    if (m & S_IRUSR) out.permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (m & S_IWUSR) out.permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (m & S_IXUSR) out.permissions |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (m & S_IRGRP) out.permissions |= QFileDevice::ReadGroup;
+    if (m & S_IWGRP) out.permissions |= QFileDevice::WriteGroup;
+    if (m & S_IXGRP) out.permissions |= QFileDevice::ExeGroup;
+    if (m & S_IROTH) out.permissions |= QFileDevice::ReadOther;
+    if (m & S_IWOTH) out.permissions |= QFileDevice::WriteOther;
+    if (m & S_IXOTH) out.permissions |= QFileDevice::ExeOther;
+    if (me == 0) {
+        out.permissions |= QFileDevice::ReadUser | QFileDevice::WriteUser;
+        if (m & (S_IXUSR | S_IXGRP | S_IXOTH)) out.permissions |= QFileDevice::ExeUser;
+    }
+    return out;
+}
+#endif
+
+TargetState targetState(const QString& to)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::lstat(QFile::encodeName(to).constData(), &st) != 0) return {};
+    return stateOf(to, st);
+#else
+    TargetState out;
+    const QFileInfo info(to);
+    out.folder = info.isDir();
+    out.present = info.exists() && !info.isSymLink();
+    out.regular = out.present && info.isFile();
+    if (out.present) out.permissions = QFile::permissions(to);
+    return out;
+#endif
+}
+
+// The target as the program's look-ups find it (resolve) and its state, asked of the
+// disk once where the name stands as spelt.
+QString resolveTarget(const QString& target, TargetState& state)
+{
+#ifdef Q_OS_UNIX
+    const QString native = toNative(target);
+    struct stat st {};
+    if (!native.isEmpty() && ::lstat(QFile::encodeName(native).constData(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+        state = stateOf(native, st);
+        return native;
+    }
+#endif
+    const QString to = resolve(target);
+    state = targetState(to);
+    return to;
+}
+
+}  // namespace
+
+bool writeFileReplacing(const QString& target, const QByteArray& bytes)
+{
+    TargetState state;
+    const QString to = resolveTarget(target, state);
+    if (state.folder) return false;
+    QFile f;
+    const QString temporary = makeTemporary(to, false, &f);
+    if (temporary.isEmpty()) return false;
+    // What replaceFile does, the target asked of once: the old file's permissions or
+    // a new file's (where the file system keeps any: a medium's may refuse), then one
+    // rename over the old file.
+    const bool written = f.write(bytes) == bytes.size() && f.flush();
+    if (written) f.setPermissions(state.present ? state.permissions : newFilePermissions());
+    f.close();
+    const bool renamed = written && rename(temporary, to);
+    forgetServed(temporary, renamed);
+    return renamed;
+}
+
+namespace {
+
+// What every replacement does before the new file takes the target's name: the new
+// file gets the old one's permissions (a file of the user's keeps what the user
+// chose), or a new file's where no file stands there; with ToTrash a copy of the
+// old file goes to the trash first. Where no trash takes copies of it (canTrash) the
+// caller asked first whether it may go for good; where the trash should take it but
+// did not, nobody was asked, and the old file stays: false.
+bool readyToReplace(const QString& replacement, const QString& to, const TargetState& state, Replaced old,
+                    Secrecy secrecy)
+{
+    QFile::setPermissions(replacement, state.present ? state.permissions : newFilePermissions(secrecy));
+    if (old != Replaced::ToTrash || !state.present || !state.regular) return true;
+    return trashCopyBeforeWriting(to);
+}
+
+}  // namespace
+
+bool replaceFile(const QString& replacement, const QString& target, Replaced old, Secrecy secrecy)
+{
+    TargetState state;
+    const QString to = resolveTarget(target, state);
+    if (state.folder) {
+        removeWrittenDown(replacement);
+        return false;
+    }
+    const bool renamed = readyToReplace(replacement, to, state, old, secrecy) && rename(replacement, to);
+    // Its name has served, whether it now stands under the target's or is gone.
+    forgetServed(replacement, renamed);
+    return renamed;
+}
+
+FileError copyFile(const QString& source, const QString& target) { return copyFile(source, target, Replaced::Dropped); }
+
+FileError copyFile(const QString& source, const QString& target, Replaced old)
+{
+    const QString from = resolve(source);
+    const QFileInfo src(from);
+    if (!src.exists() || src.isDir()) return FileError::SourceMissing;
+    const QString to = resolve(target);
+    const QFileInfo dst(to);
+    if (dst.isDir()) return FileError::TargetIsFolder;
+    if (!QFileInfo(dst.absolutePath()).isDir()) return FileError::PathMissing;
+    // A copy that cannot fit is not begun: a disk filled to its last byte fails the
+    // writes of everything else as well.
+    const qint64 room = freeBytes(dst.absolutePath());
+    const bool fits = room < 0 || room >= src.size();
+    if (!fits) return FileError::DiskFull;
+
+    const QString temporary = makeTemporaryFor(to);
+    if (temporary.isEmpty()) return fromErrno(errno ? errno : EACCES);
+    std::error_code ec;
+    std::filesystem::copy_file(toFsPath(from), toFsPath(temporary), std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    if (ec) {
+        // The copy's own error may be a plain input/output error where the disk ran
+        // full under it: a copy that no longer fits failed for want of room.
+        const qint64 left = freeBytes(dst.absolutePath());
+        const qint64 written = QFileInfo(temporary).size();
+        removeWrittenDown(temporary);
+        if (left >= 0 && left + written < src.size()) return FileError::DiskFull;
+        return fromErrno(ec.value());
+    }
+    if (copyHook()) copyHook()(temporary, to);
+    // The copy is a file of the program's writing, not the source's: it gets what
+    // any replacement gets, whatever the source's permissions.
+    if (!readyToReplace(temporary, to, targetState(to), old, Secrecy::Plain)) {
+        removeWrittenDown(temporary);
+        return FileError::Other;
+    }
+    std::filesystem::rename(toFsPath(temporary), toFsPath(to), ec);
+    // Its name has served, whether it now stands under the target's or is gone.
+    forgetServed(temporary, !ec);
+    if (!ec) return FileError::None;
+    return fromErrno(ec.value());
+}
+
+}  // namespace fs
