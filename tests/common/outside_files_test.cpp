@@ -268,6 +268,8 @@ TEST_F(OutsideFilesTest, TheFirstLineInUtf8IsFoundByItsNumberAcrossPieces)
         {"a blank line between", {sjis + "\r\n\r\n", utf8, "\r\n"}, 3},
         {"a line cut inside a character", {sjis + "\r\n" + utf8.left(4), utf8.mid(4) + "\r\n"}, 2},
         {"ASCII only", {"12,34\r\nab\n"}, 0},
+        {"a character given a byte at a time", {sjis + "\n", utf8.left(1), utf8.mid(1, 1), utf8.mid(2) + "\n"}, 2},
+        {"a sequence broken in the next piece", {utf8.left(2), "A" + sjis + "\r\n"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -74,44 +74,76 @@ TextFault codePageFault(QByteArrayView head, unsigned accepted)
 
 bool lineReadsAsUtf8(QByteArrayView line) { return readsAsWideUtf8(line); }
 
+// The bytes are judged where they stand, as readsAsWideUtf8 judges a line held
+// whole: a reader gives a line in many small pieces (one per value), and copying
+// each into a line of its own would cost more than the check.
+void Utf8LineFinder::feed(unsigned char b)
+{
+    if (bad_) return;
+    if (more_ > 0) {
+        if ((b & 0xC0) != 0x80) {
+            bad_ = true;
+            return;
+        }
+        cp_ = (cp_ << 6) | (b & 0x3F);
+        if (--more_ > 0) return;
+        if (cp_ < min_ || cp_ > 0x10FFFF || (cp_ >= 0xD800 && cp_ <= 0xDFFF)) bad_ = true;
+        else if (min_ >= 0x800) wide_ = true;
+        return;
+    }
+    if (b < 0x80) return;
+    if (b >= 0xC2 && b <= 0xDF) more_ = 1, min_ = 0x80, cp_ = b & 0x1F;
+    else if (b >= 0xE0 && b <= 0xEF) more_ = 2, min_ = 0x800, cp_ = b & 0x0F;
+    else if (b >= 0xF0 && b <= 0xF4) more_ = 3, min_ = 0x10000, cp_ = b & 0x07;
+    else bad_ = true;
+}
+
 void Utf8LineFinder::take(QByteArrayView bytes)
 {
     if (found_ > 0) return;
-    qsizetype from = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
         // The LF of a CR LF (the CR perhaps in the piece before) ends no second line.
         const bool lfOfCrLf = afterCr_ && c == '\n';
         afterCr_ = false;
-        if (lfOfCrLf) {
-            from = i + 1;
+        if (lfOfCrLf) continue;
+        if (c == '\r' || c == '\n') {
+            endLine();
+            if (found_ > 0) return;
+            afterCr_ = c == '\r';
             continue;
         }
-        if (c != '\r' && c != '\n') continue;
-        line_.append(bytes.sliced(from, i - from));
-        from = i + 1;
-        endLine();
-        if (found_ > 0) return;
-        afterCr_ = c == '\r';
+        // Past a fault the line is no UTF-8: only its end is looked for.
+        if (!bad_) feed(static_cast<unsigned char>(c));
+        ++held_;
     }
-    line_.append(bytes.sliced(from));
-    // A line without end is judged in parts, each at least as long as a file's head.
-    if (line_.size() >= kCodePageHeadBytes) {
-        if (lineReadsAsUtf8(line_)) found_ = number_;
-        line_.clear();
+    // A line without end is judged in parts, each at least as long as a file's head;
+    // a sequence cut where a part ends counts as sound, as at the end of a head.
+    if (held_ >= kCodePageHeadBytes) {
+        if (!bad_ && wide_) found_ = number_;
+        startLine();
     }
 }
 
 void Utf8LineFinder::end()
 {
-    if (found_ == 0 && !line_.isEmpty()) endLine();
+    if (found_ == 0 && held_ > 0) endLine();
 }
 
 void Utf8LineFinder::endLine()
 {
-    if (found_ == 0 && lineReadsAsUtf8(line_)) found_ = number_;
+    // A sequence cut short by the line's end counts as sound.
+    if (found_ == 0 && !bad_ && wide_) found_ = number_;
     ++number_;
-    line_.clear();
+    startLine();
+}
+
+void Utf8LineFinder::startLine()
+{
+    held_ = 0;
+    bad_ = false;
+    wide_ = false;
+    more_ = 0;
 }
 
 qint64 firstUtf8Line(QByteArrayView bytes)

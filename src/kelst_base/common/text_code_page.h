@@ -70,8 +70,19 @@ public:
 
 private:
     void endLine();
+    void startLine();
+    void feed(unsigned char b);
 
-    QByteArray line_;
+    // What is known of the line so far: its bytes held in the part judged (none are
+    // kept), whether they broke UTF-8, whether they held a character of three or
+    // more bytes, and the sequence begun (bytes still to come, the least code point
+    // its length allows, the code point so far).
+    qsizetype held_ = 0;
+    bool bad_ = false;
+    bool wide_ = false;
+    int more_ = 0;
+    unsigned min_ = 0;
+    unsigned cp_ = 0;
     qint64 number_ = 1;
     qint64 found_ = 0;
     bool afterCr_ = false;

@@ -221,7 +221,8 @@ Outcome WriteConverted(const jetread::Database& source, const QString& targetPat
 
 Outcome ConvertFile(const QString& sourcePath, const QString& targetPath, std::int32_t selector)
 {
-    const QString target = fs::resolve(targetPath);
+    // Through a link: the file it names is replaced, the link stays (fs::writtenPath).
+    const QString target = fs::writtenPath(fs::resolve(targetPath));
     const QFileInfo info(target);
     const QString name = info.fileName();
     jetread::Database old;
@@ -251,7 +252,8 @@ Outcome ConvertFile(const QString& sourcePath, const QString& targetPath, std::i
 
 Outcome ConvertInPlace(const QString& pathArg)
 {
-    const QString path = fs::resolve(pathArg);
+    // Through a link: the file it names is converted and kept, the link stays.
+    const QString path = fs::writtenPath(fs::resolve(pathArg));
     const QFileInfo info(path);
     const QString name = info.fileName();
     jetread::Database old;

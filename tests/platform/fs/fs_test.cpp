@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <functional>
 #include <vector>
@@ -702,6 +703,69 @@ TEST_F(FsFiles, PathsResolveRegardlessOfLetterCase)
         {"r/DATA/", "r/Data/"},
     };
     for (const auto& c : cases) EXPECT_EQ(fs::resolve(path(c.given)), path(c.found)) << c.given;
+}
+
+// A folder's names, once looked in, follow every change another program makes in
+// it: a spelling made, renamed or removed after the first look-up, a name moved in,
+// and another folder put in the folder's place are all seen by the next one.
+TEST_F(FsFiles, LookUpsInAFolderFollowEveryChangeMadeInIt)
+{
+    ASSERT_TRUE(QDir().mkpath(path("d")));
+    ASSERT_TRUE(QDir().mkpath(path("other")));
+    const QString wanted = path("d/kelst.ini");
+    const auto shell = [&](const QString& command) {
+        QProcess p;
+        p.setWorkingDirectory(dir_.path());
+        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_EQ(p.exitCode(), 0) << command.toStdString();
+    };
+    EXPECT_EQ(fs::resolve(wanted), wanted);
+    const struct {
+        const char* change;
+        const char* found;
+    } steps[] = {
+        {"touch d/KELST.INI", "d/KELST.INI"},
+        {"mv d/KELST.INI d/Kelst.Ini", "d/Kelst.Ini"},
+        {"rm d/Kelst.Ini", "d/kelst.ini"},
+        {"touch other/KELST.ini && mv other/KELST.ini d/", "d/KELST.ini"},
+        {"mv d d.old && mkdir d && touch d/KeLsT.ini", "d/KeLsT.ini"},
+        {"mv d.old/KELST.ini d/KELST.INI.-journal && rm d/KeLsT.ini", "d/kelst.ini"},
+    };
+    for (const auto& step : steps) {
+        shell(QString::fromUtf8(step.change));
+        EXPECT_EQ(fs::resolve(wanted), path(step.found)) << step.change;
+    }
+    // The journal's other spelling is seen by the look-up of a name's four names.
+    EXPECT_FALSE(fs::nameIsFree(path("d/kelst.ini.")));
+    EXPECT_TRUE(fs::nameIsFree(wanted));
+}
+
+// A file's copies in the trash and the entries moved there are told apart one way:
+// the first under its own name, the next ones "-0001", "-0002" …, each noted as
+// from the file's own path.
+TEST_F(FsFiles, CopiesAndMovedEntriesOfOneNameAreToldApartOneWayInTheTrash)
+{
+    const QString file = path("data/kl_201_h.MDB");
+    ASSERT_TRUE(testsupport::writeBytes(file, "first"));
+    ASSERT_TRUE(fs::trashCopyOf(file));
+    // Written as the program writes (a copy in the trash may be a second name of the
+    // file: a write in place would change it too).
+    ASSERT_TRUE(fs::writeFileReplacing(file, "second"));
+    ASSERT_TRUE(fs::trashCopyOf(file));
+    ASSERT_EQ(fs::moveToTrash(file), fs::TrashResult::Trashed);
+    ASSERT_TRUE(fs::writeFileReplacing(file, "fourth"));
+    ASSERT_TRUE(fs::trashCopyOf(file));
+    const QString files = path("home/data/Trash/files/");
+    const QStringList names{QStringLiteral("kl_201_h.MDB"), QStringLiteral("kl_201_h.MDB-0001"),
+                            QStringLiteral("kl_201_h.MDB-0002"), QStringLiteral("kl_201_h.MDB-0003")};
+    EXPECT_EQ(QDir(files).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
+    const QByteArrayList contents{"first", "second", "second", "fourth"};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(testsupport::readBytes(files + names[i]), contents[i]) << names[i].toStdString();
+        const QByteArray note = testsupport::readBytes(path("home/data/Trash/info/") + names[i] + ".trashinfo");
+        EXPECT_TRUE(note.contains("Path=" + QUrl::toPercentEncoding(file, "/") + '\n')) << note.toStdString();
+    }
 }
 
 TEST(Shell, RequestsGoThroughTheHook)

@@ -6,11 +6,20 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QHash>
+
 #ifndef Q_OS_WIN
 #include <dirent.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+#endif
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace fs {
@@ -67,11 +76,13 @@ QStringList entriesIgnoringCase(const QString& folder, const QStringList& names)
     return match;
 }
 #else
-QStringList entriesIgnoringCase(const QString& folder, const QStringList& names)
+namespace {
+
+// One pass over the folder for the names, where it is not kept.
+void scanFolder(const QString& folder, const QStringList& names, QStringList& match)
 {
-    QStringList match(names.size());
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) return match;
+    if (!dir) return;
     struct Wanted {
         QByteArray bytes;
         bool ascii;
@@ -104,6 +115,210 @@ QStringList entriesIgnoringCase(const QString& folder, const QStringList& names)
         }
     }
     ::closedir(dir);
+}
+
+#ifdef Q_OS_LINUX
+// A name as the look-ups compare it: names of ASCII letters by their bytes with the
+// letters made small, others by their text folded as a comparison that ignores
+// letter case folds it.
+QString nameKey(const char* n, size_t len)
+{
+    if (isAscii(n, len)) {
+        QString out = QString::fromLatin1(n, qsizetype(len));
+        for (QChar& c : out)
+            if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() - u'A' + u'a');
+        return out;
+    }
+    return QFile::decodeName(QByteArray(n, qsizetype(len))).toCaseFolded();
+}
+
+QString nameKey(const QString& name)
+{
+    const QByteArray bytes = QFile::encodeName(name);
+    return nameKey(bytes.constData(), size_t(bytes.size()));
+}
+
+// For each of names, the first in code order of the spellings of its key.
+void pickFirst(const QHash<QString, QStringList>& spellings, const QStringList& names, QStringList& match)
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const auto it = spellings.constFind(nameKey(names[i]));
+        if (it == spellings.constEnd()) continue;
+        for (const QString& candidate : *it)
+            if (match[i].isEmpty() || candidate < match[i]) match[i] = candidate;
+    }
+}
+
+// Every name of a folder by its key; false when the folder cannot be read.
+bool listFolder(const QByteArray& folder, QHash<QString, QStringList>& out)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return false;
+    while (const dirent* e = ::readdir(dir)) {
+        const char* n = e->d_name;
+        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+        const size_t len = std::strlen(n);
+        out[nameKey(n, len)] << (isAscii(n, len) ? QString::fromLatin1(n, qsizetype(len))
+                                                 : QFile::decodeName(QByteArray(n, qsizetype(len))));
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// The names of the folders looked in, kept while the system tells of every change
+// in them: a write that asks whether another spelling of its name stands (every
+// write of a name not there yet, every database's work file) then costs the same
+// beside three thousand files as beside thirty, where listing the folder each time
+// grew with it. A folder is listed once, after its watch is set: the changes made
+// while it is listed are applied after it, in their order, so the last word on a
+// name is always the system's. Only folders on a local file system are kept (a
+// share's changes made elsewhere are told to nobody here), and a folder whose
+// identity changed under its path, that went, or whose changes overflowed the
+// system's queue is listed again.
+class FolderIndex {
+public:
+    // Fills match as entriesIgnoringCase does; false where the folder is not kept
+    // and cannot be (the caller lists it).
+    bool lookUp(const QString& folder, const QStringList& names, QStringList& match)
+    {
+        const std::lock_guard lock(mutex_);
+        if (fd_ == -2) fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ < 0) return false;
+        drain();
+        const QByteArray path = QFile::encodeName(folder);
+        struct stat st {};
+        if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        auto at = byPath_.constFind(path);
+        if (at != byPath_.constEnd()) {
+            const auto kept = folders_.constFind(*at);
+            if (kept != folders_.constEnd() && kept->dev == st.st_dev && kept->ino == st.st_ino) {
+                pickFirst(kept->names, names, match);
+                return true;
+            }
+            byPath_.erase(at);
+        }
+        if (!local(path)) return false;
+        if (byPath_.size() >= kMostFolders) dropAll();
+        const int wd = ::inotify_add_watch(
+            fd_, path.constData(),
+            IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        if (wd < 0) return false;
+        Folder& f = folders_[wd];
+        if (f.dev != st.st_dev || f.ino != st.st_ino) {
+            // A new watch, or one of the same folder under another path: listed anew.
+            f = Folder{st.st_dev, st.st_ino, {}};
+            if (!listFolder(path, f.names)) {
+                forget(wd, true);
+                return false;
+            }
+        }
+        byPath_.insert(path, wd);
+        drain();
+        const auto kept = folders_.constFind(wd);
+        if (kept == folders_.constEnd()) return false;
+        pickFirst(kept->names, names, match);
+        return true;
+    }
+
+private:
+    struct Folder {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        QHash<QString, QStringList> names;
+    };
+
+    static constexpr qsizetype kMostFolders = 64;
+
+    // Folders on file systems whose every change passes through this machine.
+    static bool local(const QByteArray& path)
+    {
+        struct statfs fs {};
+        if (::statfs(path.constData(), &fs) != 0) return false;
+        switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0xEF53:      // ext2, ext3, ext4
+        case 0x01021994:  // tmpfs
+        case 0x58465342:  // XFS
+        case 0x9123683E:  // Btrfs
+        case 0xF2F52010:  // F2FS
+            return true;
+        default: return false;
+        }
+    }
+
+    void forget(int wd, bool unwatch)
+    {
+        if (unwatch) ::inotify_rm_watch(fd_, wd);
+        folders_.remove(wd);
+        for (auto it = byPath_.begin(); it != byPath_.end();) it = it.value() == wd ? byPath_.erase(it) : std::next(it);
+    }
+
+    void dropAll()
+    {
+        for (auto it = folders_.constBegin(); it != folders_.constEnd(); ++it) ::inotify_rm_watch(fd_, it.key());
+        folders_.clear();
+        byPath_.clear();
+    }
+
+    // Applies every change the system has told of, in order.
+    void drain()
+    {
+        alignas(struct inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            if (got <= 0) return;
+            for (ssize_t at = 0; at < got;) {
+                const auto* e = reinterpret_cast<const struct inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(struct inotify_event) + e->len);
+                if (e->mask & IN_Q_OVERFLOW) {
+                    dropAll();
+                    continue;
+                }
+                const auto it = folders_.find(e->wd);
+                if (it == folders_.end()) continue;
+                if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+                    forget(e->wd, !(e->mask & IN_IGNORED));
+                    continue;
+                }
+                if (e->len == 0) continue;
+                const size_t len = std::strlen(e->name);
+                const QString spelt = isAscii(e->name, len) ? QString::fromLatin1(e->name, qsizetype(len))
+                                                            : QFile::decodeName(QByteArray(e->name, qsizetype(len)));
+                const QString key = nameKey(e->name, len);
+                if (e->mask & (IN_CREATE | IN_MOVED_TO)) {
+                    QStringList& spellings = it->names[key];
+                    if (!spellings.contains(spelt)) spellings << spelt;
+                } else if (e->mask & (IN_DELETE | IN_MOVED_FROM)) {
+                    const auto named = it->names.find(key);
+                    if (named == it->names.end()) continue;
+                    named->removeAll(spelt);
+                    if (named->isEmpty()) it->names.erase(named);
+                }
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    int fd_ = -2;
+    QHash<int, Folder> folders_;
+    QHash<QByteArray, int> byPath_;
+};
+
+FolderIndex& folderIndex()
+{
+    static FolderIndex index;
+    return index;
+}
+#endif
+
+}  // namespace
+
+QStringList entriesIgnoringCase(const QString& folder, const QStringList& names)
+{
+    QStringList match(names.size());
+#ifdef Q_OS_LINUX
+    if (folderIndex().lookUp(folder, names, match)) return match;
+#endif
+    scanFolder(folder, names, match);
     return match;
 }
 #endif

@@ -22,7 +22,9 @@ QString resolve(const QString& path);
 
 // For each of names, the entry of folder that equals it regardless of letter case,
 // spelt as the folder lists it; "" where none does (or the folder cannot be read).
-// One pass over the folder, whatever the number of names.
+// One pass over the folder, whatever the number of names; on a local file system
+// the folder's names are kept once listed and followed as the system tells of their
+// changes, so that a look-up in a full folder costs what one in an empty folder does.
 QStringList entriesIgnoringCase(const QString& folder, const QStringList& names);
 
 // Joins a folder and a name with one separator between them.

@@ -15,6 +15,15 @@
 #include <functional>
 #include <system_error>
 
+#ifdef Q_OS_WIN
+#include <string>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -144,13 +153,9 @@ TargetState stateOf(const QString& to, const struct stat& st)
 }
 #endif
 
+#ifndef Q_OS_UNIX
 TargetState targetState(const QString& to)
 {
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::lstat(QFile::encodeName(to).constData(), &st) != 0) return {};
-    return stateOf(to, st);
-#else
     TargetState out;
     const QFileInfo info(to);
     out.folder = info.isDir();
@@ -158,29 +163,137 @@ TargetState targetState(const QString& to)
     out.regular = out.present && info.isFile();
     if (out.present) out.permissions = QFile::permissions(to);
     return out;
+}
 #endif
+
+#ifdef Q_OS_UNIX
+// Follows a link at `at` (st: what lstat told of it, stands: whether anything
+// stood) to the file it names, a link to a link to the end: at then names that
+// file, and st and stands tell of it.
+void followLinks(QString& at, struct stat& st, bool& stands)
+{
+    // As many links as the system itself follows before it gives up.
+    for (int hops = 0; stands && S_ISLNK(st.st_mode) && hops < 40; ++hops) {
+        const QString named = QFileInfo(at).symLinkTarget();
+        if (named.isEmpty()) return;
+        at = named;
+        stands = ::lstat(QFile::encodeName(at).constData(), &st) == 0;
+    }
 }
 
-// The target as the program's look-ups find it (resolve) and its state, asked of the
-// disk once where the name stands as spelt.
+bool lstatOf(const QString& path, struct stat& st)
+{
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+#endif
+
+// The file a write to target replaces, found as the program's look-ups find it
+// (resolve), and its state, asked of the disk once where the name stands as spelt.
+// Through a link: the file it names, which need not stand yet.
 QString resolveTarget(const QString& target, TargetState& state)
 {
 #ifdef Q_OS_UNIX
-    const QString native = toNative(target);
+    QString to = toNative(target);
     struct stat st {};
-    if (!native.isEmpty() && ::lstat(QFile::encodeName(native).constData(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-        state = stateOf(native, st);
-        return native;
+    bool stands = lstatOf(to, st);
+    if (!stands) {
+        to = resolve(target);
+        stands = lstatOf(to, st);
     }
-#endif
-    const QString to = resolve(target);
+    followLinks(to, st, stands);
+    state = stands ? stateOf(to, st) : TargetState{};
+    return to;
+#else
+    const QString to = writtenPath(resolve(target));
     state = targetState(to);
     return to;
+#endif
+}
+
+// Puts what a write put in a file on the disk before anything is renamed over it:
+// after a power cut a file renamed over the old one may otherwise be found empty
+// on a file system that does not keep the order of its writes.
+bool syncFile(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+#else
+    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+    HANDLE h = ::CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool synced = ::FlushFileBuffers(h) != 0;
+    ::CloseHandle(h);
+    return synced;
+#endif
+}
+
+// Puts a rename in the folder of path on the disk: the new name with it.
+void syncFolderOf(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    // The file system keeps the order of a rename with the writes before it.
+    Q_UNUSED(path);
+#endif
+}
+
+// Renames a replacement over the file at to, in one step on the disk; a replacement
+// made on another file system than the file (beside a link that names a file on
+// another disk) is first copied beside the file, from where it is renamed.
+bool renameOver(const QString& replacement, const QString& to)
+{
+    if (rename(replacement, to)) {
+        syncFolderOf(to);
+        return true;
+    }
+    if (QFileInfo(replacement).absolutePath() == QFileInfo(to).absolutePath()) return false;
+    const QString beside = makeTemporary(to, false);
+    if (beside.isEmpty()) return false;
+    std::error_code ec;
+    std::filesystem::copy_file(toFsPath(replacement), toFsPath(beside),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    const bool moved =
+        !ec && QFile::setPermissions(beside, QFile::permissions(replacement)) && syncFile(beside) && rename(beside, to);
+    forgetServed(beside, moved);
+    if (!moved) return false;
+    syncFolderOf(to);
+    removeWrittenDown(replacement);
+    return true;
 }
 
 }  // namespace
 
+QString writtenPath(const QString& target)
+{
+#ifdef Q_OS_UNIX
+    QString at = target;
+    struct stat st {};
+    bool stands = lstatOf(at, st);
+    followLinks(at, st, stands);
+    return at;
+#else
+    const QFileInfo info(target);
+    if (!info.isSymLink()) return target;
+    const QString named = info.symLinkTarget();
+    return named.isEmpty() ? target : named;
+#endif
+}
+
 bool writeFileReplacing(const QString& target, const QByteArray& bytes)
+{
+    return writeFileReplacing(target, bytes, Secrecy::Plain);
+}
+
+bool writeFileReplacing(const QString& target, const QByteArray& bytes, Secrecy secrecy)
 {
     TargetState state;
     const QString to = resolveTarget(target, state);
@@ -189,12 +302,19 @@ bool writeFileReplacing(const QString& target, const QByteArray& bytes)
     const QString temporary = makeTemporary(to, false, &f);
     if (temporary.isEmpty()) return false;
     // What replaceFile does, the target asked of once: the old file's permissions or
-    // a new file's (where the file system keeps any: a medium's may refuse), then one
-    // rename over the old file.
-    const bool written = f.write(bytes) == bytes.size() && f.flush();
-    if (written) f.setPermissions(state.present ? state.permissions : newFilePermissions());
+    // a new file's (where the file system keeps any: a medium's may refuse), the
+    // file on the disk, then one rename over the old file.
+    bool written = f.write(bytes) == bytes.size() && f.flush();
+#ifdef Q_OS_UNIX
+    written = written && ::fsync(f.handle()) == 0;
+#endif
+    if (written) f.setPermissions(state.present ? state.permissions : newFilePermissions(secrecy));
     f.close();
+#ifndef Q_OS_UNIX
+    written = written && syncFile(temporary);
+#endif
     const bool renamed = written && rename(temporary, to);
+    if (renamed) syncFolderOf(to);
     forgetServed(temporary, renamed);
     return renamed;
 }
@@ -225,7 +345,8 @@ bool replaceFile(const QString& replacement, const QString& target, Replaced old
         removeWrittenDown(replacement);
         return false;
     }
-    const bool renamed = readyToReplace(replacement, to, state, old, secrecy) && rename(replacement, to);
+    const bool renamed =
+        readyToReplace(replacement, to, state, old, secrecy) && syncFile(replacement) && renameOver(replacement, to);
     // Its name has served, whether it now stands under the target's or is gone.
     forgetServed(replacement, renamed);
     return renamed;
@@ -238,9 +359,10 @@ FileError copyFile(const QString& source, const QString& target, Replaced old)
     const QString from = resolve(source);
     const QFileInfo src(from);
     if (!src.exists() || src.isDir()) return FileError::SourceMissing;
-    const QString to = resolve(target);
+    TargetState state;
+    const QString to = resolveTarget(target, state);
     const QFileInfo dst(to);
-    if (dst.isDir()) return FileError::TargetIsFolder;
+    if (state.folder) return FileError::TargetIsFolder;
     if (!QFileInfo(dst.absolutePath()).isDir()) return FileError::PathMissing;
     // A copy that cannot fit is not begun: a disk filled to its last byte fails the
     // writes of everything else as well.
@@ -265,11 +387,12 @@ FileError copyFile(const QString& source, const QString& target, Replaced old)
     if (copyHook()) copyHook()(temporary, to);
     // The copy is a file of the program's writing, not the source's: it gets what
     // any replacement gets, whatever the source's permissions.
-    if (!readyToReplace(temporary, to, targetState(to), old, Secrecy::Plain)) {
+    if (!readyToReplace(temporary, to, state, old, Secrecy::Plain) || !syncFile(temporary)) {
         removeWrittenDown(temporary);
         return FileError::Other;
     }
     std::filesystem::rename(toFsPath(temporary), toFsPath(to), ec);
+    if (!ec) syncFolderOf(to);
     // Its name has served, whether it now stands under the target's or is gone.
     forgetServed(temporary, !ec);
     if (!ec) return FileError::None;

@@ -1,6 +1,14 @@
 #pragma once
 // Writing through a temporary file that then takes the target's name: a copy, a
 // whole-file write and the replacement of a file a writer filled itself.
+//
+// Every one of them follows the same two rules. A link standing at the target is
+// written through: the file it names (followed to the end) is replaced, its earlier
+// content to the trash where the writer keeps it, and the link stays as it was. And
+// the new content is on the disk before it takes the name (the temporary file
+// synced, then renamed, then its folder synced), as a safe save does: after a power
+// cut the name holds the whole old file or the whole new one, never an empty one,
+// also on a file system that does not keep the order of its writes.
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -64,8 +72,15 @@ bool replaceFile(const QString& replacement, const QString& target, Replaced old
 
 // Writes bytes as the whole of a file, through a temporary file beside it that then
 // takes its name: the file is the old one or the new one, never half of one. False
-// when it could not be written (the old file is as it was).
+// when it could not be written (the old file is as it was). A new file gets a new
+// file's permissions for its secrecy (newFilePermissions).
 bool writeFileReplacing(const QString& target, const QByteArray& bytes);
+bool writeFileReplacing(const QString& target, const QByteArray& bytes, Secrecy secrecy);
+
+// The file a write to target replaces: where a link stands at target, the file it
+// names (a link to a link followed to the end), which need not stand yet; target
+// itself otherwise.
+QString writtenPath(const QString& target);
 
 // Tools that stop a run inside a copy (the kill runs under bench/): called once the
 // data is in copyFile's temporary file, before it takes the target's name. An empty

@@ -11,19 +11,7 @@
 
 namespace fs {
 
-namespace {
-
 // A link is written through: the file it names is replaced, the link stays.
-QString writtenPath(const QString& target)
-{
-    const QFileInfo info(target);
-    if (!info.isSymLink()) return target;
-    const QString linked = info.symLinkTarget();
-    return linked.isEmpty() ? target : linked;
-}
-
-}  // namespace
-
 SaveFile::SaveFile(const QString& target) : target_(writtenPath(target)) {}
 
 SaveFile::~SaveFile() { dropTemporary(); }

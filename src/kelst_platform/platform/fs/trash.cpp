@@ -116,8 +116,12 @@ void nameInTrash(const QString& there, const QString& original)
         if (line.startsWith("Path=")) line = "Path=" + QUrl::toPercentEncoding(original, "/");
     const QByteArray note = lines.join('\n');
     const QString base = QFileInfo(original).fileName();
-    for (int n = 1; n < 1000; ++n) {
-        const QString name = n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n);
+    // A name taken in the trash is told apart as the move into the trash tells apart
+    // every entry it takes (QFile::moveToTrash): "<name>-0001", "-0002" …, so that
+    // copies and moved entries of one name stand in one order. A trash window shows
+    // each by its note's path, not by this name.
+    for (int n = 0; n < 10000; ++n) {
+        const QString name = n == 0 ? base : QStringLiteral("%1-%2").arg(base).arg(n, 4, 10, QLatin1Char('0'));
         const QString entry = files + u'/' + name;
         if (QFileInfo::exists(entry) || QFileInfo(entry).isSymLink()) continue;
         QFile out(notes + u'/' + name + QStringLiteral(".trashinfo"));

@@ -256,22 +256,15 @@ void ensureLineEnd(QByteArray& raw)
 }
 
 // Writes the bytes to a temporary file beside the target and moves it over the
-// target in one step. The temporary file's name is written down before it is made
-// (fs::makeTemporaryFor): a cut leaves nothing the next start cannot find.
+// target in one step (fs::writeFileReplacing: the temporary's name written down
+// before it is made, so a cut leaves nothing the next start cannot find; the file
+// made, filled and renamed without being opened twice).
 bool replaceFile(const QString& resolved, const QByteArray& data)
 {
     const QFileInfo target(resolved);
-    if (!QFileInfo(target.absolutePath()).isDir()) return false;
     if (target.exists() && (!target.isFile() || !target.isWritable())) return false;
-    const QString temporary = fs::makeTemporaryFor(resolved);
-    if (temporary.isEmpty()) return false;
-    QFile tmp(temporary);
-    const bool written = tmp.open(QIODevice::WriteOnly) && tmp.write(data) == data.size() && tmp.flush();
-    tmp.close();
     // Settings files may hold passwords: a new one is for its owner's eyes only.
-    if (written) return fs::replaceFile(temporary, resolved, fs::Replaced::Dropped, fs::Secrecy::Secret);
-    fs::removeWrittenDown(temporary);
-    return false;
+    return fs::writeFileReplacing(resolved, data, fs::Secrecy::Secret);
 }
 
 QByteArray joinLines(const std::vector<QByteArray>& lines)
