@@ -61,9 +61,9 @@ inline bool ranAsOrdinaryUser()
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(setpriv, {QStringLiteral("--reuid=%1").arg(kOrdinaryUser), QStringLiteral("--regid=%1").arg(kOrdinaryUser),
-                          QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                          QStringLiteral("--gtest_filter=") + name});
+    child.start(setpriv, {QStringLiteral("--reuid=%1").arg(kOrdinaryUser),
+                          QStringLiteral("--regid=%1").arg(kOrdinaryUser), QStringLiteral("--clear-groups"),
+                          QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + name});
     const bool ended = child.waitForFinished(180000);
     const QByteArray output = child.readAll();
     // A filter that selected nothing passes too: the one test must have run.
