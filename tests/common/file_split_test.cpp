@@ -213,7 +213,8 @@ TEST_F(FileSplitTest, WhereNoTrashTakesTheOlderPiecesTheSplitAsksOnceFirst)
     for (int i = 0; i < 4; ++i) older << path(QStringLiteral("pieces/Zk_Kl_Bk.%1").arg(i, 3, 10, QLatin1Char('0')));
     QStringList named;
     for (const QString& p : older) named << fs::resolve(p);
-    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+    for (const testsupport::NoTrash how :
+         {testsupport::NoTrash::None, testsupport::NoTrash::Refusing, testsupport::NoTrash::RefusingLate}) {
         SCOPED_TRACE(testsupport::NameOf(how));
         for (const QString& p : older) writeBytes(p, "old");
         writeBytes(path(QStringLiteral("pieces/Other.000")), "keep");

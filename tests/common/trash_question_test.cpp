@@ -104,7 +104,8 @@ TEST_F(TrashQuestion, ATrashThatRefusesIsNoTrashAndALinkWrittenThroughCounts)
     const QStringList linked{path(QStringLiteral("place/c-link.txt")), path(QStringLiteral("place/link.txt")),
                              path(QStringLiteral("place/a.txt"))};
     EXPECT_TRUE(kelst::ReplacedForGood(linked, kelst::Links::WrittenThrough).isEmpty());
-    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+    for (const testsupport::NoTrash how :
+         {testsupport::NoTrash::None, testsupport::NoTrash::Refusing, testsupport::NoTrash::RefusingLate}) {
         SCOPED_TRACE(testsupport::NameOf(how));
         testsupport::TrashTakesNothing away(appFolder(), how);
         if (!away.ok()) continue;
@@ -122,6 +123,28 @@ TEST_F(TrashQuestion, ATrashThatRefusesIsNoTrashAndALinkWrittenThroughCounts)
         EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("other/c.txt"))), QByteArray("c"));
         EXPECT_TRUE(away.nothingTaken());
     }
+}
+
+// The cause a failed copy names: only a copy that was to keep the old file in the
+// trash, failed as the refused trash fails it (Other), with the old file standing.
+TEST_F(TrashQuestion, ACopyTheTrashRefusedSaysSo)
+{
+    const QString standing = path(QStringLiteral("place/a.txt"));
+    const QString missing = path(QStringLiteral("place/none.txt"));
+    const QString cause = QStringLiteral("元のファイルをごみ箱に移せません。");
+    const struct {
+        fs::FileError error;
+        fs::Replaced old;
+        QString target;
+        QString said;
+    } cases[] = {
+        {fs::FileError::Other, fs::Replaced::ToTrash, standing, cause},
+        {fs::FileError::Other, fs::Replaced::Dropped, standing, QString()},
+        {fs::FileError::Other, fs::Replaced::ToTrash, missing, QString()},
+        {fs::FileError::DiskFull, fs::Replaced::ToTrash, standing, QString()},
+        {fs::FileError::AccessDenied, fs::Replaced::ToTrash, standing, QString()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kelst::TrashRefusalCause(c.error, c.old, c.target), c.said);
 }
 
 }  // namespace

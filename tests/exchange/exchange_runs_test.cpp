@@ -377,7 +377,8 @@ TEST_F(ExchangeRunsTest, WithoutATrashTheFilesTheExportReplacesAreAskedForFirst)
     QDir().mkpath(dest);
     for (const auto& [how, currentLayout] :
          {std::pair{testsupport::NoTrash::None, true}, std::pair{testsupport::NoTrash::None, false},
-          std::pair{testsupport::NoTrash::Refusing, true}, std::pair{testsupport::NoTrash::Refusing, false}}) {
+          std::pair{testsupport::NoTrash::Refusing, true}, std::pair{testsupport::NoTrash::Refusing, false},
+          std::pair{testsupport::NoTrash::RefusingLate, true}, std::pair{testsupport::NoTrash::RefusingLate, false}}) {
         SCOPED_TRACE(testsupport::NameOf(how));
         SCOPED_TRACE(currentLayout ? "zip" : "txt");
         testsupport::TrashTakesNothing away(appFolder(), how);
@@ -466,7 +467,8 @@ TEST_F(ExchangeRunsTest, AFolderOfTheBundlesNameIsAskedForWhereNoTrashTakesIt)
     const QString create =
         QStringLiteral("デスクトップに「") + name + QStringLiteral(".lzh」というファイルを作成しても良いですか？");
     const QStringList left = {folder + QStringLiteral("/memo.txt"), folder + QStringLiteral("/sub/012_h.zip")};
-    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+    for (const testsupport::NoTrash how :
+         {testsupport::NoTrash::None, testsupport::NoTrash::Refusing, testsupport::NoTrash::RefusingLate}) {
         SCOPED_TRACE(testsupport::NameOf(how));
         QDir().mkpath(folder + QStringLiteral("/sub"));
         for (const QString& f : left) ASSERT_TRUE(testsupport::writeBytes(f, "the user's"));

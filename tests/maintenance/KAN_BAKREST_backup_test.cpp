@@ -31,7 +31,8 @@ TEST_F(BakRestTest, WithoutATrashTheOlderSetGoesOnlyWhenTheUserAgrees)
 {
     const QString permanent = testsupport::permanentDeletionQuestion(
         {dest + QStringLiteral("/Zk_Kl_Bk.000"), dest + QStringLiteral("/Zk_Kl_Bk.LST")});
-    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+    for (const testsupport::NoTrash how :
+         {testsupport::NoTrash::None, testsupport::NoTrash::Refusing, testsupport::NoTrash::RefusingLate}) {
         SCOPED_TRACE(testsupport::NameOf(how));
         testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST"), "old");
         testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), "old piece");

@@ -110,7 +110,8 @@ TEST_F(BulkDeleteTest, TheQuestionSaysWhereTheFilesGoAndWithoutATrashNamesThemFi
         EXPECT_EQ(ui::script::prompts(), std::vector<QString>{toTrash});
         EXPECT_EQ(contentsOf(folderOf(4)), before);
     }
-    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+    for (const testsupport::NoTrash how :
+         {testsupport::NoTrash::None, testsupport::NoTrash::Refusing, testsupport::NoTrash::RefusingLate}) {
         SCOPED_TRACE(testsupport::NameOf(how));
         testsupport::TrashTakesNothing away(appFolder(), how);
         if (!away.ok()) continue;
@@ -137,7 +138,8 @@ TEST_F(BulkDeleteTest, TheQuestionSaysWhereTheFilesGoAndWithoutATrashNamesThemFi
         EXPECT_TRUE(away.nothingTaken());
     }
     // はい to both: gone, asked nothing more.
-    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+    for (const testsupport::NoTrash how :
+         {testsupport::NoTrash::None, testsupport::NoTrash::Refusing, testsupport::NoTrash::RefusingLate}) {
         SCOPED_TRACE(testsupport::NameOf(how));
         for (const auto& [name, bytes] : before) ASSERT_TRUE(testsupport::writeBytes(folderOf(4) + u'/' + name, bytes));
         testsupport::TrashTakesNothing away(appFolder(), how);

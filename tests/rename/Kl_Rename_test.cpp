@@ -596,7 +596,8 @@ TEST_F(MunicipalityMergeTest, WithoutATrashOneQuestionNamesEveryFileBeforeAnyGoe
         "【東区】のデータは既に存在します。\r\n既存の【東区】データを全て削除して、\r\n"
         "【中央区】のデータを変換しても良ろしいですか？\r\n");
     const auto original = folderBytes(folder());
-    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+    for (const testsupport::NoTrash how :
+         {testsupport::NoTrash::None, testsupport::NoTrash::Refusing, testsupport::NoTrash::RefusingLate}) {
         SCOPED_TRACE(testsupport::NameOf(how));
         // The data file as it was before the first walk merged it.
         for (const auto& [name, bytes] : folderBytes(folder())) QFile::remove(folder() + u'/' + name);

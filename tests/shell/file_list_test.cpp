@@ -301,7 +301,8 @@ TEST_F(FileListTest, RebuildMakesTheListFromTitleRecords)
 TEST_F(FileListTest, RebuildWithoutATrashAsksNothingMoreOfTheOldList)
 {
     makeTitle(folderOf(3), true, QStringLiteral("東部"), QStringLiteral("令和"), 9, QStringLiteral("甲"));
-    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+    for (const testsupport::NoTrash how :
+         {testsupport::NoTrash::None, testsupport::NoTrash::Refusing, testsupport::NoTrash::RefusingLate}) {
         SCOPED_TRACE(testsupport::NameOf(how));
         makeList({{3, "x", 1, "old", "old"}});
         testsupport::TrashTakesNothing away(appFolder(), how);

@@ -15,12 +15,20 @@
 
 #include <memory>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 enum class NoTrash {
-    None,      // the data folder the trash lives in cannot be made: a file stands in its way
-    Refusing,  // the trash stands, its files/ folder a link to a folder on another file
-               // system: no entry can be renamed into it
+    None,          // the data folder the trash lives in cannot be made: a file stands in its way
+    Refusing,      // the trash stands, its files/ folder a link to a folder on another file
+                   // system: no entry can be renamed into it
+    RefusingLate,  // the trash stands and passes every check (fs::canTrash), its files/
+                   // folder a mount of its own (bound onto itself): the rename into it
+                   // fails across the mount (EXDEV). Needs the administrator's right to
+                   // mount, used in a mount namespace of the test program's own.
 };
 
 // A folder of its own (name-XXXXXX) on another file system than the folder `than`;
@@ -38,7 +46,26 @@ inline std::unique_ptr<QTemporaryDir> folderOnAnotherFileSystem(const QString& t
     return nullptr;
 }
 
-inline const char* NameOf(NoTrash how) { return how == NoTrash::None ? "no trash" : "a trash that refuses"; }
+inline const char* NameOf(NoTrash how)
+{
+    switch (how) {
+    case NoTrash::None: return "no trash";
+    case NoTrash::Refusing: return "a trash that refuses";
+    case NoTrash::RefusingLate: return "a trash that passes every check and refuses the move";
+    }
+    return "";
+}
+
+// Binds folder onto itself, a mount of its own, in a mount namespace of this test
+// program's own (made at the first call, its mounts private): nothing of it reaches
+// the machine. False where the run has no right to mount.
+inline bool mountOnItself(const QString& folder)
+{
+    static const bool ownNamespace = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                                     ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    const QByteArray name = QFile::encodeName(folder);
+    return ownNamespace && ::mount(name.constData(), name.constData(), nullptr, MS_BIND, nullptr) == 0;
+}
 
 // While it lives, the trash of the test's folder takes nothing, as how says; the
 // trash is as it was once it goes. ok() false where that cannot be had here (no
@@ -53,6 +80,13 @@ public:
             ok_ = blocker.open(QIODevice::WriteOnly) && blocker.write("x") == 1;
             blocker.close();
             qputenv("XDG_DATA_HOME", (folder + QStringLiteral("/no-trash/data")).toLocal8Bit());
+            return;
+        }
+        if (how == NoTrash::RefusingLate) {
+            mounted_ = folder + QStringLiteral("/home/data/Trash/files");
+            ok_ = QDir().mkpath(mounted_) && QDir().mkpath(folder + QStringLiteral("/home/data/Trash/info")) &&
+                  mountOnItself(mounted_);
+            if (!ok_) mounted_.clear();
             return;
         }
         elsewhere_ = folderOnAnotherFileSystem(folder, QStringLiteral("kelst-refusing-trash"));
@@ -71,6 +105,7 @@ public:
             else qputenv("XDG_DATA_HOME", oldData_);
             return;
         }
+        if (!mounted_.isEmpty()) ::umount2(QFile::encodeName(mounted_).constData(), MNT_DETACH);
         const QString files = folder_ + QStringLiteral("/home/data/Trash/files");
         if (QFileInfo(files).isSymLink()) QFile::remove(files);
     }
@@ -79,13 +114,19 @@ public:
 
     bool ok() const { return ok_; }
     // Whatever a refusing trash was given: empty, as it takes nothing.
-    bool nothingTaken() const { return !elsewhere_ || QDir(elsewhere_->path()).isEmpty(); }
+    bool nothingTaken() const
+    {
+        if (!mounted_.isEmpty())
+            return QDir(mounted_).isEmpty() && QDir(folder_ + QStringLiteral("/home/data/Trash/info")).isEmpty();
+        return !elsewhere_ || QDir(elsewhere_->path()).isEmpty();
+    }
 
 private:
     QString folder_;
     NoTrash how_;
     QByteArray oldData_;
     std::unique_ptr<QTemporaryDir> elsewhere_;
+    QString mounted_;  // the trash's files/ folder bound onto itself
     bool ok_ = false;
 };
 

@@ -21,6 +21,7 @@
 #include "neighbour/side_tables.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -293,7 +294,7 @@ bool kl_ken_03_fd::kl_ken_03_copy(double number, const QString& name)
             // A failed copy is a full disk only where the copy says so. A copy of the
             // older file of the place goes to the trash first; where none can take it
             // the run asked before it began.
-            if (const fs::FileError copied = fs::copyFile(work, destination, fs::Replaced::ToTrash);
+            if (const fs::FileError copied = fs::copyFile(work, destination, fs::replacedOldFor(destination));
                 copied == fs::FileError::DiskFull)
                 throw vb::Error(61, QStringLiteral("ディスクの空き容量が不足しています。"));
             else if (copied != fs::FileError::None)

@@ -7,10 +7,12 @@
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/trash_question.h"
 #include "common/zip_archives.h"
 #include "platform/archive/archive.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 
@@ -225,13 +227,16 @@ bool ZipToDestination(const QString& sourceFolder, const QString& destinationFol
         view.SetStatus(
             QStringLiteral("%1枚中 %2 枚目を %3 にｺﾋﾟｰしています．．．").arg(copies).arg(i).arg(destination));
         // The file there keeps its name until the copy takes it; a copy of it goes to
-        // the trash first.
-        const fs::FileError e = fs::copyFile(archivePath, target, fs::Replaced::ToTrash);
+        // the trash first, where the trash takes it (tried: the run asked before it
+        // began where it does not).
+        const fs::Replaced old = fs::replacedOldFor(target);
+        const fs::FileError e = fs::copyFile(archivePath, target, old);
         if (e != fs::FileError::None) {
             view.SetStatus(QString());
+            const QString cause = kelst::TrashRefusalCause(e, old, target);
             warnArchive(
                 QStringLiteral("[%1]を[%2]に複写できませんでした。\n").arg(name + QStringLiteral(".zip"), destination) +
-                copyFailure(e));
+                (cause.isEmpty() ? copyFailure(e) : cause));
             return false;
         }
         view.SetMeterPosition(i);

@@ -6,6 +6,7 @@
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/stored_name.h"
+#include "common/trash_question.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "exchange/exchange_archives.h"
@@ -15,6 +16,7 @@
 #include "exchange/site_exchange.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -390,13 +392,17 @@ PlaceCopy CopyToExchangePlace(const QString& file, const QString& folder, const 
             return PlaceCopy::SameFile;
         const qint64 size = QFileInfo(source).size();
         // What the trash keeps stays on this disk: only an older file that goes for
-        // good makes room.
-        const bool olderGoes = old == fs::Replaced::Dropped || !fs::canTrash(target);
+        // good makes room. Whether the trash takes it is found by trying: the run
+        // asked before it began where it does not.
+        const fs::Replaced kept = old == fs::Replaced::ToTrash ? fs::replacedOldFor(target) : old;
+        const bool olderGoes = kept == fs::Replaced::Dropped;
         const qint64 older = targetInfo.isFile() && olderGoes ? targetInfo.size() : 0;
         const qint64 free = fs::freeBytes(fs::resolve(folder));
         if (free >= 0 && free > size) {
             // Room beside the older file: it stays until the copy is complete.
-            const fs::FileError e = fs::copyFile(source, target, old);
+            const fs::FileError e = fs::copyFile(source, target, kept);
+            if (const QString cause = kelst::TrashRefusalCause(e, kept, target); !cause.isEmpty())
+                throw vb::Error(vb::err::PathFileAccess, QStringLiteral("[%1]に複写できません。").arg(target) + cause);
             if (e != fs::FileError::None) copyFailed(e, target);
             return PlaceCopy::Copied;
         }

@@ -20,6 +20,7 @@
 #include "platform/archive/archive.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/ui/message.h"
 #include "platform/vb/error.h"
 
@@ -342,8 +343,8 @@ void KAN_BAKREST::RESTOR_START()
         failed(stuckText(stuck));
         return;
     }
-    const bool askTarget = hadTarget && !fs::canTrash(target);
-    const bool askSafety = !askTarget && !earlierSafety.isEmpty() && !fs::canTrash(fs::resolve(safety));
+    const bool askTarget = hadTarget && !fs::trashTakesTried(target);
+    const bool askSafety = !askTarget && !earlierSafety.isEmpty() && !fs::trashTakesTried(fs::resolve(safety));
     auto cancelled = [] { ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly); };
     bool agreed = false;
     if (askTarget || askSafety) {

@@ -11,6 +11,7 @@
 #include "kit/field_guard.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/fs/files.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/grid/spread_model.h"
 #include "platform/ui/message.h"
@@ -193,7 +194,7 @@ void KL_DEL::cmdGetAll_Click()
     }
     // The question says where the files go: the trash, or, where no trash takes them
     // (none there, or one that refuses), nowhere.
-    const bool forGood = std::any_of(files.begin(), files.end(), [](const QString& f) { return !fs::canTrash(f); });
+    const bool forGood = !fs::refusedByTrash(files).isEmpty();
     const QString ask = QStringLiteral("注意!\r\n\r\n□チェックの入っているファイルを削除しても良いですか？\r\n\r\n") +
                         (forGood ? QStringLiteral("(ごみ箱が使用できないため、データファイルは完全に削除され、"
                                                   "元に戻すことはできません。)\r\n\r\n")

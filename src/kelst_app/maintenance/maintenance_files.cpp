@@ -7,6 +7,7 @@
 #include "common/work_records.h"
 #include "maintenance/restore_recovery.h"
 #include "platform/fs/path.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/ui/message.h"
 #include "platform/vb/error.h"
 
@@ -32,8 +33,9 @@ QString canonical(const QString& folder)
 
 // Moves each entry to the trash. Where a trash was there but the move into it failed,
 // the user is asked once, as where no trash is, before those entries go for good;
-// false when one of them stays. Those no trash takes (fs::canTrash false) were named
-// by the one question every caller asked before: they go for good without another.
+// false when one of them stays. Those no trash takes (none there, or one that
+// refuses when tried: fs::trashTakesTried false) were named by the one question every
+// caller asked before: they go for good without another.
 bool trashAll(const QStringList& entries, const QStringList& shownAs = {})
 {
     bool all = true;
@@ -44,7 +46,7 @@ bool trashAll(const QStringList& entries, const QStringList& shownAs = {})
         case fs::TrashResult::Trashed:
         case fs::TrashResult::DeletedPermanently: break;
         case fs::TrashResult::NotTaken:
-            if (!fs::canTrash(entry)) {
+            if (!fs::trashTakesTried(entry)) {
                 if (!fs::removePermanently(entry)) all = false;
             } else {
                 notTaken << entry;

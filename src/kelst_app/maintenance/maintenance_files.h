@@ -30,7 +30,7 @@ using kelst::MayDeleteWithoutTrash;
 using kelst::PermanentDeletionQuestion;
 
 // Moves the files (never folders) the pattern names to the trash. Where no trash
-// takes them (none there, or one that refuses: fs::canTrash) they are deleted for
+// takes them (none there, or one that refuses when tried: fs::trashTakesTried) they are deleted for
 // good only when the user agrees (asked here unless the caller asked already);
 // where a trash that takes files failed to take one, the same question comes once
 // the move failed. False when one of them stays.

@@ -34,6 +34,7 @@
 #include "platform/controls/number_field.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -953,7 +954,7 @@ void FrmMapExp::RunOutput()
         // the file a link names, which the run writes through). Where no trash takes
         // it, the answer above lets it go; where a trash that takes files did not,
         // the old file stays and nothing is written.
-        if (!fs::trashCopyBeforeWriting(path))
+        if (!fs::keepOldBeforeWriting(path))
             return refuse(QStringLiteral("CSVファイル[") + path +
                           QStringLiteral("]をごみ箱に移せないため、出力を中止しました。"));
     }

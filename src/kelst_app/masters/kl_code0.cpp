@@ -23,6 +23,7 @@
 #include "platform/fs/file_error_text.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
@@ -391,7 +392,7 @@ bool kl_code0::ExtractSourceArchive(const QString& archivePath, const QString& l
     // The earlier copy keeps its name until the new one takes it in one step; a copy
     // of it goes to the trash first.
     const QString target = fs::resolve(listPath);
-    if (fs::copyFile(extracted, target, fs::Replaced::ToTrash) != fs::FileError::None) {
+    if (fs::copyFile(extracted, target, fs::replacedOldFor(target)) != fs::FileError::None) {
         ui::MsgBox(extractFailedMessage(), ui::vbCritical);
         return false;
     }

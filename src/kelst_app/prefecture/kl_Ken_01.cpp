@@ -21,6 +21,7 @@
 #include "masters/master_files.h"
 #include "neighbour/list_grids.h"
 #include "platform/fs/files.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -224,7 +225,7 @@ void kl_Ken_01::Make_Data()
                     }
                     if (!merge(building)) throw NotMerged{};
                 },
-                fs::Replaced::ToTrash);
+                fs::replacedOldFor(target));
             if (!merged) ui::MsgBox(QStringLiteral("ファイルを作成できません。(") + target + u')', ui::vbExclamation);
         } else {
             merged = merge(target);

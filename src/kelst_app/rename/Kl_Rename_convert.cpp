@@ -16,6 +16,7 @@
 #include "platform/controls/text_field.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
@@ -269,7 +270,7 @@ void Kl_Rename::DATA_CNV2()
     bool sourcesForGood = false;
     for (renaming::Kind kind : renaming::kMunicipalityOrder) {
         const QString old = renaming::FilePath(data, c1, kind);
-        if (ZkGlobal::FileExists(old) && !fs::canTrash(fs::resolve(old))) sourcesForGood = true;
+        if (ZkGlobal::FileExists(old) && !fs::trashTakesTried(fs::resolve(old))) sourcesForGood = true;
     }
     if (expected.refused > 0 &&
         ui::MsgBox(source + QStringLiteral("のデータに、変換できない行があります。\r\n\r\n") +
@@ -318,14 +319,16 @@ void Kl_Rename::DATA_CNV2()
         if (!kelst::maintenance::MayDeleteWithoutTrash(going)) return;
     }
     const QStringList goneBefore = renaming::PairsNamingGoneSites(data, {c1, c2});
-    if (!renaming::CopyMunicipalityFiles(data, c1, c2)) {
-        ui::MsgBox(QStringLiteral("【") + m1 + QStringLiteral("】のファイルを複写できませんでした。処理を中止します。"),
+    QString why;
+    if (!renaming::CopyMunicipalityFiles(data, c1, c2, &why)) {
+        ui::MsgBox(QStringLiteral("【") + m1 + QStringLiteral("】のファイルを複写できませんでした。") + why +
+                       QStringLiteral("処理を中止します。"),
                    ui::vbExclamation | ui::vbOKOnly);
         return;
     }
     for (const auto& [file, copy] : sideFiles) {
         if (!ZkGlobal::FileExists(file)) continue;
-        if (fs::copyFile(file, copy, fs::Replaced::ToTrash) != fs::FileError::None) {
+        if (fs::copyFile(file, copy, fs::replacedOldFor(copy)) != fs::FileError::None) {
             ui::MsgBox(QStringLiteral("控えのファイルを作成できませんでした。処理を中止します。"),
                        ui::vbExclamation | ui::vbOKOnly);
             return;
@@ -345,7 +348,7 @@ void Kl_Rename::DATA_CNV2()
                     auto db = jet::OpenDatabase(building);
                     removedPairs = renaming::RemoveMunicipalityPairs(*db, c2);
                 },
-                fs::Replaced::ToTrash);
+                fs::replacedOldFor(pairs));
             if (!replaced) removedPairs = 0;  // the old file stands, with them
         } catch (const vb::Error& e) {
             removedPairs = 0;

@@ -10,12 +10,14 @@
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/stored_name.h"
+#include "common/trash_question.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/schema_version.h"
 #include "data/table_names.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
 #include "rename/boundary_pair_carry.h"
@@ -467,7 +469,7 @@ std::vector<std::pair<QString, QString>> SideFiles(const DataFile& data)
         {fs::resolve(prefecture), fs::resolve(prefectureCopy)}};
 }
 
-bool CopyMunicipalityFiles(const DataFile& data, double fromNo, double toNo)
+bool CopyMunicipalityFiles(const DataFile& data, double fromNo, double toNo, QString* why)
 {
     const QString stampFolder = stamps::DatabaseVersionFolder(data.number);
     for (Kind kind : kMunicipalityOrder) {
@@ -475,8 +477,14 @@ bool CopyMunicipalityFiles(const DataFile& data, double fromNo, double toNo)
         if (!ZkGlobal::FileExists(source)) continue;
         const QString target = FilePath(data, toNo, kind);
         // The target's own file, where it has one, goes to the trash before the copy
-        // takes its name, as every replacement of the user's data does.
-        if (fs::copyFile(source, target, fs::Replaced::ToTrash) != fs::FileError::None) return false;
+        // takes its name, as every replacement of the user's data does; where the
+        // trash does not take it (tried), the run asked before it began.
+        const fs::Replaced old = fs::replacedOldFor(target);
+        if (const fs::FileError e = fs::copyFile(source, target, old); e != fs::FileError::None) {
+            if (const QString cause = kelst::TrashRefusalCause(e, old, target); why && !cause.isEmpty())
+                *why = QStringLiteral("\r\n") + cause + QStringLiteral("\r\n");
+            return false;
+        }
         // The copy keeps the layout of its source, so it keeps the source's stamp.
         stamps::RestoreStamp(stampFolder, QFileInfo(target).fileName(),
                              stamps::ReadStamp(stampFolder, QFileInfo(source).fileName()));

@@ -130,7 +130,8 @@ std::vector<std::pair<QString, QString>> SideFiles(const DataFile& data);
 
 // Copies the old municipality's files onto the new number's (each kind the old one
 // has, replacing the new one's), each copy carrying the stamp of its source. False
-// when a copy failed; the files copied so far stay.
-bool CopyMunicipalityFiles(const DataFile& data, double fromNo, double toNo);
+// when a copy failed; the files copied so far stay. why, when given, gets the cause
+// where the trash did not take the file a copy replaces (on lines of its own).
+bool CopyMunicipalityFiles(const DataFile& data, double fromNo, double toNo, QString* why = nullptr);
 
 }  // namespace renaming

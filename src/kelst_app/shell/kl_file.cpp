@@ -25,6 +25,7 @@
 #include "kit/work_windows.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
@@ -804,7 +805,7 @@ void kl_file::ZpfReMake_KL_FILE()
         // Where no trash can take the copy the old list goes without a question: it is
         // the program's own list, and what it showed is made again here from the title
         // records, which stay as they are.
-        built = fs::replaceFile(fs::resolve(building), fs::resolve(finalPath), fs::Replaced::ToTrash);
+        built = fs::replaceFile(fs::resolve(building), fs::resolve(finalPath), fs::replacedOldFor(finalPath));
         if (built) stamps::StampCurrentLayout(finalPath);
     }
     if (!built) {

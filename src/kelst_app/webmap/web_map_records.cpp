@@ -14,6 +14,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/fs/save_file.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/jet/jet.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
@@ -483,7 +484,7 @@ RemadeFile::~RemadeFile()
     if (written_ || !ZkGlobal::FileExists(path_)) return;
     // A trash that refuses is no trash: the file goes for good, as where none is.
     const QString path = fs::resolve(path_);
-    if (fs::moveToTrash(path) == fs::TrashResult::NotTaken && !fs::canTrash(path)) fs::removePermanently(path);
+    if (fs::moveToTrash(path) == fs::TrashResult::NotTaken && !fs::trashTakesTried(path)) fs::removePermanently(path);
 }
 
 bool RemadeFile::write(const QString& text, QString* error)
@@ -491,7 +492,7 @@ bool RemadeFile::write(const QString& text, QString* error)
     // The old content goes to the trash first (through a link, that of the file it
     // names, which the write replaces); where a trash that takes files did not take
     // it, the old file stays and nothing is written.
-    if (!fs::trashCopyBeforeWriting(path_)) {
+    if (!fs::keepOldBeforeWriting(path_)) {
         if (error) *error = QStringLiteral("元のファイルをごみ箱に移せませんでした。");
         return false;
     }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 namespace MduDBCom {
 
@@ -100,7 +101,33 @@ void showUnrepairedOnce(const QString& path, const vb::Error& e)
     ZkGlobal::ShowFatalError(e);
 }
 
+// The folders whose files were opened for reading only because the folder takes no
+// new file: the user is told once in a run, at the first such open, and nothing
+// more of it; a write into such a file later names the file read-only.
+QSet<QString>& toldUnwritableFolders()
+{
+    static QSet<QString> told;
+    return told;
+}
+
+void tellUnwritableFolderOnce(const QString& path)
+{
+    if (!jet::FolderRefusesWriting(path)) return;
+    const QString folder = QDir::cleanPath(QFileInfo(fs::resolve(path)).absolutePath());
+    if (toldUnwritableFolders().contains(folder)) return;
+    toldUnwritableFolders().insert(folder);
+    ui::MsgBox(UnwritableFolderText(folder), ui::vbExclamation | ui::vbOKOnly);
+}
+
 }  // namespace
+
+QString UnwritableFolderText(const QString& folder)
+{
+    return QStringLiteral(
+               "フォルダに書き込めないため、データは読み取り専用で開きます。\r\n"
+               "表示と印刷はできますが、変更は保存できません。\r\n【Path】： ") +
+           fs::toNative(folder);
+}
 
 QuietRepeatedFaults::QuietRepeatedFaults() { ++quietDepth(); }
 
@@ -139,6 +166,7 @@ int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant&
     try {
         slot = jet::OpenDatabase(path, true, false, connectFor(false));
         forgetFault(path);
+        tellUnwritableFolderOnce(path);
         return -1;
     } catch (const vb::Error&) {
     }
@@ -146,6 +174,7 @@ int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant&
     try {
         slot = jet::OpenDatabase(path, true, false, connectFor(isProtected));
         forgetFault(path);
+        tellUnwritableFolderOnce(path);
         return -1;
     } catch (const vb::Error& e) {
         if (!repairable(e.number())) {
@@ -158,6 +187,7 @@ int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant&
     try {
         slot = jet::OpenDatabase(path, true, false, connectFor(isProtected));
         forgetFault(path);
+        tellUnwritableFolderOnce(path);
         return -1;
     } catch (const vb::Error& e) {
         if (repairable(e.number())) showUnrepairedOnce(path, e);

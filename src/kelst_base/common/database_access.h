@@ -23,7 +23,14 @@ namespace DAV_EVI {
 // the user's act opens it; within the program's own reads (QuietRepeatedFaults) an
 // unchanged file told of before gives 0 without a new box.
 // The third argument of some callers is accepted and not used.
+// A file in a folder that takes no new file (the user may not write into it, a
+// medium mounted read-only) opens for reading only (jet::FolderRefusesWriting); the
+// first such open of a run tells the user once, per folder (UnwritableFolderText).
 int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant& unused = vb::Variant());
+
+// What the user is told once where the files of a folder open for reading only
+// because the folder cannot be written.
+QString UnwritableFolderText(const QString& folder);
 
 // While one stands, the reads the program does of its own accord (the start, which
 // reads some files again and again; a window's activation) say a damaged file's fault

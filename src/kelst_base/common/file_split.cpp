@@ -8,6 +8,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/fs/save_file.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/vb/error.h"
 
 #include <QDir>
@@ -108,12 +109,11 @@ qint64 pieceCountOf(qint64 length, double pieceSize)
 // no trash takes them, one question names them all before the first is written.
 bool splitMayGo(const QString& folder, const QString& base, qint64 count)
 {
-    QStringList replaced, forGood;
-    for (const auto& [index, path] : piecesOf(folder, base)) {
-        if (index < count) replaced << path;
-        else if (!fs::canTrash(path)) forGood << fs::resolve(path);
-    }
-    return kelst::MayLoseForGood(kelst::ReplacedForGood(replaced, kelst::Links::WrittenThrough) + forGood);
+    QStringList replaced, removed;
+    for (const auto& [index, path] : piecesOf(folder, base)) (index < count ? replaced : removed) << path;
+    // Found by trying: a trash that passes every check may still refuse the move.
+    return kelst::MayLoseForGood(kelst::ReplacedForGood(replaced, kelst::Links::WrittenThrough) +
+                                 fs::refusedByTrash(removed));
 }
 
 }  // namespace
@@ -151,7 +151,7 @@ vb::Variant SplitFile(const QString& sourcePath, QString& targetFolder, std::int
     };
     auto closePiece = [&] {
         const QString p = piece->targetName();
-        if (!fs::trashCopyBeforeWriting(p)) raise(vb::err::PathFileAccess, keptText(), p);
+        if (!fs::keepOldBeforeWriting(p)) raise(vb::err::PathFileAccess, keptText(), p);
         if (!piece->commit()) raise(vb::err::DeviceIO, QStringLiteral("分割ファイルに書き込めません"), p);
     };
     openPiece();
@@ -212,7 +212,7 @@ vb::Variant JoinFile(const QString& targetPath, const QString& firstPiece)
     }
     // The old target keeps its name until the joined file takes it; a copy of it
     // goes to the trash first.
-    if (!fs::trashCopyBeforeWriting(target)) raise(vb::err::PathFileAccess, keptText(), target);
+    if (!fs::keepOldBeforeWriting(target)) raise(vb::err::PathFileAccess, keptText(), target);
     if (!out.commit()) raise(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません"), target);
     return vb::Variant();
 }

@@ -4,6 +4,7 @@
 
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/ui/message.h"
 
 #include <QDir>
@@ -47,17 +48,15 @@ bool askForGood(const QStringList& entries)
 
 bool MayDeleteWithoutTrash(const QStringList& entries)
 {
-    QStringList forGood;
-    for (const QString& entry : entries)
-        if (!fs::canTrash(entry)) forGood << fs::resolve(entry);
-    return askForGood(forGood);
+    // Found by trying: a trash that passes every check may still refuse the move.
+    return askForGood(fs::refusedByTrash(entries));
 }
 
 bool MayDeleteWithoutTrash(const QString& path) { return MayDeleteWithoutTrash(QStringList{path}); }
 
 QStringList ReplacedForGood(const QStringList& targets, Links links)
 {
-    QStringList out;
+    QStringList given, written;
     QSet<QString> seen;
     for (const QString& target : targets) {
         const QString path = fs::resolve(target);
@@ -67,13 +66,18 @@ QStringList ReplacedForGood(const QStringList& targets, Links links)
         // or the one a link written through names. A link replaced as a link leaves
         // what it leads to.
         if (info.isSymLink() && links == Links::Replaced) continue;
-        const QString written = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
-        if (fs::canTrash(written)) continue;
-        const QString clean = QDir::cleanPath(written);
-        if (seen.contains(clean)) continue;
-        seen.insert(clean);
-        out << path;
+        const QString file = QDir::cleanPath(info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath());
+        if (seen.contains(file)) continue;
+        seen.insert(file);
+        given << path;
+        written << file;
     }
+    // Found by trying, one trial per folder: a trash that passes every check may
+    // still refuse the move.
+    const QStringList refused = fs::refusedByTrash(written);
+    QStringList out;
+    for (qsizetype i = 0; i < written.size(); ++i)
+        if (refused.contains(fs::resolve(written[i]))) out << given[i];
     return out;
 }
 
@@ -84,6 +88,13 @@ bool MayReplaceWithoutTrash(const QStringList& targets, Links links)
     // Named as given: a link written through is asked of by the name the user knows,
     // whatever the trash says of the link itself.
     return askForGood(ReplacedForGood(targets, links));
+}
+
+QString TrashRefusalCause(fs::FileError error, fs::Replaced old, const QString& target)
+{
+    if (error != fs::FileError::Other || old != fs::Replaced::ToTrash || !QFileInfo(fs::resolve(target)).isFile())
+        return QString();
+    return QStringLiteral("元のファイルをごみ箱に移せません。");
 }
 
 }  // namespace kelst

@@ -4,6 +4,8 @@
 // would keep in the trash (fs::Replaced::ToTrash, fs::trashCopyOf), the run asks
 // once, before the first of them goes, naming every one; いいえ leaves every one.
 
+#include "platform/fs/files.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +15,9 @@ namespace kelst {
 // each of them: each folder on a line of its own, its files under it; past the
 // tenth file they are counted ("ほか2件").
 QString PermanentDeletionQuestion(const QStringList& entries = {});
+
+// Whether the trash takes an entry is found by trying it (fs::trashTakesTried): a
+// trash that passes every check and still refuses the move is asked of as none is.
 
 // True when the trash can take each of the entries, or when the user, asked here
 // once with every entry no trash can take named, agreed to delete them for good.
@@ -32,12 +37,18 @@ enum class Links { Replaced, WrittenThrough };
 QStringList ReplacedForGood(const QStringList& targets, Links links = Links::Replaced);
 
 // The one question, naming files already found to go for good (ReplacedForGood, or
-// entries canTrash refuses); none asks nothing. True for はい, or with none.
+// entries the trash refuses: fs::refusedByTrash); none asks nothing. True for はい, or with none.
 bool MayLoseForGood(const QStringList& files);
 
 // True when no target would be replaced for good (ReplacedForGood), or when the
 // user, asked here once with every one named, agreed. Asked before the run writes
 // anything: いいえ leaves every file as it was.
 bool MayReplaceWithoutTrash(const QStringList& targets, Links links = Links::Replaced);
+
+// Why a copy over target failed, where the old file was to go to the trash first
+// (old ToTrash) and the trash did not take it: fs::copyFile gave Other with the old
+// file still standing. "元のファイルをごみ箱に移せません。", as the split and the
+// join say it; empty for any other failure.
+QString TrashRefusalCause(fs::FileError error, fs::Replaced old, const QString& target);
 
 }  // namespace kelst

@@ -15,8 +15,10 @@
 // - Locking. An exclusive open sets locking_mode=EXCLUSIVE, WAL and
 //   synchronous=NORMAL and takes the lock at once (BEGIN EXCLUSIVE; COMMIT), with a
 //   busy timeout of 0: another program meets 3045 at once instead of waiting. A
-//   read-only open, and an open of a file the system will not let us write (it is
-//   read, and a write names it read-only), reads a file whole in itself as it
+//   read-only open, and an open of a file the system will not let us write, or of
+//   one in a folder that takes no new file (FolderRefusesWriting: the journal
+//   cannot be made beside it; it is read, and a write names it read-only), reads a
+//   file whole in itself as it
 //   stands (immutable), held by a read lock of its own as a linked file is, so
 //   that a file only read is left with no log or index beside it. No file held here is read through a
 //   second descriptor (HasForeignSignature, links): POSIX locks belong to the
@@ -311,6 +313,15 @@ void SetOpenObserver(std::function<void(const QString& path)> observer)
     openObserver() = std::move(observer);
 }
 
+bool FolderRefusesWriting(const QString& path)
+{
+    const QFileInfo file(fs::resolve(path));
+    if (conditionOfFile(file.absoluteFilePath()) == FileCondition::ReadOnlyMedium)
+        return true;
+    // The folder's own answer for this user: its permission, or the medium's.
+    return !QFileInfo(file.absolutePath()).isWritable();
+}
+
 DatabasePtr OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect)
 {
     if (openObserver())
@@ -335,16 +346,20 @@ DatabasePtr OpenDatabase(const QString& path, bool exclusive, bool readOnly, con
     c->exclusive = exclusive;
     // Absolute, so that the name is never taken for a URI (links attach by URI).
     const QByteArray u = QFileInfo(p).absoluteFilePath().toUtf8();
-    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    // A file in a folder that takes no new file is written with a journal beside it
+    // that cannot be made: it is only read, as a file the system will not let us write.
+    const bool reading = readOnly || FolderRefusesWriting(p);
+    int flags = (reading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     int rc = sqlite3_open_v2(u.constData(), &c->db, flags, fileLayerName());
     if (rc != SQLITE_OK)
         raiseSqlite(c->db, rc, path);
     sqlite3_extended_result_codes(c->db, 1);
     // A file the system lets us read but not write (its write permission taken away,
-    // made immutable, on a read-only medium) opens for reading: it is read as any
-    // other, and what would write into it fails naming it read-only. Neither the log
-    // mode nor the lock can be set on it, so it is opened as a read-only open is.
-    if (readOnly || sqlite3_db_readonly(c->db, "main") == 1) {
+    // made immutable, on a read-only medium, in a folder that takes nothing new)
+    // opens for reading: it is read as any other, and what would write into it fails
+    // naming it read-only. Neither the log mode nor the lock can be set on it, so it
+    // is opened as a read-only open is.
+    if (reading || sqlite3_db_readonly(c->db, "main") == 1) {
         readAsItStands(*c, p);
         sqlite3_busy_timeout(c->db, 0);
         registerExtensions(c->db);

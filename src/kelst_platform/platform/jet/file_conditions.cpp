@@ -165,7 +165,8 @@ int xOpen(sqlite3_vfs* layer, sqlite3_filename name, sqlite3_file* file, int fla
     own->full = condition == FileCondition::DiskFull;
     // As the system's layer answers a refused open for writing: the file opens for
     // reading, and the engine is told so.
-    if (condition == FileCondition::WriteRefused && (flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READWRITE))
+    if ((condition == FileCondition::WriteRefused || condition == FileCondition::ReadOnlyMedium) &&
+        (flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READWRITE))
         flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
     sqlite3_vfs* system = systemLayer(layer);
     const int rc = system->xOpen(system, name, own->real, flags, outFlags);
@@ -263,6 +264,11 @@ void SetFileConditions(std::function<FileCondition(const QString& path)> c)
     if (c)
         registerLayer();
     conditions() = std::move(c);
+}
+
+FileCondition conditionOfFile(const QString& path)
+{
+    return conditions() ? conditions()(path) : FileCondition::AsIs;
 }
 
 const char* fileLayerName()

@@ -247,6 +247,12 @@ private:
 DatabasePtr OpenDatabase(const QString& path, bool exclusive = true, bool readOnly = false,
                          const QString& connect = QString());
 
+// Whether the folder of the file at path takes no new file from this user (its write
+// permission withheld, a medium mounted read-only). The engine keeps its journal
+// beside the file it writes, so a file there opens for reading only, as a file the
+// system will not let us write does, whatever the file's own permission.
+bool FolderRefusesWriting(const QString& path);
+
 // Creates an empty database file; an existing file is refused with 3204.
 DatabasePtr CreateDatabase(const QString& path, const QString& locale = QString());
 

@@ -4,6 +4,7 @@
 
 #include "platform/jet/file_lock.h"
 #include "platform/jet/jet.h"
+#include "platform/jet/open_observer.h"
 
 #include <QHash>
 #include <QSet>
@@ -137,6 +138,8 @@ QString canonicalKey(const QString& path);
 // The file layer to open a database file with: nullptr (the system's own) unless a
 // test set file conditions (open_observer.h).
 const char* fileLayerName();
+// The condition a test set for the database file at an absolute path (AsIs without one).
+FileCondition conditionOfFile(const QString& path);
 // Refuses (3343) a file that does not begin as an SQLite file.
 void requireDatabaseHeader(const QString& p, const QString& shown);
 

@@ -21,6 +21,9 @@ enum class FileCondition {
     // away, made immutable, on a read-only medium): it opens for reading only, as
     // the engine then opens such a file.
     WriteRefused,
+    // The file lies on a medium mounted read-only: it opens for reading only, and
+    // its folder takes no new file (FolderRefusesWriting).
+    ReadOnlyMedium,
     // Every write into the file or its log fails as on a full disk.
     DiskFull,
 };
