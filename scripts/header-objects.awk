@@ -5,12 +5,31 @@
 # out, braces and parentheses counted.
 # an object: at namespace scope, or a static member in a class, not constexpr/constinit.
 function trim(s) { sub(/^[ \t]+/, "", s); sub(/[ \t]+$/, "", s); return s }
-function classify(text, at,   t, p, e) {
+# The text after the template head that opens it ("template <typename T, int N = 2>",
+# "template <>"), its angle brackets counted; the text as it is without one.
+function after_template_head(t,   k, n, c, depth) {
+    if (!match(t, /^template[ \t]*</)) return t
+    depth = 0; n = length(t)
+    for (k = RLENGTH; k <= n; k++) {
+        c = substr(t, k, 1)
+        if (c == "<") depth++
+        else if (c == ">" && --depth == 0) return trim(substr(t, k + 1))
+    }
+    return t
+}
+function classify(text, at,   t, p, e, was) {
     t = trim(text)
     while (match(t, /^(public|protected|private)[ \t]*:[ \t]*/)) t = substr(t, RLENGTH + 1)
     if (t ~ /^(inline[ \t]+)?namespace([ \t]|$)/ || t ~ /^extern[ \t]*"C"/) return "n"
-    if (t ~ /^(template[ \t]*<.*>[ \t]*)?(class|struct|union|enum)([ \t]|$)/ && t !~ /=/) return "c"
-    if (t ~ /^(using|typedef|static_assert|friend|template)([ \t]|$)/ || t ~ /^(template[ \t]*<.*>[ \t]*)/ && t ~ /\)[ \t]*$/) return "x"
+    # A template is what follows its heads: a variable template or an explicit
+    # specialisation of one ("template <typename T> inline const std::string k = …;",
+    # "template <> inline const std::string k<int> = …;") is an object made at run time
+    # like any other; a function template, a class template or an alias is not.
+    do { was = t; t = after_template_head(t) } while (t != was)
+    if (t ~ /^(class|struct|union|enum)([ \t]|$)/ && t !~ /=/) return "c"
+    # What is left beginning "template" is an explicit instantiation, of code already
+    # defined; a concept is a constant.
+    if (t ~ /^(using|typedef|static_assert|friend|template|concept)([ \t]|$)/) return "x"
     if (t ~ /(^|[ \t])(constexpr|constinit)([ \t]|$)/) return "x"
     if (t ~ /operator/) return "x"
     if (inclass && t !~ /^(inline[ \t]+)?static([ \t]|$)/) return "x"

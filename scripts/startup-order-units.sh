@@ -21,9 +21,11 @@
 # on a header's line that defines a namespace-scope object or a static member
 # (header-objects.awk) fails too, naming the header and line. Inline code of a header
 # that a file's own object runs (a constructor, a function) is not such a line.
-# Touches <stamp> when nothing fails. Its own test (startup_order_guard,
-# tests/fixtures/startup_order) runs it on probe units; what it leaves to the run, a
-# reader alone in its unit, has the run's own probe (startup_order_run).
+# Writes <stamp>, the list of the objects checked, when nothing fails. Its own tests
+# (startup_order_guard, tests/fixtures/startup_order) run it on probe units; what it
+# leaves to the run, a reader alone in its unit, has the run's own probe
+# (startup_order_run); startup_order_programs checks that the build gave it the
+# program's own objects (app/) too.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 stamp=$1
@@ -97,14 +99,14 @@ header_objects() {
 }
 
 # The rows of the start-up code: "<file>\t<line>" of each row naming a source or header
-# of ours (the system's headers aside), or "-\t-" when the object has no line tables.
+# of ours (the system's headers aside), a header by any of its names (.h, .hpp, .inc, …), or "-\t-" when the object has no line tables.
 # Nothing when the object has no run-time initialisation.
 startup_rows() {
   startup_code "$1" |
     awk '
       /^\/.*:[0-9]+/ { rows = 1 }
       /__asan_before_dynamic_init/ { marks = 1; next }
-      /^\/.*\.(cpp|h):[0-9]+/ && !/^\/usr\// {
+      /^\/[^ ]*\.(c|cc|cpp|cxx|h|hh|hpp|hxx|inc|inl|ipp|tcc):[0-9]+/ && !/^\/usr\// {
         f = $0; sub(/ .*$/, "", f); n = f; sub(/:[0-9]+$/, "", f); sub(/^.*:/, "", n)
         if (!((f, n) in seen)) { seen[f, n] = 1; rows_of[f, n] = f "\t" n }
       }
@@ -124,7 +126,9 @@ initialising_files() {
         continue
       fi
       case "$file" in
-        *.h)
+        # A header by any of its names: what it defines is made in every unit that
+        # includes it, whatever it is called.
+        *.h | *.hh | *.hpp | *.hxx | *.inc | *.inl | *.ipp | *.tcc)
           [ -n "${objects_of[$file]+set}" ] || objects_of[$file]=$(header_objects "$file" | tr '\n' ' ')
           set -- ${objects_of[$file]}
           while [ $# -ge 2 ]; do
@@ -139,9 +143,12 @@ initialising_files() {
           [[ "$text" =~ ^[[:space:]]*[}]*[[:space:]]*(//.*)?$ ]] || echo "$file" ;;
       esac
     done | sort -u |
-    awk '$0 == "-" { bad = 1; next }
-         /^H / { sub(/^H /, ""); sub(/^.*\/src\//, "src/"); h = h (h == "" ? "" : ", ") $0; next }
-         { sub(/^.*\/src\//, "src/"); n++; s = s (s == "" ? "" : ", ") $0 }
+    awk -v root="$(dirname "$here")/" '
+         # A file of the tree by its path in it (src/…, app/…).
+         function short(f) { return index(f, root) == 1 ? substr(f, length(root) + 1) : f }
+         $0 == "-" { bad = 1; next }
+         /^H / { sub(/^H /, ""); h = h (h == "" ? "" : ", ") short($0); next }
+         { n++; s = s (s == "" ? "" : ", ") short($0) }
          END { print (bad ? -1 : n + 0) "|" s "|" h }'
 }
 
@@ -172,4 +179,6 @@ for object in "$@"; do
 done
 [ "$faults" = 0 ] || exit 1
 mkdir -p "$(dirname "$stamp")"
-touch "$stamp"
+# The stamp names the objects checked, one a line by its whole path: the test run
+# checks that the program's own are among them (startup_order_programs).
+for object in "$@"; do realpath -m -- "$object"; done >"$stamp"

@@ -726,6 +726,86 @@ TEST_F(ReportTest, TheFirstLayoutKeepsASitesTextApartFromItsNumber)
     }
 }
 
+// Every state of a site's number prints alike in the site cells of both layouts, on both
+// sides: the text on its line(s) and the number whole on a line of its own under it, a
+// number that has only its second part with its dash ("本町1" over "－999998", never
+// over "９９９９９８", read as lot 999998), a number alone in full-width digits, and
+// nothing for a site with neither.
+TEST_F(ReportTest, EveryStateOfASiteNumberPrintsAlikeInBothLayouts)
+{
+    struct State {
+        const char* text;
+        double first, second;
+        QStringList lines;  // the cell's drawn lines, blanks aside
+    };
+    const State states[] = {
+        {"本町1", 12, 999999, {QStringLiteral("本町1"), QStringLiteral("12－999999")}},
+        {"本町1", 13, 0, {QStringLiteral("本町1"), QStringLiteral("13")}},
+        {"本町1", 0, 999998, {QStringLiteral("本町1"), QStringLiteral("－999998")}},
+        {"", 0, 999997, {QStringLiteral("９９９９９７")}},
+        {"", 0, 0, {}},
+    };
+    const Values site{{QStringLiteral("今回標準価格A"), 123456789.0},
+                      {QStringLiteral("所在地番"), QStringLiteral("所")}};
+    std::vector<boundary::PairRecord> rows;
+    for (const State& s : states) {
+        const QString text = QString::fromUtf8(s.text);
+        addSite(101, QStringLiteral("甲町"), text, s.first, s.second, site);
+        addSite(102, QStringLiteral("乙町"), text, s.first, s.second, site);
+        boundary::PairRecord p;
+        p.municipalityA = 101;
+        p.municipalityNameA = QStringLiteral("甲町");
+        p.siteA = text;
+        p.site1A = s.first;
+        p.site2A = s.second;
+        p.municipalityB = vb::Variant(102.0);
+        p.municipalityNameB = vb::Variant(QStringLiteral("乙町"));
+        p.siteB = vb::Variant(text);
+        p.site1B = vb::Variant(s.first);
+        p.site2B = vb::Variant(s.second);
+        rows.push_back(p);
+    }
+    {
+        auto db = jet::OpenDatabase(pairFile());
+        boundary::SavePairs(*db, 13, QStringLiteral("東京都"), 101, rows);
+    }
+    std::vector<report::RecordedPage> pages = record(job({{true, 101, QStringLiteral("甲町")}}));
+    ASSERT_EQ(pages.size(), 2U);
+    for (int layout = 1; layout <= 2; ++layout) {
+        report::RecordedPage& page = pages[static_cast<size_t>(layout - 1)];
+        const testsupport::PageFit fit = testsupport::CheckPage(page.form, page.settings);
+        EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+        for (int row = 1; row <= static_cast<int>(std::size(states)); ++row) {
+            for (const bool sideA : {true, false}) {
+                // The cell: its column, and its row from 5 mm over its line to the next row.
+                QRectF cell;
+                if (layout == 1) {
+                    const report::Item* it = page.form.item(QString::number(row) + QStringLiteral("標準宅地番号") +
+                                                            QChar(sideA ? u'A' : u'B'));
+                    ASSERT_NE(it, nullptr);
+                    cell = QRectF(it->box.x, it->box.y - 500, it->box.w, it->box.h + 1000);
+                } else {
+                    const int y = 6600 + 1100 * (row - 1);
+                    cell = sideA ? QRectF(2000, y - 500, 2300, 1100) : QRectF(16500, y - 500, 1500, 1100);
+                }
+                std::vector<const testsupport::FittedText*> in;
+                for (const testsupport::FittedText& t : fit.texts)
+                    if (cell.contains(t.box.center()) && !vb::Trim(t.text).isEmpty()) in.push_back(&t);
+                std::sort(in.begin(), in.end(), [](auto* a, auto* b) { return a->box.top() < b->box.top(); });
+                QStringList lines;
+                for (const testsupport::FittedText* t : in) {
+                    EXPECT_FALSE(t->cut) << t->text.toStdString();
+                    for (const QString& l : t->lines)
+                        if (!vb::Trim(l).isEmpty()) lines << QString(l).remove(u' ').remove(u'　');
+                }
+                const State& s = states[row - 1];
+                EXPECT_EQ(lines, s.lines) << "layout " << layout << (sideA ? " side A " : " side B ") << s.text << " "
+                                          << s.first << " " << s.second << ": " << lines.join(u'/').toStdString();
+            }
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace boundary_report_test

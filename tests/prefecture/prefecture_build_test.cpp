@@ -171,6 +171,28 @@ TEST_F(BuildTest, WindowMergeDropsADeletedSiteAndKeepsUntickedMunicipalities)
     EXPECT_EQ(window.MsgLabel->text(), QStringLiteral("処理は終了しました。"));
 }
 
+// With no municipality ticked the window says so at once, before it asks to make the
+// file, and builds nothing; with one ticked it asks first.
+TEST_F(BuildTest, NothingTickedIsSaidBeforeTheQuestion)
+{
+    kl_Ken_01 window;
+    window.Disp();
+    ASSERT_EQ(window.vaSpread1->MaxRows(), 2);
+    const QString other = file(QStringLiteral("other.mdb"));
+    window.ImText1_0->setText(other);
+    const QString question = QStringLiteral("選択した市区町村で、「") + window.KenName->text() +
+                             QStringLiteral("」のファイルを作成します。");
+    for (const bool ticked : {false, true}) {
+        ui::script::reset();
+        window.CSCmdBtn1_Click(ticked ? 1 : 2);  // tick all, or none
+        ui::script::answer(ui::vbNo);
+        window.CSCmdBtn1_Click(0);
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{ticked ? question : QStringLiteral("作成したい市区町村に印をつけて下さい。")});
+        EXPECT_FALSE(QFileInfo::exists(other));
+    }
+}
+
 // A file made anew over an existing one (Yes to the question), killed at any step
 // (each open of a file, each rename): the file under its name is the whole old one
 // or the whole new one, byte for byte; the next start leaves nothing of the window's

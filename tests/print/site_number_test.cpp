@@ -1,11 +1,18 @@
 #include "print_fixture.h"
 
+#include "neighbour/contact_review.h"
 #include "platform/report/form.h"
+#include "platform/vb/conversion.h"
+#include "pricelist/price_list_export.h"
+#include "pricelist/price_list_layout.h"
 #include "print/kl_print.h"
 #include "real_lengths.h"
+#include "representative/correction_rate_list.h"
 #include "text_fit.h"
 
 #include <climits>
+#include <functional>
+#include <utility>
 
 namespace site_number_test {
 
@@ -166,6 +173,92 @@ TEST(SiteNumberCells, LongTextsTakeTheCellsLinesInOneLettering)
             EXPECT_EQ(lines.join(QString()), text);
             EXPECT_LE(size, before) << lines.join(u'/').toStdString();
             before = size;
+        }
+    }
+}
+
+// Every way a report sets a site's number in its cell, each state of the number: the
+// cell's text part and number part, blanks aside and the dash of any width as "－". A
+// number with only its second part keeps its dash after a text ("本町1" and
+// "－999998", never "９９９９９８", read as lot 999998); a second part with no text
+// stands alone in full-width digits.
+TEST(SiteNumberCells, EveryReportsCellShowsEachStateAlike)
+{
+    struct State {
+        const char* text;
+        double first, second;
+        const char* shownText;
+        const char* shownNumber;
+    };
+    const State states[] = {
+        {"本町1", 12, 999999, "本町1", "12－999999"},  // text and both numbers
+        {"本町1", 13, 0, "本町1", "13"},               // text and the first only
+        {"本町1", 0, 999998, "本町1", "－999998"},     // text and the second only
+        {"", 0, 999997, "", "９９９９９７"},           // no text and the second only
+        {"", 0, 0, "", ""},                            // nothing
+    };
+    using Parts = std::pair<QString, QString>;
+    auto normal = [](QString s) {
+        s.replace(u'-', u'－');
+        return s.remove(u' ').remove(u'　').remove(u'\r').remove(u'\n');
+    };
+    auto split = [&](const QString& text, const QString& printed) {
+        const MduPrint_V7::CellText c = kl_print::SiteNumberText(text, printed);
+        return Parts{c.text, normal(c.end)};
+    };
+    struct Way {
+        const char* name;
+        std::function<Parts(const QString&, double, double)> parts;
+    };
+    const Way ways[] = {
+        // The boundary list (both layouts), the rank lists, the group sheets, the
+        // prefecture's summary, the study price list and the neighbour price list.
+        {"SiteNumberText",
+         [&](const QString& t, double a, double b) {
+             const MduPrint_V7::CellText c = kl_print::SiteNumberText(t, a, b);
+             return Parts{c.text, normal(c.end)};
+         }},
+        // The price lists' pages, the representative, study and trend lists: drawn in
+        // the cell, the numbers first.
+        {"PrintSiteNumberCell",
+         [&](const QString& t, double a, double b) {
+             auto form = report::Form::fromJson("{}");
+             kl_print::PrintSiteNumberCell(*form, 1000, 2000, t, a, b);
+             Parts p;
+             for (const report::TextBox& d : form->drawnTexts()) {
+                 if (!t.isEmpty() && d.text == vb::RTrim(t)) p.first = d.text;
+                 else p.second += normal(d.text);
+             }
+             return p;
+         }},
+        // The site's record sheet: its four items.
+        {"SetSiteNumberItems",
+         [&](const QString& t, double a, double b) {
+             auto form = siteForm();
+             for (report::Item& it : form->items()) it.setValue(QString());  // unfilled items read empty
+             QString text = t;
+             kl_print::SetSiteNumberItems(*form, text, a, b);
+             auto item = [&](int i) { return form->item(QStringLiteral("宅地%1").arg(i))->value(); };
+             return Parts{item(1), normal(item(2) + item(3) + item(4))};
+         }},
+        {"NamedSiteNumberText (price list pages)",
+         [&](const QString& t, double a, double b) { return split(t, pricelist::NamedSiteNumberText(t, a, b)); }},
+        {"SheetSiteNumber (price list workbook)",
+         [&](const QString& t, double a, double b) { return split(t, pricelist::SheetSiteNumber(t, a, b)); }},
+        {"RateListSiteNumberParts (correction rate list)",
+         [&](const QString& t, double a, double b) {
+             const MduPrint_V7::CellText c = representative::RateListSiteNumberParts(t, a, b);
+             return Parts{c.text, normal(c.end)};
+         }},
+        {"ReviewSiteNumber (contact review)",
+         [&](const QString& t, double a, double b) { return split(t, neighbour::ReviewSiteNumber(t, a, b)); }},
+    };
+    for (const Way& w : ways) {
+        for (const State& s : states) {
+            const Parts got = w.parts(QString::fromUtf8(s.text), s.first, s.second);
+            EXPECT_EQ(got, Parts(QString::fromUtf8(s.shownText), QString::fromUtf8(s.shownNumber)))
+                << w.name << ": \"" << s.text << "\" " << s.first << " " << s.second << " shows \""
+                << got.first.toStdString() << "\" over \"" << got.second.toStdString() << "\"";
         }
     }
 }

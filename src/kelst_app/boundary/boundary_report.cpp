@@ -301,9 +301,13 @@ private:
         // whole and apart from "12－1"); a text or a number alone stands in the middle.
         // A text its line cannot hold takes the row's further lines above the number,
         // smaller as needed, before any of it is cut.
+        // The parts are those of the first layout's cell: the number is formatted with its
+        // text, as every report formats it, and only then set apart from it, so that a text
+        // with only a second number keeps its dash ("本町1" over "－999999").
         auto siteNumber = [&](int x, int right, const QString& site, double first, double second) {
-            const QString name = vb::RTrim(site);
-            const QString number = kl_print::FormatSiteNumber(nullptr, QString(), first, second);
+            const MduPrint_V7::CellText parts = kl_print::SiteNumberText(site, first, second);
+            const QString& name = parts.text;
+            const QString& number = parts.end;
             if (name.isEmpty() || number.isEmpty()) {
                 draw(x, -150, right - x, 1, name.isEmpty() ? number : name);
                 return;

@@ -3,6 +3,7 @@
 // write as a full disk. Every failure of the file itself is counted and named with the
 // error number the engine gives it, never as a query's syntax error.
 
+#include "as_ordinary_user.h"
 #include "test_support.h"
 
 #include "jet_fixture.h"
@@ -59,9 +60,9 @@ protected:
     }
 };
 
-// The file's write permission taken away: as the system hands it (a user without the
-// right), or, where the test runs with every right, as the engine's file layer is
-// handed it then. Both read the rows and refuse the write naming the file read-only.
+// The file's write permission taken away as the engine's file layer is handed it (the
+// next case has the system refuse it): the rows are read and the write is refused
+// naming the file read-only.
 TEST_F(FileFaults, AReadOnlyFileIsReadAndAWriteNamesItReadOnly)
 {
     const QString p = makeFile(QStringLiteral("kl_201_h.MDB"));
@@ -74,12 +75,15 @@ TEST_F(FileFaults, AReadOnlyFileIsReadAndAWriteNamesItReadOnly)
     EXPECT_EQ(testsupport::readBytes(p), bytes);
 }
 
+// The same as the system hands it: the file's write permission taken away from a user
+// who is not the administrator (where the tests run as root, the test runs again as
+// such a user).
 TEST_F(FileFaults, AFileWithoutWritePermissionIsReadAndAWriteNamesItReadOnly)
 {
+    if (testsupport::RunAgainAsOrdinaryUser()) return;
     const QString p = makeFile(QStringLiteral("kl_202_h.MDB"));
     ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    if (QFileInfo(p).isWritable())
-        GTEST_SKIP() << "the run may write any file; the case above plays the refusal in the engine's file layer";
+    ASSERT_FALSE(QFileInfo(p).isWritable());
     const vb::Error e = writeFails(p);
     QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(e.number(), jet::err::NotUpdatable);
