@@ -901,6 +901,11 @@ TEST_F(WindowTest, PicturesAt1366x768)
     QApplication::processEvents();
     load(QStringLiteral("101"));
     enterTwoPairs();
+    // A further partner of A'1, its site A left empty: it names A'1 once left.
+    type(17, 3, QStringLiteral("102"));
+    type(19, 3, QStringLiteral("B"));
+    type(20, 3, QStringLiteral("2"));
+    type(28, 3, QStringLiteral("続き"));
     ASSERT_TRUE(w->vaSpread1->userMoveTo(19, 1));
     QApplication::processEvents();
     ASSERT_TRUE(w->grab().toImage().save(out + QStringLiteral("/kl_Ken_03.png")));

@@ -392,6 +392,7 @@ int kl_Ken_03::lastPairRow() const
 void kl_Ken_03::holdContinuedSites(int except, bool fetch)
 {
     boundary::SiteAContinuation above;
+    bool fetched = false;
     for (int r = 1; r <= lastPairRow(); ++r) {
         const boundary::SiteA stored{cell(7, r), number(8, r), number(9, r)};
         const boundary::SiteA a = above.Resolve(0, 0, stored);
@@ -409,7 +410,10 @@ void kl_Ken_03::holdContinuedSites(int except, bool fetch)
         if (!fetch) continue;
         FetchSiteDetails(r, SideA);
         ComputeRowRatios(r);
+        fetched = true;
     }
+    // The panel shows the row the cursor is on (or goes to), not the row named.
+    if (fetched) ShowDetailPanel(except > 0 ? except : vaSpread1->ActiveRow());
 }
 
 void kl_Ken_03::DeleteMarkedRows()
