@@ -142,7 +142,9 @@ TEST_F(ReportTest, NinePairsInBothLayoutsMakeFourNumberedPages)
 
 // The print of the marked rows: a marked row whose site A is empty continues the row
 // above; where that row is not printed it shows the site it continues, with its prices,
-// not the site of the marked row before. Under a printed row it stays blank.
+// not the site of the marked row before. Under a printed row it is left blank as a row
+// repeating the site above is, its ratios taken with that site's prices; with
+// "上と同じﾃﾞｰﾀの場合、空白にしない。" it is printed.
 TEST_F(ReportTest, AMarkedRowContinuingAnUnmarkedOneShowsTheSiteItContinues)
 {
     addPairs(101, QStringLiteral("千代田区"), 4);
@@ -154,19 +156,26 @@ TEST_F(ReportTest, AMarkedRowContinuingAnUnmarkedOneShowsTheSiteItContinues)
     }
     addSite(101, QStringLiteral("千代田区"), QStringLiteral("A1"), 0, 0,
             {{QStringLiteral("今回標準価格A"), 110.0}, {QStringLiteral("前回標準価格B"), 100.0}});
+    addSite(101, QStringLiteral("千代田区"), QStringLiteral("A3"), 0, 0,
+            {{QStringLiteral("今回標準価格A"), 120.0}, {QStringLiteral("前回標準価格B"), 100.0}});
     addSite(102, QStringLiteral("中央区"), QStringLiteral("B"), 0, 0,
             {{QStringLiteral("今回標準価格A"), 100.0}, {QStringLiteral("前回標準価格B"), 100.0}});
     boundary::BoundaryPrint marked = job({{true, 101, QStringLiteral("千代田区")}});
     marked.markedOnly = true;
     marked.layout = boundary::Layout::First;
-    marked.repeatSame = false;
-    const auto words = print(marked);
-    auto count = [&](const QString& text) {
-        return std::count_if(words.begin(), words.end(), [&](const testsupport::PdfWord& w) { return w.text == text; });
-    };
-    EXPECT_EQ(count(QStringLiteral("A1")), 1);
-    EXPECT_EQ(count(QStringLiteral("A3")), 1);
-    EXPECT_NE(testsupport::findWord(words, QStringLiteral("110.0%"), 1), nullptr);  // A1 against B
+    for (const bool repeatSame : {false, true}) {
+        SCOPED_TRACE(repeatSame);
+        marked.repeatSame = repeatSame;
+        const auto words = print(marked);
+        auto count = [&](const QString& text) {
+            return std::count_if(words.begin(), words.end(),
+                                 [&](const testsupport::PdfWord& w) { return w.text == text; });
+        };
+        EXPECT_EQ(count(QStringLiteral("A1")), 1);
+        EXPECT_EQ(count(QStringLiteral("A3")), repeatSame ? 2 : 1);
+        EXPECT_EQ(count(QStringLiteral("110.0%")), 1);  // A1 against B
+        EXPECT_EQ(count(QStringLiteral("120.0%")), 2);  // A3 against B, row 4 as well
+    }
 }
 
 // A rate that reads "---" stands centred in its box; a number stays right-aligned.

@@ -2,6 +2,7 @@
 // the shown municipality; and a picture at the size of a small screen.
 
 #include "boundary/kl_Ken_03.h"
+#include "boundary/boundary_pairs.h"
 #include "boundary/boundary_report.h"
 #include "boundary/kl_ken_03_fd.h"
 #include "boundary/kl_prn_Ken_03.h"
@@ -29,6 +30,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+
+#include <functional>
 
 namespace kl_Ken_03_test {
 
@@ -294,50 +297,125 @@ TEST_F(WindowTest, AValueTypedOverItselfIsAChangeOnlyWhereItsLookUpShowsSomethin
     EXPECT_EQ(w->BoundaryDirty, -1);
 }
 
-// A row whose site A is empty continues the row above. Deleting the row it continues,
-// or sorting the rows, would put it under another site: it names its site first, with
-// the site's details, and is stored so; a row still under the row it continues stays
-// empty.
-TEST_F(WindowTest, ARowContinuingTheRowAboveKeepsItsSiteThroughDeletionAndSorting)
+// A row whose site A is empty continues the row above: it stands for that row's site.
+// Every edit of the grid keeps every other row naming the site it named, and every row
+// is stored with the site it names written. The pairs stored by an older save, rows 2,
+// 3 and 5 continuing: 1 A-1 (r1), 2 ↔ r2, 3 ↔ r3, 4 A'1 (r4), 5 ↔ r5. Loaded, each row
+// shows its site; then the user empties row 2's site A, so that it continues row 1 as
+// the user is making it (the cursor on it), and makes one edit.
+TEST_F(WindowTest, EveryEditOfTheGridKeepsEveryOtherRowNamingItsSite)
 {
-    load(QStringLiteral("101"));
-    enterTwoPairs();
-    // Row 2 continues A-1; row 3 is A'1; row 4 continues A'1.
-    type(7, 2, QString());
-    type(17, 2, QStringLiteral("102"));
-    type(19, 2, QStringLiteral("B"));
-    type(20, 2, QStringLiteral("2"));
-    type(7, 3, QStringLiteral("A'1"));
-    type(17, 4, QStringLiteral("102"));
-    type(19, 4, QStringLiteral("B"));
-    type(20, 4, QStringLiteral("2"));
-    auto stored = [&] {
-        QStringList out;
-        for (const QString& line : storedPairs()) out << line.section(u'|', 0, 7);
-        return out;
+    grid::SpreadGrid& g = *w->vaSpread1;
+    auto block = [&](int c1, int r1, int c2, int r2) {
+        g.SetCol(c1);
+        g.SetCol2(c2);
+        g.SetRow(r1);
+        g.SetRow2(r2);
+        g.Action(grid::kActionSelectBlock);
     };
-    ASSERT_TRUE(w->SaveBoundaryPairs(false));
-    ASSERT_EQ(stored(), (QStringList{QStringLiteral("13|101|1|A|1|102|B|2"), QStringLiteral("13|101|2||0|102|B|2"),
-                                     QStringLiteral("13|101|3|A'1|0|<null>|<null>|<null>"),
-                                     QStringLiteral("13|101|4||0|102|B|2")}));
-    // A-1 deleted: the row that continued it names A-1; the one under A'1 stays empty.
-    w->vaSpread1->userClickCell(3, 1);
-    ui::script::answer(ui::vbYes);
-    w->HandleToolbarCommand(QStringLiteral("ID_行削除"));
-    EXPECT_EQ(cell(7, 1), QStringLiteral("A"));
-    EXPECT_EQ(cell(8, 1), QStringLiteral("1"));
-    EXPECT_EQ(cell(10, 1), QStringLiteral("一番町1"));  // the site's details
-    EXPECT_EQ(cell(7, 3), QString());
-    ASSERT_TRUE(w->SaveBoundaryPairs(false));
-    EXPECT_EQ(stored(), (QStringList{QStringLiteral("13|101|1|A|1|102|B|2"),
-                                     QStringLiteral("13|101|2|A'1|0|<null>|<null>|<null>"),
-                                     QStringLiteral("13|101|3||0|102|B|2")}));
-    // Sorted by B's site, the row continuing A'1 would come under A-1: it names A'1.
-    w->ApplySortKeys({QStringLiteral("(B)標準宅地"), QStringLiteral("(A)標準宅地")}, {false, true});
-    ASSERT_TRUE(w->SaveBoundaryPairs(false));
-    EXPECT_EQ(stored(), (QStringList{QStringLiteral("13|101|1|A|1|102|B|2"), QStringLiteral("13|101|2|A'1|0|102|B|2"),
-                                     QStringLiteral("13|101|3|A'1|0|<null>|<null>|<null>")}));
-    EXPECT_EQ(cell(10, 2), QStringLiteral("二番町2"));
+    const struct Case {
+        const char* what;
+        std::function<void()> edit;
+        QStringList stored;  // 行番号|標準宅地番号A|標準宅地番号1A|備考
+    } cases[] = {
+        {"行挿入 on the continued row, a site picked into the new row",
+         [&] {
+             w->HandleToolbarCommand(QStringLiteral("ID_行挿入"));
+             type(7, 2, QStringLiteral("A'1"));
+         },
+         {"1|A|1|r1", "2|A'1|0|<null>", "3|A|1|r2", "4|A|1|r3", "5|A'1|0|r4", "6|A'1|0|r5"}},
+        {"行削除 of the row it continues",
+         [&] {
+             g.userClickCell(3, 1);
+             ui::script::answer(ui::vbYes);
+             w->HandleToolbarCommand(QStringLiteral("ID_行削除"));
+         },
+         {"1|A|1|r2", "2|A|1|r3", "3|A'1|0|r4", "4|A'1|0|r5"}},
+        {"並替 putting it under another site",
+         [&] {
+             w->ApplySortKeys({QStringLiteral("(B)標準宅地"), QStringLiteral("備考")}, {true, false});
+         },
+         {"1|A'1|0|r4", "2|A|1|r2", "3|A|1|r1", "4|A'1|0|r5", "5|A|1|r3"}},
+        {"貼り付け of another site over the row it continues",
+         [&] {
+             block(7, 4, 9, 4);
+             w->HandleToolbarCommand(QStringLiteral("ID_記憶"));
+             block(7, 1, 9, 1);
+             w->HandleToolbarCommand(QStringLiteral("ID_貼り付け"));
+         },
+         {"1|A'1|0|r1", "2|A|1|r2", "3|A|1|r3", "4|A'1|0|r4", "5|A'1|0|r5"}},
+        {"複写 of its site into the row under it",
+         [&] { g.userClickCell(4, 3); },
+         {"1|A|1|r1", "2|A|1|r2", "3|A|1|r3", "4|A'1|0|r4", "5|A'1|0|r5"}},
+        {"the site A of the row it continues changed",
+         [&] {
+             type(7, 1, QStringLiteral("A'1"));
+             type(8, 1, QString());
+         },
+         {"1|A'1|0|r1", "2|A|1|r2", "3|A|1|r3", "4|A'1|0|r4", "5|A'1|0|r5"}},
+        {"the site A of the row it continues cleared",
+         [&] {
+             type(7, 1, QString());
+             type(8, 1, QString());
+         },
+         {"1||0|r1", "2|A|1|r2", "3|A|1|r3", "4|A'1|0|r4", "5|A'1|0|r5"}},
+        {"a site typed into it, between the row it continues and row 3 continuing through it",
+         [&] { type(7, 2, QStringLiteral("A'1")); },
+         {"1|A|1|r1", "2|A'1|0|r2", "3|A|1|r3", "4|A'1|0|r4", "5|A'1|0|r5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            boundary::PrepareBoundaryFile(pairFile());
+            auto db = jet::OpenDatabase(pairFile());
+            db->Execute(QStringLiteral("DELETE FROM 主テーブル"));
+            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            const struct {
+                QString site;
+                double n1;
+                QString partner;
+                double p1;
+            } rows[] = {{QStringLiteral("A"), 1, QStringLiteral("B"), 2},
+                        {QString(), 0, QStringLiteral("B"), 2},
+                        {QString(), 0, QStringLiteral("C"), 3},
+                        {QStringLiteral("A'1"), 0, QStringLiteral("B"), 2},
+                        {QString(), 0, QStringLiteral("C"), 3}};
+            double line = 0;
+            for (const auto& r : rows) {
+                rs->AddNew();
+                rs->SetValue(QStringLiteral("県コード"), 13.0);
+                rs->SetValue(QStringLiteral("行番号"), ++line);
+                rs->SetValue(QStringLiteral("市町村№A"), 101.0);
+                rs->SetValue(QStringLiteral("市町村A"), QStringLiteral("千代田区"));
+                rs->SetValue(QStringLiteral("標準宅地番号A"), r.site);
+                rs->SetValue(QStringLiteral("標準宅地番号1A"), r.n1);
+                rs->SetValue(QStringLiteral("標準宅地番号2A"), 0.0);
+                rs->SetValue(QStringLiteral("市町村№B"), 102.0);
+                rs->SetValue(QStringLiteral("市町村B"), QStringLiteral("中央区"));
+                rs->SetValue(QStringLiteral("標準宅地番号B"), r.partner);
+                rs->SetValue(QStringLiteral("標準宅地番号1B"), r.p1);
+                rs->SetValue(QStringLiteral("備考"), QStringLiteral("r%1").arg(line));
+                rs->Update();
+            }
+        }
+        load(QStringLiteral("101"));
+        // Shown with the site each stands for and its prices; nothing changed.
+        EXPECT_EQ(cell(7, 2), QStringLiteral("A"));
+        EXPECT_EQ(cell(8, 2), QStringLiteral("1"));
+        EXPECT_EQ(cell(10, 2), QStringLiteral("一番町1"));
+        EXPECT_EQ(cell(7, 5), QStringLiteral("A'1"));
+        EXPECT_EQ(cell(13, 5), QStringLiteral("-5.0"));
+        EXPECT_EQ(w->BoundaryDirty, 0);
+        type(7, 2, QString());
+        type(8, 2, QString());
+        ASSERT_EQ(cell(7, 2), QString());
+        c.edit();
+        ASSERT_TRUE(w->SaveBoundaryPairs(false));
+        QStringList stored;
+        for (const QString& line : storedPairs())
+            stored << QStringList{line.section(u'|', 2, 4), line.section(u'|', 8, 8)}.join(u'|');
+        EXPECT_EQ(stored, c.stored);
+    }
 }
 
 // 呼出 declined leaves the municipality shown on show, with its rows as stored, and the
@@ -823,6 +901,11 @@ TEST_F(WindowTest, PicturesAt1366x768)
     QApplication::processEvents();
     load(QStringLiteral("101"));
     enterTwoPairs();
+    // A further partner of A'1, its site A left empty: it names A'1 once left.
+    type(17, 3, QStringLiteral("102"));
+    type(19, 3, QStringLiteral("B"));
+    type(20, 3, QStringLiteral("2"));
+    type(28, 3, QStringLiteral("続き"));
     ASSERT_TRUE(w->vaSpread1->userMoveTo(19, 1));
     QApplication::processEvents();
     ASSERT_TRUE(w->grab().toImage().save(out + QStringLiteral("/kl_Ken_03.png")));

@@ -238,10 +238,11 @@ TEST_F(ExchangeTest, TheOlderFileOfThePlaceGoesToTheTrash)
               QByteArray("older pairs of 北町"));
 }
 
-// A row under one the file leaves out (stored under another name) that continues it
-// (site A empty) carries that row's site A in the file; the rows under it continue it
-// there, and a row continuing a row the file holds, or none, stays as stored.
-TEST_F(ExchangeTest, ARowContinuingOneLeftOutNamesItsSiteInTheFile)
+// Every row goes into the file with the site A it stands for written: a row continuing
+// the row above (site A empty or blank) carries that row's site, whether the file holds
+// that row or leaves it out (stored under another name); a row continuing none stays
+// empty, naming no site there as here.
+TEST_F(ExchangeTest, EveryRowCarriesTheSiteItStandsForInTheFile)
 {
     const vb::Variant none = vb::Variant::null();
     addPair(1, QString(), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南1"), 0.0, none);  // continues none
@@ -262,10 +263,31 @@ TEST_F(ExchangeTest, ARowContinuingOneLeftOutNamesItsSiteInTheFile)
                    .arg(p.site2A)
                    .arg(boundary::VariantToText(p.siteB));
     EXPECT_EQ(got, (QStringList{QStringLiteral("1||0|0|南1"), QStringLiteral("2|中1|1|0|南2"),
-                                QStringLiteral("3||0|0|南3"), QStringLiteral("5|旧|9|2|南5"),
-                                QStringLiteral("6|  |0|0|南6"), QStringLiteral("7|中7|0|0|南7")}));
+                                QStringLiteral("3|中1|1|0|南3"), QStringLiteral("5|旧|9|2|南5"),
+                                QStringLiteral("6|旧|9|2|南6"), QStringLiteral("7|中7|0|0|南7")}));
     // The row the file leaves out goes into the file of its own name.
     EXPECT_EQ(boundary::ExportedPairs(*db, 7, QStringLiteral("旧北町")).size(), 1u);
+}
+
+// A colleague's rows that continue the row above (site A empty) are stored as every row
+// is, with the site they stand for written, whatever order the file holds them in; a
+// row that continues none (the first of its prefecture's rows) stays empty.
+TEST_F(ExchangeTest, ImportedRowsAreStoredWithTheSiteTheyStandFor)
+{
+    ASSERT_TRUE(testsupport::writeBytes(
+        place() + QStringLiteral("/kl_ken_03_007.txt"),
+        text::toCp932(QStringLiteral("4\r\n"
+                                     "13,\"東京都\",2,7,\"北町\",\"\",0,0,8,\"南町\",\"南3\",0,0,\"\"\r\n"
+                                     "13,\"東京都\",1,7,\"北町\",\"中1\",1,0,8,\"南町\",\"南2\",3,0,\"\"\r\n"
+                                     "14,\"神奈川県\",1,7,\"北町\",\"\",0,0,8,\"南町\",\"南5\",0,0,\"\"\r\n"
+                                     "13,\"東京都\",3,7,\"北町\",\"\",0,0,8,\"南町\",\"南4\",0,0,\"\"\r\n"))));
+    auto d = dialog();
+    ui::script::answer(ui::vbOK);
+    d->rest_start();
+    EXPECT_EQ(
+        storedPairs(QStringLiteral("市町村№A = 7")),
+        (QStringList{QStringLiteral("13|7|1|中1|1|8|南2|3||<null>"), QStringLiteral("13|7|2|中1|1|8|南3|0||<null>"),
+                     QStringLiteral("13|7|3|中1|1|8|南4|0||<null>"), QStringLiteral("14|7|1||0|8|南5|0||<null>")}));
 }
 
 TEST_F(ExchangeTest, ImportReplacesTheMunicipalitysPairs)

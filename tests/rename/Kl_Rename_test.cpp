@@ -566,7 +566,10 @@ TEST_F(MunicipalityMergeTest, APairThatContinuedNoneComesToContinueNoneOfTheTarg
                            QStringLiteral("102|Y0 = 103|Q0"), QStringLiteral("102|A1 = 103|P1"),
                            QStringLiteral("102|A1 = 103|Q0")}));
     ASSERT_FALSE(prompts().empty());
-    EXPECT_EQ(prompts().back(), QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件"));
+    // The pair that names no site is named at the end, under the number it now has.
+    EXPECT_EQ(prompts().back(), QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件\r\n\r\n"
+                                               "次の市町村境界の組は、存在しない標準宅地を指しています。\r\n"
+                                               "東区 0－0／港区 Q0－0"));
 }
 
 // Every file of the data file's folder with its bytes.

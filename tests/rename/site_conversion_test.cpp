@@ -310,10 +310,13 @@ TEST_F(SiteConversionTest, RowsContinuingAMovedPairGoWithItAndNameItsSite)
 }
 
 // A pair file the carry cannot write stops nothing: the site has its new key, the
-// pairs keep naming the old one, and they are named as naming a site that is gone.
+// pairs keep naming the old one, and they are named as naming a site that is gone,
+// the row continuing the converted site's pair (site A empty) with them.
 TEST_F(SiteConversionTest, PairsThatCannotBeCarriedAreNamedAsNamingAGoneSite)
 {
     addPairs({{1, oldKey, partner},
+              {2, Key(101, QStringLiteral("中央区"), QString(), 0, 0),
+               Key(103, QStringLiteral("港区"), QStringLiteral("Q"), 0, 0)},
               {1, partner, oldKey},
               {2, partner, Key(101, QStringLiteral("中央区"), QStringLiteral("B"), 3, 0)}});
     // The file allows each partner once: side B of 港区's row 1 cannot take the key
@@ -335,10 +338,36 @@ TEST_F(SiteConversionTest, PairsThatCannotBeCarriedAreNamedAsNamingAGoneSite)
     EXPECT_EQ(mainRows(101, Kind::SiteRecords), (QStringList{text(newKey), QStringLiteral("101|中央区|Z|0|0")}));
     EXPECT_EQ(pairRows(), before);
     EXPECT_EQ(renaming::PairsNamingGoneSites(data(), {101}),
-              (QStringList{QStringLiteral("中央区 A1－2／港区 P0－0"), QStringLiteral("港区 P0－0／中央区 A1－2")}));
+              (QStringList{QStringLiteral("中央区 A1－2／港区 P0－0"), QStringLiteral("中央区 A1－2／港区 Q0－0"),
+                           QStringLiteral("港区 P0－0／中央区 A1－2")}));
     EXPECT_EQ(renaming::GonePairsText(renaming::PairsNamingGoneSites(data(), {101})),
               QStringLiteral("次の市町村境界の組は、存在しない標準宅地を指しています。\r\n"
-                             "中央区 A1－2／港区 P0－0\r\n港区 P0－0／中央区 A1－2"));
+                             "中央区 A1－2／港区 P0－0\r\n中央区 A1－2／港区 Q0－0\r\n港区 P0－0／中央区 A1－2"));
+}
+
+// A pair names the site its row stands for: a row continuing the row above (site A
+// empty) that row's site, and a row continuing none no site at all. Those naming a site
+// the site file does not hold, or none, are named; a row continuing a site that is
+// there is not.
+TEST_F(SiteConversionTest, PairsNamingGoneSitesReadEachRowAsTheSiteItStandsFor)
+{
+    const kelst::SiteKey continued = Key(101, QStringLiteral("中央区"), QString(), 0, 0);
+    const kelst::SiteKey gone = Key(101, QStringLiteral("中央区"), QStringLiteral("G"), 0, 0);
+    const kelst::SiteKey q = Key(103, QStringLiteral("港区"), QStringLiteral("Q"), 0, 0);
+    const kelst::SiteKey r = Key(103, QStringLiteral("港区"), QStringLiteral("R"), 0, 0);
+    addPairs({{1, continued, q},  // continues none
+              {2, Key(101, QStringLiteral("中央区"), QStringLiteral("Z"), 0, 0), partner},
+              {3, continued, q},  // continues Z, which is there
+              {4, gone, partner},
+              {5, continued, r}});  // continues G, which is not
+    EXPECT_EQ(renaming::PairsNamingGoneSites(data(), {101}),
+              (QStringList{QStringLiteral("中央区 0－0／港区 Q0－0"), QStringLiteral("中央区 G0－0／港区 P0－0"),
+                           QStringLiteral("中央区 G0－0／港区 R0－0")}));
+    // Read for 港区, whose file holds P alone: the partners Q and R are gone, each pair
+    // named by the site its row stands for.
+    EXPECT_EQ(renaming::PairsNamingGoneSites(data(), {103}),
+              (QStringList{QStringLiteral("中央区 0－0／港区 Q0－0"), QStringLiteral("中央区 Z0－0／港区 Q0－0"),
+                           QStringLiteral("中央区 G0－0／港区 R0－0")}));
 }
 
 TEST_F(SiteConversionTest, RefusalsAndTheSitesOwnKeyLeaveEveryFileAsItWas)

@@ -271,6 +271,54 @@ TEST_F(NeighbourPairTest, APairTheServiceCannotKeyIsLeftOutAndNamed)
     }
 }
 
+// A row whose site A is empty continues the row above; one that has no row above naming
+// a site (the first of its municipality's rows, after another prefecture's rows too)
+// stands for no site. It is never written, and the list before sending names it as left
+// out, as it names a partner the service cannot key; the rows under it that continue it
+// stand for no site either.
+TEST_F(NeighbourPairTest, APairThatNamesNoSiteAIsLeftOutAndNamed)
+{
+    const QString named = QStringLiteral("\"13\",\"7\",\"中央 1\",\"13\",\"8\",\"外 5\"\r\n");
+    const QString why = QStringLiteral("：標準宅地番号がありません");
+    const struct Case {
+        const char* what;
+        std::vector<Pair> rows;
+        QStringList lines;
+        QStringList left;
+    } cases[] = {
+        {"the municipality's first row",
+         {{13, 7, 1, QString(), 0.0, 0.0, 8.0, QStringLiteral("東"), 1.0, 0.0},
+          {13, 7, 2, QStringLiteral("中央"), 1.0, 0.0, 8.0, QStringLiteral("外"), 5.0, 0.0}},
+         {named},
+         {QStringLiteral("隣接地 中央区 0－0／港区 東1－0") + why}},
+        {"the first of its prefecture's rows, after another prefecture's",
+         {{12, 7, 1, QStringLiteral("中央"), 1.0, 0.0, 8.0, QStringLiteral("西"), 1.0, 0.0},
+          {13, 7, 1, QString(), 0.0, 0.0, 8.0, QStringLiteral("東"), 1.0, 0.0},
+          {13, 7, 2, QStringLiteral("中央"), 1.0, 0.0, 8.0, QStringLiteral("外"), 5.0, 0.0}},
+         {named},
+         {QStringLiteral("隣接地 中央区 0－0／港区 東1－0") + why}},
+        {"a row continuing it",
+         {{13, 7, 1, QString(), 0.0, 0.0, 8.0, QStringLiteral("東"), 1.0, 0.0},
+          {13, 7, 2, QStringLiteral("  "), 0.0, 0.0, 8.0, QStringLiteral("東"), 2.0, 0.0},
+          {13, 7, 3, QStringLiteral("中央"), 1.0, 0.0, 8.0, QStringLiteral("外"), 5.0, 0.0}},
+         {named},
+         {QStringLiteral("隣接地 中央区 0－0／港区 東1－0") + why,
+          QStringLiteral("隣接地 中央区 0－0／港区 東2－0") + why}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jet::RemoveDatabaseFile(file(QStringLiteral("kl_ken_03.MDB")));
+        writePairs(c.rows);
+        auto db = jet::OpenDatabase(file(QStringLiteral("kl_ken_03.MDB")));
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 市町村A = ?, 市町村B = ?"),
+                    {vb::Variant(QStringLiteral("中央区")), vb::Variant(QStringLiteral("港区"))});
+        EXPECT_EQ(webmap::NeighbourPairLines(*db, 13, 7, std::nullopt), c.lines);
+        kl_mst::StoredPairList list;
+        webmap::AddNeighbourPairs(list, *db, 13, {7});
+        EXPECT_EQ(list.LeftOut(), c.left);
+    }
+}
+
 TEST_F(WebMapTest, WriteTextFileIsCp932AndLeavesNothingWhenItFails)
 {
     const QString p = path(QStringLiteral("out.csv"));

@@ -16,6 +16,9 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace boundary {
 
 namespace {
@@ -58,6 +61,33 @@ SiteA KeptContinuation::Take(double prefectureCode, double municipality, const S
     // The rows under it continue it now.
     named.kept = true;
     return named.site;
+}
+
+bool HoldsPartnerOrRemark(const PairRecord& p)
+{
+    auto holds = [](const vb::Variant& v) {
+        return !v.isNull() && !v.isEmpty() && !vb::RTrim(v.toText()).isEmpty() && v.toText() != u"0";
+    };
+    return holds(p.municipalityB) || holds(p.siteB) || holds(p.site1B) || holds(p.site2B) || holds(p.remark);
+}
+
+void NameContinuedSites(std::vector<PairRecord>& rows)
+{
+    std::vector<PairRecord*> order;
+    order.reserve(rows.size());
+    for (PairRecord& p : rows) order.push_back(&p);
+    std::stable_sort(order.begin(), order.end(), [](const PairRecord* x, const PairRecord* y) {
+        return std::tie(x->prefectureCode, x->municipalityA, x->row) <
+               std::tie(y->prefectureCode, y->municipalityA, y->row);
+    });
+    SiteAContinuation above;
+    for (PairRecord* p : order) {
+        const SiteA a = above.Resolve(p->prefectureCode, p->municipalityA, {p->siteA, p->site1A, p->site2A});
+        if (!HoldsPartnerOrRemark(*p)) continue;
+        p->siteA = a.site;
+        p->site1A = a.site1;
+        p->site2A = a.site2;
+    }
 }
 
 QString BoundaryFilePath()
@@ -130,6 +160,15 @@ void SavePairs(jet::Database& db, double prefectureCode, const QString& prefectu
 {
     // An empty cell comes as Empty; the file keeps it as Null.
     auto stored = [](const vb::Variant& v) { return v.isEmpty() ? vb::Variant::null() : v; };
+    // The rows are one list, in the order given: each continued row names its site.
+    SiteAContinuation above;
+    for (PairRecord& p : rows) {
+        const SiteA a = above.Resolve(0, 0, {p.siteA, p.site1A, p.site2A});
+        if (!HoldsPartnerOrRemark(p)) continue;
+        p.siteA = a.site;
+        p.site1A = a.site1;
+        p.site2A = a.site2;
+    }
     dbscope::Transaction transaction(db);
     db.Execute(QStringLiteral("DELETE FROM %1 WHERE 県コード = ? AND 市町村№A = ?").arg(schema::kMainTable),
                {vb::Variant(prefectureCode), vb::Variant(municipality)}, jet::dbFailOnError);

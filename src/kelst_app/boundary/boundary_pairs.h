@@ -55,8 +55,19 @@ private:
     std::map<std::pair<double, double>, SiteA> last_;
 };
 
-// Rows read in that order of which some are left out (an exchange file of those under
-// one name, a print of the marked): a row kept that continues one left out names that
+// What every writer of pairs stores: each row whose site A is empty and that continues
+// a row naming one takes that site A itself (rows of the same prefecture and
+// municipality in 行番号 order, as SiteAContinuation reads them; ties keep their order).
+// Stored so, a row reads the same to every reader and peer, and no later insert,
+// deletion, sort, merge or conversion can hand it to another site. A row that continues
+// none (no row above it names a site) stays empty: it names no site. A row with nothing
+// else in it (HoldsPartnerOrRemark false) is no pair yet and is left blank.
+void NameContinuedSites(std::vector<PairRecord>& rows);
+// Whether the row holds anything besides its site A: a partner (side B) or a remark.
+bool HoldsPartnerOrRemark(const PairRecord& p);
+
+// Rows read in that order of which some are left out (the rows a merge removes): a row
+// kept that continues one left out names that
 // row's site A itself, or its reader would take it for a further partner of the row
 // kept before. Feed every row, kept or not.
 class KeptContinuation {
@@ -85,8 +96,9 @@ void PrepareBoundaryFile(const QString& path);
 std::vector<PairRecord> LoadPairs(jet::Database& db, double prefectureCode, double municipality);
 
 // Replaces the pairs of the prefecture's municipality by the rows given, 行番号
-// 1, 2, … in their order, in one transaction: a failure leaves the stored pairs as
-// they were and reaches the caller.
+// 1, 2, … in their order, each row continuing the one above it with that row's site A
+// written (NameContinuedSites), in one transaction: a failure leaves the stored pairs
+// as they were and reaches the caller.
 void SavePairs(jet::Database& db, double prefectureCode, const QString& prefectureName, double municipality,
                std::vector<PairRecord> rows);
 

@@ -137,9 +137,10 @@ private:
         const QString path = folder + kelst::kBoundaryPairsName;
         if (!ZkGlobal::FileExists(path)) return pairs;
         DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-            // Every row is read: a marked row under an unmarked one it continues (site A
-            // empty) names that row's site, or the print would show it under the site of
-            // the marked row before.
+            // Every row is read: each printed row carries the site A it stands for (a row
+            // continuing the one above, site A empty, that row's site, marked or not), so
+            // that the row-above rule leaves it blank under its site, prints it where it
+            // stands first on a page or alone, and takes its prices for the ratios.
             auto rs = db.OpenRecordset(
                 QStringLiteral("SELECT * FROM %1 WHERE 市町村№A = ? ORDER BY 市町村№A, 行番号").arg(schema::kMainTable),
                 jet::dbOpenSnapshot, {vb::Variant(number)});
@@ -149,12 +150,12 @@ private:
             auto num = [&](const char16_t* f) {
                 return vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QString::fromUtf16(f))));
             };
-            KeptContinuation continuation;
+            SiteAContinuation continuation;
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 const bool printed = !job_.markedOnly || num(u"印") == 1;
-                const SiteA a = continuation.Take(
-                    num(u"県コード"), num(u"市町村№A"),
-                    {text(u"標準宅地番号A"), num(u"標準宅地番号1A"), num(u"標準宅地番号2A")}, printed);
+                const SiteA a =
+                    continuation.Resolve(num(u"県コード"), num(u"市町村№A"),
+                                         {text(u"標準宅地番号A"), num(u"標準宅地番号1A"), num(u"標準宅地番号2A")});
                 if (!printed) continue;
                 pairs.push_back({num(u"市町村№A"), text(u"市町村A"), a.site, a.site1, a.site2, num(u"市町村№B"),
                                  text(u"市町村B"), text(u"標準宅地番号B"), num(u"標準宅地番号1B"),

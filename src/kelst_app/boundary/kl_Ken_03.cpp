@@ -346,6 +346,9 @@ void kl_Ken_03::ConnectGrid()
     connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
         LastLeftRow = row;
         LastEnteredRow = newRow;
+        // The row left, continuing the row above, names its site before another row is
+        // edited; the row entered is left as it is for the user to type into.
+        holdContinuedSites(newRow);
         if (row > 0) ShowRowStatus(row);
     });
     connect(vaSpread1, &grid::SpreadGrid::RightClick, this, [this](int clickType, int col, int row, int x, int y) {
@@ -561,6 +564,7 @@ void kl_Ken_03::blockCommand(const QString& id)
     if (id == u"ID_クリア") {
         if (ui::MsgBox(QStringLiteral("指定した範囲の内容をクリアしても良いですか？"), ui::vbOKCancel) != ui::vbOK)
             return;
+        holdContinuedSites();
         filling_ = true;
         g.SetBlockMode(true);
         g.SetCol(c1);
@@ -571,6 +575,7 @@ void kl_Ken_03::blockCommand(const QString& id)
         g.SetBlockMode(false);
         filling_ = false;
     } else {
+        holdContinuedSites();
         filling_ = true;
         for (int r = r1; r <= r2; ++r) {
             g.SetCol(c1);

@@ -138,11 +138,13 @@ private:
     void blockCommand(const QString& id);
     // The pair rows above the entry row.
     int lastPairRow() const;
-    // Before rows are deleted (goes: rows 1, 2, … of the pairs, true for each that
-    // goes) or reordered (reordering), a pair row that continues the row above (site
-    // A empty) and would lose it names that row's site A itself, with the site's
-    // details.
-    void nameContinuedSites(const std::vector<bool>& goes, bool reordering);
+    // A pair row that continues the row above (site A empty, a partner or remark in it)
+    // names that row's site A itself, with the site's details, before any edit of
+    // another row can reach it: so no insert, deletion, sort, paste, 複写 or change of
+    // the row it continued hands it to another site. The row except (the one the user
+    // is entering or picking into) is left as the user is making it. Without fetch the
+    // details are left to the caller.
+    void holdContinuedSites(int except = 0, bool fetch = true);
 
     // The municipality master of the data file's prefecture.
     QString municipalityMaster() const;

@@ -95,6 +95,7 @@ void kl_Ken_03::CellChanged(int col, int row)
 void kl_Ken_03::buttonClicked(int col, int row)
 {
     if (row <= 1 || (col != 4 && col != 14)) return;
+    holdContinuedSites();
     const std::vector<int> copied = col == 4 ? std::vector<int>{5, 7, 8, 9} : std::vector<int>{15, 17, 19, 20, 21};
     const bool wasFilling = filling_;
     filling_ = true;
@@ -281,6 +282,7 @@ void kl_Ken_03::ApplyListPick(QListWidget* list)
     } else if (owner == vaSpread1) {
         const int row = vaSpread1->ActiveRow();
         const int col = vaSpread1->ActiveCol();
+        holdContinuedSites(row);
         BoundaryDirty = -1;
         switch (col) {
         case 7:
@@ -357,6 +359,9 @@ void kl_Ken_03::NumberRowHeaders()
 
 void kl_Ken_03::InsertPairRow()
 {
+    // The row the new one pushes down, and those under it, keep the site they continue
+    // whatever is put into the new row.
+    holdContinuedSites();
     const int r = std::max(1, vaSpread1->ActiveRow());
     wrapper_->InsertRow(r, 1);
     setCopyButtons(r, r > 1);
@@ -384,23 +389,31 @@ int kl_Ken_03::lastPairRow() const
     return last;
 }
 
-void kl_Ken_03::nameContinuedSites(const std::vector<bool>& goes, bool reordering)
+void kl_Ken_03::holdContinuedSites(int except, bool fetch)
 {
     boundary::SiteAContinuation above;
-    boundary::KeptContinuation kept;
+    bool fetched = false;
     for (int r = 1; r <= lastPairRow(); ++r) {
         const boundary::SiteA stored{cell(7, r), number(8, r), number(9, r)};
-        const bool stays = r > static_cast<int>(goes.size()) || !goes[static_cast<std::size_t>(r - 1)];
-        const boundary::SiteA a = reordering ? above.Resolve(0, 0, stored) : kept.Take(0, 0, stored, stays);
-        if (a == stored || a.isEmpty()) continue;
+        const boundary::SiteA a = above.Resolve(0, 0, stored);
+        if (r == except || a == stored || a.isEmpty()) continue;
+        // A row with nothing in it yet is no pair: it is left blank for the user to fill.
+        bool holds = false;
+        for (int c : {17, 19, 20, 21, 28}) holds = holds || !cell(c, r).isEmpty();
+        if (!holds) continue;
         auto nonZero = [](double v) { return v != 0 ? vb::Variant(v) : vb::Variant(); };
         setCell(7, r, vb::Variant(a.site));
         setCell(8, r, nonZero(a.site1));
         setCell(9, r, nonZero(a.site2));
+        setCell(1, r, vb::Variant(1.0));
+        BoundaryDirty = -1;
+        if (!fetch) continue;
         FetchSiteDetails(r, SideA);
         ComputeRowRatios(r);
-        BoundaryDirty = -1;
+        fetched = true;
     }
+    // The panel shows the row the cursor is on (or goes to), not the row named.
+    if (fetched) ShowDetailPanel(except > 0 ? except : vaSpread1->ActiveRow());
 }
 
 void kl_Ken_03::DeleteMarkedRows()
@@ -409,9 +422,7 @@ void kl_Ken_03::DeleteMarkedRows()
         return;
     BoundaryDirty = -1;
     // The rows under a deleted one that continue it keep naming its site.
-    std::vector<bool> goes;
-    for (int r = 1; r <= lastPairRow(); ++r) goes.push_back(cell(3, r) == u"1");
-    nameContinuedSites(goes, false);
+    holdContinuedSites();
     for (int r = vaSpread1->MaxRows() - 1; r >= 1; --r) {
         if (cell(3, r) != u"1") continue;
         wrapper_->DeleteRow(r, 1);
@@ -440,7 +451,7 @@ void kl_Ken_03::ApplySortKeys(const QStringList& titles, const QList<bool>& asce
 {
     // A row continuing the row above names its site first: sorted, it may stand under
     // any row.
-    nameContinuedSites({}, true);
+    holdContinuedSites();
     // The new row at the end ("*") stays last.
     grid_sort::SortRowsByTitles(*vaSpread1, lastPairRow(), titles, ascending);
 }

@@ -120,6 +120,10 @@ void kl_Ken_03::LoadBoundaryPairs(bool ask)
             vaSpread1->SetText(28, r, vb::Variant(boundary::VariantToText(p.remark)));
             vaSpread1->SetText(3, r, vb::Variant(QStringLiteral("0")));
         }
+        // Each row shows the site A it stands for, as every reader takes it: a stored row
+        // continuing the one above (site A empty) names that row's site, and is stored so
+        // at the next save. Nothing is changed by it: the window asks nothing on leaving.
+        holdContinuedSites(0, false);
         filling_ = false;
         for (int row = 1; row <= r; ++row) {
             FetchSiteDetails(row, SideA);

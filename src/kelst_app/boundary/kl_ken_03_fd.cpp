@@ -355,6 +355,9 @@ void kl_ken_03_fd::kl_ken_03_rest(double number, const QString& name)
         ui::MsgBox(name + QStringLiteral("のファイルにある他の市町村のデータ ") + QString::number(parsed.otherRecords) +
                        QStringLiteral(" 件は読み込みませんでした。"),
                    ui::vbInformation);
+    // Stored as every pair is: a row continuing the one above it names that row's site.
+    std::vector<boundary::PairRecord> records = parsed.records;
+    boundary::NameContinuedSites(records);
     const QString database = folderOfDataFile() + kelst::kBoundaryPairsName;
     const MduFileOperation::WritingInto writing(folderOfDataFile(), QFileInfo(fs::resolve(file)).size());
     while (true) {
@@ -365,13 +368,13 @@ void kl_ken_03_fd::kl_ken_03_rest(double number, const QString& name)
                                                       kelst::kBoundaryPairsName, 0);
             }
             auto db = jet::OpenDatabase(database);
-            CSMeter1->setRange(0, static_cast<int>(parsed.records.size()));
+            CSMeter1->setRange(0, static_cast<int>(records.size()));
             dbscope::Transaction transaction(*db);
             db->Execute(QStringLiteral("DELETE FROM %1 WHERE 市町村№A = ?").arg(schema::kMainTable),
                         {vb::Variant(number)}, jet::dbFailOnError);
             auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             std::int32_t added = 0;
-            for (const boundary::PairRecord& p : parsed.records) {
+            for (const boundary::PairRecord& p : records) {
                 rs->AddNew();
                 rs->SetValue(QStringLiteral("県コード"), p.prefectureCode);
                 rs->SetValue(QStringLiteral("県名"), p.prefectureName);

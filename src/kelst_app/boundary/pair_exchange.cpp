@@ -233,9 +233,9 @@ ParsedExchange ReadExchangeFile(const QString& path, double municipality)
 
 std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, const QString& name)
 {
-    // The rows of the municipality stored under another name stay out of the file;
-    // those under them that continue them are read against every row, so that in the
-    // file they name the site they stand for.
+    // The rows of the municipality stored under another name stay out of the file.
+    // Every row goes with the site A it stands for written (read against every row, those
+    // left out as well): the peer reads each as it is meant, whatever its reader carries.
     std::set<std::pair<double, double>> written;  // 県コード, 行番号
     {
         auto rs = db.OpenRecordset(QStringLiteral("SELECT 県コード, 行番号 FROM %1 WHERE 市町村№A = ? AND 市町村A = ?")
@@ -248,13 +248,13 @@ std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, co
     auto rs = db.OpenRecordset(
         QStringLiteral("SELECT * FROM %1 WHERE 市町村№A = ? ORDER BY 県コード, 行番号").arg(schema::kMainTable),
         jet::dbOpenSnapshot, {vb::Variant(municipality)});
-    KeptContinuation continuation;
+    SiteAContinuation continuation;
     for (; !rs->IsEOF(); rs->MoveNext()) {
         auto v = [&](const char16_t* f) { return rs->Value(QString::fromUtf16(f)); };
         const bool inFile = written.count({number(v(u"県コード")), number(v(u"行番号"))}) > 0;
-        const SiteA a = continuation.Take(
+        const SiteA a = continuation.Resolve(
             number(v(u"県コード")), municipality,
-            {text(v(u"標準宅地番号A")), number(v(u"標準宅地番号1A")), number(v(u"標準宅地番号2A"))}, inFile);
+            {text(v(u"標準宅地番号A")), number(v(u"標準宅地番号1A")), number(v(u"標準宅地番号2A"))});
         if (!inFile) continue;
         PairRecord p;
         p.prefectureCode = number(v(u"県コード"));

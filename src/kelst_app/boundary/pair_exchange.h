@@ -68,8 +68,8 @@ inline constexpr qint64 kLargestPairFile = kCountLine + 2 + kMostPairRecords * k
 ParsedExchange ReadExchangeFile(const QString& path, double municipality);
 
 // The pairs of a municipality as the file carries them (its number and name), in
-// the order the file holds them. A row that continues one the file leaves out (stored
-// under another name) carries that row's site A itself (SiteAContinuation).
+// the order the file holds them, each with the site A it stands for written
+// (SiteAContinuation over all the municipality's rows, those under another name too).
 std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, const QString& name);
 
 // Free space test: true when the medium at the folder cannot take a file of the

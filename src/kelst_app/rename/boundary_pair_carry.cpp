@@ -326,13 +326,23 @@ QStringList PairsNamingGoneSites(const DataFile& data, jet::Database& pairs, con
         });
     }
     QStringList gone;
+    // Side A is the site the row stands for, as every reader takes it: a row continuing
+    // the one above (site A empty) names that row's site, and one continuing none names
+    // no site at all.
+    boundary::SiteAContinuation above;
     for (const PairRow& r : readPairRows(pairs)) {
-        bool missing = false;
-        for (const PairSide* s : {&r.a, &r.b}) {
+        PairSide a = r.a;
+        const boundary::SiteA site = above.Resolve(pairNumber(r.prefecture), pairNumber(r.storedA),
+                                                   {pairText(a.site), pairNumber(a.site1), pairNumber(a.site2)});
+        a.site = vb::Variant(site.site);
+        a.site1 = vb::Variant(site.site1);
+        a.site2 = vb::Variant(site.site2);
+        bool missing = wanted.count(pairNumber(a.number)) && site.isEmpty();
+        for (const PairSide* s : {static_cast<const PairSide*>(&a), &r.b}) {
             if (emptyPairSide(*s) || !wanted.count(pairNumber(s->number))) continue;
             if (!held[pairNumber(s->number)].count(pairSiteKey(*s))) missing = true;
         }
-        if (missing) gone << pairSiteText(r.a) + QStringLiteral("／") + pairSiteText(r.b);
+        if (missing) gone << pairSiteText(a) + QStringLiteral("／") + pairSiteText(r.b);
     }
     return gone;
 }

@@ -43,7 +43,10 @@ long RemoveMunicipalityPairs(jet::Database& pairs, double municipality);
 
 // The pairs with a side in one of the municipalities that names a site its site-record
 // file does not hold, as the user knows them ("中央区 Ａ1－1／港区 Ｂ2－0"), in the
-// order of the file's index. Each site-record file is read once.
+// order of the file's index. Side A is the site the row stands for (a row continuing
+// the one above, site A empty, names that row's site, boundary::SiteAContinuation); a
+// row of such a municipality that continues none names no site and is among them
+// ("中央区 0－0／…"). Each site-record file is read once.
 QStringList PairsNamingGoneSites(const DataFile& data, jet::Database& pairs, const std::vector<double>& municipalities);
 
 // The same read from the data file's pair file: empty when there is none, or when it

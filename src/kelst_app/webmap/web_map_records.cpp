@@ -206,6 +206,17 @@ void append(QString& line, const QString& value)
     line += Quoted(value);
 }
 
+// The site A a pair row stands for, fed in IDX1 order: its own, or that of the row it
+// continues.
+boundary::SiteA siteAOf(const jet::Recordset& rs, boundary::SiteAContinuation& continuation, double prefecture,
+                        double municipality)
+{
+    return continuation.Resolve(prefecture, municipality,
+                                {textOf(rs.Value(QStringLiteral("標準宅地番号A"))),
+                                 DAV_EVI::NullToNumber(rs.Value(QStringLiteral("標準宅地番号1A"))).numberValue(),
+                                 DAV_EVI::NullToNumber(rs.Value(QStringLiteral("標準宅地番号2A"))).numberValue()});
+}
+
 }  // namespace
 
 QString BuildLocationText(const QString& textPart, const QString& firstNumber, const QString& secondNumber)
@@ -327,7 +338,8 @@ QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int mun
     QStringList lines;
     auto rs = pairs.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     rs->SetIndex(QStringLiteral("IDX1"));
-    QString keptA, keptB;
+    boundary::SiteAContinuation continuation;
+    QString keptB;
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const double prefecture = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("県コード"))).numberValue();
         const double sideA = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市町村№A"))).numberValue();
@@ -340,12 +352,14 @@ QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int mun
             else kept = location;
             return location;
         };
-        // A row left out still names the site the rows under it continue: the kept
-        // texts follow every stored row, written or not.
-        const QString textA = side(u"標準宅地番号A", u"標準宅地番号1A", u"標準宅地番号2A", keptA);
+        // A row left out still names the site the rows under it continue: side A is
+        // resolved, and side B's text kept, over every stored row, written or not.
+        const boundary::SiteA a = siteAOf(*rs, continuation, prefecture, sideA);
+        const QString textA =
+            BuildLocationText(a.site, numberText(vb::Variant(a.site1)), numberText(vb::Variant(a.site2)));
         const QString textB = side(u"標準宅地番号B", u"標準宅地番号1B", u"標準宅地番号2B", keptB);
         // Named before the run as left out: never written.
-        if (!PairFault(*rs).isEmpty()) continue;
+        if (!PairFault(*rs, a).isEmpty()) continue;
         QString line;
         append(line, QString::number(prefectureCode));
         append(line, QString::number(municipality));
@@ -372,9 +386,10 @@ QString MunicipalityFault(const vb::Variant& stored)
 
 QString SiteFault(const jet::Recordset& site) { return MunicipalityFault(site.Value(QStringLiteral("市区町村№"))); }
 
-QString PairFault(const jet::Recordset& pair)
+QString PairFault(const jet::Recordset& pair, const boundary::SiteA& siteA)
 {
     if (QString fault = MunicipalityFault(pair.Value(QStringLiteral("市町村№A"))); !fault.isEmpty()) return fault;
+    if (siteA.isEmpty()) return QStringLiteral("標準宅地番号がありません");
     return MunicipalityFault(pair.Value(QStringLiteral("市町村№B")));
 }
 
@@ -395,17 +410,13 @@ void AddNeighbourPairs(kl_mst::StoredPairList& pairs, jet::Database& db, int pre
         const double sideB = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市町村№B"))).numberValue();
         const QString nameB = textOf(rs->Value(QStringLiteral("市町村B")));
         // A row continuing the one above is named by the site it stands for.
-        const boundary::SiteA a =
-            continuation.Resolve(prefecture, sideA,
-                                 {textOf(rs->Value(QStringLiteral("標準宅地番号A"))),
-                                  DAV_EVI::NullToNumber(rs->Value(QStringLiteral("標準宅地番号1A"))).numberValue(),
-                                  DAV_EVI::NullToNumber(rs->Value(QStringLiteral("標準宅地番号2A"))).numberValue()});
+        const boundary::SiteA a = siteAOf(*rs, continuation, prefecture, sideA);
         const QString record =
             QStringLiteral("隣接地 ") +
             SiteKeyText(nameA, vb::Variant(a.site), vb::Variant(a.site1), vb::Variant(a.site2)) + QStringLiteral("／") +
             SiteKeyText(nameB, rs->Value(QStringLiteral("標準宅地番号B")), rs->Value(QStringLiteral("標準宅地番号1B")),
                         rs->Value(QStringLiteral("標準宅地番号2B")));
-        if (const QString fault = PairFault(*rs); !fault.isEmpty()) {
+        if (const QString fault = PairFault(*rs, a); !fault.isEmpty()) {
             pairs.Leave(record, fault);
             continue;
         }
