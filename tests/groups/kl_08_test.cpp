@@ -150,8 +150,8 @@ TEST_F(Kl08Test, LoadListsEverySiteWithItsPriceAndStoredClass)
     EXPECT_EQ(cell(11, 2), QString());  // no memo-price row
     EXPECT_EQ(cell(12, 1), QStringLiteral("000001000000"));
     EXPECT_EQ(vb::Val(cell(13, 1)), 2);
-    EXPECT_EQ(cell(14, 1), QStringLiteral("0001A\t000003000000"));
-    EXPECT_EQ(cell(14, 2), QStringLiteral("0003C\t000001000002"));
+    EXPECT_EQ(cell(14, 1), QStringLiteral("0001A000003000000"));
+    EXPECT_EQ(cell(14, 2), QStringLiteral("0003C000001000002"));
     EXPECT_EQ(window->GroupDirty(), 0);
 
     // Under another form of the name nothing of the memo-price or group file is found.

@@ -632,6 +632,78 @@ TEST_F(Kl_opt1Test, RowCommandsInsertDeleteDeleteMarkedAndSortMarkTheGridChanged
     EXPECT_EQ(Opt1Municipality().changed, 1);
 }
 
+// Closing and 保存 in the states next to one another: nothing called up, a municipality
+// called up untouched, edited, and with every row deleted. An empty grid is not taken
+// for nothing called up: the pair deleted is a change the save refuses, and both say so
+// while the pair stays stored and the window open.
+TEST_F(Kl_opt1Test, EveryRowDeletedIsSaidAtTheCloseAsAtTheSaveAndNothingCalledUpIsNot)
+{
+    writeMunicipalityMaster({{1.0, 101.0, "北市"}, {2.0, 102.0, "南町"}});
+    neighbour::PairLine stored;
+    stored[2] = vb::Variant(QStringLiteral("A"));
+    stored[12] = vb::Variant(102.0);
+    stored[13] = vb::Variant(QStringLiteral("南町"));
+    stored[14] = vb::Variant(QStringLiteral("B"));
+    const QString saved = QStringLiteral("北市を保存しました！");
+    const QString refused = QStringLiteral("データが表示されていないので保存出来ません！");
+    enum class State { NothingCalledUp, Untouched, Edited, EveryRowDeleted };
+    const struct Case {
+        const char* what;
+        State state;
+        std::vector<QString> said;  // at the close and at 保存 alike
+        bool closes;
+        QStringList after;  // the stored pairs after the close
+    } cases[] = {
+        {"nothing called up", State::NothingCalledUp, {}, true, {"A|102|南町"}},
+        {"called up, untouched", State::Untouched, {}, true, {"A|102|南町"}},
+        {"called up, edited", State::Edited, {saved}, true, {"C|102|南町"}},
+        {"called up, every row deleted", State::EveryRowDeleted, {refused}, false, {"A|102|南町"}},
+    };
+    for (const bool byButton : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (byButton ? ", 保存" : ", close"));
+            ASSERT_TRUE(neighbour::WritePairs(folder(), 1, 101, QStringLiteral("北市"), {stored}));
+            Opt1Municipality() = {};
+            delete window;
+            window = new kl_opt1;
+            window->Disp();
+            window->ImNumber1[0]->setValue(101);
+            window->ImText1[0]->setText(QStringLiteral("北市"));
+            showWindow();
+            if (c.state != State::NothingCalledUp) {
+                window->CSCmdBtn1_Click(0);
+                ASSERT_EQ(cell(2), QStringLiteral("A"));
+            }
+            if (c.state == State::Edited) type(2, 1, QStringLiteral("C"));
+            if (c.state == State::EveryRowDeleted) {
+                window->vaSpread2->userMoveTo(2, 1);
+                ui::script::answer(ui::vbOK);
+                window->HandleToolbarCommand(QStringLiteral("ID_行削除"));
+                ASSERT_EQ(window->vaSpread2->MaxRows(), 0);
+            }
+            ui::script::reset();
+            QPointer<kl_opt1> alive(window);
+            if (byButton) {
+                testsupport::click(window->CSCmdBtn1[1]);
+                settle();
+                // 保存 in a window with nothing called up stores nothing and says nothing;
+                // untouched rows are stored again as they stand.
+                const std::vector<QString> said = c.state == State::Untouched ? std::vector<QString>{saved} : c.said;
+                EXPECT_EQ(ui::script::prompts(), said);
+                EXPECT_EQ(storedPartners(), c.after);
+                continue;
+            }
+            window->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(ui::script::prompts(), c.said);
+            EXPECT_EQ(!alive, c.closes);
+            EXPECT_EQ(storedPartners(), c.after);
+            window = alive.data();
+            delete kl_main::Loaded();
+        }
+    }
+}
+
 TEST_F(Kl_opt1Test, BlockChoiceReplacesTheMarks)
 {
     const QString f = folder() + QStringLiteral("/kl_01.MDB");

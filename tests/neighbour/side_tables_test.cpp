@@ -4,6 +4,7 @@
 
 #include "../groups/groups_fixture.h"
 
+#include "boundary/boundary_sites.h"
 #include "common/paths.h"
 #include "data/database_creators.h"
 #include "neighbour/contact_review.h"
@@ -191,6 +192,98 @@ TEST_F(SideTablesTest, BulkRefreshChangesOnlyMarkedMunicipalities)
     // Marked rows without a number mark nothing instead of making a broken query.
     EXPECT_EQ(neighbour::RefreshPairs(folder(), 2, {0, 0}), neighbour::RefreshOutcome::NothingMarked);
     EXPECT_EQ(neighbour::RefreshPairs(folder(), 1, {103}), neighbour::RefreshOutcome::NoRows);
+}
+
+// A partner's site is found by its municipality's number whatever name the master
+// gives it now: the contact-point window's look-up, its bulk refresh and the boundary
+// window's look-up in the prefecture file agree on every case. The name asked for
+// decides only between rows of one number stored under two names.
+TEST_F(SideTablesTest, APartnersSiteIsFoundByItsNumberUnderTheNameItWasStoredUnder)
+{
+    const QString oldName = QStringLiteral("筑紫野市");
+    const QString renamed = QStringLiteral("新筑紫野市");
+    const QString site = QStringLiteral("Ａ");
+    const QString prefecture = folder() + QStringLiteral("/kl_福岡県.mdb");
+    {
+        jet::DatabasePtr slot;
+        kelst::CreatePrefectureDatabase(1, prefecture, slot, QStringLiteral("kl_福岡県.MDB"));
+    }
+    siteWithSubcommittee(216, QStringLiteral("小郡市"), site, QStringLiteral("筑後"), 120000);
+    const struct Case {
+        const char* what;
+        bool files;              // the partner's site and memo files exist
+        const char* secondName;  // the partner's files also hold Ａ1-1 under this name, at 150,000
+        QString asked;           // the name the pair holds for the partner
+        double price;
+    } cases[] = {
+        {"name unchanged", true, nullptr, oldName, 138200},
+        {"renamed in the master", true, nullptr, renamed, 138200},
+        {"number only", true, nullptr, QString(), 138200},
+        {"stored under both names, the old asked", true, "新筑紫野市", oldName, 138200},
+        {"stored under both names, the new asked", true, "新筑紫野市", renamed, 150000},
+        {"missing file", false, nullptr, renamed, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jet::RemoveDatabaseFile(file(217, "h"));
+        jet::RemoveDatabaseFile(file(217, "m"));
+        {
+            auto db = jet::OpenDatabase(prefecture);
+            db->Execute(QStringLiteral("DELETE FROM 主テーブル"));
+        }
+        std::vector<std::pair<QString, double>> rows;
+        if (c.files) rows.emplace_back(oldName, 138200);
+        if (c.files && c.secondName) rows.emplace_back(QString::fromUtf8(c.secondName), 150000);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& [name, price] = rows[i];
+            if (i == 0) {
+                writeSites(217, name, {Site{site, 1, 1, QStringLiteral("住宅"), 1, QString(), QStringLiteral("佐藤")}});
+                writePrices(217, name, {Price{site, 1, 1, price}});
+            } else {
+                for (const char* kind : {"h", "m"}) {
+                    auto db = jet::OpenDatabase(file(217, kind));
+                    db->Execute(
+                        QStringLiteral("INSERT INTO 主テーブル (市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, "
+                                       "標準宅地番号２) VALUES (217, ?, ?, 1, 1)"),
+                        {vb::Variant(name), vb::Variant(site)});
+                }
+                jet::OpenDatabase(file(217, "h"))
+                    ->Execute(QStringLiteral("UPDATE 主テーブル SET 担当鑑定士 = '田中' WHERE 市区町村 = ?"),
+                              {vb::Variant(name)});
+                auto db = jet::OpenDatabase(file(217, "m"));
+                db->Execute(QStringLiteral("UPDATE 主テーブル SET 今回標準価格A = ? WHERE 市区町村 = ?"),
+                            {vb::Variant(price), vb::Variant(name)});
+            }
+            auto db = jet::OpenDatabase(prefecture);
+            db->Execute(QStringLiteral("INSERT INTO 主テーブル (市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, "
+                                       "標準宅地番号２, 今回標準価格A) VALUES (217, ?, ?, 1, 1, ?)"),
+                        {vb::Variant(name), vb::Variant(site), vb::Variant(price)});
+        }
+
+        // The contact-point window's Enter on site B.
+        const neighbour::SiteFacts facts = neighbour::LookupSite(folder(), {217, c.asked, site, 1, 1});
+        EXPECT_EQ(facts.price, c.price);
+        EXPECT_EQ(facts.appraiser, !c.files            ? QString()
+                                   : c.price == 150000 ? QStringLiteral("田中")
+                                                       : QStringLiteral("佐藤"));
+
+        // Its bulk refresh of a stored pair.
+        jet::RemoveDatabaseFile(neighbour::Opt1Path(folder()));
+        writePairs({{216, QStringLiteral("小郡市"), 1, site, 0, 0, 217, c.asked, site, 0}});
+        {
+            auto db = jet::OpenDatabase(neighbour::Opt1Path(folder()));
+            db->Execute(QStringLiteral("UPDATE 主テーブル SET 行宅地番号１ = 1, 行宅地番号２ = 1"));
+        }
+        EXPECT_EQ(neighbour::RefreshPairs(folder(), 1, {216}), neighbour::RefreshOutcome::Refreshed);
+        const auto refreshed = stored(216);
+        ASSERT_EQ(refreshed.size(), 1u);
+        EXPECT_EQ(std::get<3>(refreshed[0]), c.price);
+
+        // The boundary window's look-up of side B in the prefecture file.
+        auto db = jet::OpenDatabase(prefecture);
+        const auto details = boundary::FindSite(*db, {217, c.asked, site, 1, 1});
+        EXPECT_EQ(details ? details->current : 0.0, c.price);
+    }
 }
 
 TEST_F(SideTablesTest, ComparisonListMirrorsPairsNamingThisMunicipalityOnSideB)

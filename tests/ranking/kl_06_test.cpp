@@ -141,7 +141,7 @@ TEST_F(Kl06Test, LoadRanksWithinUseClassAndShowsStatistics)
     // Base prices in use-class order: 住宅 110000, 90000 (site 5 has none), 商業 290000 twice, 工業.
     EXPECT_EQ(column(kl_06::kColRank), (QStringList{"1", "2", "", "3", "4", "5"}));
     EXPECT_EQ(window->Label1[0]->text(), QStringLiteral("[用途] (今回)標準価格 降順"));
-    EXPECT_EQ(cellText(window->vaSpread1, kl_06::kColSiteKey, 1), QStringLiteral("00022\t000000000000"));
+    EXPECT_EQ(cellText(window->vaSpread1, kl_06::kColSiteKey, 1), QStringLiteral("00022000000000000"));
     EXPECT_EQ(cellText(window->vaSpread1, kl_06::kColUseClassKey, 1), QStringLiteral("01住宅"));
     EXPECT_EQ(cellText(window->vaSpread1, 9, 3), QString());  // a 0 base price stays empty
     EXPECT_EQ(cellText(window->vaSpread2, 3, 1), QStringLiteral("300000"));

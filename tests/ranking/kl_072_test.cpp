@@ -98,7 +98,6 @@ TEST_F(Kl072Test, EachMunicipalityGivesAtMostNThenTheMergedListIsCut)
     EXPECT_EQ(cellText(window->vaSpread3, kl_072::kColSiteKey, 2), QStringLiteral("0001"
                                                                                   "0002"
                                                                                   "1"
-                                                                                  "\t"
                                                                                   "000000"
                                                                                   "000000"));
 }

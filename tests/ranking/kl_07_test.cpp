@@ -5,8 +5,10 @@
 #include "text_fit.h"
 
 #include "../trend/recording.h"
+#include "common/site_match_key.h"
 #include "data/schema.h"
 #include "platform/report/render.h"
+#include "platform/vb/conversion.h"
 #include "ranking/kl_07.h"
 #include "ranking/rank_list_state.h"
 #include "shell/kl_main.h"
@@ -85,7 +87,6 @@ TEST_F(Kl07Test, TenHighestPerUseClassWithoutZeroOrEmptyPrices)
     EXPECT_EQ(cellText(window->vaSpread3, kl_07::kColSiteKey, 1), QStringLiteral("0012"
                                                                                  "0001"
                                                                                  "12"
-                                                                                 "\t"
                                                                                  "000000"
                                                                                  "000000"));
     EXPECT_EQ(cellText(window->vaSpread3, kl_07::kColGroup, 1), QString());  // no filter, no label
@@ -166,21 +167,31 @@ TEST_F(Kl07Test, StateComesBackAtTheNextOpening)
     delete again;
 }
 
-// A list saved while the site-order keys ran a site's text straight into its numbers
-// comes back with today's keys, so that it sorts with the sites listed now.
-TEST_F(Kl07Test, AListSavedWithTheKeysOfBeforeComesBackWithTodaysKeys)
+// The key column shows the layout's text (the site's text run into its numbers). A
+// list saved while the keys held a tab between the two, or one saved without it,
+// comes back showing the layout's text.
+TEST_F(Kl07Test, AListSavedWithTheKeysEitherWayComesBackShowingTheLayoutsText)
 {
     window->CSCmdBtn1_Click(0);
     const QStringList today = columnTexts(window->vaSpread3, kl_07::kColSiteKey);
     ASSERT_FALSE(today.isEmpty());
-    for (int r = 1; r <= int(today.size()); ++r) {
-        ASSERT_TRUE(today[r - 1].contains(u'\t')) << today[r - 1].toStdString();
-        window->vaSpread3->SetText(kl_07::kColSiteKey, r, vb::Variant(QString(today[r - 1]).remove(u'\t')));
+    for (const bool withTab : {true, false}) {
+        SCOPED_TRACE(withTab ? "saved with the tab" : "saved without");
+        for (int r = 1; r <= int(today.size()); ++r) {
+            ASSERT_FALSE(today[r - 1].contains(u'\t')) << today[r - 1].toStdString();
+            const QString saved =
+                withTab ? kelst::SiteOrderSortText(today[r - 1], cellText(window->vaSpread3, kl_07::kColSite, r),
+                                                   vb::Val(cellText(window->vaSpread3, kl_07::kColSite1, r)),
+                                                   vb::Val(cellText(window->vaSpread3, kl_07::kColSite2, r)))
+                        : today[r - 1];
+            ASSERT_EQ(saved.contains(u'\t'), withTab) << saved.toStdString();
+            window->vaSpread3->SetText(kl_07::kColSiteKey, r, vb::Variant(saved));
+        }
+        kelst::SaveTable07(*window);
+        kl_07* again = open();
+        EXPECT_EQ(columnTexts(again->vaSpread3, kl_07::kColSiteKey), today);
+        delete again;
     }
-    kelst::SaveTable07(*window);
-    kl_07* again = open();
-    EXPECT_EQ(columnTexts(again->vaSpread3, kl_07::kColSiteKey), today);
-    delete again;
 }
 
 TEST_F(Kl07Test, MarksOfTheListFollowClicksSpaceAndShiftThroughTheGrid)

@@ -8,6 +8,7 @@
 
 #include "common/site_match_key.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/vb/number_text.h"
 #include "platform/vb/variant.h"
 #include "ranking/rank_list_sites.h"
 #include "trend/trend_storage.h"
@@ -93,6 +94,57 @@ TEST(SiteOrderKeys, SitesOrderByTextThenNumbersPlainlyAndInAListGrid)
     }
     // The numbers still show zero-padded after the text.
     EXPECT_EQ(trend::SiteOrderKey(12, QStringLiteral("中央-3"), 5, 0), QStringLiteral("0012中央-3\t000005000000"));
+}
+
+// A list shows a key as the layout has it, its site's text run into its numbers, and
+// still orders the sites apart: the grid sorts the column by the site's own columns.
+TEST(SiteOrderKeys, AKeyColumnShowsTheLayoutsTextAndSortsAsTheSitesOrder)
+{
+    for (const Pair& p : kPairs) {
+        SCOPED_TRACE(p.what);
+        grid::SpreadGrid g;
+        g.SetMaxCols(4);
+        g.SetMaxRows(2);
+        kelst::SortSiteOrderColumn(g, 4, 1, 2, 3);
+        // The second site first; the key as the list shows it.
+        const Site* rows[] = {&p.second, &p.first};
+        for (int r = 1; r <= 2; ++r) {
+            const Site& s = *rows[r - 1];
+            g.SetText(1, r, vb::Variant(QString::fromUtf8(s.text)));
+            g.SetText(2, r, vb::Variant(s.n1));
+            g.SetText(3, r, vb::Variant(s.n2));
+            g.SetText(4, r, vb::Variant(kelst::ShownSiteOrderText(blockKey(s))));
+        }
+        const QString shownFirst = kelst::ShownSiteOrderText(blockKey(p.first));
+        EXPECT_FALSE(shownFirst.contains(u'\t'));
+        EXPECT_EQ(shownFirst, QStringLiteral("%1%2")
+                                      .arg(qlonglong(p.first.serial), 4, 10, QLatin1Char('0'))
+                                      .arg(40, 4, 10, QLatin1Char('0')) +
+                                  QString::fromUtf8(p.first.text) + vb::FormatZeros(p.first.n1, 6) +
+                                  vb::FormatZeros(p.first.n2, 6));
+        g.SetCol(1);
+        g.SetRow(1);
+        g.SetCol2(4);
+        g.SetRow2(2);
+        g.ClearSortKeys();
+        g.SetSortKey(1, 4);
+        g.SetSortKeyOrder(1, 1);
+        g.Action(grid::kActionSort);
+        EXPECT_EQ(testsupport::columnTexts(g, 4),
+                  (QStringList{shownFirst, kelst::ShownSiteOrderText(blockKey(p.second))}));
+        // A key stored with the tab sorts the same way.
+        g.SetText(4, 1, vb::Variant(blockKey(p.second)));
+        g.SetText(4, 2, vb::Variant(blockKey(p.first)));
+        for (int c = 1; c <= 3; ++c) {
+            vb::Variant a, b;
+            g.GetText(c, 1, a);
+            g.GetText(c, 2, b);
+            g.SetText(c, 1, b);
+            g.SetText(c, 2, a);
+        }
+        g.Action(grid::kActionSort);
+        EXPECT_EQ(testsupport::columnTexts(g, 4), (QStringList{blockKey(p.first), blockKey(p.second)}));
+    }
 }
 
 TEST(SiteOrderKeys, ASavedKeyOfBeforeReadsBackInTodaysForm)

@@ -173,14 +173,17 @@ private:
         const QString prefecturePath = PrefectureFilePath(prefectureName_);
         jet::DatabasePtr prefecture;
         jet::RecordsetPtr sites;
+        std::optional<kelst::SiteSeek> finder;
         if (ZkGlobal::FileExists(prefecturePath) && DAV_EVI::OpenDatabase(prefecture, prefecturePath) != 0) {
             sites = prefecture->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
-            sites->SetIndex(QStringLiteral("IDX1"));
+            finder.emplace(*prefecture, *sites, schema::kMainTable);
         }
+        // A pair names its partner as it was typed, the prefecture file as the partner's
+        // files stored it: the look-up every window makes.
         auto seek = [&](double number, const QString& name, const QString& site, double n1,
                         double n2) -> std::optional<SiteDetails> {
-            if (!sites) return std::nullopt;
-            return SeekSite(*sites, number, name, site, n1, n2);
+            if (!finder) return std::nullopt;
+            return SeekSite(*finder, *sites, {number, name, site, n1, n2});
         };
         for (const PlannedPage& page : PlanPages(static_cast<int>(pairs.size()), job_.layout)) {
             auto form = MduPrint_V7::LoadPageForm(

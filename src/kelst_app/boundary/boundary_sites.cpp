@@ -5,6 +5,7 @@
 #include "common/data_file_folder.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/site_seek.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "platform/vb/conversion.h"
@@ -51,25 +52,16 @@ QString PrefectureFilePath(const QString& prefectureName)
     return kelst::PrefectureFilePath(kelst::CurrentDataFileFolder(), prefectureName);
 }
 
-std::optional<SiteDetails> FindSite(jet::Database& prefecture, double municipality, const QString& site, double number1,
-                                    double number2)
+std::optional<SiteDetails> FindSite(jet::Database& prefecture, const kelst::SiteKey& key)
 {
-    auto rs = prefecture.OpenRecordset(
-        QStringLiteral("SELECT * FROM %1 WHERE 市区町村№ = ? AND 標準宅地番号 = ? AND 標準宅地番号1 = ? AND "
-                       "標準宅地番号2 = ?")
-            .arg(schema::kMainTable),
-        jet::dbOpenSnapshot,
-        {vb::Variant(municipality), vb::Variant(site), vb::Variant(number1), vb::Variant(number2)});
-    if (rs->IsEOF()) return std::nullopt;
-    return read(*rs);
+    auto table = prefecture.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
+    kelst::SiteSeek sites(prefecture, *table, schema::kMainTable);
+    return SeekSite(sites, *table, key);
 }
 
-std::optional<SiteDetails> SeekSite(jet::Recordset& table, double municipality, const QString& municipalityName,
-                                    const QString& site, double number1, double number2)
+std::optional<SiteDetails> SeekSite(kelst::SiteSeek& sites, const jet::Recordset& table, const kelst::SiteKey& key)
 {
-    table.Seek(QStringLiteral("="), {vb::Variant(municipality), vb::Variant(municipalityName), vb::Variant(site),
-                                     vb::Variant(number1), vb::Variant(number2)});
-    if (table.NoMatch()) return std::nullopt;
+    if (!sites.seek(key)) return std::nullopt;
     return read(table);
 }
 

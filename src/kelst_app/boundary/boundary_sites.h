@@ -2,6 +2,7 @@
 // The sites of a boundary pair as the prefecture file holds them: location,
 // prices, use classes, land, road, access, zoning, subcommittee and appraiser.
 
+#include "common/site_seek.h"
 #include "platform/jet/jet.h"
 
 #include <QString>
@@ -38,13 +39,12 @@ struct SiteDetails {
 // <DataFileFolder>\kl_<prefecture name>.mdb.
 QString PrefectureFilePath(const QString& prefectureName);
 
-// The first site of the municipality number with the three site-number parts (the
-// municipality's name is not compared); nothing when there is none.
-std::optional<SiteDetails> FindSite(jet::Database& prefecture, double municipality, const QString& site, double number1,
-                                    double number2);
+// The site in the prefecture file as every window finds a site of another
+// municipality (kelst::SiteSeek: by the number; the name asked for wins only between
+// rows of one number stored under two names); nothing when there is none.
+std::optional<SiteDetails> FindSite(jet::Database& prefecture, const kelst::SiteKey& key);
 
-// The site of the whole key, name included.
-std::optional<SiteDetails> SeekSite(jet::Recordset& table, double municipality, const QString& municipalityName,
-                                    const QString& site, double number1, double number2);
+// The same over a table opened once for many look-ups: sites seeks in table.
+std::optional<SiteDetails> SeekSite(kelst::SiteSeek& sites, const jet::Recordset& table, const kelst::SiteKey& key);
 
 }  // namespace boundary

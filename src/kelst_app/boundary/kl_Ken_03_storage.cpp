@@ -214,10 +214,11 @@ void kl_Ken_03::FetchSiteDetails(int row, Side side)
     }
     // The shown municipality is side A's, not the number being typed in the field.
     const double municipality = side == SideA ? ShownMunicipalityNumber : number(17, row);
+    const QString name = side == SideA ? ShownMunicipalityName : cell(18, row);
     const int key = side == SideA ? 7 : 19;
     std::optional<boundary::SiteDetails> site;
     const bool read = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        site = boundary::FindSite(db, municipality, cell(key, row), number(key + 1, row), number(key + 2, row));
+        site = boundary::FindSite(db, {municipality, name, cell(key, row), number(key + 1, row), number(key + 2, row)});
     });
     if (!read) return;
     const bool wasFilling = filling_;

@@ -115,8 +115,8 @@ ListOutcome ReadGroupList(const QString& folder, double municipality, const QStr
             row.siteNumber1 = vb::Val(text(at(v, fNo1)));
             row.siteNumber2 = vb::Val(text(at(v, fNo2)));
             const double serial = number(at(v, fSerial));
-            row.orderKey =
-                digits(serial, 4) + kelst::SiteOrderText(row.siteNumber, number(at(v, fNo1)), number(at(v, fNo2)));
+            row.orderKey = kelst::ShownSiteOrderText(
+                digits(serial, 4) + kelst::SiteOrderText(row.siteNumber, number(at(v, fNo1)), number(at(v, fNo2))));
             row.useClass = text(at(v, fUse));
             row.location = text(at(v, fLocation));
             row.appraiser = text(at(v, fAppraiser));

@@ -49,7 +49,7 @@ struct GroupListRow {
     std::optional<double> price;  // 11 今回標準価格A; none without a memo-price row
     QString code;                 // 12 群区分コード1
     double useClassNumber = 0;    // 13 用途区分№
-    QString orderKey;             // 14 整理番号 and site number, sortable
+    QString orderKey;             // 14 整理番号 and site number as shown (kelst::ShownSiteOrderText)
 };
 
 enum class ListOutcome {

@@ -13,6 +13,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/site_match_key.h"
 #include "groups/kl_prn_08.h"
 #include "kit/command_bars.h"
 #include "kit/hosted_window.h"
@@ -98,6 +99,8 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     setupGrid();
+    // 整理番号 shows the site's text run into its numbers; it sorts them apart.
+    kelst::SortSiteOrderColumn(*vaSpread1, 14, 6, 7, 8);
     layout->addWidget(vaSpread1, 1);
     ConnectGrid();
 

@@ -11,6 +11,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/site_match_key.h"
 #include "masters/code_pick_list.h"
 #include "neighbour/list_grids.h"
 #include "neighbour/price_list.h"
@@ -141,6 +142,8 @@ void kl_opt3::buildInputPanel(QVBoxLayout* layout)
     vaSpread2 = new grid::SpreadGrid(SSPanel1[0]);
     vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
     grid::SetupColumns(*vaSpread2, kSiteColumns, neighbour::kSiteColumns);
+    // The key column shows the site's text run into its numbers; it sorts them apart.
+    kelst::SortSiteOrderColumn(*vaSpread2, 13, 3, 4, 5);
     for (int c : {8, 9}) {
         vaSpread2->SetCol(c);
         vaSpread2->SetRow(-1);

@@ -9,6 +9,7 @@
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/site_match_key.h"
+#include "common/site_seek.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
@@ -73,6 +74,7 @@ struct SeekTable {
     jet::RecordsetPtr rs;
     // The look-ups of a run read in one transaction of their own.
     std::unique_ptr<dbscope::ReadTransaction> reading;
+    std::unique_ptr<kelst::SiteSeek> finder;
 
     // fields: those the look-ups read; a seek decodes no other field of the row.
     SeekTable(const QString& path, const QStringList& fields)
@@ -82,7 +84,7 @@ struct SeekTable {
         if (!db) return;
         reading = std::make_unique<dbscope::ReadTransaction>(*db);
         rs = db->OpenRecordset(kMainTable, jet::dbOpenTable);
-        rs->SetIndex(kIdx1);
+        finder = std::make_unique<kelst::SiteSeek>(*db, *rs, kMainTable);
         QStringList present;
         for (const QString& f : fields)
             if (rs->FieldIndex(f) >= 0) present << f;
@@ -90,16 +92,12 @@ struct SeekTable {
     }
     ~SeekTable()
     {
+        finder.reset();
         reading.reset();
         DAV_EVI::CloseObjectQuietly(rs);
         DAV_EVI::CloseObjectQuietly(db);
     }
-    bool seek(const SiteKey& k)
-    {
-        if (!rs) return false;
-        rs->Seek(QStringLiteral("="), keyOf(k));
-        return !rs->NoMatch();
-    }
+    bool seek(const SiteKey& k) { return finder && finder->seek({k.number, k.name, k.site, k.site1, k.site2}); }
     vb::Variant value(const QString& field) const
     {
         return rs->FieldIndex(field) < 0 ? vb::Variant() : rs->Value(field);
@@ -299,7 +297,7 @@ QString InnerOuterClass(const QString& a, const QString& b, const QString& curre
 
 bool IsCompleteKey(const SiteKey& k)
 {
-    if (k.number == 0 || k.name.isEmpty()) return false;
+    if (k.number == 0) return false;
     return !(k.site.isEmpty() && k.site1 == 0 && k.site2 == 0);
 }
 
@@ -582,7 +580,7 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
         l[2] = shown(w.serial);
         l[4] = shown(w.site1);
         l[5] = shown(w.site2);
-        l[13] = vb::Variant(kelst::SiteOrderText(w.site, w.site1, w.site2));
+        l[13] = vb::Variant(kelst::ShownSiteOrderText(kelst::SiteOrderText(w.site, w.site1, w.site2)));
         l[3] = vb::Variant(std::move(w.site));
         l[6] = vb::Variant(std::move(w.location));
         l[7] = vb::Variant(std::move(w.use));

@@ -89,8 +89,8 @@ struct SiteKey {
     double site1 = 0;
     double site2 = 0;
 };
-// False when the municipality number is 0, its name empty, or the site number
-// wholly empty: such a side is looked up in no file.
+// False when the municipality number is 0 or the site number wholly empty: such a
+// side is looked up in no file. The name is not needed (kelst::SiteSeek).
 bool IsCompleteKey(const SiteKey& key);
 
 struct SiteFacts {
@@ -99,8 +99,10 @@ struct SiteFacts {
     QString subcommittee;  // 分科会
     double price = 0;      // 今回標準価格A
 };
-// The site in the municipality's site-record and memo-price files; empty facts for
-// a missing file or site and for an incomplete key.
+// The site in the municipality's site-record and memo-price files, found as every
+// window finds a site of another municipality (kelst::SiteSeek: by the number, the
+// name it was stored under whatever the master calls it now); empty facts for a
+// missing file or site and for an incomplete key.
 SiteFacts LookupSite(const QString& dataFileFolder, const SiteKey& key);
 
 enum class RefreshOutcome {

@@ -7,6 +7,7 @@
 #include "common/grid_helpers.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/site_match_key.h"
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -76,7 +77,7 @@ void AcrossRankingWindow::writeListedSite(int row, const ListedSite& s, const Li
     set(columns.bunkakai, vb::Variant(s.bunkakai));
     set(columns.appraiser, vb::Variant(s.appraiser));
     set(columns.useClassNumber, vb::Variant(s.useClassNumber));
-    set(columns.siteKey, vb::Variant(s.siteOrderKey));
+    set(columns.siteKey, vb::Variant(kelst::ShownSiteOrderText(s.siteOrderKey)));
 }
 
 QString AcrossRankingWindow::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }

@@ -11,6 +11,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/site_match_key.h"
 #include "common/value_conversion.h"
 #include "kit/command_bars.h"
 #include "kit/hosted_window.h"
@@ -130,6 +131,7 @@ kl_06::kl_06(QWidget* parent)
     bottom->addWidget(vaSpread2, 2);
     layout->addLayout(bottom);
     ranking::SetupRankList(vaSpread1, kListColumns, kColumns);
+    kelst::SortSiteOrderColumn(*vaSpread1, kColSiteKey, kColSite, kColSite1, kColSite2);
     setupStatistics();
     addPickList();
     connectGrids();

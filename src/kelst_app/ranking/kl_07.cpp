@@ -9,6 +9,7 @@
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/site_match_key.h"
 #include "common/value_conversion.h"
 #include "kit/command_bars.h"
 #include "kit/hosted_window.h"
@@ -107,6 +108,7 @@ kl_07::kl_07(QWidget* parent) : AcrossRankingWindow(parent)
     grid::SetupColumns(*vaSpread1, kMunicipalityColumns, 3);
     grid::SetupColumns(*vaSpread2, kUseClassColumns, 2);
     ranking::SetupAcrossRankList(vaSpread3, vaSpread2, kRankColumns, kColPrice);
+    kelst::SortSiteOrderColumn(*vaSpread3, kColSiteKey, kColSite, kColSite1, kColSite2);
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(4, 2, 4, 4);

@@ -11,6 +11,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/site_match_key.h"
 #include "common/tab_pages.h"
 #include "common/value_conversion.h"
 #include "kit/command_bars.h"
@@ -293,6 +294,7 @@ void kl_072::buildLists()
         vaSpread3->setObjectName(QStringLiteral("vaSpread3"));
         panel->addWidget(vaSpread3, 1);
         ranking::SetupAcrossRankList(vaSpread3, vaSpread2, kAcrossRankColumns, kColPrice);
+        kelst::SortSiteOrderColumn(*vaSpread3, kColSiteKey, kColSite, kColSite1, kColSite2);
     }
     // The batch lists.
     {
@@ -503,7 +505,10 @@ void kl_072::DATA_SORT()
         Line& l = lines[size_t(r - 1)];
         for (int c = 1; c <= kListColumns; ++c) vaSpread3->GetText(c, r, l.cells[size_t(c)]);
         l.key = {vb::Val(CellText(*vaSpread3, byRate ? kColRate : kColPrice, r)),
-                 vb::Val(CellText(*vaSpread3, kColUseClassNumber, r)), CellText(*vaSpread3, kColSiteKey, r)};
+                 vb::Val(CellText(*vaSpread3, kColUseClassNumber, r)),
+                 kelst::SiteOrderSortText(CellText(*vaSpread3, kColSiteKey, r), CellText(*vaSpread3, kColSite, r),
+                                          vb::Val(CellText(*vaSpread3, kColSite1, r)),
+                                          vb::Val(CellText(*vaSpread3, kColSite2, r)))};
     }
     std::stable_sort(lines.begin(), lines.end(),
                      [&](const Line& a, const Line& b) { return ranking::BlockOrderBefore(a.key, b.key, descending); });

@@ -11,6 +11,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/site_match_key.h"
 #include "common/value_conversion.h"
 #include "kit/command_bars.h"
 #include "kit/hosted_window.h"
@@ -93,6 +94,7 @@ kl_10::kl_10(QWidget* parent)
 
     buildBottom(layout);
     ranking::SetupRankList(vaSpread1, kRankListHeads, kColBunkakai - 1);
+    kelst::SortSiteOrderColumn(*vaSpread1, kColSiteKey, kColSite, kColSite1, kColSite2);
     setupStatistics();
 
     connectGrids();

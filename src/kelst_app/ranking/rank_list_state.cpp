@@ -5,6 +5,7 @@
 #include "common/data_file_folder.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/site_match_key.h"
 #include "data/database_creators.h"
 #include "neighbour/list_grids.h"
 #include "platform/fs/path.h"
@@ -42,18 +43,16 @@ void storeChoices(const std::array<QRadioButton*, N>& options, const std::array<
     for (int k = 0; k < 3; ++k) store.numbers.insert(choiceKey(0, 1, k), checks[size_t(k)]->isChecked() ? 1 : 0);
 }
 
-// A saved list's site-order keys in today's form (see CurrentSiteOrderKey), so that
-// a list saved before sorts with the sites listed now.
+// A saved list's site-order keys as the list shows them (kelst::ShownSiteOrderText):
+// a list saved with the tab that kept a site's text apart from its numbers shows the
+// layout's text; the grid sorts either by the site's columns.
 template <class Window>
 void currentSiteKeys(grid::SpreadGrid* g)
 {
     for (int r = 1; r <= g->MaxRows(); ++r) {
         const QString saved = neighbour::CellText(*g, Window::kColSiteKey, r);
-        if (saved.isEmpty()) continue;
-        const QString key = ranking::CurrentSiteOrderKey(saved, neighbour::CellText(*g, Window::kColSite, r),
-                                                         vb::Val(neighbour::CellText(*g, Window::kColSite1, r)),
-                                                         vb::Val(neighbour::CellText(*g, Window::kColSite2, r)));
-        if (key != saved) g->SetText(Window::kColSiteKey, r, vb::Variant(key));
+        const QString shown = kelst::ShownSiteOrderText(saved);
+        if (shown != saved) g->SetText(Window::kColSiteKey, r, vb::Variant(shown));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/paths.h"
+#include "common/site_match_key.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "masters/master_files.h"
@@ -172,7 +173,7 @@ void ShowRankRows(grid::SpreadGrid* g, const ListColumns& columns, const std::ve
         put(columns.group, vb::Variant(s.groupText));
         put(columns.bunkakai, vb::Variant(s.bunkakai));
         put(columns.appraiser, vb::Variant(s.appraiser));
-        put(columns.siteKey, vb::Variant(row.siteOrderKey));
+        put(columns.siteKey, vb::Variant(kelst::ShownSiteOrderText(row.siteOrderKey)));
         put(columns.classKey, vb::Variant(row.useClassOrderKey));
         put(columns.wholeRank, row.wholeRank ? vb::Variant(double(*row.wholeRank)) : vb::Variant(QString()));
         put(columns.classRank, row.classRank ? vb::Variant(double(*row.classRank)) : vb::Variant(QString()));

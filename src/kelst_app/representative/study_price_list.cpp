@@ -9,6 +9,7 @@
 #include "common/paper_settings.h"
 #include "common/paths.h"
 #include "common/site_match_key.h"
+#include "common/site_seek.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "memoprice/published_prices.h"
@@ -263,8 +264,18 @@ void PrintNeighbourSiteRow(report::Form& form, double prefectureCode, double mun
     if (!ZkGlobal::FileExists(path)) return;
     kl_print::KeyedTable t;
     t.open(path);
-    if (!t.seek({vb::Variant(municipalityNumber), vb::Variant(municipality), vb::Variant(number), vb::Variant(number1),
-                 vb::Variant(number2)})) {
+    // The neighbour's site as every window finds a site of another municipality: the
+    // row names it as it was typed, its files as they stored it.
+    bool found = false;
+    if (t.isOpen()) {
+        try {
+            kelst::SiteSeek sites(*t.db, *t.rs, schema::kMainTable);
+            found = sites.seek({municipalityNumber, municipality, number, number1, number2});
+        } catch (const vb::Error&) {
+            found = false;
+        }
+    }
+    if (!found) {
         t.close();
         return;
     }

@@ -2,7 +2,11 @@
 
 #include "common/site_match_key.h"
 
+#include "common/grid_text.h"
+
+#include "platform/grid/spread_grid.h"
 #include "platform/jet/text_key.h"
+#include "platform/vb/conversion.h"
 #include "platform/vb/number_text.h"
 
 namespace kelst {
@@ -31,6 +35,29 @@ QByteArray SitePartKey(const QString& site, double site1, double site2)
 QString SiteOrderText(const QString& site, double site1, double site2)
 {
     return site + u'\t' + vb::FormatZeros(site1, 6) + vb::FormatZeros(site2, 6);
+}
+
+QString ShownSiteOrderText(const QString& key)
+{
+    QString shown = key;
+    shown.remove(u'\t');
+    return shown;
+}
+
+QString SiteOrderSortText(const QString& key, const QString& site, double site1, double site2)
+{
+    const QString numbers = vb::FormatZeros(site1, 6) + vb::FormatZeros(site2, 6);
+    if (key.endsWith(site + u'\t' + numbers)) return key;
+    if (!key.endsWith(site + numbers)) return key;
+    return key.chopped(numbers.size()) + u'\t' + numbers;
+}
+
+void SortSiteOrderColumn(grid::SpreadGrid& g, int keyCol, int siteCol, int site1Col, int site2Col)
+{
+    g.SetColSortText(keyCol, [&g, keyCol, siteCol, site1Col, site2Col](int row) {
+        return SiteOrderSortText(CellText(g, keyCol, row), CellText(g, siteCol, row),
+                                 vb::Val(CellText(g, site1Col, row)), vb::Val(CellText(g, site2Col, row)));
+    });
 }
 
 QHash<QByteArray, std::vector<vb::Variant>> RowsBySite(jet::Database& db, const QString& table, double municipality,

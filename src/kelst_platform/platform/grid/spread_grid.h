@@ -246,6 +246,10 @@ public:
     void SetSortKey(int n, int col) { sortKeys_[n].first = col; }
     void SetSortKeyOrder(int n, int order) { sortKeys_[n].second = order; }
     void ClearSortKeys() { sortKeys_.clear(); }
+    // A column whose order is not that of the text it shows (a key whose parts the
+    // layout runs together): the sort compares text(row) in its place. The shown,
+    // copied and stored text stays the cell's.
+    void SetColSortText(int col, std::function<QString(int row)> text) { model_->setSortText(col, std::move(text)); }
     // Rows chosen in the multi-select modes.
     bool IsRowSelected(int row) const { return selectedRows_.contains(row); }
     void SetRowSelected(int row, bool on);

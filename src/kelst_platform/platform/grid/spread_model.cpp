@@ -429,6 +429,12 @@ void SpreadModel::copyBlock(int col1, int col2, int row1, int row2, int destCol,
     maybeCompact();
 }
 
+void SpreadModel::setSortText(int col, std::function<QString(int row)> text)
+{
+    if (text) sortTexts_[col] = std::move(text);
+    else sortTexts_.erase(col);
+}
+
 void SpreadModel::sortRows(int col1, int col2, int row1, int row2, const std::vector<std::pair<int, int>>& keys)
 {
     if (col1 < 0 || col2 < 0) {
@@ -462,9 +468,14 @@ void SpreadModel::sortRows(int col1, int col2, int row1, int row2, const std::ve
     for (const auto& [col, dir] : keys) {
         if (col < 1 || col > maxCols()) continue;
         Column k{dir, std::vector<Key>(n)};
+        const auto sortText = sortTexts_.find(col);
         for (size_t i = 0; i < n; ++i) {
             const int r = row1 + static_cast<int>(i);
             Key& key = k.cells[i];
+            if (sortText != sortTexts_.end()) {
+                key.text = sortText->second(r);
+                continue;
+            }
             key.text = raw(col, r);
             if (!key.text.isEmpty()) key.isNumber = numberValue(col, r, &key.number);
         }

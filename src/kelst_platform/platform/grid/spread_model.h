@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -164,6 +165,9 @@ public:
     // Stable sort of rows row1..row2 over columns col1..col2 by key columns; order
     // 1 ascending, 2 descending.
     void sortRows(int col1, int col2, int row1, int row2, const std::vector<std::pair<int, int>>& keys);
+    // A column that sorts by another text than it shows: text(row) is compared in its
+    // place, as text (an empty text last). An empty function drops it.
+    void setSortText(int col, std::function<QString(int row)> text);
 
     // The last row that holds a text in a data column; 0 when none.
     int dataRowCount() const;
@@ -227,6 +231,7 @@ private:
     };
     std::unordered_map<CellStyle, std::uint32_t, StyleHash> index_;
     std::vector<RowData> rows_;
+    std::map<int, std::function<QString(int)>> sortTexts_;
     std::vector<ColData> cols_;
     std::uint32_t gridStyle_ = 0;
     std::uint32_t headerStyle_ = 0;
