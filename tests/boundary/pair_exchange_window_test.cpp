@@ -59,14 +59,16 @@ protected:
     void type(int col, int row, const QString& text) { typeInCell(w->vaSpread1, col, row, text); }
     QString cell(int col, int row) { return shownText(w->vaSpread1, col, row); }
 
-    // データ授受; the exchange imports 千代田区 from the place. True when it came up.
-    bool importThroughTheWindow()
+    // データ授受; the exchange imports 千代田区 from the place when `import` is set and
+    // is left by 戻る. True when it came up.
+    bool exchangeThroughTheWindow(bool import)
     {
         bool shown = false;
         ui::modal::drive([&](QWidget& shownWindow) {
             auto* exchange = qobject_cast<kl_ken_03_fd*>(&shownWindow);
             if (!exchange) return;
             shown = true;
+            if (!import) return exchange->HandleToolbarCommand(QStringLiteral("ID_戻る"));
             exchange->FD_Path->setText(place());
             exchange->vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
             ui::script::answer(ui::vbOK);
@@ -92,7 +94,7 @@ TEST_F(PairExchangeWindowTest, AnImportIntoTheMunicipalityShownIsWhatTheNextSave
             type(7, 1, QStringLiteral("A'1"));
             type(28, 1, QStringLiteral("自分の調整"));
         }
-        ASSERT_TRUE(importThroughTheWindow());
+        ASSERT_TRUE(exchangeThroughTheWindow(true));
         EXPECT_EQ(storedPairs(QStringLiteral("市町村№A = 101")),
                   QStringList{QStringLiteral("13|101|1|A|1|102|B|2|同僚の調整|<null>")});
         EXPECT_EQ(w->BoundaryDirty, 0);
@@ -123,7 +125,7 @@ TEST_F(PairExchangeWindowTest, EditsThatCannotBeSavedKeepTheExchangeClosed)
                                                                                 : jet::FileCondition::AsIs;
     });
     ui::script::reset();
-    const bool opened = importThroughTheWindow();
+    const bool opened = exchangeThroughTheWindow(false);
     jet::SetFileConditions({});
     EXPECT_FALSE(opened);
     EXPECT_FALSE(ui::script::prompts().empty());
