@@ -133,7 +133,9 @@ protected:
     std::unique_ptr<kl_03_san> window;
 };
 
-// Closing without an entry writes nothing; with one, all twenty rows of the site.
+// The first close makes the municipality's file, the price lists read it (twenty
+// blank rows of the site); a close after it without an entry writes nothing; with
+// one, all twenty rows of the site.
 TEST_F(Kl03SanTest, OpensOnTheSiteAndClosingWritesTwentyRowsOnlyOnceSomethingWasEntered)
 {
     const QString stored = folder() + QStringLiteral("/kl_012_s.MDB");
@@ -144,7 +146,19 @@ TEST_F(Kl03SanTest, OpensOnTheSiteAndClosingWritesTwentyRowsOnlyOnceSomethingWas
     EXPECT_EQ(window->vaSpread1->MaxRows(), 20);
     EXPECT_EQ(window->vaSpread1->MaxCols(), 11);
     close();
-    EXPECT_FALSE(QFileInfo::exists(stored));
+    ASSERT_TRUE(QFileInfo::exists(stored));
+    {
+        auto db = jet::OpenDatabase(stored);
+        auto rs =
+            db->OpenRecordset(QStringLiteral("SELECT COUNT(*), SUM(行種別 = '') FROM 主テーブル"), jet::dbOpenSnapshot);
+        EXPECT_EQ(vb::CDbl(rs->Value(0)), 20.0);
+        EXPECT_EQ(vb::CDbl(rs->Value(1)), 20.0);
+    }
+    const QByteArray made = testsupport::readBytes(stored);
+    open(site);
+    close();
+    EXPECT_EQ(testsupport::readBytes(stored), made);
+    EXPECT_TRUE(ui::script::prompts().empty());
 
     open(site);
     for (int r = 1; r <= 20; ++r)

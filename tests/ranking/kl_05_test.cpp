@@ -14,6 +14,7 @@
 #include "print/print_job_state.h"
 #include "ranking/grid_cell_store.h"
 #include "ranking/kl_05.h"
+#include "ranking/kl_072.h"
 #include "real_lengths.h"
 #include "shell/kl_main.h"
 #include "text_fit.h"
@@ -224,6 +225,66 @@ TEST_F(Kl05Test, ClosingSavesTheStateAndTheNextOpeningRestoresIt)
     EXPECT_EQ(cellText(again.vaSpread1, kl_05::kColMark, 6), QStringLiteral("1"));
     EXPECT_NE(cellText(again.vaSpread1, kl_05::kColMark, 7), QStringLiteral("1"));  // unticked is not written back
     EXPECT_EQ(cellText(again.vaSpread1, 10, 6), QStringLiteral("101.5"));
+}
+
+// The block ranking takes its aggregation patterns from the file of this window:
+// the first close makes that file, the table only looked at (the defaults: every
+// use class in the free pattern); a close left as the window opened on the file
+// writes nothing; a close after an edit writes the edit.
+TEST_F(Kl05Test, TheFirstCloseMakesTheFileTheBlockRankingTakesItsPatternsFrom)
+{
+    const QString store = folder() + QStringLiteral("/kl_05.MDB");
+    struct Reload {
+        std::vector<QString> said;
+        QStringList names, free, patternA;
+    };
+    auto reloadInBlockRanking = [] {
+        kl_072 ranking;
+        ranking.setAttribute(Qt::WA_DeleteOnClose, false);
+        ranking.Disp();
+        ui::script::reset();
+        ui::script::answer(ui::vbOK);
+        ranking.HandleToolbarCommand(QStringLiteral("ID_集計パターン再読込（用途別変動率表より）"));
+        Reload r{ui::script::prompts(), columnTexts(ranking.vaSpread2, 2), columnTexts(ranking.vaSpread2, 1),
+                 columnTexts(ranking.vaSpread2, 3)};
+        ui::script::reset();
+        return r;
+    };
+    const std::vector<QString> question{QStringLiteral("用途別変動率表の集計パターンを再読込しても良いですか？")};
+
+    // No file: the window closed as it opened makes it, asking nothing.
+    ASSERT_FALSE(QFileInfo::exists(store));
+    window->close();
+    EXPECT_TRUE(ui::script::prompts().empty());
+    ASSERT_TRUE(QFileInfo::exists(store));
+    Reload r = reloadInBlockRanking();
+    EXPECT_EQ(r.said, question);
+    EXPECT_EQ(r.names, (QStringList{"住宅", "商業", "工業"}));
+    EXPECT_EQ(r.free, (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(r.patternA, (QStringList{"0", "0", "0"}));
+
+    // The file there, the window left as it opened on it: nothing written.
+    const QByteArray made = testsupport::readBytes(store);
+    {
+        kl_05 again;
+        again.Disp();
+        again.close();
+    }
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(testsupport::readBytes(store), made);
+
+    // An edit: 商業 in pattern Ａ; the close writes it and the ranking takes it.
+    {
+        kl_05 edited;
+        edited.Disp();
+        edited.vaSpread2->SetText(3, 2, vb::Variant(QStringLiteral("1区分")));
+        edited.close();
+    }
+    EXPECT_NE(testsupport::readBytes(store), made);
+    r = reloadInBlockRanking();
+    EXPECT_EQ(r.said, question);
+    EXPECT_EQ(r.names, (QStringList{"住宅", "商業", "工業"}));
+    EXPECT_EQ(r.patternA, (QStringList{"0", "1", "0"}));
 }
 
 TEST_F(Kl05Test, ZeroNumbersAndUntickedBoxesAreNotWrittenBack)

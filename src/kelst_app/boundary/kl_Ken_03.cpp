@@ -641,7 +641,9 @@ void kl_Ken_03::HandleToolbarCommand(const QString& id)
         InsertPairRow();
         NumberRowHeaders();
     } else if (id == u"ID_データ授受") {
-        SaveBoundaryPairs(false);
+        // The exchange writes the pair file the window shows, and the window reads it
+        // again after: edits that could not be saved first would be lost, so it stays.
+        if (!SaveBoundaryPairs(false)) return;
         kl_ken_03_fd::Open();
         if (ShownMunicipalityNumber != 0) LoadBoundaryPairs(false);
     } else if (id == u"ID_一覧ｺﾋﾟｰ") {

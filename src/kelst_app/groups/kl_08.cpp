@@ -438,7 +438,7 @@ void kl_08::HandleToolbarCommand(const QString& id)
     if (id == u"ID_戻る") {
         close();
     } else if (id == u"ID_データ授受") {
-        app::OpenWorkWindow(QStringLiteral("kl_fd2"));
+        exchangeGroups();
     } else if (id == u"ID_群調書印刷") {
         printSheets();
     } else if (id == u"ID_1.基準地に設定") {
@@ -460,6 +460,20 @@ void kl_08::HandleToolbarCommand(const QString& id)
     } else if (id == u"ID_群区分クリア") {
         SetGroupClass(9);
     }
+}
+
+void kl_08::exchangeGroups()
+{
+    // The exchange reads and writes the group files themselves: an export carries the
+    // record shown only once it is saved, and an import may replace it. So the edits
+    // are asked about first, and the municipality shown is read again afterwards: what
+    // the exchange left is what the window shows and what its next save starts from.
+    if (!askToSaveShown()) return;
+    app::OpenWorkWindow(QStringLiteral("kl_fd2"));
+    if (key_.number == 0) return;
+    dirty_ = 0;  // saved, or thrown away by the user
+    listShown();
+    DATA_SORT(0);
 }
 
 void kl_08::printSheets()
@@ -548,6 +562,11 @@ void kl_08::LoadGroupClassTable()
     dirty_ = 0;  // saved, or thrown away by the user: the next municipality starts unchanged
     key_.number = ImNumber1[0]->value();
     key_.name = ImText1[0]->text();
+    listShown();
+}
+
+void kl_08::listShown()
+{
     grid::SpreadGrid& g = *vaSpread1;
     filling_ = true;
     g.SetBlockMode(true);
@@ -567,7 +586,7 @@ void kl_08::LoadGroupClassTable()
     std::vector<groups::GroupListRow> rows;
     const groups::ListOutcome outcome = groups::ReadGroupList(dataFileFolder(), key_.number, key_.name, rows);
     if (outcome == groups::ListOutcome::NoSiteRecords) {
-        ui::MsgBox(ImText1[0]->text() + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
+        ui::MsgBox(key_.name + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
         return;
     }
     if (outcome == groups::ListOutcome::Failed) return;

@@ -113,6 +113,11 @@ private:
     // The leave question for unsaved edits; false when the user stays or the save failed.
     bool askToSaveShown();
     void printSheets();
+    // The group-record exchange: edits asked about first, the municipality shown read
+    // again after it.
+    void exchangeGroups();
+    // Lists the municipality of key_ from its files (nothing asked).
+    void listShown();
     // The number taken by leaving the field listed as Enter lists it, unless listed.
     void loadLeftNumber();
     // The fields hold a municipality the master pairs as it stands (nothing said).

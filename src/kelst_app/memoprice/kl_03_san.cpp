@@ -559,14 +559,20 @@ void kl_03_san::closeEvent(QCloseEvent* event)
     // A close writes the rows the user changed: not while a code typed is one its
     // master does not hold, or stands beside a name typed that is not its own; the box
     // says which, and the list stays. Stored rows the master renamed or dropped since
-    // are written as they are. Rows left as they were loaded are not written again.
+    // are written as they are. Rows left as they were loaded are not written again
+    // once the municipality has its file: the first close makes it, and the price
+    // lists that print review rows then find it. No municipality, no file to make.
     if (!kit_.Unloaded() && !kelst::SettleFields(this)) {
         event->ignore();
         return;
     }
+    const auto unchanged = [this] {
+        const memoprice::ReviewSite site = Site();
+        return readRows() == loadedRows_ &&
+               (site.municipalityNumber == 0 || memoprice::ReviewFileExists(kelst::CurrentDataFileFolder(), site));
+    };
     // A file that cannot take the rows asks before they are lost.
-    if (!kit_.Unloaded() && readRows() != loadedRows_ &&
-        !app::SaveOnLeaving(windowTitle(), [this] { return SaveRankingTable(); })) {
+    if (!kit_.Unloaded() && !unchanged() && !app::SaveOnLeaving(windowTitle(), [this] { return SaveRankingTable(); })) {
         event->ignore();
         return;
     }

@@ -65,6 +65,11 @@ ReviewRows LoadReviewRows(const QString& folder, const ReviewSite& site)
     return rows;
 }
 
+bool ReviewFileExists(const QString& folder, const ReviewSite& site)
+{
+    return ZkGlobal::FileExists(kelst::FindMunicipalityFile(folder, site.municipalityNumber, kelst::RankingFile));
+}
+
 bool SaveReviewRows(const QString& folder, int dataFileNumber, const ReviewSite& site, const ReviewRows& rows)
 {
     const QString path = kelst::FindMunicipalityFile(folder, site.municipalityNumber, kelst::RankingFile);

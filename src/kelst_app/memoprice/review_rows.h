@@ -40,6 +40,9 @@ struct ReviewSite {
 // Rows of the site from the data file's folder; blank rows when the file is missing.
 ReviewRows LoadReviewRows(const QString& dataFileFolder, const ReviewSite& site);
 
+// Whether the municipality of the site has its review file in the data file's folder.
+bool ReviewFileExists(const QString& dataFileFolder, const ReviewSite& site);
+
 // Writes all twenty rows (blank ones too) in one transaction, creating the file when
 // missing. False when a file step failed (reported).
 bool SaveReviewRows(const QString& dataFileFolder, int dataFileNumber, const ReviewSite& site, const ReviewRows& rows);

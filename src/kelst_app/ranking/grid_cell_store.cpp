@@ -167,6 +167,8 @@ CellStore Table05(const kl_05& w)
     return store;
 }
 
+QString Table05Path() { return path05(); }
+
 bool SaveTable05(kl_05& w)
 {
     return WriteCellStore(path05(), &CreateTable05Database, kelst::kChangeRateStoreName, Table05(w));

@@ -56,6 +56,7 @@ class kl_05;
 
 namespace kelst {
 // The state of the change-rate table window in kl_05.MDB of the data file's folder.
+QString Table05Path();
 void LoadTable05(kl_05& window);
 // The state as the window shows it, as SaveTable05 writes it.
 CellStore Table05(const kl_05& window);

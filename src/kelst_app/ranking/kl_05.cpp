@@ -317,8 +317,7 @@ void kl_05::Disp()
     for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3[0], vaSpread3[1]}) ime_->SetContext(g);
     ZpfGetShukeiKomoku();
     SSCommand1_Click(0);
-    const QString store = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder()) + kelst::kChangeRateStoreName);
-    if (ZkGlobal::FileExists(store)) {
+    if (ZkGlobal::FileExists(kelst::Table05Path())) {
         // The municipality rows come from the saved state.
         load_kl_01(1);
     } else {
@@ -564,11 +563,13 @@ bool kl_05::eventFilter(QObject* watched, QEvent* event)
 void kl_05::closeEvent(QCloseEvent* event)
 {
     // A close keeps the table the user changed; a file that cannot take it asks before
-    // it is lost. A table left as the window opened on it is not stored again.
+    // it is lost. A table left as the window opened on it is not stored again, once it
+    // is stored at all: the first close makes the file, whose patterns the block
+    // ranking takes over (its defaults, for a table only looked at).
     app::CloseHostedWindowIf(
         event, closed_,
         [this] {
-            return kelst::Table05(*this) == loadedState_ ||
+            return (kelst::Table05(*this) == loadedState_ && ZkGlobal::FileExists(kelst::Table05Path())) ||
                    app::SaveOnLeaving(windowTitle(), [this] { return kelst::SaveTable05(*this); });
         },
         [this] {
