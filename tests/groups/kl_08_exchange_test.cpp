@@ -172,6 +172,13 @@ TEST_F(Kl08ExchangeTest, AnImportIntoTheMunicipalityShownIsWhatTheNextSaveKeeps)
         EXPECT_EQ(cellText(2, rowOf(QStringLiteral("2"))), QStringLiteral("●"));
         EXPECT_EQ(cellText(1, rowOf(QStringLiteral("1"))), QString());
         EXPECT_EQ(cellText(12, rowOf(QStringLiteral("2"))), QStringLiteral("000001000000"));
+        if (!c.ownFile && !qEnvironmentVariableIsEmpty("KELST_SCREENSHOTS")) {
+            // The window after the import, at the size of a small screen, for looking at.
+            window->resize(1366, 768);
+            window->show();
+            const QString shot = qEnvironmentVariable("KELST_SCREENSHOTS") + QStringLiteral("/kl_08_imported.png");
+            EXPECT_TRUE(window->grab().save(shot));
+        }
 
         // An unrelated edit and 保存.
         mark(rowOf(QStringLiteral("1")), 4);

@@ -10,6 +10,7 @@
 #include "common/settings_files.h"
 #include "kit/work_windows.h"
 #include "memoprice/kl_03.h"
+#include "memoprice/kl_03_san.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
@@ -352,6 +353,37 @@ TEST_F(Kl03PrintTest, RowKindPrintHandsTheConditionToTheStudyList)
     EXPECT_EQ(calls[0].rowKindFilter,
               QStringLiteral("(( 主テーブル.行種別='●公示地同一') OR ( 主テーブル.行種別='主要接点'))"));
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("南区の検討対象価格ファィルが存在しません！"));
+}
+
+// The review list of a 南区 site looked at once and closed as it opened: its first
+// close made 南区's file, so the row-kind print finds it and hands 南区 on too.
+TEST_F(Kl03PrintTest, AReviewListLookedAtOnceIsFoundByTheRowKindPrint)
+{
+    std::vector<pricelist::MunicipalityReportCall> calls;
+    pricelist::OtherReports().studyPriceList = [&](const pricelist::MunicipalityReportCall& c) {
+        calls.push_back(c);
+        return 1;
+    };
+    writeTitle({kChuo, kMinami});
+    municipalityWithSites(12, QStringLiteral("中央区"), 1);
+    municipalityWithSites(14, QStringLiteral("南区"), 1);
+    writeStudy(12, QStringLiteral("中央区"), {});
+    {
+        kl_03_san review;
+        review.Prepare({14, QStringLiteral("南区"), QStringLiteral("中央"), 1, 0});
+        review.show();
+        review.close();
+    }
+    ui::script::reset();
+    dialog->load_kl_01();
+    tick(1);
+    tick(2);
+    dialog->Check2[0]->setChecked(true);
+    dialog->CSCmdBtn1_Click(6);
+    pricelist::OtherReports() = {};
+    ASSERT_EQ(calls.size(), 2u);
+    for (const QString& said : ui::script::prompts())
+        EXPECT_FALSE(said.contains(QStringLiteral("検討対象価格ファィルが存在しません"))) << said.toStdString();
 }
 
 TEST_F(Kl03PrintTest, ExtractionPrintGathersKeyAndRepresentativeSites)
