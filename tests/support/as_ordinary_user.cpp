@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -17,6 +18,16 @@ namespace {
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNobodyGroup = 65534;
 
+// The run's temporary folder where the user nobody may pass through every folder to it;
+// otherwise (a run's own folder that only root may enter) /tmp.
+QString folderNobodyReaches()
+{
+    const QString temp = QDir::tempPath();
+    for (QString p = temp; !p.isEmpty() && p != u'/'; p = QFileInfo(p).path())
+        if (!(QFileInfo(p).permissions() & QFileDevice::ExeOther)) return QStringLiteral("/tmp");
+    return temp;
+}
+
 }  // namespace
 
 bool RunAgainAsOrdinaryUser()
@@ -24,8 +35,8 @@ bool RunAgainAsOrdinaryUser()
     if (::geteuid() != 0) return false;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString name = QString::fromUtf8(test->test_suite_name()) + u'.' + QString::fromUtf8(test->name());
-    // The run's own temporary folder, which only its user may enter, is not the child's.
-    QTemporaryDir folder;
+    // A folder of the child's own, where it can reach it.
+    QTemporaryDir folder(folderNobodyReaches() + QStringLiteral("/kelst-nobody-XXXXXX"));
     if (!folder.isValid() || ::chown(folder.path().toLocal8Bit().constData(), kNobody, kNobodyGroup) != 0) {
         ADD_FAILURE() << "no temporary folder for the user nobody";
         return true;
@@ -43,7 +54,9 @@ bool RunAgainAsOrdinaryUser()
         // Groups first: once the user is nobody, it may not change them.
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobodyGroup) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
     });
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
+    // The program through the process's own link to it, which holds whatever folders lie
+    // on its path (a checkout in root's home): the user nobody may run the file itself.
+    child.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=") + name});
     const bool ended = child.waitForFinished(300000);
     const QString output = QString::fromLocal8Bit(child.readAll());
     const bool passed = ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&

@@ -9,7 +9,8 @@ namespace testsupport {
 // on here. Run by root it runs the same test again in a program of its own as the
 // user nobody (uid and gid 65534, no other groups) with a temporary folder of that
 // user's, records a failure with that run's output unless the test passed there, and
-// returns true: the test's body ends here.
+// returns true: the test's body ends here. The test must need no file under a folder
+// that only root may enter.
 //
 //   if (testsupport::RunAgainAsOrdinaryUser()) return;
 bool RunAgainAsOrdinaryUser();

@@ -160,7 +160,7 @@ void kl_Ken_01::Make_Data()
 {
     MsgLabel->clear();
     auto text = [&](int col, int row) { return kelst::CellText(*vaSpread1, col, row); };
-    if (!anyTicked()) return;
+    if (saidNoneTicked()) return;
     const QString target = ImText1_0->text();
     // Yes makes the file anew; No (or Cancel) merges into the file as it stands.
     bool anew = !ZkGlobal::FileExists(target);
@@ -233,11 +233,12 @@ void kl_Ken_01::Make_Data()
     else MsgLabel->clear();
 }
 
-bool kl_Ken_01::anyTicked() const
+bool kl_Ken_01::saidNoneTicked()
 {
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
-        if (kelst::CellText(*vaSpread1, 1, r) == u"1") return true;
-    return false;
+        if (kelst::CellText(*vaSpread1, 1, r) == u"1") return false;
+    ui::MsgBox(QStringLiteral("作成したい市区町村に印をつけて下さい。"), ui::vbExclamation);
+    return true;
 }
 
 void kl_Ken_01::CSCmdBtn1_Click(int index)
@@ -245,10 +246,7 @@ void kl_Ken_01::CSCmdBtn1_Click(int index)
     if (index == 0) {
         // Nothing ticked is said before the question, which would ask to make a file of
         // nothing.
-        if (!anyTicked()) {
-            ui::MsgBox(QStringLiteral("作成したい市区町村に印をつけて下さい。"), ui::vbExclamation);
-            return;
-        }
+        if (saidNoneTicked()) return;
         if (ui::MsgBox(QStringLiteral("選択した市区町村で、「") + KenName->text() +
                            QStringLiteral("」のファイルを作成します。"),
                        ui::vbYesNo) == ui::vbYes)

@@ -53,8 +53,8 @@ private:
     // Shift-click in the tick column ticks the rows from the row last left to the
     // row entered.
     void tickRange(int button, int shift);
-    // Whether any municipality's row is ticked.
-    bool anyTicked() const;
+    // True, once it has said so, when no municipality's row is ticked.
+    bool saidNoneTicked();
 
     bool closed_ = false;
     int rowLeft_ = 0;
