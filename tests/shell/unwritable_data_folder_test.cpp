@@ -5,7 +5,7 @@
 // else; the title record's save names its file read-only and changes nothing.
 // Run as an ordinary user: permission bits do not bind the administrator.
 
-#include "run_as_ordinary_user.h"
+#include "as_ordinary_user.h"
 #include "shell_fixture.h"
 
 #include "common/database_access.h"
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(UnwritableDataFolderTest, EachStateOpensTellsOnceWhereTheFolderRefusesAndTheSaveNamesTheFile)
 {
-    if (testsupport::ranAsOrdinaryUser()) return;
+    if (testsupport::RunAgainAsOrdinaryUser()) return;
     const struct {
         const char* state;
         int number;

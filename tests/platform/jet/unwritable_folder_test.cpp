@@ -5,7 +5,7 @@
 // there, so such a file is only read; a file in a folder the user writes is written.
 // Run as an ordinary user: permission bits do not bind the administrator.
 
-#include "run_as_ordinary_user.h"
+#include "as_ordinary_user.h"
 #include "test_support.h"
 
 #include "jet_fixture.h"
@@ -38,7 +38,7 @@ protected:
 
 TEST_F(UnwritableFolder, EachStateReadsAndOnlyAWritableFolderTakesAWrite)
 {
-    if (testsupport::ranAsOrdinaryUser()) return;
+    if (testsupport::RunAgainAsOrdinaryUser()) return;
     const struct {
         const char* state;
         QFileDevice::Permissions folder, file;
