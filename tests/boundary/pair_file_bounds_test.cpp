@@ -148,6 +148,32 @@ TEST_F(PairFileBoundsTest, AFileInAnotherCodePageOrWithCrOnlyIsRefusedNamingIt)
                                  "シフトJIS（コードページ 932）で保存し直してから、もう一度取り込んでください。"));
 }
 
+// A line that is no record (a value short, a number that is none) is named with the
+// file it stands in, and nothing of the file is read.
+TEST_F(PairFileBoundsTest, ALineThatIsNoRecordIsNamedWithItsFile)
+{
+    const QString file = path(QStringLiteral("kl_ken_03_007.txt"));
+    QString shortLine = kRecord;
+    shortLine.replace(QStringLiteral(",\"角地\""), QString());
+    QString wordForNumber = kRecord;
+    wordForNumber.replace(QStringLiteral(",1,7,"), QStringLiteral(",1,七,"));
+    struct Case {
+        QString line2, line3;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {shortLine, kRecord, QStringLiteral("」の2行目の項目数が正しくありません。")},
+        {kRecord, wordForNumber, QStringLiteral("」の3行目の数値が正しくありません。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        ASSERT_TRUE(testsupport::writeBytes(file, text::toCp932(QStringLiteral("2\r\n") + c.line2 + c.line3)));
+        const boundary::ParsedExchange p = boundary::ReadExchangeFile(file, 7);
+        EXPECT_TRUE(p.records.empty());
+        EXPECT_EQ(p.error, QStringLiteral("ファイル「") + file + c.error);
+    }
+}
+
 }  // namespace
 
 }  // namespace pair_file_bounds_test

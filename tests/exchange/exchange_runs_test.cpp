@@ -181,6 +181,36 @@ TEST_F(ExchangeRunsTest, FolderExportImportsIntoAnotherDataFileWithTheSameRows)
     EXPECT_EQ(dump(siteDb(12)), before);
 }
 
+// An account without a desktop folder: the folder is made and the bundle lies in
+// it; where it cannot be made (a file stands in its way), the box names where the
+// bundle was to go, and no box of a copy that named no path follows.
+TEST_F(ExchangeRunsTest, MailBundleOnAnAccountWithoutADesktop)
+{
+    addSites(siteDb(12), someSites());
+    Choices c = choices();
+    c.ownDataOnly = true;
+    c.municipalities.pop_back();
+    const QString name = QStringLiteral("メモ価格_01_00042山田_太郎.lzh");
+    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocker")), "a file"));
+    for (const QString& desktop : {path(QStringLiteral("home/Desktop")), path(QStringLiteral("blocker/Desktop"))}) {
+        SCOPED_TRACE(desktop.toStdString());
+        const bool blocked = desktop.contains(QStringLiteral("blocker"));
+        QDir(desktop).removeRecursively();
+        exchange::SetDesktopFolderForTests(desktop);
+        ui::script::reset();
+        RecordingView out;
+        EXPECT_EQ(exchange::ExportRun(c, out, true), blocked ? RunEnd::WithFailures : RunEnd::Completed);
+        std::vector<QString> prompts{QStringLiteral("デスクトップに「") + name +
+                                     QStringLiteral("」というファイルを作成しても良いですか？")};
+        if (blocked)
+            prompts.push_back(QStringLiteral("デスクトップのフォルダ「") + desktop +
+                              QStringLiteral("」を作成できないため、圧縮ファイル「") + desktop + u'/' + name +
+                              QStringLiteral("」を作成できませんでした。"));
+        EXPECT_EQ(ui::script::prompts(), prompts);
+        EXPECT_EQ(QFileInfo::exists(desktop + u'/' + name), !blocked);
+    }
+}
+
 TEST_F(ExchangeRunsTest, MailBundleCarriesTheSitesToAnotherDataFile)
 {
     addSites(siteDb(12), someSites());

@@ -1,8 +1,9 @@
 // An exchange file whose head reads as code page 932 and a line further on as UTF-8
 // is refused naming that line, before anything of it is kept: the site records and
 // memo prices of both windows, and the earlier window's site file read value by
-// value (a text over several lines counting each of them). As long a file in code
-// page 932 throughout is taken.
+// value (a text over several lines counting each of them, a value in UTF-8 in a
+// line otherwise in code page 932 found by itself). As long a file in code page 932
+// throughout is taken.
 
 #include "common/text_code_page.h"
 #include "exchange/exchange_runs.h"
@@ -123,6 +124,15 @@ TEST_F(LateUtf8Test, TheEarlierWindowsSiteFileNamesTheLineInUtf8)
     last[16] = QStringLiteral("本町1\r\n番地");
     const QString lastLine = recordLine(last, 163, u',') + QStringLiteral("\r\n");
     const qsizetype cut = lastLine.indexOf(QStringLiteral("\r\n")) + 2;  // inside the text
+    // A line joined from two sources: one value in UTF-8, the rest (the site's name
+    // among them) in code page 932; as a whole the line reads as neither.
+    auto mixed = keyValues(QStringLiteral("西町"), 1, 0, 163);
+    mixed[16] = QStringLiteral("本町一丁目");
+    const QString mixedLine = recordLine(mixed, 163, u',') + QStringLiteral("\r\n");
+    const qsizetype at = mixedLine.indexOf(mixed[16]);
+    const QByteArray mixedBytes =
+        text::toCp932(mixedLine.left(at)) + mixed[16].toUtf8() + text::toCp932(mixedLine.mid(at + mixed[16].size()));
+    ASSERT_EQ(textio::firstUtf8Line(mixedBytes), 0);
     struct Case {
         const char* what;
         QByteArray tail;
@@ -130,6 +140,7 @@ TEST_F(LateUtf8Test, TheEarlierWindowsSiteFileNamesTheLineInUtf8)
     };
     const std::vector<Case> cases = {
         {"a record in UTF-8", lastLine.toUtf8(), kRecords + 2},
+        {"one value in UTF-8 in a line of code page 932", mixedBytes, kRecords + 2},
         {"UTF-8 from the second line of a text", text::toCp932(lastLine.left(cut)) + lastLine.mid(cut).toUtf8(),
          kRecords + 3},
         {"code page 932 throughout", text::toCp932(lastLine), 0},

@@ -170,6 +170,34 @@ TEST_F(MemoKindsTest, ItemContentsGoOutAsTheLayoutSays)
                      QStringLiteral("12|\"南町\"|\"1-6\"|0|0|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"")}));
 }
 
+// A quote before the separator in an item text goes out full-width, as in the site
+// export, and the sites so altered are named in one box; a quote elsewhere stays.
+TEST_F(MemoKindsTest, ItemTextsWithAQuoteBeforeTheSeparatorAreNamed)
+{
+    addSites(siteDb(12), {site(u"1-5"), site(u"1-6"), site(u"1-7")});
+    addRows(Kind::k, {{{QStringLiteral("標準宅地番号"), t(u"1-5")},
+                       {QStringLiteral("第1項目"), t(u"前\"|後")},
+                       {QStringLiteral("第2項目"), t(u"\"|")}},
+                      {{QStringLiteral("標準宅地番号"), t(u"1-6")}, {QStringLiteral("第1項目"), t(u"\"角地\"")}},
+                      {{QStringLiteral("標準宅地番号"), t(u"1-7")}, {QStringLiteral("第10項目"), t(u"末\"")}}});
+    const QString place = path(QStringLiteral("place"));
+    QDir().mkpath(place);
+    RecordingView view;
+    const exchange::KindExportResult r =
+        exchange::ExportKind(Kind::k, 12, QStringLiteral("南町"), choices(), place, view);
+    EXPECT_EQ(r.outcome, Outcome::Done);
+    EXPECT_EQ(r.alteredSites, QStringList{QStringLiteral("1-50-0")});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("「南町」の次の標準宅地は、文字の中の「\"」が区切り文字「|」の直前に"
+                                                  "あったため、全角の「＂」に置き換えて作成しました。\n1-50-0")});
+    const QString file = work(QStringLiteral("012_k.txt"));
+    ASSERT_TRUE(testsupport::writeBytes(file, QByteArray()));
+    EXPECT_EQ(write(Kind::k, file, choices()).alteredSites, QStringList{QStringLiteral("1-50-0")});
+    const QString written = text::fromCp932(testsupport::readBytes(file));
+    EXPECT_TRUE(written.contains(QStringLiteral("|\"前＂|後\"|\"＂|\"|"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("|\"\"角地\"\"|"))) << written.toStdString();
+}
+
 TEST_F(MemoKindsTest, StudyPointsGoOutTwentyASite)
 {
     addSites(siteDb(12), {site(u"1-5")});

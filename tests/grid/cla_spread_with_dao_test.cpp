@@ -7,8 +7,18 @@
 #include "platform/ui/message.h"
 #include "test_support.h"
 
-#include <QFile>
+#include "common/trash_question.h"
+#include "data_file_fixture.h"
+#include "no_trash.h"
 #include "platform/jet/jet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <optional>
 
 namespace cla_spread_with_dao_test {
 
@@ -150,6 +160,80 @@ TEST_F(QueryGridTest, FileOutReportsALineThatCannotBeWritten)
 #else
     GTEST_SKIP();
 #endif
+}
+
+// A file there is replaced whole: a copy of it in the trash (through a link: of
+// the file the link names, the link kept), its permissions kept; where no trash
+// takes it, the one question of a file lost for good follows the overwrite question,
+// and いいえ keeps every byte.
+TEST_F(QueryGridTest, FileOutKeepsAnEarlierFile)
+{
+    sample();
+    testsupport::OwnTrash ownTrash(appFolder());
+    const QString out = path("out/out.csv");
+    const QString kept = path("kept/mine.csv");
+    enum class There { Nothing, File, Link };
+    struct Case {
+        There there;
+        std::optional<testsupport::NoTrash> noTrash;
+        int answer;  // to the question of a file lost for good, where it is asked
+    };
+    const Case cases[] = {{There::Nothing, std::nullopt, 0},
+                          {There::File, std::nullopt, 0},
+                          {There::Link, std::nullopt, 0},
+                          {There::File, testsupport::NoTrash::None, ui::vbNo},
+                          {There::Link, testsupport::NoTrash::None, ui::vbYes},
+                          {There::File, testsupport::NoTrash::Refusing, ui::vbYes}};
+    const QByteArray earlier = "earlier,line\r\nadded by hand\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.there)) + (c.noTrash ? testsupport::NameOf(*c.noTrash) : " trash"));
+        for (const char* folder : {"out", "kept", "home/data/Trash"}) QDir(path(folder)).removeRecursively();
+        QDir().mkpath(path("out"));
+        QDir().mkpath(path("kept"));
+        const QString holder = c.there == There::Link ? kept : out;  // the file whose content is replaced
+        if (c.there != There::Nothing) {
+            ASSERT_TRUE(testsupport::writeBytes(holder, earlier));
+            ASSERT_EQ(::chmod(QFile::encodeName(holder).constData(), 0604), 0);
+        }
+        if (c.there == There::Link) {
+            ASSERT_TRUE(QFile::link(kept, out));
+        }
+        std::optional<testsupport::TrashTakesNothing> away;
+        if (c.noTrash) {
+            away.emplace(appFolder(), *c.noTrash);
+            if (!away->ok()) continue;
+        }
+        ui::script::reset();
+        ui::script::answerPath(out);
+        if (c.there != There::Nothing) ui::script::answer(ui::vbOK);
+        if (c.answer) ui::script::answer(c.answer);
+        dao.FileOut(&g, dialog, QString(), QString());
+        std::vector<QString> prompts;
+        if (c.there != There::Nothing)
+            prompts.push_back("指定したファイルはすでに存在します。上書きしてよろしいですか？");
+        if (c.answer) prompts.push_back(kelst::PermanentDeletionQuestion({out}));
+        if (c.answer != ui::vbNo) prompts.push_back("ファイルを出力しました\r\nファイル名は " + out + " です");
+        EXPECT_EQ(ui::script::prompts(), prompts);
+        EXPECT_EQ(QDir(path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"out.csv"});
+        EXPECT_EQ(QFileInfo(out).isSymLink(), c.there == There::Link);
+        if (c.answer == ui::vbNo) {
+            EXPECT_EQ(testsupport::readBytes(holder), earlier);
+            continue;
+        }
+        EXPECT_TRUE(testsupport::readBytes(holder).endsWith(",-3,x\ry\r\n"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(holder).constData(), &st), 0);
+        if (c.there != There::Nothing) {
+            EXPECT_EQ(st.st_mode & 0777, 0604u);
+        }
+        const QByteArray inTrash =
+            testsupport::readBytes(path("home/data/Trash/files/") + QFileInfo(holder).fileName());
+        EXPECT_EQ(inTrash, c.there != There::Nothing && !c.noTrash ? earlier : QByteArray());
+        if (away) {
+            EXPECT_TRUE(away->nothingTaken());
+        }
+    }
 }
 
 TEST_F(QueryGridTest, BlockSumsActivationAndRepeats)

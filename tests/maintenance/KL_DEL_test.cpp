@@ -8,6 +8,7 @@
 #include "maintenance/KL_DEL.h"
 #include "platform/grid/spread_grid.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace KL_DEL_test {
@@ -85,25 +86,27 @@ TEST_F(BulkDeleteTest, NothingTickedIsSaidSoAndTheButtonStaysUsable)
     EXPECT_TRUE(w.cmdGetAll->isEnabled());
 }
 
-// The first question says where the files go: to the trash where one takes them;
-// where none does (none there, or one that stands but takes nothing), that they go
-// for good, and the one question naming every file follows before any goes. いいえ
-// to either deletes nothing.
-TEST_F(BulkDeleteTest, TheQuestionSaysWhereTheFilesGoAndWithoutATrashNamesThemFirst)
+// One question before anything goes: where the trash takes the files it says they
+// go to the trash; where none does (none there, or one that stands but takes
+// nothing), the one question of files lost for good names every file, and nothing
+// more is asked. いいえ deletes nothing. The window's own label says the same.
+TEST_F(BulkDeleteTest, OneQuestionSaysWhereTheFilesGoAndWithoutATrashNamesThem)
 {
-    const QString ask = QStringLiteral("注意!\r\n\r\n□チェックの入っているファイルを削除しても良いですか？\r\n\r\n");
-    const QString toTrash = ask + QStringLiteral("(データファイルは、ごみ箱へ移動します。)\r\n\r\n");
-    const QString forGood = ask + QStringLiteral(
-                                      "(ごみ箱が使用できないため、データファイルは完全に削除され、元に戻すことはで"
-                                      "きません。)\r\n\r\n");
+    const QString toTrash = QStringLiteral(
+        "注意!\r\n\r\n□チェックの入っているファイルを削除しても良いですか？\r\n\r\n"
+        "(データファイルは、ごみ箱へ移動します。)\r\n\r\n");
     // One question naming every file the run would delete.
     const QString at = fs::resolve(folderOf(4));
     const QString permanent = testsupport::permanentDeletionQuestion(
         {at + QStringLiteral("/KL_101_M.MDB"), at + QStringLiteral("/kl_102_m.mdb"),
          at + QStringLiteral("/KL_101_K.MDB"), at + QStringLiteral("/KL_102_K.MDB")});
+    const QString labelTrash = QStringLiteral("削除したデータはごみ箱へ移動します。");
+    const QString labelForGood =
+        QStringLiteral("ごみ箱が使用できないため、削除したデータは完全に削除され、元に戻すことはできません。");
     const auto before = contentsOf(folderOf(4));
     {
         KL_DEL w;
+        EXPECT_EQ(w.Label2_1->text(), labelTrash);
         w.ssHyotaku->SetText(1, 4, vb::Variant(QStringLiteral("1")));
         ui::script::answer(ui::vbNo);
         w.cmdGetAll_Click();
@@ -113,48 +116,29 @@ TEST_F(BulkDeleteTest, TheQuestionSaysWhereTheFilesGoAndWithoutATrashNamesThemFi
     for (const testsupport::NoTrash how :
          {testsupport::NoTrash::None, testsupport::NoTrash::Refusing, testsupport::NoTrash::RefusingLate}) {
         SCOPED_TRACE(testsupport::NameOf(how));
-        testsupport::TrashTakesNothing away(appFolder(), how);
-        if (!away.ok()) continue;
-        {
+        for (const int answer : {ui::vbNo, ui::vbYes}) {
+            for (const auto& [name, bytes] : before)
+                ASSERT_TRUE(testsupport::writeBytes(folderOf(4) + u'/' + name, bytes));
+            testsupport::TrashTakesNothing away(appFolder(), how);
+            if (!away.ok()) continue;
             ui::script::reset();
             KL_DEL w;
+            EXPECT_EQ(w.Label2_1->text(), labelForGood);
             w.ssHyotaku->SetText(1, 4, vb::Variant(QStringLiteral("1")));
-            ui::script::answer(ui::vbNo);
+            ui::script::answer(answer);
             w.cmdGetAll_Click();
-            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{forGood});
-            EXPECT_EQ(contentsOf(folderOf(4)), before);
+            if (answer == ui::vbNo) {
+                EXPECT_EQ(ui::script::prompts(), std::vector<QString>{permanent});
+                EXPECT_EQ(contentsOf(folderOf(4)), before);
+                EXPECT_TRUE(w.cmdGetAll->isEnabled());
+            } else {
+                EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{permanent, QStringLiteral("完了しました！")}));
+                EXPECT_FALSE(QFileInfo::exists(folderOf(4) + QStringLiteral("/KL_101_M.MDB")));
+                EXPECT_FALSE(QFileInfo::exists(folderOf(4) + QStringLiteral("/KL_102_K.MDB")));
+                EXPECT_TRUE(QFileInfo::exists(folderOf(4) + QStringLiteral("/KL_101_H.MDB")));
+            }
+            EXPECT_TRUE(away.nothingTaken());
         }
-        {
-            ui::script::reset();
-            KL_DEL w;
-            w.ssHyotaku->SetText(1, 4, vb::Variant(QStringLiteral("1")));
-            ui::script::answer(ui::vbYes);
-            ui::script::answer(ui::vbNo);
-            w.cmdGetAll_Click();
-            EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{forGood, permanent}));
-            EXPECT_EQ(contentsOf(folderOf(4)), before);
-            EXPECT_TRUE(w.cmdGetAll->isEnabled());
-        }
-        EXPECT_TRUE(away.nothingTaken());
-    }
-    // はい to both: gone, asked nothing more.
-    for (const testsupport::NoTrash how :
-         {testsupport::NoTrash::None, testsupport::NoTrash::Refusing, testsupport::NoTrash::RefusingLate}) {
-        SCOPED_TRACE(testsupport::NameOf(how));
-        for (const auto& [name, bytes] : before) ASSERT_TRUE(testsupport::writeBytes(folderOf(4) + u'/' + name, bytes));
-        testsupport::TrashTakesNothing away(appFolder(), how);
-        if (!away.ok()) continue;
-        ui::script::reset();
-        KL_DEL w;
-        w.ssHyotaku->SetText(1, 4, vb::Variant(QStringLiteral("1")));
-        ui::script::answer(ui::vbYes);
-        ui::script::answer(ui::vbYes);
-        w.cmdGetAll_Click();
-        EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{forGood, permanent, QStringLiteral("完了しました！")}));
-        EXPECT_FALSE(QFileInfo::exists(folderOf(4) + QStringLiteral("/KL_101_M.MDB")));
-        EXPECT_FALSE(QFileInfo::exists(folderOf(4) + QStringLiteral("/KL_102_K.MDB")));
-        EXPECT_TRUE(QFileInfo::exists(folderOf(4) + QStringLiteral("/KL_101_H.MDB")));
-        EXPECT_TRUE(away.nothingTaken());
     }
 }
 

@@ -1,10 +1,11 @@
 // The map export written over an earlier file: a cut at the rename leaves the
 // earlier file or the new one; a file that is a link is written through and the
 // trash keeps the old content of what it names; where no trash takes the earlier
-// file, the answer to the overwrite question lets it go.
+// file, it goes only after the one question of a file lost for good.
 
 #include "frm_map_exp_fixture.h"
 
+#include "common/trash_question.h"
 #include "cut_off.h"
 #include "masters/code_pair.h"
 #include "no_trash.h"
@@ -73,8 +74,9 @@ void readyForAppraiser123(FrmMapExp& window)
 
 // An output file that is a link: after the overwrite question and OK the file it
 // names holds the new output, the link stays, and the trash holds the old content of
-// that file; where no trash takes it (none there, or one that refuses), OK lets it
-// go as the question said, and nothing more is asked.
+// that file; where no trash takes it (none there, or one that refuses), the one
+// question of a file lost for good follows, naming the link: いいえ keeps every byte
+// and writes nothing, はい writes.
 TEST_F(FrmMapExpTest, AnOutputFileThatIsALinkKeepsWhatItNames)
 {
     makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子")}}, 40);
@@ -87,26 +89,39 @@ TEST_F(FrmMapExpTest, AnOutputFileThatIsALinkKeepsWhatItNames)
     ASSERT_TRUE(QFile::link(real, output));
     const QString overwrite =
         QStringLiteral("CSVファイル[") + output + QStringLiteral("]がすでに存在します。上書きしてもよろしいですか？");
-    auto run = [&] {
+    // answers: to the questions before the run; written: whether the run wrote.
+    auto run = [&](std::vector<int> answers, bool written) {
         ui::script::reset();
-        ui::script::answer(ui::vbOK);
-        ui::script::answer(ui::vbNo);
+        for (const int a : answers) ui::script::answer(a);
+        if (written) ui::script::answer(ui::vbNo);  // no upload
         window->Cmd[6]->click();
-        ASSERT_EQ(ui::script::shown().size(), 2u);
+        ASSERT_EQ(ui::script::shown().size(), answers.size() + (written ? 1 : 0));
         EXPECT_EQ(ui::script::shown()[0].prompt, overwrite);
-        EXPECT_TRUE(ui::script::shown()[1].prompt.startsWith(QStringLiteral("[1]件のデータを出力しました！")));
+        if (answers.size() > 1) {
+            EXPECT_EQ(ui::script::shown()[1].prompt, kelst::PermanentDeletionQuestion({output}));
+        }
+        if (written) {
+            EXPECT_TRUE(ui::script::shown().back().prompt.startsWith(QStringLiteral("[1]件のデータを出力しました！")));
+        }
         EXPECT_TRUE(QFileInfo(output).isSymLink());
         EXPECT_EQ(QFileInfo(output).symLinkTarget(), real);
-        EXPECT_EQ(readCp932(real).split(QStringLiteral("\r\n")).size(), 3);
+        if (written) {
+            EXPECT_EQ(readCp932(real).split(QStringLiteral("\r\n")).size(), 3);
+        } else {
+            EXPECT_EQ(testsupport::readBytes(real), QByteArray("earlier csv"));
+        }
+        EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QFileInfo(output).fileName()});
     };
-    run();
+    run({ui::vbOK}, true);
     EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("home/data/Trash/files/map.csv"))), QByteArray("earlier csv"));
     for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
         SCOPED_TRACE(testsupport::NameOf(how));
         ASSERT_TRUE(testsupport::writeBytes(real, "earlier csv"));
         testsupport::TrashTakesNothing away(appFolder(), how);
         if (!away.ok()) continue;
-        run();
+        run({ui::vbOK, ui::vbNo}, false);
+        run({ui::vbOK, ui::vbYes}, true);
         EXPECT_TRUE(away.nothingTaken());
     }
 }

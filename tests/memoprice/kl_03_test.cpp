@@ -9,6 +9,15 @@
 
 #include "kl_03_window_fixture.h"
 
+#include "common/trash_question.h"
+#include "no_trash.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <optional>
 #include <tuple>
 
 namespace kl_03_test {
@@ -149,6 +158,56 @@ TEST_F(Kl03Test, CsvExportWritesTheListOnceAndKeepsAnOldFileOnCancel)
     ui::script::answer(ui::vbCancel);
     window->HandleToolbarCommand(QStringLiteral("ID_CSV出力"));
     EXPECT_EQ(testsupport::readBytes(out + QStringLiteral("/メモ価格.CSV")), QByteArray("old"));
+}
+
+// OK to the overwrite question: the earlier file goes to the trash and the new one
+// takes its name, its permissions kept; where no trash takes it, the one question of
+// a file lost for good follows, and いいえ keeps every byte.
+TEST_F(Kl03Test, CsvExportKeepsTheEarlierFileInTheTrashOrAsksFirst)
+{
+    testsupport::OwnTrash ownTrash(appFolder());
+    addSites(12, QStringLiteral("中央区"), {QStringLiteral("1")});
+    enter(12, QStringLiteral("中央区"));
+    const QString out = path(QStringLiteral("out"));
+    const QString target = out + QStringLiteral("/メモ価格.CSV");
+    QDir().mkpath(out);
+    const QString overwrite =
+        QStringLiteral("[") + target + QStringLiteral("]は既に存在します。\r\n上書きしてもよろしいですか？");
+    struct Case {
+        std::optional<testsupport::NoTrash> noTrash;
+        int answer;  // to the question of a file lost for good, where it is asked
+    };
+    for (const Case& c : {Case{std::nullopt, 0}, Case{testsupport::NoTrash::None, ui::vbNo},
+                          Case{testsupport::NoTrash::Refusing, ui::vbYes}}) {
+        SCOPED_TRACE(c.noTrash ? testsupport::NameOf(*c.noTrash) : "a trash");
+        ASSERT_TRUE(testsupport::writeBytes(target, "earlier"));
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0604), 0);
+        std::optional<testsupport::TrashTakesNothing> away;
+        if (c.noTrash) {
+            away.emplace(appFolder(), *c.noTrash);
+            if (!away->ok()) continue;
+        }
+        ui::script::reset();
+        ui::script::answerPath(out);
+        ui::script::answer(ui::vbOK);
+        if (c.answer) ui::script::answer(c.answer);
+        window->HandleToolbarCommand(QStringLiteral("ID_CSV出力"));
+        std::vector<QString> prompts{overwrite};
+        if (c.answer) prompts.push_back(kelst::PermanentDeletionQuestion({target}));
+        if (c.answer != ui::vbNo) prompts.push_back(QStringLiteral("完了しました！"));
+        EXPECT_EQ(ui::script::prompts(), prompts);
+        if (c.answer == ui::vbNo) {
+            EXPECT_EQ(testsupport::readBytes(target), QByteArray("earlier"));
+            continue;
+        }
+        EXPECT_EQ(testsupport::readBytes(target).count('\n'), 2);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0604u);
+        EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("home/data/Trash/files/メモ価格.CSV"))),
+                  c.noTrash ? QByteArray() : QByteArray("earlier"));
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("メモ価格.CSV")});
+    }
 }
 
 TEST_F(Kl03Test, ClosingWithChangesAsksAndSavesOnYes)

@@ -378,6 +378,36 @@ TEST_F(UploadTest, ARefusedPasswordIsForgottenAndAskedAgainNextRun)
     EXPECT_TRUE(ui::script::shown().empty());
 }
 
+// A password the user declines stops the run: said once, whatever the number of
+// municipalities and files ticked, and nothing is sent.
+TEST_F(UploadTest, ADeclinedPasswordIsSaidOnceARun)
+{
+    testsupport::LocalFtpServer server(kUser, kPassword);
+    REQUIRE_SERVER(server);
+    pointAt(server);
+    addRows(7, QStringLiteral("_h"), {site(7, QStringLiteral("東区"), QStringLiteral("東"), 1, 0)});
+    addRows(8, QStringLiteral("_h"), {site(8, QStringLiteral("西区"), QStringLiteral("西"), 1, 0)});
+    writePairs({{1, 7, 1, QStringLiteral("東"), 1.0, 0.0, 8.0, QString(), 3.0, 0.0},
+                {1, 8, 2, QStringLiteral("西"), 1.0, 0.0, 7.0, QString(), 1.0, 0.0}});
+    open(1, 1, {{7, QStringLiteral("東区")}, {8, QStringLiteral("西区")}});
+    tickAll();
+    ui::script::answerText(QString(), false);
+    window->Upload_Start(0);
+    ASSERT_EQ(ui::script::shown().size(), 2u) << everythingShown().toStdString();
+    EXPECT_EQ(ui::script::shown()[0].kind, ui::Shown::Kind::Input);
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("パスワードが入力されなかったため、アップロードを中止しました。")});
+    EXPECT_TRUE(server.stored().isEmpty());
+    EXPECT_NE(window->Text1->text(), QStringLiteral("アップロード終了しました！"));
+    EXPECT_TRUE(stamp().isEmpty());
+    // The next run asks again.
+    ui::script::reset();
+    ui::script::answerText(kPassword);
+    window->Upload_Start(0);
+    EXPECT_TRUE(ui::script::prompts().empty()) << everythingShown().toStdString();
+    EXPECT_EQ(server.stored().size(), 4);
+}
+
 // Prefecture 40 uploads per appraiser: one file for each appraiser number, in
 // ascending order; a file that fails leaves the others uploaded and the stamp as
 // it was.

@@ -220,7 +220,9 @@ ParsedExchange ReadExchangeFile(const QString& path, double municipality)
     default: parsed.error = QStringLiteral("ファイル「%1」を読み込めません。").arg(path); return parsed;
     }
     parsed = ParseExchangeText(read.bytes, municipality);
-    if (parsed.utf8Line > 0)
+    // A line that is no record is named with the file it stands in.
+    if (!parsed.error.isEmpty()) parsed.error = QStringLiteral("ファイル「%1」の").arg(path) + parsed.error;
+    else if (parsed.utf8Line > 0)
         parsed.error =
             textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), path, parsed.utf8Line);
     else if (parsed.tooMany)

@@ -64,7 +64,8 @@ inline constexpr qint64 kLargestPairFile = kCountLine + 2 + kMostPairRecords * k
 // ParseExchangeText does. Line 1's count is not believed: the records are read as
 // the file holds them, within kLargestPairFile bytes and kMostPairRecords records.
 // A file in another code page, one whose line 1 holds no count, or one past either
-// bound is refused with error naming the file and why, and nothing else read.
+// bound is refused with error naming the file and why, and nothing else read; a
+// line that is no record is named with the file ("ファイル「…」の2行目の…").
 ParsedExchange ReadExchangeFile(const QString& path, double municipality);
 
 // The pairs of a municipality as the file carries them (its number and name), in

@@ -10,6 +10,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/trash_question.h"
 #include "common/window_positions.h"
 #include "kit/field_guard.h"
 #include "kit/work_windows.h"
@@ -355,10 +356,19 @@ void FrmCsvExp::ExportMunicipalities()
     } else if (!kelst::SettleFields(this)) {
         return;
     }
+    const csvio::ExportChoices choices = Choices();
+    // An earlier file of a name the run writes goes to the trash; where no trash
+    // takes one, the run asks once, naming each, before anything is written.
+    try {
+        if (!kelst::MayReplaceWithoutTrash(csvio::ExportFiles(choices, folder), kelst::Links::WrittenThrough)) return;
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     csvio::ExportOutcome outcome;
     try {
-        outcome = csvio::ExportMunicipalities(Choices(), folder);
+        outcome = csvio::ExportMunicipalities(choices, folder);
     } catch (const vb::Error& e) {
         QApplication::restoreOverrideCursor();
         ZkGlobal::ShowFatalError(e);

@@ -11,6 +11,8 @@
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "platform/fs/path.h"
+#include "platform/fs/save_file.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/text_key.h"
 #include "platform/text/cp932.h"
@@ -223,22 +225,41 @@ QString CsvLine(const QStringList& fields)
 
 namespace {
 
-// The file of one municipality, written in blocks; what was written stays when the
-// run stops.
+// The file of one municipality, written in blocks into a temporary file beside it
+// that takes its name once the file is done (a link at the name is written
+// through, the earlier file's permissions kept): a cut leaves the earlier file or
+// the new one. A copy of the earlier file goes to the trash first. A run stopped by
+// an error gives the file the lines written so far; a write that failed leaves the
+// earlier file as it was.
 class CsvFile {
 public:
-    explicit CsvFile(const QString& path) : file_(path)
+    explicit CsvFile(const QString& path) : file_(path), path_(path)
     {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Where the trash takes files but did not take this one, the earlier file
+        // stays and nothing is written; where none takes it, the user was asked.
+        if (!fs::keepOldBeforeWriting(path))
+            throw vb::Error(vb::err::PathFileAccess,
+                            QStringLiteral("CSVファイル[") + path +
+                                QStringLiteral("]をごみ箱に移せないため、出力を中止しました。"));
+        if (!file_.open(QIODevice::WriteOnly))
             throw vb::Error(vb::err::PathFileAccess, QStringLiteral("ファイルを作成できません。(") + path + u')');
     }
     ~CsvFile()
     {
+        if (!file_.isOpen()) return;
         try {
             Flush();
+            file_.commit();
         } catch (const vb::Error&) {
-            // Closing never fails; a write error was reported by the line that met it.
+            // A write error was reported by the line that met it; the earlier file stays.
         }
+    }
+    // The whole file in place of the earlier one.
+    void Commit()
+    {
+        Flush();
+        if (!file_.commit())
+            throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません。(") + path_ + u')');
     }
     // Lines as CsvLine writes them, gathered and encoded a block at a time; a line is
     // written field by field, and one given up part-way leaves nothing of it.
@@ -279,8 +300,10 @@ public:
         const QByteArray bytes = text::toCp932(block_);
         block_.resize(0);  // keeps its memory for the next block
         lineStart_ = 0;
-        if (file_.write(bytes) != bytes.size())
+        if (file_.write(bytes) != bytes.size()) {
+            file_.cancelWriting();
             throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません。"));
+        }
     }
 
 private:
@@ -289,7 +312,8 @@ private:
         if (block_.size() > lineStart_) block_ += u',';
         block_ += u'"';
     }
-    QFile file_;
+    fs::SaveFile file_;
+    QString path_;
     QString block_;
     qsizetype lineStart_ = 0;  // where the line being written began
 };
@@ -309,7 +333,49 @@ struct Column {
     int at = -1;  // the field's position in the recordset or the rows it is read from
 };
 
+struct Chosen {
+    double number;
+    QString name;
+    QString sitePath;
+};
+
+// The municipalities a run writes, in the order of the title record's rows 1 … 150:
+// those chosen that have their site-record file.
+std::vector<Chosen> chosenMunicipalities(jet::Database& title, const ExportChoices& choices,
+                                         const QString& dataFileFolder)
+{
+    std::vector<Chosen> out;
+    auto rows = title.OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
+    rows->SetIndex(QStringLiteral("IDX1"));
+    for (int r = 1; r <= 150; ++r) {
+        rows->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(r))});
+        if (rows->NoMatch()) continue;
+        const double number = DAV_EVI::NullToNumber(rows->Value(QStringLiteral("市区町村№"))).numberValue();
+        if (number == 0) continue;
+        if (!choices.allMunicipalities && number != choices.municipalityNumber) continue;
+        const QString sitePath = kelst::FindMunicipalityFile(dataFileFolder, number, kelst::SiteRecordFile);
+        if (ZkGlobal::FileExists(sitePath) != -1) continue;
+        out.push_back({number, DAV_EVI::NullToEmpty(rows->Value(QStringLiteral("市区町村"))).toText(), sitePath});
+    }
+    return out;
+}
+
+// A municipality's file in the output folder, spelt as a file there already is.
+QString exportPath(const QString& folder, const Chosen& m)
+{
+    return fs::resolve(fs::join(folder, ExportFileName(m.number, m.name)));
+}
+
 }  // namespace
+
+QStringList ExportFiles(const ExportChoices& choices, const QString& dataFileFolder)
+{
+    const QString folder = fs::resolve(choices.outputFolder);
+    dbscope::ScopedDatabase title(openOrThrow(fs::resolve(kelst::TitleFilePath(dataFileFolder))));
+    QStringList out;
+    for (const Chosen& m : chosenMunicipalities(*title, choices, dataFileFolder)) out << exportPath(folder, m);
+    return out;
+}
 
 ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& dataFileFolder)
 {
@@ -330,19 +396,10 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
         siteDb.Close();
         memoDb.Close();
     };
-    auto rows = title->OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
-    rows->SetIndex(QStringLiteral("IDX1"));
-    for (int r = 1; r <= 150; ++r) {
-        rows->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(r))});
-        if (rows->NoMatch()) continue;
-        const double number = DAV_EVI::NullToNumber(rows->Value(QStringLiteral("市区町村№"))).numberValue();
-        if (number == 0) continue;
-        if (!choices.allMunicipalities && number != choices.municipalityNumber) continue;
-        const QString sitePath = kelst::FindMunicipalityFile(dataFileFolder, number, kelst::SiteRecordFile);
-        if (ZkGlobal::FileExists(sitePath) != -1) continue;
-        const QString name = DAV_EVI::NullToEmpty(rows->Value(QStringLiteral("市区町村"))).toText();
-
-        siteDb.slot() = openOrThrow(sitePath);
+    for (const Chosen& m : chosenMunicipalities(*title, choices, dataFileFolder)) {
+        const double number = m.number;
+        const QString& name = m.name;
+        siteDb.slot() = openOrThrow(m.sitePath);
         const QString memoPath = kelst::FindMunicipalityFile(dataFileFolder, number, kelst::MemoPriceFile);
         if (ZkGlobal::FileExists(memoPath) == -1) memoDb.slot() = openOrThrow(memoPath);
         // Only the key and the exported fields are read, under their stored names; a
@@ -399,9 +456,7 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
         if (memoDb) memoRows = kelst::RowsBySite(*memoDb, schema::kMainTable, wholeNumber, name, memoFields);
 
         const int keyAt[5] = {0, 1, 2, 3, 4};
-        const QString path = fs::join(folder, ExportFileName(number, name));
-        QFile::remove(path);
-        CsvFile file(path);
+        CsvFile file(exportPath(folder, m));
         if (choices.heading) {
             file.Write(choices.captions);
             written = true;
@@ -446,7 +501,7 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
             written = true;
             sites->MoveNext();
         }
-        file.Flush();
+        file.Commit();
         sites.reset();
         closeAll();
     }

@@ -59,10 +59,20 @@ enum class ExportOutcome {
     Nothing,  // "出力対象のデータは存在しませんでした。"
 };
 
+// The files a run writes, spelt as files already there are, in the order it writes
+// them: what the window names in the one question where no trash takes an earlier
+// file (kelst::MayReplaceWithoutTrash). Throws vb::Error when the title file cannot
+// be opened.
+QStringList ExportFiles(const ExportChoices& choices, const QString& dataFileFolder);
+
 // Writes the files of the run into the output folder (created when missing), in the
-// order of the title record's rows 1 … 150. Throws vb::Error when a database, a file
-// or a template row fails: the file being written keeps the lines written so far.
-// The window has made its checks first.
+// order of the title record's rows 1 … 150. Each file replaces an earlier one of its
+// name whole, a copy of the earlier one in the trash first (through a link: the file
+// the link names, the link kept), its permissions kept; where no trash takes it, the
+// window asked first. Throws vb::Error when a database, a file or a template row
+// fails: the file being written keeps the lines written so far, and one whose write
+// failed, or whose earlier file a trash that takes files did not take, leaves the
+// earlier file as it was. The window has made its checks first.
 ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& dataFileFolder);
 
 }  // namespace csvio

@@ -265,8 +265,15 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
         QString archivePath;
         bool delivered = false;
         if (PackBundle(exchangeFolder, bundleName, archivePath)) {
-            const QString target = fs::join(DesktopFolder(), bundleName + QStringLiteral(".lzh"));
-            delivered = DAV_EVI::CopyFileWithPrompt(archivePath, target, -1) == -1;
+            // An account without a desktop folder gets one; where none can be made,
+            // the box says where the bundle was to go.
+            const QString desktop = DesktopFolder();
+            const QString target = fs::join(desktop, bundleName + QStringLiteral(".lzh"));
+            if (!QFileInfo(desktop).isDir() && !QDir().mkpath(desktop))
+                warnRun(QStringLiteral("デスクトップのフォルダ「") + desktop +
+                        QStringLiteral("」を作成できないため、圧縮ファイル「") + target +
+                        QStringLiteral("」を作成できませんでした。"));
+            else delivered = DAV_EVI::CopyFileWithPrompt(archivePath, target, -1) == -1;
         }
         RemoveBundleWorkFolder(exchangeFolder);
         if (!delivered) {

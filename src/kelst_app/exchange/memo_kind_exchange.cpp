@@ -339,17 +339,21 @@ KindExportResult WriteKindFile(Kind kind, const QString& siteDatabase, const QSt
             file.FilePrintNonObj(vb::Variant(block), true);
             block.clear();
         };
+        bool altered = false;  // a text of the site had a quote made full-width
         auto put = [&](const KindField& f, const vb::Variant& v) {
             if (f.kind == ValueKind::Text) {
+                bool changed = false;
                 block += u'"';
-                block += PrepareText(TextOf(v), separator);
+                block += PrepareText(TextOf(v), separator, &changed);
                 block += u'"';
+                altered = altered || changed;
             } else {
                 block += NumberText(NumberOf(v));
             }
         };
         view.SetMeterRange(static_cast<int>(sites.size()));
         for (const SiteRow& s : sites) {
+            altered = false;
             const QByteArray siteKey = siteKeyOf(s.site, s.n1, s.n2);
             QByteArray rowKey;
             for (int r = 1; r <= rec.linesPerSite; ++r) {
@@ -367,6 +371,7 @@ KindExportResult WriteKindFile(Kind kind, const QString& siteDatabase, const QSt
                 block += crlf;
                 ++result.written;
             }
+            if (altered) result.alteredSites << AlteredSiteLabel(s.site, s.n1, s.n2);
             if (block.size() >= 32768) flush();
             ++result.sites;
             view.SetMeterPosition(result.sites);
@@ -404,6 +409,7 @@ KindExportResult ExportKind(Kind kind, double number, const QString& name, const
     result = WriteKindFile(kind, MunicipalityDatabasePath(number, Kind::h), kindDatabase,
                            fs::join(WorkFolder(), base + QStringLiteral(".txt")), number, name, choices, view);
     if (result.outcome != Outcome::Done) return result;
+    if (!result.alteredSites.isEmpty()) warn(AlteredSitesText(name, result.alteredSites));
     if (!ZipToDestination(WorkFolder(), exchangeFolder, base, 1, view)) result.outcome = Outcome::Failed;
     return result;
 }

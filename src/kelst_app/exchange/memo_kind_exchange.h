@@ -15,6 +15,7 @@
 #include "exchange/exchange_file.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -49,6 +50,9 @@ struct KindExportResult {
     Outcome outcome = Outcome::Done;
     int sites = 0;
     int written = 0;  // record lines
+    // Sites whose texts had a quote before the separator made full-width, each once
+    // (AlteredSiteLabel).
+    QStringList alteredSites;
 };
 
 // Writes the exchange file of the kind's database to textPath. Throws vb::Error;
@@ -58,7 +62,8 @@ KindExportResult WriteKindFile(Kind kind, const QString& siteDatabase, const QSt
                                const Choices& choices, View& view);
 
 // The export of one municipality: the file in the work folder, zipped into the
-// exchange folder.
+// exchange folder; the sites whose texts were altered are named in one box, as the
+// site export names them.
 KindExportResult ExportKind(Kind kind, double municipalityNumber, const QString& municipalityName,
                             const Choices& choices, const QString& exchangeFolder, View& view);
 

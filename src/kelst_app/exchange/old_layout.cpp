@@ -221,6 +221,16 @@ void Reader::see(QByteArrayView bytes)
             textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), path_, lines_->found()));
 }
 
+void Reader::judge(QByteArrayView value) const
+{
+    // A line joined from two files may hold values of both code pages, and as a
+    // whole read as neither: each value is judged on its own, named by the line it
+    // begins on.
+    if (textio::lineReadsAsUtf8(value))
+        throw textio::FileRefused(
+            textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), path_, lines_->line()));
+}
+
 QString Reader::Next()
 {
     // The separators and the quote are single bytes that no double-byte character
@@ -242,6 +252,7 @@ QString Reader::Next()
         in.getByte();
         in.readUntil(raw, "\"", kMaxValueBytes);
         if (in.overlong()) RaiseTooLong();
+        judge(raw);
         if (in.getByte() == '"') {
             // Whatever stands between the closing quote and the separator is dropped.
             QByteArray dropped;
@@ -255,6 +266,7 @@ QString Reader::Next()
     } else {
         in.readUntil(raw, QByteArrayView(kEnds, 3), kMaxValueBytes);
         if (in.overlong()) RaiseTooLong();
+        judge(raw);
         see(raw);
     }
     // The separator: a comma, CR LF, a lone CR or a lone LF; the end of the input

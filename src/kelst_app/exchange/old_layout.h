@@ -99,8 +99,10 @@ public:
 
     // Opens the file; false when it cannot be opened. A file in another code page
     // than 932 (told by its head) raises textio::FileRefused naming the file and its
-    // code page; so does Next for a line further on whose bytes read as UTF-8,
-    // naming the line (lines of a text that runs over several count each).
+    // code page; so does Next for a line further on whose bytes read as UTF-8, and
+    // for a value that does in a line that as a whole does not (joined from files
+    // of both code pages), naming the line (lines of a text that runs over several
+    // count each; a value is named by the line it begins on).
     bool Open(const QString& path);
     void OpenText(const QString& text);  // for tests
     bool AtEnd();
@@ -114,6 +116,8 @@ private:
     [[noreturn]] void RaiseTooLong() const;
     // Hands the bytes just read to the line check; a line in UTF-8 is refused.
     void see(QByteArrayView bytes);
+    // Refuses a value whose bytes read as UTF-8.
+    void judge(QByteArrayView value) const;
 
     std::unique_ptr<textio::BufferedLineReader> in_;
     std::unique_ptr<textio::Utf8LineFinder> lines_;

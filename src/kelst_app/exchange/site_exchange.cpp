@@ -43,12 +43,21 @@ constexpr kelst::StoredName kSiteIndex = u"IDX1";
 void warnExchange(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
 
 // The site as the status line and the messages name it.
-QString alteredSiteLabel(const QString& number, const QString& n1, const QString& n2)
+}  // namespace
+
+QString AlteredSiteLabel(const QString& site, double n1, double n2)
 {
-    return number + n1 + u'-' + n2;
+    return site + NumberText(n1) + u'-' + NumberText(n2);
 }
 
-}  // namespace
+QString AlteredSitesText(const QString& municipalityName, const QStringList& sites)
+{
+    return QStringLiteral("「") + municipalityName +
+           QStringLiteral(
+               "」の次の標準宅地は、文字の中の「\"」が区切り文字「|」の直前にあったため、"
+               "全角の「＂」に置き換えて作成しました。\n") +
+           sites.join(QStringLiteral("\n"));
+}
 
 QString MunicipalityDatabasePath(double municipalityNumber, Kind kind)
 {
@@ -178,9 +187,9 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
         if (block.size() >= 32768) flush();
         ++result.written;
         if (altered)
-            result.alteredSites << alteredSiteLabel(TextOf(values[static_cast<std::size_t>(column[3])]),
-                                                    NumberText(NumberOf(values[static_cast<std::size_t>(column[4])])),
-                                                    NumberText(NumberOf(values[static_cast<std::size_t>(column[5])])));
+            result.alteredSites << AlteredSiteLabel(TextOf(values[static_cast<std::size_t>(column[3])]),
+                                                    NumberOf(values[static_cast<std::size_t>(column[4])]),
+                                                    NumberOf(values[static_cast<std::size_t>(column[5])]));
         view.SetMeterPosition(result.written);
     }
     flush();
@@ -205,11 +214,7 @@ SiteExportResult ExportSiteRecords(double municipalityNumber, const QString& mun
     result = WriteSiteRecordFile(MunicipalityDatabasePath(municipalityNumber, Kind::h), textPath, municipalityNumber,
                                  municipalityName, choices, view);
     if (result.outcome != Outcome::Done) return result;
-    if (!result.alteredSites.isEmpty())
-        warnExchange(QStringLiteral("「") + municipalityName +
-                     QStringLiteral("」の次の標準宅地は、文字の中の「\"」が区切り文字「|」の直前にあったため、"
-                                    "全角の「＂」に置き換えて作成しました。\n") +
-                     result.alteredSites.join(QStringLiteral("\n")));
+    if (!result.alteredSites.isEmpty()) warnExchange(AlteredSitesText(municipalityName, result.alteredSites));
     if (zipToDestination && !ZipToDestination(WorkFolder(), exchangeFolder, base, 1, view))
         result.outcome = Outcome::Failed;
     return result;

@@ -28,6 +28,14 @@ struct SiteExportResult {
     QStringList alteredSites;
 };
 
+// A site as the box of altered texts names it: its number and sub-numbers
+// ("中1" 1 0 → "中11-0").
+QString AlteredSiteLabel(const QString& site, double n1, double n2);
+
+// The box after an export whose texts had a quote before the separator made
+// full-width, naming the municipality and each such site.
+QString AlteredSitesText(const QString& municipalityName, const QStringList& sites);
+
 // Writes the file into the work folder and, unless told otherwise, zips it to the
 // exchange folder.
 SiteExportResult ExportSiteRecords(double municipalityNumber, const QString& municipalityName, const Choices& choices,

@@ -3,6 +3,10 @@
 #include "grid/ClaSpreadWithDAO.h"
 
 #include "common/paths.h"
+#include "common/trash_question.h"
+#include "platform/fs/path.h"
+#include "platform/fs/save_file.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/jet/jet.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/common_dialog.h"
@@ -11,8 +15,10 @@
 #include "platform/vb/error.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 vb::Variant NullToDefault(const vb::Variant& v, const vb::Variant& def) { return v.isNull() ? def : v; }
@@ -355,24 +361,52 @@ void ClaSpreadWithDAO::FileOut(grid::SpreadGrid* obSpd, ui::CommonDialog& obDial
                                       ui::vbOKCancel | ui::vbQuestion, QStringLiteral("上書き確認"));
         if (answer == ui::vbCancel) return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // A file there (through a link: the file it names, the link kept) is replaced
+    // whole, a copy of it in the trash first and its permissions kept; where no trash
+    // takes it, the one question of a file lost for good follows the one above. A
+    // device (no file with content of its own) is written as it stands.
+    const QFileInfo there(path);
+    const bool device = there.exists() && !there.isFile() && !there.isDir();
+    if (!device) {
+        if (!kelst::MayReplaceWithoutTrash({path}, kelst::Links::WrittenThrough)) return;
+        if (!fs::keepOldBeforeWriting(fs::resolve(path))) {
+            ui::MsgBox(
+                QStringLiteral("ファイルをごみ箱に移せないため、出力を中止しました。") + QStringLiteral("\r\n") + path,
+                ui::vbCritical | ui::vbOKOnly, QStringLiteral("エラー"));
+            return;
+        }
+    }
+    std::unique_ptr<QFile> file;
+    fs::SaveFile* saved = nullptr;
+    if (device) {
+        file = std::make_unique<QFile>(path);
+    } else {
+        auto made = std::make_unique<fs::SaveFile>(fs::resolve(path));
+        saved = made.get();
+        file = std::move(made);
+    }
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         ui::MsgBox(QStringLiteral("ファイルが作れませんでした"), ui::vbCritical | ui::vbOKOnly,
                    QStringLiteral("エラー"));
         return;
     }
     // A line that cannot be written ends the output and is reported; the end box
-    // is shown only for a complete file.
+    // is shown only for a complete file, which alone takes the earlier one's place.
     bool written = true;
     const int rows = obSpd->MaxRows();
     for (int i = 0; i <= rows && written; ++i) {
         QByteArray bytes = text::toCp932(CsvLine(*obSpd, i, szHed));
         bytes += "\r\n";
-        written = file.write(bytes) == bytes.size();
+        written = file->write(bytes) == bytes.size();
     }
-    if (written) written = file.flush();
-    file.close();
-    if (written && file.error() != QFileDevice::NoError) written = false;
+    if (saved) {
+        if (!written) saved->cancelWriting();
+        written = saved->commit() && written;
+    } else {
+        if (written) written = file->flush();
+        file->close();
+        if (written && file->error() != QFileDevice::NoError) written = false;
+    }
     if (!written) {
         ui::MsgBox(QStringLiteral("ファイルに書き込めませんでした") + QStringLiteral("\r\n") + path,
                    ui::vbCritical | ui::vbOKOnly, QStringLiteral("エラー"));

@@ -68,7 +68,14 @@ KL_DEL::KL_DEL(QWidget* parent) : QDialog(parent)
     auto* outer = new QVBoxLayout(this);
     auto* top = new QVBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("データファイルごとに削除したい場合に有効です。"), this));
-    top->addWidget(new QLabel(QStringLiteral("削除したデータはごみ箱へ移動します。"), this));
+    // The window says what a deletion will do: where no trash takes the data file's
+    // files (none there, or one that refuses), they go for good.
+    Label2_1 = new QLabel(fs::trashTakesTried(TargetFolder())
+                              ? QStringLiteral("削除したデータはごみ箱へ移動します。")
+                              : QStringLiteral("ごみ箱が使用できないため、削除したデータは完全に削除され、"
+                                               "元に戻すことはできません。"),
+                          this);
+    top->addWidget(Label2_1);
     outer->addLayout(top);
 
     ssHyotaku = new grid::SpreadGrid(this);
@@ -192,17 +199,18 @@ void KL_DEL::cmdGetAll_Click()
             }
         }
     }
-    // The question says where the files go: the trash, or, where no trash takes them
-    // (none there, or one that refuses), nowhere.
+    // One question before anything goes. Where the trash takes the files, it says so;
+    // where no trash takes them (none there, or one that refuses), the one question
+    // of files lost for good names every one of them.
     const bool forGood = !fs::refusedByTrash(files).isEmpty();
-    const QString ask = QStringLiteral("注意!\r\n\r\n□チェックの入っているファイルを削除しても良いですか？\r\n\r\n") +
-                        (forGood ? QStringLiteral("(ごみ箱が使用できないため、データファイルは完全に削除され、"
-                                                  "元に戻すことはできません。)\r\n\r\n")
-                                 : QStringLiteral("(データファイルは、ごみ箱へ移動します。)\r\n\r\n"));
-    if (ui::MsgBox(ask, ui::vbYesNo | ui::vbQuestion) != ui::vbYes) return;
-    // Where none can take them they would be gone for good, which the user is asked
-    // about once more, every file named, before any goes.
-    if (folderSound && !kelst::maintenance::MayDeleteWithoutTrash(files)) return;
+    if (forGood) {
+        if (!kelst::maintenance::MayDeleteWithoutTrash(files)) return;
+    } else {
+        const QString ask =
+            QStringLiteral("注意!\r\n\r\n□チェックの入っているファイルを削除しても良いですか？\r\n\r\n") +
+            QStringLiteral("(データファイルは、ごみ箱へ移動します。)\r\n\r\n");
+        if (ui::MsgBox(ask, ui::vbYesNo | ui::vbQuestion) != ui::vbYes) return;
+    }
     cmdGetAll->setEnabled(false);
     cmdGetAll->repaint();
     CSMeter2->setRange(0, kRows);

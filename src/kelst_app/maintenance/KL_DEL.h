@@ -49,6 +49,9 @@ public:
     std::array<QPushButton*, 2> Command2{};  // 全ON, 全OFF
     QProgressBar* CSMeter2 = nullptr;
     QLabel* lblMsg = nullptr;
+    // Where deleted data goes: the trash, or, where none takes the data file's files,
+    // nowhere.
+    QLabel* Label2_1 = nullptr;
 
 private:
     void FillList();

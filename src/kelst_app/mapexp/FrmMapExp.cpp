@@ -15,6 +15,7 @@
 #include "common/settings_files.h"
 #include "common/stored_name.h"
 #include "common/text_code_page.h"
+#include "common/trash_question.h"
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
 #include "csvio/csv_templates.h"
@@ -952,8 +953,10 @@ void FrmMapExp::RunOutput()
         // The old file stays under its name until the new one takes it (the run
         // writes it whole or not at all); a copy of it goes to the trash first (of
         // the file a link names, which the run writes through). Where no trash takes
-        // it, the answer above lets it go; where a trash that takes files did not,
-        // the old file stays and nothing is written.
+        // it, the question above does not say it goes for good: the one question of
+        // a file lost for good follows, and いいえ keeps it. Where a trash that takes
+        // files did not, the old file stays and nothing is written.
+        if (!kelst::MayReplaceWithoutTrash({path}, kelst::Links::WrittenThrough)) return;
         if (!fs::keepOldBeforeWriting(path))
             return refuse(QStringLiteral("CSVファイル[") + path +
                           QStringLiteral("]をごみ箱に移せないため、出力を中止しました。"));

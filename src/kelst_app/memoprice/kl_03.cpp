@@ -15,6 +15,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/trash_question.h"
 #include "kit/field_guard.h"
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
@@ -23,7 +24,9 @@
 #include "memoprice/memo_csv.h"
 #include "memoprice/memo_sorting.h"
 #include "memoprice/review_rows.h"
+#include "platform/fs/path.h"
 #include "platform/fs/save_file.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -758,6 +761,15 @@ void kl_03::exportCsv()
         ui::MsgBox(QStringLiteral("[") + target + QStringLiteral("]は既に存在します。\r\n上書きしてもよろしいですか？"),
                    ui::vbOKCancel | ui::vbQuestion | ui::vbDefaultButton2) != ui::vbOK)
         return;
+    // The old file goes to the trash (of the file a link names, which the write goes
+    // through); where no trash takes it, the question above does not say it goes for
+    // good: the one question of a file lost for good follows.
+    if (!kelst::MayReplaceWithoutTrash({target}, kelst::Links::WrittenThrough)) return;
+    if (!fs::keepOldBeforeWriting(fs::resolve(target))) {
+        ui::MsgBox(QStringLiteral("[") + target + QStringLiteral("]をごみ箱に移せないため、出力を中止しました。"),
+                   ui::vbExclamation);
+        return;
+    }
     // Written once, in place: the old file stays whole until the new one is complete.
     fs::SaveFile out(target);
     // The lines follow the grid's order, as sorted.

@@ -342,6 +342,8 @@ void Kl_Upload::Upload_Start(int iKbn)
     CSCmdBtn1[0]->setEnabled(false);
     const int n = vaSpread1->MaxRows();
     for (int row = 1; row <= n; ++row) {
+        // The user declined the password: the run stopped, as its box said once.
+        if (session_->Declined()) break;
         if (neighbour::CellText(*vaSpread1, 1, row) != u"1") continue;
         // Named before the run as left out: no file.
         if (!webmap::MunicipalityFault(vb::Variant(neighbour::CellText(*vaSpread1, 2, row))).isEmpty()) continue;

@@ -81,6 +81,13 @@ void UploadSession::ForgetPassword()
     secrets::remove(PasswordKey(settings_));
 }
 
+bool UploadSession::TellDeclined()
+{
+    if (!declined_ || declinedTold_) return false;
+    declinedTold_ = true;
+    return true;
+}
+
 bool UploadSession::AgreesToPlainLogin()
 {
     if (!plainAgreed_) {
@@ -106,7 +113,8 @@ bool PutFileByFtp(const QString& fileName, const QString& remoteFolder, UploadSe
     }
     const std::optional<QString> password = session.Password();
     if (!password) {
-        ui::MsgBox(QStringLiteral("パスワードが入力されなかったため、アップロードを中止しました。"), ui::vbOKOnly);
+        if (session.TellDeclined())
+            ui::MsgBox(QStringLiteral("パスワードが入力されなかったため、アップロードを中止しました。"), ui::vbOKOnly);
         return false;
     }
     ftp::Account account;

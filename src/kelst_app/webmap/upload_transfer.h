@@ -44,6 +44,11 @@ public:
     std::optional<QString> Password();
     // After a refused login: the stored password is dropped so the next run asks.
     void ForgetPassword();
+    // Whether the user declined to give the password: nothing more is sent this run.
+    bool Declined() const { return declined_; }
+    // True the first time it is asked after the user declined: the run says once
+    // that it stopped, not once per file.
+    bool TellDeclined();
     // With Tls "try" and a host that refuses TLS: whether the user agreed to send the
     // password and the files unprotected, asked once a run.
     bool AgreesToPlainLogin();
@@ -52,6 +57,7 @@ private:
     UploadSettings settings_;
     std::optional<QString> password_;
     bool declined_ = false;
+    bool declinedTold_ = false;
     std::optional<bool> plainAgreed_;
 };
 

@@ -67,6 +67,8 @@ public:
     void end();
     // The number of the first line found (1 for the first), 0 while none is.
     qint64 found() const { return found_; }
+    // The number of the line the next bytes belong to (1 for the first).
+    qint64 line() const { return number_; }
 
 private:
     void endLine();
