@@ -161,6 +161,24 @@ TEST_F(Kl08Test, LoadListsEverySiteWithItsPriceAndStoredClass)
     EXPECT_EQ(cell(11, 1), QString());
 }
 
+// 整理番号 shows the site's text run into its numbers, as the layout has it, and
+// 宅地番号順 still orders a text before a longer one it starts, whatever the numbers.
+TEST_F(Kl08Test, TheSiteOrderColumnShowsTheLayoutsTextAndSortsTheSitesApart)
+{
+    writeSites(12, QStringLiteral("中央区"),
+               {Site{QStringLiteral("本町1"), 1, 0}, Site{QStringLiteral("本町"), 999999, 0},
+                Site{QStringLiteral("Ａ"), 1, 11}});
+    {
+        auto db = jet::OpenDatabase(file(12, "h"));
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 整理番号 = 41"));
+    }
+    load(12, QStringLiteral("中央区"));
+    window->DATA_SORT(1);
+    EXPECT_EQ(order(), (QStringList{"Ａ", "本町", "本町1"}));
+    EXPECT_EQ(columnTexts(window->vaSpread1, 14),
+              (QStringList{"0041Ａ000001000011", "0041本町999999000000", "0041本町1000001000000"}));
+}
+
 TEST_F(Kl08Test, LoadRefusesANumberZeroAndAMissingSiteFile)
 {
     load(0, QStringLiteral("中央区"));

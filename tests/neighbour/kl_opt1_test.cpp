@@ -173,6 +173,24 @@ TEST_F(Kl_opt1Test, EnterLooksBothSitesUpAndComputesRatioAndClass)
     EXPECT_EQ(window->vaSpread2->ActiveRow(), 3);
 }
 
+// The partner renamed in the master since its files were stored: the code typed brings
+// the new name, and Enter on site B still finds the site and its memo price.
+TEST_F(Kl_opt1Test, APartnerRenamedInTheMasterIsStillLookedUp)
+{
+    writePartnerMaster({{1.0, 101.0, "北市"}, {2.0, 102.0, "新南町"}});
+    window->CSCmdBtn1_Click(0);
+    type(2, 1, QStringLiteral("A"));
+    enterAt(4, 1);
+    type(12, 1, QStringLiteral("102"));
+    ASSERT_TRUE(window->vaSpread2->userMoveTo(13, 1));
+    EXPECT_EQ(cell(13), QStringLiteral("新南町"));
+    type(14, 1, QStringLiteral("B"));
+    enterAt(16, 1);
+    EXPECT_EQ(neighbour::CellNumber(vb::Variant(cell(19))), 40000);
+    EXPECT_EQ(cell(18), QStringLiteral("佐藤"));
+    EXPECT_DOUBLE_EQ(neighbour::CellNumber(vb::Variant(cell(10))), 125.0);
+}
+
 TEST_F(Kl_opt1Test, NoLookUpWithoutMunicipalityOrSiteNumber)
 {
     window->CSCmdBtn1_Click(0);

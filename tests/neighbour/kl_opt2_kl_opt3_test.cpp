@@ -163,6 +163,22 @@ TEST_F(Kl_opt3Test, EnterKeepsPriceOrderAndTheLoadButtonSortsByTheChosenOrder)
     EXPECT_EQ(column(3), (QStringList{"A", "B", "C"}));
 }
 
+// The key column shows the site's text run into its numbers, as the layout has it,
+// and the site-number order still puts a text before a longer one it starts.
+TEST_F(Kl_opt3Test, TheKeyColumnShowsTheLayoutsTextAndSortsTheSitesApart)
+{
+    writeSites(101, QStringLiteral("北市"),
+               {Site{QStringLiteral("本町1"), 1, 0}, Site{QStringLiteral("本町"), 999999, 0}});
+    writePrices(101, QStringLiteral("北市"),
+                {Price{QStringLiteral("本町1"), 1, 0, 90000}, Price{QStringLiteral("本町"), 999999, 0, 30000}});
+    window->ImNumber1_Enter();
+    EXPECT_EQ(column(3), (QStringList{"本町1", "本町"}));  // by price
+    window->Option1[1]->setChecked(true);
+    window->DATA_SORT();
+    EXPECT_EQ(column(3), (QStringList{"本町", "本町1"}));
+    EXPECT_EQ(column(13), (QStringList{"本町999999000000", "本町1000001000000"}));
+}
+
 // Printing reloads the grid: unsaved volumes are asked about first, and キャンセル
 // prints nothing and keeps them. A save that fails leaves them marked changed, so
 // closing still asks; キャンセル there keeps the window.

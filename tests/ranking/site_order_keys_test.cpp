@@ -1,8 +1,8 @@
 // The site-order keys the lists sort by: compared as text, plainly (the program's own
 // sorts) or as a list grid compares its cells, two sites order by 整理番号, then their
 // text, then their numbers; a text never runs into its numbers so that "本町" with
-// 999999 would sort after "本町1" with 1. A list saved with the keys of before reads
-// back in today's form.
+// 999999 would sort after "本町1" with 1. A list shows a key without the tab that
+// orders it and sorts it, shown or stored either way, in the one form.
 
 #include "grid_cells.h"
 
@@ -10,7 +10,6 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/number_text.h"
 #include "platform/vb/variant.h"
-#include "ranking/rank_list_sites.h"
 #include "trend/trend_storage.h"
 
 #include <QCollator>
@@ -147,19 +146,21 @@ TEST(SiteOrderKeys, AKeyColumnShowsTheLayoutsTextAndSortsAsTheSitesOrder)
     }
 }
 
-TEST(SiteOrderKeys, ASavedKeyOfBeforeReadsBackInTodaysForm)
+// A key as a list shows or stores it (the text run into its numbers) or as it was
+// stored with the tab sorts in the one form, given the site of its row.
+TEST(SiteOrderKeys, AKeyShownOrStoredEitherWaySortsInOneForm)
 {
     struct Case {
         const char* what;
         QString saved;
         Site site;
-        QString current;
+        QString sorted;
     } cases[] = {
-        {"a key of before",
+        {"a key as shown",
          QStringLiteral("00120040本町999999000000"),
          {0, "本町", 999999, 0},
          QStringLiteral("00120040本町\t999999000000")},
-        {"a key of before whose text ends in a digit",
+        {"a key as shown whose text ends in a digit",
          QStringLiteral("00120040本町1000001000000"),
          {0, "本町1", 1, 0},
          QStringLiteral("00120040本町1\t000001000000")},
@@ -171,7 +172,11 @@ TEST(SiteOrderKeys, ASavedKeyOfBeforeReadsBackInTodaysForm)
          QStringLiteral("123450040本町000001000000"),
          {0, "本町", 1, 0},
          QStringLiteral("123450040本町\t000001000000")},
-        {"a key of today stays",
+        {"no prefix (the price list's key)",
+         QStringLiteral("本町000001000000"),
+         {0, "本町", 1, 0},
+         QStringLiteral("本町\t000001000000")},
+        {"a key stored with the tab stays",
          QStringLiteral("00120040本町\t999999000000"),
          {0, "本町", 999999, 0},
          QStringLiteral("00120040本町\t999999000000")},
@@ -179,20 +184,16 @@ TEST(SiteOrderKeys, ASavedKeyOfBeforeReadsBackInTodaysForm)
          QStringLiteral("00120040北町000001000000"),
          {0, "本町", 1, 0},
          QStringLiteral("00120040北町000001000000")},
-        {"a key too short for its parts stays",
-         QStringLiteral("0040本町000001000000"),
-         {0, "本町", 1, 0},
-         QStringLiteral("0040本町000001000000")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ranking::CurrentSiteOrderKey(c.saved, QString::fromUtf8(c.site.text), c.site.n1, c.site.n2),
-                  c.current);
+        EXPECT_EQ(kelst::SiteOrderSortText(c.saved, QString::fromUtf8(c.site.text), c.site.n1, c.site.n2), c.sorted);
+        EXPECT_EQ(kelst::ShownSiteOrderText(c.sorted), QString(c.sorted).remove(u'\t'));
     }
-    // Read back, a saved key orders with a key built today as the two sites do.
-    const QString saved =
-        ranking::CurrentSiteOrderKey(QStringLiteral("00000040本町999999000000"), QStringLiteral("本町"), 999999, 0);
-    EXPECT_LT(saved, blockKey({0, "本町1", 1, 0}));
+    // A key as shown orders with a key built today as the two sites do.
+    const QString shown =
+        kelst::SiteOrderSortText(QStringLiteral("00000040本町999999000000"), QStringLiteral("本町"), 999999, 0);
+    EXPECT_LT(shown, blockKey({0, "本町1", 1, 0}));
 }
 
 }  // namespace site_order_keys_test

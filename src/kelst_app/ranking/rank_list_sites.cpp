@@ -137,16 +137,6 @@ bool BlockOrderBefore(const BlockSortKey& a, const BlockSortKey& b, bool descend
     return a.siteOrderKey < b.siteOrderKey;
 }
 
-QString CurrentSiteOrderKey(const QString& saved, const QString& site, double site1, double site2)
-{
-    const QString current = kelst::SiteOrderText(site, site1, site2);
-    if (saved.endsWith(current)) return saved;
-    const QString before = site + vb::FormatZeros(site1, 6) + vb::FormatZeros(site2, 6);
-    // 整理番号 and the municipality number, four digits each at the least.
-    if (!saved.endsWith(before) || saved.size() - before.size() < 8) return saved;
-    return saved.chopped(before.size()) + current;
-}
-
 void KeepFirst(std::vector<ListedSite>& sites, bool orderByRate, bool descending, int n)
 {
     auto key = [orderByRate](const ListedSite& s) {

@@ -59,12 +59,6 @@ struct BlockSortKey {
 };
 bool BlockOrderBefore(const BlockSortKey& a, const BlockSortKey& b, bool descending);
 
-// The site-order key of a listed site as a saved list holds it, in today's form: a key
-// saved before the site's text and its numbers were kept apart (its text run straight
-// into its numbers) is rebuilt from the site's own columns, its 整理番号 and
-// municipality parts kept; any other key is given back as it is.
-QString CurrentSiteOrderKey(const QString& saved, const QString& site, double site1, double site2);
-
 // A municipality's first n sites in the block ranking's order (n <= 0 keeps none).
 void KeepFirst(std::vector<ListedSite>& sites, bool orderByRate, bool descending, int n);
 

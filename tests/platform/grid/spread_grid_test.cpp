@@ -319,6 +319,39 @@ TEST_F(SpreadGridTest, RowOfValuesStoresEachCellAsSetTextDoes)
     EXPECT_EQ(g.MaxRows(), 2);
 }
 
+// A column may sort by another text than it shows: the sort compares that text, rows
+// move whole, the shown texts stay the cells', and without the text the column sorts
+// by what it shows again.
+TEST_F(SpreadGridTest, AColumnSortsByTheTextGivenForItAndShowsItsOwn)
+{
+    const QStringList shown = {"k2", "k3", "k1", ""};
+    const QStringList order = {"b", "c", "a", ""};
+    for (int r = 1; r <= 4; ++r) {
+        g.SetText(1, r, shown[r - 1]);
+        g.SetText(2, r, order[r - 1]);
+    }
+    g.SetColSortText(
+        1, [this](int row) { return g.model()->raw(2, row) == u"c" ? QStringLiteral("0") : g.model()->raw(2, row); });
+    g.SetCol(-1);
+    g.SetCol2(-1);
+    g.SetRow(1);
+    g.SetRow2(4);
+    g.ClearSortKeys();
+    g.SetSortKey(1, 1);
+    g.SetSortKeyOrder(1, 1);
+    g.Action(grid::kActionSort);
+    QStringList got;
+    for (int r = 1; r <= 4; ++r) got << g.model()->raw(1, r) + u'|' + g.model()->raw(2, r);
+    // "0" before "a" before "b"; the row whose text is empty goes last.
+    EXPECT_EQ(got, (QStringList{"k3|c", "k1|a", "k2|b", "|"}));
+
+    g.SetColSortText(1, {});
+    g.Action(grid::kActionSort);
+    got.clear();
+    for (int r = 1; r <= 4; ++r) got << g.model()->raw(1, r);
+    EXPECT_EQ(got, (QStringList{"k1", "k2", "k3", ""}));
+}
+
 TEST_F(SpreadGridTest, SortCopyAndClipboardBlocks)
 {
     const QStringList a = {"3", "1", "", "2", "1", "10"};
