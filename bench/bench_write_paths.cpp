@@ -82,10 +82,11 @@ struct Records {
     ~Records() { fs::setTemporaryRecordFolder({}); }
 };
 
-void Check(benchmark::State& state, const QString& folder, int extra)
+// No temporary left in the folder (the benchmarks share it), no name written down.
+void Check(benchmark::State& state, const QString& folder)
 {
     if (!fs::writtenDownNames().isEmpty() ||
-        QDir(folder).entryList(QDir::Files | QDir::Hidden).size() != state.range(0) + extra)
+        !QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty())
         state.SkipWithError("something was left beside the target");
 }
 
@@ -97,7 +98,7 @@ void BM_GeneralWrite(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
         if (!fs::writeFileReplacing(target, Contents(i++))) state.SkipWithError("write failed");
-    Check(state, folder, 1);
+    Check(state, folder);
 }
 BENCHMARK(BM_GeneralWrite)->Arg(30)->Arg(3000)->Repetitions(7);
 
@@ -111,7 +112,7 @@ void BM_FirstWrite(benchmark::State& state)
         if (!fs::writeFileReplacing(target, Contents(i++))) state.SkipWithError("write failed");
         if (!QFile::remove(target)) state.SkipWithError("remove failed");
     }
-    Check(state, folder, 0);
+    Check(state, folder);
 }
 BENCHMARK(BM_FirstWrite)->Arg(30)->Arg(3000)->Repetitions(7);
 
@@ -130,7 +131,7 @@ void BM_DatabaseWriter(benchmark::State& state)
         f.close();
         if (!fs::replaceFile(building, target)) state.SkipWithError("replace failed");
     }
-    Check(state, folder, 1);
+    Check(state, folder);
 }
 BENCHMARK(BM_DatabaseWriter)->Arg(30)->Arg(3000)->Repetitions(7);
 
@@ -148,7 +149,7 @@ void BM_SettingsWrite(benchmark::State& state)
     for (auto _ : state)
         if (!ini::writeString(target, QStringLiteral("kl_001_h.MDB"), QStringLiteral("Ver"), QString::number(++i)))
             state.SkipWithError("write failed");
-    Check(state, folder, 1);
+    Check(state, folder);
 }
 BENCHMARK(BM_SettingsWrite)->Arg(30)->Arg(3000)->Repetitions(7);
 

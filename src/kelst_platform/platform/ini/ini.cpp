@@ -262,6 +262,7 @@ void ensureLineEnd(QByteArray& raw)
 bool replaceFile(const QString& resolved, const QByteArray& data)
 {
     const QFileInfo target(resolved);
+    if (!QFileInfo(target.absolutePath()).isDir()) return false;
     if (target.exists() && (!target.isFile() || !target.isWritable())) return false;
     // Settings files may hold passwords: a new one is for its owner's eyes only.
     return fs::writeFileReplacing(resolved, data, fs::Secrecy::Secret);
