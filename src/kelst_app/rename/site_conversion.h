@@ -107,12 +107,14 @@ SiteResult ConvertSite(const DataFile& data, const kelst::SiteKey& oldKey, const
 struct MunicipalityCounts {
     long converted = 0;  // rows that took the new number and name
     long refused = 0;    // rows the file refused (their new key is taken): they keep the old number
+    long dropped = 0;    // rows of the new number that went first (dropTargetRows)
 };
 // In every table of the open file with the fields 市区町村№ and 市区町村: the rows of
 // the old number, whatever name they were stored under, take the new number and name;
-// one transaction. A trial counts the same rows and undoes every change.
+// with dropTargetRows the rows of the new number go first (its data is replaced); one
+// transaction. A trial counts the same rows and undoes every change.
 MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromNo, double toNo, const QString& toName,
-                                                 bool trial = false);
+                                                 bool trial = false, bool dropTargetRows = false);
 
 // The files a municipality conversion from one number to another converts once the
 // old number's files are copied onto the new number's, as they stand before the copy:
@@ -124,13 +126,8 @@ QStringList MunicipalityConversionSources(const DataFile& data, double fromNo, d
 // of its site records (else of its other files) carry; "" when none holds the number.
 QString StoredMunicipalityName(const DataFile& data, double municipalityNo);
 
-// The side files whose safety copies a municipality conversion keeps while it
-// runs: (file, its safety copy), in order.
-std::vector<std::pair<QString, QString>> SideFiles(const DataFile& data);
-
-// Copies the old municipality's files onto the new number's (each kind the old one
-// has, replacing the new one's), each copy carrying the stamp of its source. False
-// when a copy failed; the files copied so far stay.
-bool CopyMunicipalityFiles(const DataFile& data, double fromNo, double toNo);
+// The side files a municipality conversion converts besides the municipality's own:
+// kl_opt1, kl_opt3 and the prefecture file, in order.
+QStringList SideFiles(const DataFile& data);
 
 }  // namespace renaming
