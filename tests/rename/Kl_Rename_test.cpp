@@ -513,9 +513,10 @@ TEST_F(MunicipalityMergeTest, OntoANumberWithoutSitesItsPairsGoAllTheSameAndTheS
     EXPECT_EQ(pairRows(), (QStringList{QStringLiteral("102/1: 102|東区|A|1|0 = 103|港区|P|1|0"),
                                        QStringLiteral("103/1: 103|港区|P|1|0 = 102|東区|C|3|0")}));
     ASSERT_EQ(prompts().size(), 3u);
-    EXPECT_EQ(prompts()[1], QStringLiteral("【東区】の市町村境界の組が既に存在します。\r\n"
-                                           "既存の【東区】の市町村境界の組（1件）も、【東区】のデータとともに削除されます。\r\n"
-                                           "【中央区】のデータを変換しても良ろしいですか？\r\n"));
+    EXPECT_EQ(prompts()[1],
+              QStringLiteral("【東区】の市町村境界の組が既に存在します。\r\n"
+                             "既存の【東区】の市町村境界の組（1件）も、【東区】のデータとともに削除されます。\r\n"
+                             "【中央区】のデータを変換しても良ろしいですか？\r\n"));
     EXPECT_EQ(prompts().back(), QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件\r\n"
                                                "既存の【東区】の市町村境界の組：1件（【東区】のデータとともに削除）\r\n"
                                                "東区 Y0－0／港区 P1－0"));
@@ -570,8 +571,9 @@ TEST_F(MunicipalityMergeTest, APairThatContinuedNoneComesToContinueNoneOfTheTarg
     EXPECT_EQ(pairRows(), (QStringList{QStringLiteral("102/1: 102|東区||0|0 = 103|港区|Q|0|0"),
                                        QStringLiteral("102/2: 102|東区|A|1|0 = 103|港区|P|1|0"),
                                        QStringLiteral("102/3: 102|東区||0|0 = 103|港区|Q|0|0")}));
-    EXPECT_EQ(pairsAsRead(pairsFile()), (QStringList{QStringLiteral("102|0 = 103|Q0"), QStringLiteral("102|A1 = 103|P1"),
-                                                     QStringLiteral("102|A1 = 103|Q0")}));
+    EXPECT_EQ(pairsAsRead(pairsFile()),
+              (QStringList{QStringLiteral("102|0 = 103|Q0"), QStringLiteral("102|A1 = 103|P1"),
+                           QStringLiteral("102|A1 = 103|Q0")}));
     ASSERT_FALSE(prompts().empty());
     EXPECT_EQ(prompts().back(), QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件\r\n"
                                                "既存の【東区】の市町村境界の組：2件（【東区】のデータとともに削除）\r\n"

@@ -32,7 +32,7 @@ const char* runName(FileSetKind kind)
 FileSetKind setKindOf(const QString& run)
 {
     return run == QLatin1String(runName(FileSetKind::SiteConversion)) ? FileSetKind::SiteConversion
-                                                                       : FileSetKind::MunicipalityMerge;
+                                                                      : FileSetKind::MunicipalityMerge;
 }
 
 bool isPlainFile(const QString& path)
@@ -247,15 +247,15 @@ QString SettledFileSetText(const SettledFileSet& s)
     const QString what = s.kind == FileSetKind::MunicipalityMerge ? QStringLiteral("市区町村一括変換")
                                                                   : QStringLiteral("標準宅地番号の変換");
     const QString where = QDir::toNativeSeparators(s.folder);
-    QString text =
-        s.forward
-            ? QStringLiteral("前回の") + what +
-                  QStringLiteral("は、ファイルの置き換えを始めたところで終わっていたため、置き換えを最後まで行い、"
+    QString text = s.forward
+                       ? QStringLiteral("前回の") + what +
+                             QStringLiteral(
+                                 "は、ファイルの置き換えを始めたところで終わっていたため、置き換えを最後まで行い、"
                                  "変換後のデータにそろえました。\r\n") +
-                  where
-            : QStringLiteral("前回の") + what +
-                  QStringLiteral("が途中で終わっていたため、変換前のデータに戻しました。\r\n") + where +
-                  QStringLiteral("\r\n\r\nもう一度、変換を行ってください。");
+                             where
+                       : QStringLiteral("前回の") + what +
+                             QStringLiteral("が途中で終わっていたため、変換前のデータに戻しました。\r\n") + where +
+                             QStringLiteral("\r\n\r\nもう一度、変換を行ってください。");
     if (!s.kept.isEmpty()) {
         QStringList places;
         for (const QString& k : s.kept) places << QDir::toNativeSeparators(k);

@@ -10,8 +10,8 @@
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
-#include "kit/field_guard.h"
 #include "data/schema_version.h"
+#include "kit/field_guard.h"
 #include "maintenance/file_set_run.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/controls/number_field.h"
@@ -195,9 +195,9 @@ renaming::SiteOutcome Kl_Rename::ConvertSiteRow(int row)
     a.appraiserNo = CellNumber(1, 14, row);
     a.appraiser = Cell(1, 15, row);
     // A pair file that could not be written once is not tried again in the same run.
-    const renaming::SiteResult result = renaming::ConvertSite(building_ ? *building_ : renaming::CurrentDataFile(),
-                                                              OldSiteKey, NewSiteKey, a, MoveInterruption,
-                                                              !pairsFailed_);
+    const renaming::SiteResult result =
+        renaming::ConvertSite(building_ ? *building_ : renaming::CurrentDataFile(), OldSiteKey, NewSiteKey, a,
+                              MoveInterruption, !pairsFailed_);
     refused_ += result.refused;
     pairsFailed_ = pairsFailed_ || result.pairsFailed;
     switch (result.outcome) {
@@ -284,12 +284,12 @@ void Kl_Rename::DATA_CNV2()
     const bool sourceHasSites = ZkGlobal::FileExists(renaming::FilePath(data, c1, renaming::Kind::SiteRecords));
     const QString pairs = renaming::BoundaryPairsPath(data);
     long targetPairs = 0;
-    if (sourceHasSites && ZkGlobal::FileExists(pairs) &&
-        !DAV_EVI::WithDatabase(pairs,
-                               [&](jet::Database& db) { targetPairs = renaming::CountMunicipalityPairs(db, c2); }))
+    if (sourceHasSites && ZkGlobal::FileExists(pairs) && !DAV_EVI::WithDatabase(pairs, [&](jet::Database& db) {
+            targetPairs = renaming::CountMunicipalityPairs(db, c2);
+        }))
         return;
-    const QString pairsGo = QStringLiteral("既存の【") + m2 + QStringLiteral("】の市町村境界の組（%1件）も、【") +
-                            m2 + QStringLiteral("】のデータとともに削除されます。\r\n");
+    const QString pairsGo = QStringLiteral("既存の【") + m2 + QStringLiteral("】の市町村境界の組（%1件）も、【") + m2 +
+                            QStringLiteral("】のデータとともに削除されます。\r\n");
     if (targetHasSites) {
         if (ui::MsgBox(QStringLiteral("【") + m2 + QStringLiteral("】のデータは既に存在します。\r\n既存の【") + m2 +
                            QStringLiteral("】データを全て削除して、\r\n【") + m1 +
@@ -383,7 +383,8 @@ void Kl_Rename::DATA_CNV2()
     // which the next start settles and says.
     kelst::maintenance::FileSetRun run(data.folder, kelst::maintenance::FileSetKind::MunicipalityMerge,
                                        /*trashEarlier=*/true);
-    const QString stopped = QStringLiteral("【") + m1 + QStringLiteral("】のファイルを複写できませんでした。処理を中止します。");
+    const QString stopped =
+        QStringLiteral("【") + m1 + QStringLiteral("】のファイルを複写できませんでした。処理を中止します。");
     if (!run) {
         ui::MsgBox(stopped, ui::vbExclamation | ui::vbOKOnly);
         return;
@@ -445,8 +446,7 @@ void Kl_Rename::DATA_CNV2()
     }
     // The boundary pairs follow ①'s sites, as their own and as partners.
     if (sourceHasSites && ZkGlobal::FileExists(buildingPairs) &&
-        !DAV_EVI::WithDatabase(buildingPairs,
-                               [&](jet::Database& db) { renaming::CarryBoundaryPairs(db, c1, c2, m2); }))
+        !DAV_EVI::WithDatabase(buildingPairs, [&](jet::Database& db) { renaming::CarryBoundaryPairs(db, c1, c2, m2); }))
         return;
     if (!run.Commit()) {
         ui::MsgBox(QStringLiteral("ファイルを置き換えられませんでした。データは変換前のままです。"),
