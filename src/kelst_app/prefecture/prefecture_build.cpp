@@ -163,13 +163,9 @@ long PruneVanishedSites(jet::Database& target, const QString& folder, const std:
                 if (known && knownNumbers.count(number) == 0) {
                     rule = Rule::Drop;
                 } else if (mergedNumbers.count(number) != 0) {
-                    // A municipality without a site-record file has no sites (a merge
-                    // moved its data away, or its files were deleted): its rows go. A file
-                    // that is there but does not open tells nothing: its rows stay.
+                    // A file that is missing or does not open tells nothing: its rows stay.
                     const QString path = kelst::FindMunicipalityFile(folder, number, kelst::SiteRecordFile);
-                    if (!ZkGlobal::FileExists(path)) {
-                        rule = Rule::Drop;
-                    } else {
+                    if (ZkGlobal::FileExists(path)) {
                         DAV_EVI::OpenDatabase(sourceDb, path);
                         if (sourceDb) {
                             sites = sourceDb->OpenRecordset(schema::kMainTable, jet::dbOpenTable);

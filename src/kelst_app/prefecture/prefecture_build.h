@@ -53,9 +53,8 @@ void MergeMunicipality(jet::Database& target, const QString& folder, double numb
 // site record is gone: a row of a municipality in `merged` whose site key the
 // municipality's site-record file (主テーブル) no longer holds. A memo price or item
 // content left behind by a deleted site keeps no row. When `known` is given, the rows
-// of a municipality not in it go too. A merged municipality without a site-record
-// file loses its rows; one whose file does not open keeps them. The number of rows
-// deleted.
+// of a municipality not in it go too. A site-record file that is missing or does not
+// open keeps its municipality's rows. The number of rows deleted.
 long PruneVanishedSites(jet::Database& target, const QString& folder, const std::vector<Municipality>& merged,
                         const std::vector<Municipality>* known);
 
