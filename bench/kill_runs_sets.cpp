@@ -45,10 +45,7 @@ void openDataFile()
     s.CurrentPrefectureName = QStringLiteral("東京都");
 }
 
-kelst::SiteKey key(double n, const QString& m, double b1)
-{
-    return {n, m, QStringLiteral("Ａ"), b1, 0};
-}
+kelst::SiteKey key(double n, const QString& m, double b1) { return {n, m, QStringLiteral("Ａ"), b1, 0}; }
 
 void writeRows(const QString& path, const QString& table, const std::vector<kelst::SiteKey>& keys)
 {
@@ -112,8 +109,8 @@ bool engineFile(const QString& name)
 QString dumpText(const QString& at)
 {
     QStringList out;
-    for (const QFileInfo& f : QDir(at).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                     QDir::Name)) {
+    for (const QFileInfo& f :
+         QDir(at).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
         if (engineFile(f.fileName())) continue;
         out << QStringLiteral("== ") + f.fileName();
         if (!f.fileName().endsWith(QStringLiteral(".MDB"), Qt::CaseInsensitive)) {
@@ -301,7 +298,8 @@ int Check(const QString& dir, const QString& expectedFile)
                 old     ? "old"
                 : fresh ? "new"
                         : "half",
-                left.join(u',').toUtf8().constData(), engine.join(u',').toUtf8().constData(), shown.join(QStringLiteral(" | ")).toUtf8().constData());
+                left.join(u',').toUtf8().constData(), engine.join(u',').toUtf8().constData(),
+                shown.join(QStringLiteral(" | ")).toUtf8().constData());
     return whole ? 0 : 1;
 }
 

@@ -60,16 +60,16 @@ protected:
     void SetUp() override
     {
         RenameTest::SetUp();
-        for (const auto& [site, serial] : {std::pair{QStringLiteral("A"), 1}, {QStringLiteral("B"), 2},
-                                           std::pair{QStringLiteral("C"), 3}})
+        for (const auto& [site, serial] :
+             {std::pair{QStringLiteral("A"), 1}, {QStringLiteral("B"), 2}, std::pair{QStringLiteral("C"), 3}})
             addSite(Key(101, QStringLiteral("中央区"), site, serial, 0), QString(), serial);
         addRow(101, Kind::MemoPrices, kMain, Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 1, 0));
         addSite(port);
         jet::DatabasePtr slot;
         kelst::CreatePrefectureDatabase(1, prefectureFile(), slot, QFileInfo(prefectureFile()).fileName());
         slot.reset();
-        for (const auto& [site, serial] : {std::pair{QStringLiteral("A"), 1}, {QStringLiteral("B"), 2},
-                                           std::pair{QStringLiteral("C"), 3}})
+        for (const auto& [site, serial] :
+             {std::pair{QStringLiteral("A"), 1}, {QStringLiteral("B"), 2}, std::pair{QStringLiteral("C"), 3}})
             addRowTo(prefectureFile(), kMain, Key(101, QStringLiteral("中央区"), site, serial, 0));
         addRowTo(prefectureFile(), kMain, port);
         w = new Kl_Rename;
@@ -133,8 +133,8 @@ protected:
     // What a run leaves beside the data file: work folders and records.
     QStringList leftovers() const
     {
-        QStringList out = QDir(kelst::State().DataFolder).entryList({QStringLiteral(".*.set-*")},
-                                                                    QDir::AllEntries | QDir::Hidden);
+        QStringList out =
+            QDir(kelst::State().DataFolder).entryList({QStringLiteral(".*.set-*")}, QDir::AllEntries | QDir::Hidden);
         out << QDir(kelst::work::RecordFolder()).entryList(QDir::Files | QDir::Hidden);
         return out;
     }
@@ -272,7 +272,8 @@ TEST_F(MergeSetTest, ARunCutAtAFileCallIsAllOldOrAllNewAfterTheNextStart)
         }
         ui::script::reset();
         kelst::maintenance::SettleCutOffReplacements();
-        const QString what = c.run == Run::Merge ? QStringLiteral("市区町村一括変換") : QStringLiteral("標準宅地番号の変換");
+        const QString what =
+            c.run == Run::Merge ? QStringLiteral("市区町村一括変換") : QStringLiteral("標準宅地番号の変換");
         const std::vector<QString> told =
             c.point == Point::AtEndBox
                 ? std::vector<QString>{}

@@ -188,7 +188,7 @@ void FileSetRun::Remove(const QString& name)
     if (record_ && isPlainFile(there)) removed_ << QFileInfo(there).fileName();
 }
 
-bool FileSetRun::Commit()
+bool FileSetRun::Commit(const std::function<bool(const QString& path)>& mayReplace)
 {
     if (!record_) return false;
     Record& r = *record_;
@@ -199,6 +199,14 @@ bool FileSetRun::Commit()
         if (isPlainFile(target) && sameSetBytes(target, f.absoluteFilePath())) continue;
         replaced << f.fileName();
     }
+    if (mayReplace)
+        for (const QString& name : replaced) {
+            const QString target = fs::join(r.target, name);
+            if (isPlainFile(target) && !mayReplace(target)) {
+                rollBack();
+                return false;
+            }
+        }
     r.replaced = replaced;
     r.removed = removed_;
     for (const QString& name : r.removed) r.replaced.removeAll(name);

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,9 +51,11 @@ public:
 
     // Puts the new set in place: every staged file that differs from the folder's
     // replaces it (or is added), every removed name goes, the earlier files to the
-    // trash or for good. False when the plan could not be recorded or the files
-    // could not be swapped: the folder then holds its earlier files again.
-    bool Commit();
+    // trash or for good. A file of the folder that mayReplace refuses (one the user
+    // cannot write, said by the check) stops the commit before anything moves. False
+    // when it stopped, the plan could not be recorded or the files could not be
+    // swapped: the folder then holds its earlier files again.
+    bool Commit(const std::function<bool(const QString& path)>& mayReplace = {});
     // The names the commit replaced, added or removed.
     QStringList Changed() const { return changed_; }
 

@@ -119,6 +119,27 @@ void Kl_Rename::ConvertMarkedSites()
         QStringList texts;
     };
     std::vector<Refused> refusedRows;
+    // Every marked row as the user gave it: a run whose files could not take their
+    // places converted none of them, and the user finds them all marked again.
+    std::vector<Refused> markedRows;
+    for (int r = 1; r <= rows; ++r) {
+        if (!RowMarked(r)) continue;
+        QStringList texts;
+        for (int c = 1; c <= kCols; ++c) texts << Cell(1, c, r);
+        markedRows.push_back({siteKeyOf(0, r), texts});
+    }
+    // The list read anew, the rows kept marked with what the user gave them, by their
+    // old key.
+    const auto markAgain = [this](const std::vector<Refused>& kept) {
+        CSCmdBtn1_Click(2);
+        for (const Refused& k : kept)
+            for (int r = 1; r <= vaSpread1[0]->MaxRows(); ++r) {
+                if (siteKeyOf(0, r) != k.oldKey) continue;
+                vaSpread1[1]->SetRowTexts(r, k.texts);
+                for (int c = 2; c <= kCols; ++c) vaSpread1_Change(1, c, r);
+                break;
+            }
+    };
     // The rows the run did not convert, as the 変更前 list names them: the end says so.
     QStringList notConverted;
     bool fileRefused = false;
@@ -137,11 +158,11 @@ void Kl_Rename::ConvertMarkedSites()
         }
     }
     building_.reset();
-    if (!run.Commit()) {
+    if (!run.Commit(renaming::TakesWrites)) {
         ResetProgress();
         ui::MsgBox(QStringLiteral("ファイルを置き換えられませんでした。データは変換前のままです。"),
                    ui::vbExclamation | ui::vbOKOnly);
-        CSCmdBtn1_Click(2);
+        markAgain(markedRows);
         return;
     }
     ResetProgress();
@@ -157,14 +178,7 @@ void Kl_Rename::ConvertMarkedSites()
                     .arg(refused_);
     done += goneText(goneBefore, municipalities);
     ui::MsgBox(done, ui::vbOKOnly);
-    CSCmdBtn1_Click(2);
-    for (const Refused& kept : refusedRows)
-        for (int r = 1; r <= vaSpread1[0]->MaxRows(); ++r) {
-            if (siteKeyOf(0, r) != kept.oldKey) continue;
-            vaSpread1[1]->SetRowTexts(r, kept.texts);
-            for (int c = 2; c <= kCols; ++c) vaSpread1_Change(1, c, r);
-            break;
-        }
+    markAgain(refusedRows);
 }
 
 kelst::SiteKey Kl_Rename::siteKeyOf(int g, int row) const
@@ -448,7 +462,7 @@ void Kl_Rename::DATA_CNV2()
     if (sourceHasSites && ZkGlobal::FileExists(buildingPairs) &&
         !DAV_EVI::WithDatabase(buildingPairs, [&](jet::Database& db) { renaming::CarryBoundaryPairs(db, c1, c2, m2); }))
         return;
-    if (!run.Commit()) {
+    if (!run.Commit(renaming::TakesWrites)) {
         ui::MsgBox(QStringLiteral("ファイルを置き換えられませんでした。データは変換前のままです。"),
                    ui::vbExclamation | ui::vbOKOnly);
         return;

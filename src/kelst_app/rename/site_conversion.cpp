@@ -458,6 +458,17 @@ QString StoredMunicipalityName(const DataFile& data, double municipalityNo)
     return QString();
 }
 
+bool TakesWrites(const QString& path)
+{
+    if (!path.endsWith(QStringLiteral(".MDB"), Qt::CaseInsensitive)) return true;
+    return DAV_EVI::WithDatabase(path, [](jet::Database& db) {
+        const QStringList tables = db.TableNames();
+        if (tables.isEmpty() || identifier(tables.first()).isEmpty()) return;
+        dbscope::Transaction nothing(db);
+        db.Execute(QStringLiteral("DELETE FROM ") + identifier(tables.first()) + QStringLiteral(" WHERE 1 = 0"));
+    });
+}
+
 QStringList SideFiles(const DataFile& data)
 {
     const QString folder = ZkGlobal::AddTrailingBackslash(data.folder);

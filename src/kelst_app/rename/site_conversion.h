@@ -126,6 +126,11 @@ QStringList MunicipalityConversionSources(const DataFile& data, double fromNo, d
 // of its site records (else of its other files) carry; "" when none holds the number.
 QString StoredMunicipalityName(const DataFile& data, double municipalityNo);
 
+// Whether the database file takes writes, tried by a write that changes nothing (a
+// file the user cannot write is said in the fatal-error box): a conversion puts its
+// new files only in the place of files the user could have written into.
+bool TakesWrites(const QString& path);
+
 // The side files a municipality conversion converts besides the municipality's own:
 // kl_opt1, kl_opt3 and the prefecture file, in order.
 QStringList SideFiles(const DataFile& data);
