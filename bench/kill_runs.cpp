@@ -23,7 +23,14 @@
 // copy behind), own (the user's own folders and files named like a
 // run's work, and no run: checked to be left alone), upgrade (a site file of n rows
 // brought to its layout; one rename; checked by the next open).
+// merge (municipality 101 merged onto 102, both with site and memo files, 102 with
+// boundary pairs and prefecture rows), sites (sites of 101 renumbered and moved to
+// 103): kill_runs_sets.cpp; their kill points are stepN (the N-th rename, before or
+// after it, or database open of the run) and copyN, counted by <kind>-count, and
+// their check takes the dump of a whole run (<kind>-dump after a run to none).
 // A check prints one line and exits 0 when every file is whole, 1 when it is not.
+
+#include "kill_runs_sets.h"
 
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
@@ -559,6 +566,8 @@ int check(const QString& dir, const QString& kind)
 
 }  // namespace
 
+QStringList startProgramForSets() { return startProgram(); }
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -577,7 +586,16 @@ int main(int argc, char** argv)
     const qsizetype dash = mode.lastIndexOf(u'-');
     const QString kind = mode.left(dash), step = mode.mid(dash + 1);
     useFolders(dir, step == u"prepare");
-    if (kind == u"upgrade") {
+    if (killsets::IsSetKind(kind)) {
+        if (step == u"prepare") {
+            shipSets(dir);
+            return killsets::Prepare(dir, kind);
+        }
+        if (step == u"run") return killsets::Run(dir, kind, extra.isEmpty() ? QStringLiteral("none") : extra);
+        if (step == u"count") return killsets::Count(dir, kind);
+        if (step == u"dump") return killsets::Dump(dir);
+        if (step == u"check") return killsets::Check(dir, extra);
+    } else if (kind == u"upgrade") {
         if (step == u"prepare") return upgradePrepare(dir, extra.toInt());
         if (step == u"run") {
             killAt(extra.isEmpty() ? QStringLiteral("none") : extra, kSiteFile);

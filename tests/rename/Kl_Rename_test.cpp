@@ -450,8 +450,9 @@ TEST_F(MunicipalityMergeTest, IntoANewNumberTheFilesMoveWithTheirStampsAndTheOld
     EXPECT_FALSE(QFileInfo::exists(file(101, Kind::SiteRecords)));
     EXPECT_FALSE(QFileInfo::exists(file(101, Kind::MemoPrices)));
     EXPECT_FALSE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
-    EXPECT_EQ(trashed(), (QStringList{QStringLiteral("KL_OPT3_OLD.MDB"), renaming::FileName(101, Kind::SiteRecords),
-                                      renaming::FileName(101, Kind::MemoPrices)}));
+    // The side file the merge changed: its earlier copy went to the trash.
+    EXPECT_EQ(trashed(), (QStringList{renaming::FileName(101, Kind::SiteRecords),
+                                      renaming::FileName(101, Kind::MemoPrices), QStringLiteral("kl_opt3.MDB")}));
 }
 
 // The boundary pairs of 中央区 follow it to 東区, where 中央区 is the pair's own
@@ -489,13 +490,17 @@ TEST_F(MunicipalityMergeTest, TheTargetsPairsGoWithItsDataAndTheSourcesFollow)
                                        QStringLiteral("103/3: 103|港区|Q|0|0 = 102|東区|B|2|0")}));
     ASSERT_FALSE(prompts().empty());
     EXPECT_EQ(prompts().back(), QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件\r\n"
-                                               "既存の【東区】の市町村境界の組：4件（【東区】のデータとともに削除）"));
+                                               "既存の【東区】の市町村境界の組：4件（【東区】のデータとともに削除）\r\n"
+                                               "中央区 B2－0／東区 A1－0\r\n東区 X0－0／港区 P1－0\r\n"
+                                               "東区 A1－0／中央区 A1－0\r\n港区 P1－0／東区 A1－0"));
     EXPECT_EQ(pairRows(path(QStringLiteral("home/data/Trash/files/kl_ken_03.MDB"))), pairsBefore);
 }
 
-// Without sites of its own in 東区 nothing of 東区 goes: its pairs stay, and those of
-// 中央区 follow after them, as their own site and as partner (stored under an older name).
-TEST_F(MunicipalityMergeTest, OntoANumberWithoutSitesItsPairsStayAndTheSourcesFollow)
+// Without sites of its own in 東区, 東区's pairs go all the same (the sites of 中央区
+// take its number, and a pair left would come to name one), said in the question and
+// at the end; those of 中央区 follow, as their own site and as partner (stored under an
+// older name).
+TEST_F(MunicipalityMergeTest, OntoANumberWithoutSitesItsPairsGoAllTheSameAndTheSourcesFollow)
 {
     const kelst::SiteKey port = Key(103, QStringLiteral("港区"), QStringLiteral("P"), 1, 0);
     addSite(port);
@@ -503,13 +508,19 @@ TEST_F(MunicipalityMergeTest, OntoANumberWithoutSitesItsPairsStayAndTheSourcesFo
               {1, Key(102, QStringLiteral("東区"), QStringLiteral("Y"), 0, 0), port},
               {1, port, Key(101, QStringLiteral("旧中央区"), QStringLiteral("C"), 3, 0)}});
     ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbOK);
     merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
-    EXPECT_EQ(pairRows(), (QStringList{QStringLiteral("102/1: 102|東区|Y|0|0 = 103|港区|P|1|0"),
-                                       QStringLiteral("102/2: 102|東区|A|1|0 = 103|港区|P|1|0"),
+    EXPECT_EQ(pairRows(), (QStringList{QStringLiteral("102/1: 102|東区|A|1|0 = 103|港区|P|1|0"),
                                        QStringLiteral("103/1: 103|港区|P|1|0 = 102|東区|C|3|0")}));
-    ASSERT_FALSE(prompts().empty());
-    EXPECT_EQ(prompts().back(), QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件"));
-    EXPECT_FALSE(trashed().contains(QStringLiteral("kl_ken_03.MDB")));
+    ASSERT_EQ(prompts().size(), 3u);
+    EXPECT_EQ(prompts()[1],
+              QStringLiteral("【東区】の市町村境界の組が既に存在します。\r\n"
+                             "既存の【東区】の市町村境界の組（1件）も、【東区】のデータとともに削除されます。\r\n"
+                             "【中央区】のデータを変換しても良ろしいですか？\r\n"));
+    EXPECT_EQ(prompts().back(), QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件\r\n"
+                                               "既存の【東区】の市町村境界の組：1件（【東区】のデータとともに削除）\r\n"
+                                               "東区 Y0－0／港区 P1－0"));
+    EXPECT_TRUE(trashed().contains(QStringLiteral("kl_ken_03.MDB")));
 }
 
 // The site each pair stands for, as every reader takes it (a row whose site A is empty
@@ -536,9 +547,9 @@ QStringList pairsAsRead(const QString& file)
     return out;
 }
 
-// Onto a number without sites, whose pairs stay: 中央区's first pair continued no pair
-// (its site A left empty with none above) and still names none, before 東区's pairs,
-// which keep theirs; the rows continuing a pair keep continuing that pair.
+// Onto a number without sites, whose pairs go: 中央区's first pair continued no pair
+// (its site A left empty with none above) and still names none; the rows continuing
+// a pair keep continuing that pair.
 TEST_F(MunicipalityMergeTest, APairThatContinuedNoneComesToContinueNoneOfTheTargetsPairs)
 {
     const kelst::SiteKey port = Key(103, QStringLiteral("港区"), QStringLiteral("P"), 1, 0);
@@ -555,21 +566,18 @@ TEST_F(MunicipalityMergeTest, APairThatContinuedNoneComesToContinueNoneOfTheTarg
                            QStringLiteral("101|A1 = 103|Q0"), QStringLiteral("102|Y0 = 103|P1"),
                            QStringLiteral("102|Y0 = 103|Q0")}));
     ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbOK);
     merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
-    EXPECT_EQ(pairRows(), (QStringList{QStringLiteral("102/2: 102|東区||0|0 = 103|港区|Q|0|0"),
-                                       QStringLiteral("102/3: 102|東区|Y|0|0 = 103|港区|P|1|0"),
-                                       QStringLiteral("102/5: 102|東区||0|0 = 103|港区|Q|0|0"),
-                                       QStringLiteral("102/6: 102|東区|A|1|0 = 103|港区|P|1|0"),
-                                       QStringLiteral("102/7: 102|東区||0|0 = 103|港区|Q|0|0")}));
+    EXPECT_EQ(pairRows(), (QStringList{QStringLiteral("102/1: 102|東区||0|0 = 103|港区|Q|0|0"),
+                                       QStringLiteral("102/2: 102|東区|A|1|0 = 103|港区|P|1|0"),
+                                       QStringLiteral("102/3: 102|東区||0|0 = 103|港区|Q|0|0")}));
     EXPECT_EQ(pairsAsRead(pairsFile()),
-              (QStringList{QStringLiteral("102|0 = 103|Q0"), QStringLiteral("102|Y0 = 103|P1"),
-                           QStringLiteral("102|Y0 = 103|Q0"), QStringLiteral("102|A1 = 103|P1"),
+              (QStringList{QStringLiteral("102|0 = 103|Q0"), QStringLiteral("102|A1 = 103|P1"),
                            QStringLiteral("102|A1 = 103|Q0")}));
     ASSERT_FALSE(prompts().empty());
-    // The pair that names no site is named at the end, under the number it now has.
-    EXPECT_EQ(prompts().back(), QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件\r\n\r\n"
-                                               "次の市町村境界の組は、存在しない標準宅地を指しています。\r\n"
-                                               "東区 0－0／港区 Q0－0"));
+    EXPECT_EQ(prompts().back(), QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件\r\n"
+                                               "既存の【東区】の市町村境界の組：2件（【東区】のデータとともに削除）\r\n"
+                                               "東区 Y0－0／港区 P1－0\r\n東区 Y0－0／港区 Q0－0"));
 }
 
 // Every file of the data file's folder with its bytes.
@@ -583,8 +591,8 @@ std::map<QString, QByteArray> folderBytes(const QString& folder)
 
 // Where no trash can take what a merge deletes (none there, or one that stands but
 // takes nothing), one question names every file before any goes: 東区's own files
-// the copy replaces, 中央区's files and the copy of the side file. No leaves every
-// byte; Yes lets the merge run without asking again.
+// the copy replaces, 中央区's files and the earlier side file the merge changes. No
+// leaves every byte; Yes lets the merge run without asking again.
 TEST_F(MunicipalityMergeTest, WithoutATrashOneQuestionNamesEveryFileBeforeAnyGoes)
 {
     addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
@@ -592,7 +600,7 @@ TEST_F(MunicipalityMergeTest, WithoutATrashOneQuestionNamesEveryFileBeforeAnyGoe
     QStringList leaving{fs::resolve(file(102, Kind::SiteRecords)), fs::resolve(file(102, Kind::MemoPrices))};
     for (Kind kind : renaming::kMunicipalityOrder)
         if (QFileInfo::exists(file(101, kind))) leaving << fs::resolve(file(101, kind));
-    leaving << fs::resolve(side("KL_OPT3_OLD.MDB"));
+    leaving << fs::resolve(side("kl_opt3.MDB"));
     const QString permanent = testsupport::permanentDeletionQuestion(leaving);
     const QString start = QStringLiteral("中央区のデータを【東区】に変換を開始しても良いですか？");
     const QString replacing = QStringLiteral(
@@ -631,22 +639,22 @@ TEST_F(MunicipalityMergeTest, WithoutATrashOneQuestionNamesEveryFileBeforeAnyGoe
 }
 
 // A merge onto a number that has data of its own: after the question that says it
-// goes and Yes, its own site and memo files are in the trash byte for byte, put
-// there while each still stood under its name, before the copy took it.
+// goes and Yes, its own site and memo files are in the trash byte for byte; each
+// still stood under its name while the copy that takes its place was made.
 TEST_F(MunicipalityMergeTest, TheTargetsOwnFilesGoToTheTrashBeforeTheCopyTakesTheirNames)
 {
     addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
     addRow(102, Kind::MemoPrices, kMain, Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
     const QByteArray sites = testsupport::readBytes(file(102, Kind::SiteRecords));
     const QByteArray memos = testsupport::readBytes(file(102, Kind::MemoPrices));
-    // At each copy onto 東区's files, with the copy in its temporary file, the old file
-    // still stands under its name.
+    // At each copy made for 東区's files, with the copy in its temporary file, the old
+    // file still stands under its name.
     std::map<QString, bool> oldStood;
     fs::setCopyHook([&](const QString&, const QString& target) {
         const QString name = QFileInfo(target).fileName();
-        if (name == renaming::FileName(102, Kind::SiteRecords))
-            oldStood[name] = testsupport::readBytes(target) == sites;
-        if (name == renaming::FileName(102, Kind::MemoPrices)) oldStood[name] = testsupport::readBytes(target) == memos;
+        const QString there = folder() + u'/' + name;
+        if (name == renaming::FileName(102, Kind::SiteRecords)) oldStood[name] = testsupport::readBytes(there) == sites;
+        if (name == renaming::FileName(102, Kind::MemoPrices)) oldStood[name] = testsupport::readBytes(there) == memos;
     });
     ui::script::answer(ui::vbOK);
     ui::script::answer(ui::vbOK);

@@ -3,6 +3,7 @@
 #include "maintenance/restore_recovery.h"
 
 #include "common/runtime_state.h"
+#include "maintenance/file_set_run.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
@@ -73,6 +74,7 @@ Words wordsOf(Operation o)
         return {ReplacementKind::DataFileCopy, QStringLiteral("_複写前"), QStringLiteral("_複写分"),
                 QStringLiteral("_複写作業")};
     case Operation::Conversion:
+    case Operation::FileSet:  // settled apart (file_set_run.h)
         return {ReplacementKind::Conversion, QStringLiteral("_変換前"), QStringLiteral("_変換分"),
                 QStringLiteral("_変換作業")};
     }
@@ -181,6 +183,7 @@ std::vector<SettledRestore> SettleUnfinished(std::optional<work::Operation> only
     std::vector<SettledRestore> settled;
     for (const Record& r : work::Unfinished()) {
         if (only && r.operation != *only) continue;
+        if (r.operation == Operation::FileSet) continue;  // several files: SettleFileSets
         if (std::optional<SettledRestore> s = settle(r)) settled.push_back(*s);
     }
     return settled;
@@ -378,6 +381,9 @@ void SettleCutOffReplacements()
     // holding nothing else can go.
     fs::removeRecordedTemporaries();
     tell(SettleUnfinished());
+    for (const SettledFileSet& s : SettleFileSets())
+        ui::MsgBox(SettledFileSetText(s),
+                   (s.forward && s.kept.isEmpty() ? ui::vbInformation : ui::vbExclamation) | ui::vbOKOnly);
     // A record that cannot be read settles nothing: what it would have named is
     // left where it lies, and the user is told where.
     for (const work::UnreadableRecord& r : work::Unreadable()) {

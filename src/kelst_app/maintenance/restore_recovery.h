@@ -44,8 +44,8 @@ struct SettledRestore {
     QStringList workKept;  // the run's work folder, where no trash could take it
 };
 
-// Settles every recorded run that did not finish (of one operation when given).
-// Returns what was settled.
+// Settles every recorded run that did not finish (of one operation when given),
+// file sets apart (file_set_run.h). Returns what was settled.
 std::vector<SettledRestore> SettleUnfinished(std::optional<work::Operation> only = std::nullopt);
 
 // Moves what lives at path to the trash; where none can take it, renames it to a
@@ -62,7 +62,7 @@ void SettleCutOffRestores();
 // The word to the user on a record that cannot be read.
 QString UnreadableRecordText(const work::UnreadableRecord& r);
 
-// Settles every recorded run (restores, data-file copies, conversions) and tells
+// Settles every recorded run (restores, data-file copies, conversions, file sets) and tells
 // the user of each; a record that cannot be read is told of, with the target and
 // work folder it leaves as they are. The start runs it before anything creates or
 // fills a folder.

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -174,6 +175,9 @@ private:
     QString workFilePath_;
     long refused_ = 0;          // rows of the run that kept their old key
     bool pairsFailed_ = false;  // the run's boundary pairs could not be carried
+    // Where a conversion run builds its new files (beside the data file's folder);
+    // unset outside a run: the data file itself.
+    std::optional<renaming::DataFile> building_;
     bool filling_ = false;
     bool closed_ = false;
     std::array<kelst::FieldGuard*, 19> guards_{};

@@ -10,7 +10,9 @@
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
+#include "data/schema_version.h"
 #include "kit/field_guard.h"
+#include "maintenance/file_set_run.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
@@ -72,17 +74,44 @@ void Kl_Rename::ConvertMarkedSites()
     // list's code columns say the first such marked row and take the user to it.
     if (!kelst::SettleFields(this)) return;
     if (ui::MsgBox(QStringLiteral("変換を開始しても良いですか？"), ui::vbQuestion | ui::vbYesNo) != ui::vbYes) return;
-    ResetProgress();
     const int rows = vaSpread1[1]->MaxRows();
-    CSMeter1->setMaximum(rows);
-    refused_ = 0;
-    pairsFailed_ = false;
     // The boundary pairs of the municipalities the run touches that name a site that is
     // not there, before the run: only those the run leaves so are named at its end.
     std::vector<double> municipalities;
     for (int r = 1; r <= rows; ++r)
         if (RowMarked(r)) municipalities.insert(municipalities.end(), {CellNumber(0, 2, r), CellNumber(1, 2, r)});
-    const QStringList goneBefore = renaming::PairsNamingGoneSites(renaming::CurrentDataFile(), municipalities);
+    const renaming::DataFile data = renaming::CurrentDataFile();
+    const QStringList goneBefore = renaming::PairsNamingGoneSites(data, municipalities);
+    // Every file the run may change is copied beside the data file's folder and the
+    // run works on the copies; they take the files' places together at the end, so a
+    // run cut anywhere leaves the folder all old or all new (the next start settles it
+    // and says which).
+    kelst::maintenance::FileSetRun run(data.folder, kelst::maintenance::FileSetKind::SiteConversion,
+                                       /*trashEarlier=*/false);
+    bool staged = static_cast<bool>(run);
+    {
+        QStringList names;
+        for (double m : municipalities)
+            for (renaming::Kind kind : renaming::kMoveOrder) names << renaming::FileName(m, kind);
+        for (const QString& file : renaming::SideFiles(data)) names << QFileInfo(file).fileName();
+        names << QFileInfo(renaming::BoundaryPairsPath(data)).fileName();
+        names.removeDuplicates();
+        for (const QString& name : names) staged = staged && run.Stage(name);
+    }
+    if (!staged) {
+        ui::MsgBox(QStringLiteral("変換するファイルを複写できませんでした。処理を中止します。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    building_ = renaming::DataFile{run.Staging(), data.number, data.prefectureName};
+    struct Unset {
+        std::optional<renaming::DataFile>& building;
+        ~Unset() { building.reset(); }
+    } unset{building_};
+    ResetProgress();
+    CSMeter1->setMaximum(rows);
+    refused_ = 0;
+    pairsFailed_ = false;
     // The rows a file refused keep what the user gave them, marked, for the user to run
     // again: by the old key, as the list is read anew after the run. A file that
     // refuses one site refuses the rest: the run stops at it, said once.
@@ -91,6 +120,27 @@ void Kl_Rename::ConvertMarkedSites()
         QStringList texts;
     };
     std::vector<Refused> refusedRows;
+    // Every marked row as the user gave it: a run whose files could not take their
+    // places converted none of them, and the user finds them all marked again.
+    std::vector<Refused> markedRows;
+    for (int r = 1; r <= rows; ++r) {
+        if (!RowMarked(r)) continue;
+        QStringList texts;
+        for (int c = 1; c <= kCols; ++c) texts << Cell(1, c, r);
+        markedRows.push_back({siteKeyOf(0, r), texts});
+    }
+    // The list read anew, the rows kept marked with what the user gave them, by their
+    // old key.
+    const auto markAgain = [this](const std::vector<Refused>& kept) {
+        CSCmdBtn1_Click(2);
+        for (const Refused& k : kept)
+            for (int r = 1; r <= vaSpread1[0]->MaxRows(); ++r) {
+                if (siteKeyOf(0, r) != k.oldKey) continue;
+                vaSpread1[1]->SetRowTexts(r, k.texts);
+                for (int c = 2; c <= kCols; ++c) vaSpread1_Change(1, c, r);
+                break;
+            }
+    };
     // The rows the run did not convert, as the 変更前 list names them: the end says so.
     QStringList notConverted;
     bool fileRefused = false;
@@ -108,6 +158,14 @@ void Kl_Rename::ConvertMarkedSites()
             fileRefused = fileRefused || jet::FileFaultCount() != faults;
         }
     }
+    building_.reset();
+    if (!run.Commit(renaming::TakesWrites)) {
+        ResetProgress();
+        ui::MsgBox(QStringLiteral("ファイルを置き換えられませんでした。データは変換前のままです。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        markAgain(markedRows);
+        return;
+    }
     ResetProgress();
     QString done = QStringLiteral("処理は終了しました。");
     if (!notConverted.isEmpty()) {
@@ -121,14 +179,7 @@ void Kl_Rename::ConvertMarkedSites()
                     .arg(refused_);
     done += goneText(goneBefore, municipalities);
     ui::MsgBox(done, ui::vbOKOnly);
-    CSCmdBtn1_Click(2);
-    for (const Refused& kept : refusedRows)
-        for (int r = 1; r <= vaSpread1[0]->MaxRows(); ++r) {
-            if (siteKeyOf(0, r) != kept.oldKey) continue;
-            vaSpread1[1]->SetRowTexts(r, kept.texts);
-            for (int c = 2; c <= kCols; ++c) vaSpread1_Change(1, c, r);
-            break;
-        }
+    markAgain(refusedRows);
 }
 
 kelst::SiteKey Kl_Rename::siteKeyOf(int g, int row) const
@@ -160,7 +211,8 @@ renaming::SiteOutcome Kl_Rename::ConvertSiteRow(int row)
     a.appraiser = Cell(1, 15, row);
     // A pair file that could not be written once is not tried again in the same run.
     const renaming::SiteResult result =
-        renaming::ConvertSite(renaming::CurrentDataFile(), OldSiteKey, NewSiteKey, a, MoveInterruption, !pairsFailed_);
+        renaming::ConvertSite(building_ ? *building_ : renaming::CurrentDataFile(), OldSiteKey, NewSiteKey, a,
+                              MoveInterruption, !pairsFailed_);
     refused_ += result.refused;
     pairsFailed_ = pairsFailed_ || result.pairsFailed;
     switch (result.outcome) {
@@ -237,26 +289,56 @@ void Kl_Rename::DATA_CNV2()
                    ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
         return;
     const renaming::DataFile data = renaming::CurrentDataFile();
-    if (ZkGlobal::FileExists(renaming::FilePath(data, c2, renaming::Kind::SiteRecords)) &&
-        ui::MsgBox(QStringLiteral("【") + m2 + QStringLiteral("】のデータは既に存在します。\r\n既存の【") + m2 +
-                       QStringLiteral("】データを全て削除して、\r\n【") + m1 +
-                       QStringLiteral("】のデータを変換しても良ろしいですか？\r\n"),
-                   ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
+    const bool targetHasSites = ZkGlobal::FileExists(renaming::FilePath(data, c2, renaming::Kind::SiteRecords));
+    // ①'s site file takes the place of ②'s sites, with or without a site file of ②:
+    // ②'s boundary pairs (its own and those naming one of its sites as partner) and
+    // its rows in the prefecture file go with them, or they would come to name ①'s
+    // sites of the same keys (and a pair of ① naming ② one of ② with itself). Without
+    // a site file ① brings no sites: nothing of ② goes, and ①'s pairs, naming sites
+    // that are not there, stay where they are.
+    const bool sourceHasSites = ZkGlobal::FileExists(renaming::FilePath(data, c1, renaming::Kind::SiteRecords));
+    const QString pairs = renaming::BoundaryPairsPath(data);
+    long targetPairs = 0;
+    if (sourceHasSites && ZkGlobal::FileExists(pairs) && !DAV_EVI::WithDatabase(pairs, [&](jet::Database& db) {
+            targetPairs = renaming::CountMunicipalityPairs(db, c2);
+        }))
         return;
+    const QString pairsGo = QStringLiteral("既存の【") + m2 + QStringLiteral("】の市町村境界の組（%1件）も、【") + m2 +
+                            QStringLiteral("】のデータとともに削除されます。\r\n");
+    if (targetHasSites) {
+        if (ui::MsgBox(QStringLiteral("【") + m2 + QStringLiteral("】のデータは既に存在します。\r\n既存の【") + m2 +
+                           QStringLiteral("】データを全て削除して、\r\n【") + m1 +
+                           QStringLiteral("】のデータを変換しても良ろしいですか？\r\n") +
+                           (targetPairs > 0 ? QStringLiteral("\r\n") + pairsGo.arg(targetPairs) : QString()),
+                       ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
+            return;
+    } else if (targetPairs > 0 &&
+               ui::MsgBox(QStringLiteral("【") + m2 + QStringLiteral("】の市町村境界の組が既に存在します。\r\n") +
+                              pairsGo.arg(targetPairs) + QStringLiteral("【") + m1 +
+                              QStringLiteral("】のデータを変換しても良ろしいですか？\r\n"),
+                          ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) {
+        return;
+    }
 
     // Counted before anything is touched: each file the run would convert, as it stands
     // now, converted and undone. ①'s rows are taken by their number, whatever name they
-    // were stored under.
+    // were stored under. The files a count finds rows in are those the run changes.
     const QStringList sources = renaming::MunicipalityConversionSources(data, c1, c2);
+    const QString prefectureFile = renaming::SideFiles(data).back();
+    auto dropsTarget = [&](const QString& path) {
+        return sourceHasSites && fs::resolve(path) == fs::resolve(prefectureFile);
+    };
     renaming::MunicipalityCounts expected;
+    QStringList changing;
     for (const QString& path : sources) {
         renaming::MunicipalityCounts counts;
         if (!DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-                counts = renaming::ConvertMunicipalityInDatabase(db, c1, c2, m2, /*trial=*/true);
+                counts = renaming::ConvertMunicipalityInDatabase(db, c1, c2, m2, /*trial=*/true, dropsTarget(path));
             }))
             return;
         expected.converted += counts.converted;
         expected.refused += counts.refused;
+        if (counts.converted > 0 || counts.dropped > 0) changing << fs::resolve(path);
     }
     const QString source =
         QStringLiteral("【") + m1 + QStringLiteral("】（市区町村№") + DAV_EVI::NumberText(c1) + QStringLiteral("）");
@@ -284,85 +366,75 @@ void Kl_Rename::DATA_CNV2()
                    ui::vbQuestion | ui::vbYesNo) != ui::vbYes)
         return;
 
-    // ②'s sites go with its site file the copy replaces, and so do the boundary pairs
-    // they stand in (②'s own and those naming one as partner): left, they would name
-    // the sites of ① that take the same keys. A copy of the pair file as it stands goes
-    // to the trash with ②'s files.
-    const QString pairs = renaming::BoundaryPairsPath(data);
-    long targetPairs = 0;
-    if (ZkGlobal::FileExists(pairs) &&
-        ZkGlobal::FileExists(renaming::FilePath(data, c1, renaming::Kind::SiteRecords)) &&
-        ZkGlobal::FileExists(renaming::FilePath(data, c2, renaming::Kind::SiteRecords)) &&
-        !DAV_EVI::WithDatabase(pairs,
-                               [&](jet::Database& db) { targetPairs = renaming::CountMunicipalityPairs(db, c2); }))
-        return;
-
     // One question names every file the run would delete for good, asked before any
-    // goes and only where no trash can take one: ②'s own files the copy replaces, and
-    // ①'s files and the copies of the side files, which leave once the run is done.
-    // いいえ touches nothing.
-    const auto sideFiles = renaming::SideFiles(data);
+    // goes and only where no trash can take one: ②'s own files the copy replaces,
+    // ①'s files, and the earlier side files the new ones replace. いいえ touches nothing.
+    bool pairsChange = targetPairs > 0;
+    if (sourceHasSites && !pairsChange && ZkGlobal::FileExists(pairs) &&
+        !DAV_EVI::WithDatabase(pairs,
+                               [&](jet::Database& db) { pairsChange = renaming::CountMunicipalityPairs(db, c1) > 0; }))
+        return;
     {
         QStringList going;
         for (renaming::Kind kind : renaming::kMunicipalityOrder) {
             const QString target = renaming::FilePath(data, c2, kind);
-            if (ZkGlobal::FileExists(renaming::FilePath(data, c1, kind)) && ZkGlobal::FileExists(target))
+            if (ZkGlobal::FileExists(target) &&
+                (ZkGlobal::FileExists(renaming::FilePath(data, c1, kind)) || changing.contains(fs::resolve(target))))
                 going << fs::resolve(target);
         }
         for (renaming::Kind kind : renaming::kMunicipalityOrder) {
             const QString old = renaming::FilePath(data, c1, kind);
             if (ZkGlobal::FileExists(old)) going << fs::resolve(old);
         }
-        for (const auto& [file, copy] : sideFiles)
-            if (ZkGlobal::FileExists(file)) going << copy;
-        if (targetPairs > 0) going << fs::resolve(pairs);
+        for (const QString& file : renaming::SideFiles(data))
+            if (changing.contains(fs::resolve(file))) going << fs::resolve(file);
+        if (pairsChange) going << fs::resolve(pairs);
         if (!kelst::maintenance::MayDeleteWithoutTrash(going)) return;
     }
     const QStringList goneBefore = renaming::PairsNamingGoneSites(data, {c1, c2});
-    QString why;
-    if (!renaming::CopyMunicipalityFiles(data, c1, c2, &why)) {
-        ui::MsgBox(QStringLiteral("【") + m1 + QStringLiteral("】のファイルを複写できませんでした。") + why +
-                       QStringLiteral("処理を中止します。"),
-                   ui::vbExclamation | ui::vbOKOnly);
+
+    // The new set is built beside the data file's folder, from copies, and takes its
+    // place in one step: a run cut anywhere leaves the folder all old or all new,
+    // which the next start settles and says.
+    kelst::maintenance::FileSetRun run(data.folder, kelst::maintenance::FileSetKind::MunicipalityMerge,
+                                       /*trashEarlier=*/true);
+    const QString stopped =
+        QStringLiteral("【") + m1 + QStringLiteral("】のファイルを複写できませんでした。処理を中止します。");
+    if (!run) {
+        ui::MsgBox(stopped, ui::vbExclamation | ui::vbOKOnly);
         return;
     }
-    for (const auto& [file, copy] : sideFiles) {
-        if (!ZkGlobal::FileExists(file)) continue;
-        if (fs::copyFile(file, copy, fs::replacedOldFor(copy)) != fs::FileError::None) {
-            ui::MsgBox(QStringLiteral("控えのファイルを作成できませんでした。処理を中止します。"),
-                       ui::vbExclamation | ui::vbOKOnly);
-            return;
+    const QString stampFolder = stamps::DatabaseVersionFolder(data.number);
+    bool staged = true;
+    for (renaming::Kind kind : renaming::kMunicipalityOrder) {
+        const QString from = renaming::FileName(c1, kind), to = renaming::FileName(c2, kind);
+        if (ZkGlobal::FileExists(renaming::FilePath(data, c1, kind))) {
+            staged = staged && run.StageAs(from, to);
+            run.Remove(from);
+            // The copy keeps the layout of its source, so it keeps the source's stamp
+            // (the settings file comes back as it was if the run does not end).
+            stamps::RestoreStamp(
+                stampFolder, QFileInfo(renaming::FilePath(data, c2, kind)).fileName(),
+                stamps::ReadStamp(stampFolder, QFileInfo(renaming::FilePath(data, c1, kind)).fileName()));
+        } else {
+            staged = staged && run.Stage(to);
         }
     }
-    // ②'s sites are gone now: so are the pairs they stood in, in a new pair file that
-    // takes the old one's place, the old one going to the trash. A file that refuses
-    // (said in the fatal-error box) keeps them, and the end says so.
-    long removedPairs = 0;
-    if (targetPairs > 0) {
-        try {
-            const bool replaced = DAV_EVI::ReplaceWithBuilt(
-                pairs,
-                [&](const QString& building) {
-                    if (fs::copyFile(pairs, building) != fs::FileError::None)
-                        throw vb::Error(vb::err::PathFileAccess, QStringLiteral("ファイルを複写できません。"));
-                    auto db = jet::OpenDatabase(building);
-                    removedPairs = renaming::RemoveMunicipalityPairs(*db, c2);
-                },
-                fs::replacedOldFor(pairs));
-            if (!replaced) removedPairs = 0;  // the old file stands, with them
-        } catch (const vb::Error& e) {
-            removedPairs = 0;
-            ZkGlobal::ShowFatalError(e);
-        }
+    for (const QString& file : renaming::SideFiles(data)) staged = staged && run.Stage(QFileInfo(file).fileName());
+    if (sourceHasSites) staged = staged && run.Stage(QFileInfo(pairs).fileName());
+    if (!staged) {
+        ui::MsgBox(stopped, ui::vbExclamation | ui::vbOKOnly);
+        return;
     }
-    const QString pairsText =
-        targetPairs == 0 ? QString()
-        : removedPairs > 0
-            ? QStringLiteral("\r\n既存の【%1】の市町村境界の組：%2件（【%1】のデータとともに削除）")
-                  .arg(m2)
-                  .arg(removedPairs)
-            : QStringLiteral("\r\n既存の【%1】の市町村境界の組を削除できませんでした：%2件").arg(m2).arg(targetPairs);
-    const QStringList files = renaming::DatabaseFiles(data.folder);
+    const renaming::DataFile building{run.Staging(), data.number, data.prefectureName};
+    const QString buildingPairs = renaming::BoundaryPairsPath(building);
+    QStringList removedPairs;
+    if (targetPairs > 0 && !DAV_EVI::WithDatabase(buildingPairs, [&](jet::Database& db) {
+            removedPairs = renaming::MunicipalityPairTexts(db, c2);
+            renaming::RemoveMunicipalityPairs(db, c2);
+        }))
+        return;
+    const QStringList files = renaming::DatabaseFiles(building.folder);
     ResetProgress();
     CSMeter1->setMaximum(std::max<int>(1, files.size()));
     renaming::MunicipalityCounts total;
@@ -370,40 +442,45 @@ void Kl_Rename::DATA_CNV2()
         CSMeter1->setValue(j + 1);
         repaint();
         const QString& path = files[j];
-        if (!ZkGlobal::FileExists(path) || !renaming::InConversionSet(data, c2, path)) continue;
+        if (!renaming::InConversionSet(building, c2, path)) continue;
+        const bool drop = sourceHasSites && QFileInfo(path).fileName().compare(QFileInfo(prefectureFile).fileName(),
+                                                                               Qt::CaseInsensitive) == 0;
         renaming::MunicipalityCounts counts;
-        // A file that cannot be converted stops the run: ①'s files stay complete.
-        if (!DAV_EVI::WithDatabase(
-                path, [&](jet::Database& db) { counts = renaming::ConvertMunicipalityInDatabase(db, c1, c2, m2); }))
+        // A file that cannot be converted stops the run: the folder keeps every file.
+        if (!DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+                counts = renaming::ConvertMunicipalityInDatabase(db, c1, c2, m2, false, drop);
+            }))
             return;
         total.converted += counts.converted;
         total.refused += counts.refused;
     }
     if (total.converted == 0) {
-        // Nothing took ②'s number after all: ①'s files stay where they are.
-        ui::MsgBox(source + QStringLiteral("のデータを変換できませんでした。") + pairsText,
+        // Nothing took ②'s number after all: the folder keeps every file.
+        ui::MsgBox(source + QStringLiteral("のデータを変換できませんでした。"), ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    // The boundary pairs follow ①'s sites, as their own and as partners.
+    if (sourceHasSites && ZkGlobal::FileExists(buildingPairs) &&
+        !DAV_EVI::WithDatabase(buildingPairs, [&](jet::Database& db) { renaming::CarryBoundaryPairs(db, c1, c2, m2); }))
+        return;
+    if (!run.Commit(renaming::TakesWrites)) {
+        ui::MsgBox(QStringLiteral("ファイルを置き換えられませんでした。データは変換前のままです。"),
                    ui::vbExclamation | ui::vbOKOnly);
         return;
     }
-    // The boundary pairs follow ①'s sites, as their own and as partners. A pair file
-    // that cannot be written stops nothing: the pairs left naming ① are named below.
-    if (ZkGlobal::FileExists(pairs))
-        DAV_EVI::WithDatabase(pairs, [&](jet::Database& db) { renaming::CarryBoundaryPairs(db, c1, c2, m2); });
-    // The files were promised to the trash; where none can take them the user agreed
-    // above to their going for good.
-    for (renaming::Kind kind : renaming::kMunicipalityOrder) {
-        const QString old = renaming::FilePath(data, c1, kind);
-        if (ZkGlobal::FileExists(old))
-            kelst::maintenance::TrashFiles(fs::resolve(old), kelst::maintenance::WithoutTrash::Agreed);
-    }
-    for (const auto& [file, copy] : sideFiles)
-        if (ZkGlobal::FileExists(copy)) kelst::maintenance::TrashFiles(copy, kelst::maintenance::WithoutTrash::Agreed);
     QString done = QStringLiteral("【") + ImText1[14]->Text() + QStringLiteral("】に変換が終了しました。\r\n\r\n") +
                    QStringLiteral("変換した行：%1件").arg(total.converted);
     if (total.refused > 0)
         done += QStringLiteral("\r\n同じキーが既にあるため変換できなかった行：%1件（元の市区町村№のまま）")
                     .arg(total.refused);
-    done += pairsText;
+    if (!removedPairs.isEmpty()) {
+        constexpr int kShown = 10;  // the box stays on a 768-pixel screen
+        done += QStringLiteral("\r\n既存の【%1】の市町村境界の組：%2件（【%1】のデータとともに削除）\r\n")
+                    .arg(m2)
+                    .arg(removedPairs.size()) +
+                removedPairs.mid(0, kShown).join(QStringLiteral("\r\n"));
+        if (removedPairs.size() > kShown) done += QStringLiteral("\r\nほか%1件").arg(removedPairs.size() - kShown);
+    }
     done += goneText(goneBefore, {c1, c2});
     ui::MsgBox(done, ui::vbExclamation | ui::vbOKOnly);
 }

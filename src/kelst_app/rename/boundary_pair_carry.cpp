@@ -276,6 +276,25 @@ long CountMunicipalityPairs(jet::Database& pairs, double municipality)
         std::count_if(rows.begin(), rows.end(), [&](const PairRow& r) { return ofMunicipality(r, municipality); }));
 }
 
+QStringList MunicipalityPairTexts(jet::Database& pairs, double municipality)
+{
+    QStringList out;
+    const PairRow* above = nullptr;  // the nearest row naming a site A
+    for (const PairRow& r : readPairRows(pairs)) {
+        const bool continues = emptySiteA(r) && above && sameMunicipality(r, *above);
+        if (!emptySiteA(r) || !continues) above = emptySiteA(r) ? nullptr : &r;
+        if (!ofMunicipality(r, municipality)) continue;
+        PairSide a = r.a;
+        if (continues) {
+            a.site = above->a.site;
+            a.site1 = above->a.site1;
+            a.site2 = above->a.site2;
+        }
+        out << pairSiteText(a) + QStringLiteral("／") + pairSiteText(r.b);
+    }
+    return out;
+}
+
 long RemoveMunicipalityPairs(jet::Database& pairs, double municipality)
 {
     const std::vector<PairRow> rows = readPairRows(pairs);

@@ -36,6 +36,10 @@ long CarryBoundaryPairs(jet::Database& pairs, double fromNo, double toNo, const 
 // one of its sites as partner.
 long CountMunicipalityPairs(jet::Database& pairs, double municipality);
 
+// Those pairs as the user knows them ("中央区 Ａ1－1／港区 Ｂ2－0"), a row continuing
+// the row above it named by that row's site, in the order of the file's index.
+QStringList MunicipalityPairTexts(jet::Database& pairs, double municipality);
+
 // Removes those pairs in one transaction, as the municipality's data is replaced; a
 // row under a removed one that continues it (site A empty) names that row's site A
 // itself. The number removed.

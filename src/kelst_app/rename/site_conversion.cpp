@@ -390,7 +390,7 @@ SiteResult ConvertSite(const DataFile& data, const kelst::SiteKey& oldKey, const
 }
 
 MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromNo, double toNo, const QString& toName,
-                                                 bool trial)
+                                                 bool trial, bool dropTargetRows)
 {
     MunicipalityCounts counts;
     const QStringList tables = tablesWith(db, QStringLiteral("市区町村№"));
@@ -400,6 +400,10 @@ MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromN
     for (const QString& table : tables) {
         if (!hasField(db.GetTableDef(table), QStringLiteral("市区町村"))) continue;
         const QString name = identifier(table);
+        if (dropTargetRows) {
+            db.Execute(QStringLiteral("DELETE FROM ") + name + where, {vb::Variant(toNo)}, jet::dbFailOnError);
+            counts.dropped += db.RecordsAffected();
+        }
         const long matching =
             countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + name + where, {vb::Variant(fromNo)});
         if (matching == 0) continue;
@@ -424,7 +428,7 @@ QStringList MunicipalityConversionSources(const DataFile& data, double fromNo, d
         if (ZkGlobal::FileExists(from)) out << from;
         else if (ZkGlobal::FileExists(to)) out << to;
     }
-    for (const auto& [file, copy] : SideFiles(data))
+    for (const QString& file : SideFiles(data))
         if (ZkGlobal::FileExists(file)) out << file;
     return out;
 }
@@ -456,40 +460,22 @@ QString StoredMunicipalityName(const DataFile& data, double municipalityNo)
     return QString();
 }
 
-std::vector<std::pair<QString, QString>> SideFiles(const DataFile& data)
+bool TakesWrites(const QString& path)
 {
-    const QString folder = ZkGlobal::AddTrailingBackslash(data.folder);
-    const QString prefecture = kelst::PrefectureFilePath(data.folder, data.prefectureName);
-    QString prefectureCopy = prefecture;
-    prefectureCopy.chop(4);
-    prefectureCopy += QStringLiteral("_OLD.MDB");
-    return {
-        {fs::resolve(folder + kelst::kContactPairsName), fs::resolve(folder + QStringLiteral("KL_OPT1_OLD.MDB"))},
-        {fs::resolve(folder + kelst::kNeighbourPricesName), fs::resolve(folder + QStringLiteral("KL_OPT3_OLD.MDB"))},
-        {fs::resolve(prefecture), fs::resolve(prefectureCopy)}};
+    if (!path.endsWith(QStringLiteral(".MDB"), Qt::CaseInsensitive)) return true;
+    return DAV_EVI::WithDatabase(path, [](jet::Database& db) {
+        const QStringList tables = db.TableNames();
+        if (tables.isEmpty() || identifier(tables.first()).isEmpty()) return;
+        dbscope::Transaction nothing(db);
+        db.Execute(QStringLiteral("DELETE FROM ") + identifier(tables.first()) + QStringLiteral(" WHERE 1 = 0"));
+    });
 }
 
-bool CopyMunicipalityFiles(const DataFile& data, double fromNo, double toNo, QString* why)
+QStringList SideFiles(const DataFile& data)
 {
-    const QString stampFolder = stamps::DatabaseVersionFolder(data.number);
-    for (Kind kind : kMunicipalityOrder) {
-        const QString source = FilePath(data, fromNo, kind);
-        if (!ZkGlobal::FileExists(source)) continue;
-        const QString target = FilePath(data, toNo, kind);
-        // The target's own file, where it has one, goes to the trash before the copy
-        // takes its name, as every replacement of the user's data does; where the
-        // trash does not take it (tried), the run asked before it began.
-        const fs::Replaced old = fs::replacedOldFor(target);
-        if (const fs::FileError e = fs::copyFile(source, target, old); e != fs::FileError::None) {
-            if (const QString cause = kelst::TrashRefusalCause(e, old, target); why && !cause.isEmpty())
-                *why = QStringLiteral("\r\n") + cause + QStringLiteral("\r\n");
-            return false;
-        }
-        // The copy keeps the layout of its source, so it keeps the source's stamp.
-        stamps::RestoreStamp(stampFolder, QFileInfo(target).fileName(),
-                             stamps::ReadStamp(stampFolder, QFileInfo(source).fileName()));
-    }
-    return true;
+    const QString folder = ZkGlobal::AddTrailingBackslash(data.folder);
+    return {fs::resolve(folder + kelst::kContactPairsName), fs::resolve(folder + kelst::kNeighbourPricesName),
+            fs::resolve(kelst::PrefectureFilePath(data.folder, data.prefectureName))};
 }
 
 }  // namespace renaming

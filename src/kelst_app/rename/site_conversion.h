@@ -107,12 +107,14 @@ SiteResult ConvertSite(const DataFile& data, const kelst::SiteKey& oldKey, const
 struct MunicipalityCounts {
     long converted = 0;  // rows that took the new number and name
     long refused = 0;    // rows the file refused (their new key is taken): they keep the old number
+    long dropped = 0;    // rows of the new number that went first (dropTargetRows)
 };
 // In every table of the open file with the fields 市区町村№ and 市区町村: the rows of
 // the old number, whatever name they were stored under, take the new number and name;
-// one transaction. A trial counts the same rows and undoes every change.
+// with dropTargetRows the rows of the new number go first (its data is replaced); one
+// transaction. A trial counts the same rows and undoes every change.
 MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromNo, double toNo, const QString& toName,
-                                                 bool trial = false);
+                                                 bool trial = false, bool dropTargetRows = false);
 
 // The files a municipality conversion from one number to another converts once the
 // old number's files are copied onto the new number's, as they stand before the copy:
@@ -124,14 +126,13 @@ QStringList MunicipalityConversionSources(const DataFile& data, double fromNo, d
 // of its site records (else of its other files) carry; "" when none holds the number.
 QString StoredMunicipalityName(const DataFile& data, double municipalityNo);
 
-// The side files whose safety copies a municipality conversion keeps while it
-// runs: (file, its safety copy), in order.
-std::vector<std::pair<QString, QString>> SideFiles(const DataFile& data);
+// Whether the database file takes writes, tried by a write that changes nothing (a
+// file the user cannot write is said in the fatal-error box): a conversion puts its
+// new files only in the place of files the user could have written into.
+bool TakesWrites(const QString& path);
 
-// Copies the old municipality's files onto the new number's (each kind the old one
-// has, replacing the new one's), each copy carrying the stamp of its source. False
-// when a copy failed; the files copied so far stay. why, when given, gets the cause
-// where the trash did not take the file a copy replaces (on lines of its own).
-bool CopyMunicipalityFiles(const DataFile& data, double fromNo, double toNo, QString* why = nullptr);
+// The side files a municipality conversion converts besides the municipality's own:
+// kl_opt1, kl_opt3 and the prefecture file, in order.
+QStringList SideFiles(const DataFile& data);
 
 }  // namespace renaming

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -28,6 +29,7 @@ const char* operationName(Operation o)
     case Operation::Restore: return "restore";
     case Operation::DataFileCopy: return "copy";
     case Operation::Conversion: return "convert";
+    case Operation::FileSet: return "set";
     }
     return "";
 }
@@ -44,7 +46,7 @@ const char* stageName(Stage s)
 
 std::optional<Operation> operationOf(const QString& name)
 {
-    for (Operation o : {Operation::Restore, Operation::DataFileCopy, Operation::Conversion})
+    for (Operation o : {Operation::Restore, Operation::DataFileCopy, Operation::Conversion, Operation::FileSet})
         if (name == QLatin1String(operationName(o))) return o;
     return std::nullopt;
 }
@@ -92,6 +94,12 @@ bool write(const Record& r, qint64 begun)
     o.insert(QStringLiteral("aside"), r.aside);
     o.insert(QStringLiteral("stage"), QLatin1String(stageName(r.stage)));
     o.insert(QStringLiteral("begun"), begun);
+    if (r.operation == Operation::FileSet) {
+        o.insert(QStringLiteral("run"), r.run);
+        o.insert(QStringLiteral("replaced"), QJsonArray::fromStringList(r.replaced));
+        o.insert(QStringLiteral("removed"), QJsonArray::fromStringList(r.removed));
+        o.insert(QStringLiteral("trash"), r.trashEarlier);
+    }
     // Written beside and renamed into place: a record is whole or as it was. A cut
     // before the rename leaves the temporary file, which the next start removes.
     const QByteArray bytes = QJsonDocument(o).toJson();
@@ -129,6 +137,15 @@ std::optional<Read> read(const QString& file)
     r.record.incoming = o.value(QStringLiteral("incoming")).toString();
     r.record.aside = o.value(QStringLiteral("aside")).toString();
     r.begun = static_cast<qint64>(o.value(QStringLiteral("begun")).toDouble());
+    r.record.run = o.value(QStringLiteral("run")).toString();
+    for (const QJsonValue& v : o.value(QStringLiteral("replaced")).toArray()) r.record.replaced << v.toString();
+    for (const QJsonValue& v : o.value(QStringLiteral("removed")).toArray()) r.record.removed << v.toString();
+    r.record.trashEarlier = o.value(QStringLiteral("trash")).toBool();
+    // A plan names files of its folder only.
+    for (const QStringList* names : {&r.record.replaced, &r.record.removed})
+        for (const QString& name : *names)
+            if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u"." || name == u"..")
+                return std::nullopt;
     // A record names its work folder beside its target and the new copy inside it;
     // one that does not is none of this program's.
     if (!op || !stage || r.record.target.isEmpty() || r.record.work.isEmpty()) return std::nullopt;
@@ -170,7 +187,7 @@ std::optional<Record> Begin(Operation operation, const QString& targetArg, const
     const QFileInfo info(target);
     const QString parent = info.absolutePath();
     if (!QDir().mkpath(RecordFolder()) || !QFileInfo(parent).isDir()) return std::nullopt;
-    static const char* tags[] = {".restore-", ".copy-", ".convert-"};
+    static const char* tags[] = {".restore-", ".copy-", ".convert-", ".set-"};
     const qint64 begun = QDateTime::currentMSecsSinceEpoch();
     for (int attempt = 0; attempt < 20; ++attempt) {
         Record r;
@@ -192,6 +209,10 @@ std::optional<Record> Begin(Operation operation, const QString& targetArg, const
         case Operation::Conversion:
             r.incoming = fs::join(r.work, info.fileName());
             r.aside = keptAs.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(keptAs).absoluteFilePath());
+            break;
+        case Operation::FileSet:
+            r.incoming = fs::join(r.work, QStringLiteral("new"));
+            r.aside = fs::join(r.work, QStringLiteral("old"));
             break;
         }
         // The record shares the work folder's tag: one that cannot be read still
@@ -219,7 +240,8 @@ bool SetStage(Record& record, Stage stage)
 
 bool Finish(const Record& record)
 {
-    if (holdsEntry(record.work, record.aside)) return false;
+    // A file set's earlier files are disposed of by the run before it finishes.
+    if (record.operation != Operation::FileSet && holdsEntry(record.work, record.aside)) return false;
     if (QFileInfo(record.work).isDir() && !QFileInfo(record.work).isSymLink() && !fs::removePermanently(record.work))
         return false;
     Forget(record);
@@ -272,7 +294,7 @@ std::vector<UnreadableRecord> Unreadable()
         for (const QFileInfo& sub : QDir(fs::resolve(st.DataFolder)).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
             places << sub.absoluteFilePath();
     places.removeDuplicates();
-    static const QRegularExpression workName(QStringLiteral("^\\.(.+)\\.(restore|copy|convert)-([a-zA-Z0-9]+)$"));
+    static const QRegularExpression workName(QStringLiteral("^\\.(.+)\\.(restore|copy|convert|set)-([a-zA-Z0-9]+)$"));
     for (const QString& place : places) {
         for (const QFileInfo& e : QDir(place).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
             const QRegularExpressionMatch m = workName.match(e.fileName());

@@ -6,19 +6,28 @@
 // the run got. The start settles a run from its record and from what stands on
 // disk; a folder or file no record names is never touched, whatever its name.
 //
+// A run that changes several files of one folder together (a file set: a municipality
+// merge, a site-number conversion) builds the new files in its work folder
+// ("new"), records the plan (the names the new files replace or create, the names
+// that go), and only then moves the folder's earlier files into "old" and the new
+// ones into their place; the start rolls a recorded plan forward and a run without
+// one back. "before" holds a copy of the folder's settings file as it stood, put back
+// when the run is rolled back (the creators write layout stamps into it as they go).
+//
 // A run goes through three stages: Preparing (the new copy is made inside the work
 // folder; the target is as it was), Swapping (the new copy is whole; the target
 // steps aside, then the new copy takes its name) and Swapped (both renames done;
 // the earlier copy is being disposed of). A finished run removes its record.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
 
 namespace kelst::work {
 
-enum class Operation { Restore, DataFileCopy, Conversion };
+enum class Operation { Restore, DataFileCopy, Conversion, FileSet };
 enum class Stage { Preparing, Swapping, Swapped };
 
 struct Record {
@@ -29,6 +38,13 @@ struct Record {
     QString incoming;  // where the new copy is made, inside the work folder
     QString aside;     // where the target steps aside; "" when the new copy replaces it in one rename
     Stage stage = Stage::Preparing;
+    // A file set only: which run (named to the user at the start), the plan and
+    // whether the earlier files go to the trash (else they go for good, as an edit
+    // in place would leave nothing of them).
+    QString run;
+    QStringList replaced;  // names in target whose new file waits in incoming
+    QStringList removed;   // names in target that go
+    bool trashEarlier = false;
 };
 
 // The folder of the records: in the application folder.
@@ -42,7 +58,8 @@ QString RecordFolder();
 void RecordTemporaries(bool on);
 
 // Starts a run on target: writes its record, then makes its work folder beside the
-// target (".<name>.restore-XXXXXX", ".<name>.copy-XXXXXX", ".<name>.convert-XXXXXX").
+// target (".<name>.restore-XXXXXX", ".<name>.copy-XXXXXX", ".<name>.convert-XXXXXX",
+// ".<name>.set-XXXXXX" for a file set, whose target is the folder of its files).
 // A restore or copy sets the target aside inside the work folder; a conversion sets
 // it aside as keptAs ("" : the new file replaces the target in one rename). nullopt
 // when the record or the folder cannot be made (nothing is left then).

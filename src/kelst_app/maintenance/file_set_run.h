@@ -1,0 +1,83 @@
+#pragma once
+// A run that changes several files of one folder together (a municipality merge, a
+// site-number conversion) leaves them all old or all new, whenever it is cut off.
+//
+// The run copies the files it will change into its work folder beside the folder
+// (common/work_records.h, a file set) and changes only those copies; the folder
+// stays as it was. Its commit drops the copies that came out the same as their
+// files, records the plan (the names the new files replace or create, the names
+// that go) and then moves each earlier file aside and each new one into its place.
+// The start settles what a cut left: without a plan the work folder goes and the
+// folder keeps its earlier files (the settings file the run wrote layout stamps into
+// is put back as it was); with one the plan is carried to its end. Either way the
+// user is told once which.
+
+#include "common/work_records.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kelst::maintenance {
+
+// The runs that work on file sets, as the start names them to the user.
+enum class FileSetKind { MunicipalityMerge, SiteConversion };
+
+class FileSetRun {
+public:
+    // Begins a run on the folder: its record, its work folder and the copy of the
+    // folder's settings file. With trashEarlier the earlier files go to the trash
+    // once the new set stands (else they go for good). Check with operator bool.
+    FileSetRun(const QString& folder, FileSetKind kind, bool trashEarlier);
+    // A run not committed is rolled back: the folder keeps its earlier files.
+    ~FileSetRun();
+    FileSetRun(const FileSetRun&) = delete;
+    FileSetRun& operator=(const FileSetRun&) = delete;
+
+    explicit operator bool() const { return record_.has_value(); }
+    // Where the new set is built: it stands for the folder during the run.
+    QString Staging() const;
+
+    // Copies the folder's file of that name (any letter case) into the staging
+    // folder under the name given; true when there was none to copy.
+    bool Stage(const QString& name);
+    // Copies a file of the folder into the staging folder under another name.
+    bool StageAs(const QString& sourceName, const QString& name);
+    // A file of the folder that goes with the commit.
+    void Remove(const QString& name);
+
+    // Puts the new set in place: every staged file that differs from the folder's
+    // replaces it (or is added), every removed name goes, the earlier files to the
+    // trash or for good. A file of the folder that mayReplace refuses (one the user
+    // cannot write, said by the check) stops the commit before anything moves. False
+    // when it stopped, the plan could not be recorded or the files could not be
+    // swapped: the folder then holds its earlier files again.
+    bool Commit(const std::function<bool(const QString& path)>& mayReplace = {});
+    // The names the commit replaced, added or removed.
+    QStringList Changed() const { return changed_; }
+
+private:
+    void rollBack();
+    std::optional<work::Record> record_;
+    QStringList removed_;
+    QStringList changed_;
+};
+
+// What the start did with one cut-off file set.
+struct SettledFileSet {
+    QString folder;
+    FileSetKind kind = FileSetKind::MunicipalityMerge;
+    bool forward = false;  // the plan was recorded: the new set stands
+    QStringList kept;      // earlier files no trash took, where they stand
+};
+
+// Settles every file set a cut left (the start, before anything opens a file).
+std::vector<SettledFileSet> SettleFileSets();
+
+// The word to the user on one.
+QString SettledFileSetText(const SettledFileSet& s);
+
+}  // namespace kelst::maintenance
