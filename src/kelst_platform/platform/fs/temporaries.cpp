@@ -423,7 +423,7 @@ QSet<QString>& plainTemporaries()
 // by its own spelling (ignoringCase false). With keepOpen the file is left open
 // there for writing: a file opened again to be written is cut to nothing first, and
 // a file system that delays its writes then writes it out when it is closed.
-QString makeTemporary(const QString& target, bool ignoringCase, QFile* keepOpen)
+QString makeTemporary(const QString& target, bool ignoringCase, QFile* keepOpen, bool usersMask)
 {
     const QFileInfo info(target);
     const QString folder = temporaryRecordFolder() ? temporaryRecordFolder()() : QString();
@@ -438,7 +438,11 @@ QString makeTemporary(const QString& target, bool ignoringCase, QFile* keepOpen)
         QFile& f = keepOpen ? *keepOpen : own;
         f.setFileName(temporary);
         errno = 0;
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QFileDevice::Permissions made = usersMask ? QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                              QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                              QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, made)) {
             if (!ignoringCase) plainTemporaries().insert(temporary);
             return temporary;
         }
