@@ -17,7 +17,10 @@ QString nearestExisting(const QString& path);
 
 // Makes a temporary file for target under a fresh name, its name written down first
 // (temporaries.cpp says how); with keepOpen the file is left open there for writing.
-QString makeTemporary(const QString& target, bool ignoringCase, QFile* keepOpen = nullptr);
+// It is readable by its owner alone, or, with usersMask, made as a new file of the
+// user's is (read and write for all less the user's file-creation mask: what
+// newFilePermissions gives, without asking the system for the mask).
+QString makeTemporary(const QString& target, bool ignoringCase, QFile* keepOpen = nullptr, bool usersMask = false);
 
 // Forgets the name of a temporary a writer is done with, renamed into place or not.
 void forgetServed(const QString& path, bool renamed);

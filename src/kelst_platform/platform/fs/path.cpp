@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -341,6 +342,15 @@ QString resolve(const QString& path)
 
     const QChar sep = separator();
     const QStringList parts = native.split(sep);
+    // A name not there in a folder that is there as spelt (a new file's, a work
+    // file's): only the name is looked up, not every folder above it.
+    const bool plain =
+        std::none_of(parts.cbegin(), parts.cend(), [](const QString& p) { return p == u"." || p == u".."; });
+    const qsizetype cut = native.lastIndexOf(sep);
+    if (plain && cut > 0 && cut < native.size() - 1 && QFileInfo(native.left(cut)).isDir()) {
+        const QString match = entryIgnoringCase(native.left(cut), native.mid(cut + 1));
+        return match.isEmpty() ? native : native.left(cut + 1) + match;
+    }
     QString current;
     int i = 0;
     if (native.startsWith(sep)) {

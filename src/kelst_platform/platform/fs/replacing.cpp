@@ -299,7 +299,10 @@ bool writeFileReplacing(const QString& target, const QByteArray& bytes, Secrecy 
     const QString to = resolveTarget(target, state);
     if (state.folder) return false;
     QFile f;
-    const QString temporary = makeTemporary(to, false, &f);
+    // A new plain file is made with the permissions it keeps; any other is its
+    // owner's alone until it gets them.
+    const bool asMade = !state.present && secrecy == Secrecy::Plain;
+    const QString temporary = makeTemporary(to, false, &f, asMade);
     if (temporary.isEmpty()) return false;
     // What replaceFile does, the target asked of once: the old file's permissions or
     // a new file's (where the file system keeps any: a medium's may refuse), the
@@ -308,7 +311,7 @@ bool writeFileReplacing(const QString& target, const QByteArray& bytes, Secrecy 
 #ifdef Q_OS_UNIX
     written = written && ::fsync(f.handle()) == 0;
 #endif
-    if (written) f.setPermissions(state.present ? state.permissions : newFilePermissions(secrecy));
+    if (written && !asMade) f.setPermissions(state.present ? state.permissions : newFilePermissions(secrecy));
     f.close();
 #ifndef Q_OS_UNIX
     written = written && syncFile(temporary);

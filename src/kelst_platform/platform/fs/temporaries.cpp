@@ -150,9 +150,17 @@ enum class Leftover { Gone, Stays };
 // stands there is no file of ours: a folder, a link).
 Leftover removeOne(const QString& file, QStringList& stays)
 {
+#ifdef Q_OS_UNIX
+    // One question to the disk for each name: every write asks it of its journals.
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return Leftover::Gone;
+    if (::unlink(name.constData()) == 0 || errno == ENOENT) return Leftover::Gone;
+#else
     const QFileInfo info(file);
     if (info.isSymLink() || !info.exists() || !info.isFile()) return Leftover::Gone;
     if (QFile::remove(file)) return Leftover::Gone;
+#endif
     stays << file;
     return Leftover::Stays;
 }
@@ -287,7 +295,12 @@ bool removeOwnName(const QString& name, bool look = true)
         return false;
     const QString folder = temporaryRecordFolder()();
     if (folder.isEmpty() || QDir(folder).filePath(ownListName()) != own.file) return false;
+#ifdef Q_OS_UNIX
+    struct stat listed {};
+    if (::stat(QFile::encodeName(own.file).constData(), &listed) != 0 || listed.st_size != own.bytes) return false;
+#else
     if (QFileInfo(own.file).size() != own.bytes) return false;
+#endif
     if (look) {
         QStringList stays;
         FolderSight folders;
@@ -410,7 +423,7 @@ QSet<QString>& plainTemporaries()
 // by its own spelling (ignoringCase false). With keepOpen the file is left open
 // there for writing: a file opened again to be written is cut to nothing first, and
 // a file system that delays its writes then writes it out when it is closed.
-QString makeTemporary(const QString& target, bool ignoringCase, QFile* keepOpen)
+QString makeTemporary(const QString& target, bool ignoringCase, QFile* keepOpen, bool usersMask)
 {
     const QFileInfo info(target);
     const QString folder = temporaryRecordFolder() ? temporaryRecordFolder()() : QString();
@@ -425,7 +438,11 @@ QString makeTemporary(const QString& target, bool ignoringCase, QFile* keepOpen)
         QFile& f = keepOpen ? *keepOpen : own;
         f.setFileName(temporary);
         errno = 0;
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QFileDevice::Permissions made = usersMask ? QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                              QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                              QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, made)) {
             if (!ignoringCase) plainTemporaries().insert(temporary);
             return temporary;
         }
