@@ -747,12 +747,14 @@ TEST_F(ReportTest, EveryStateOfASiteNumberPrintsAlikeInBothLayouts)
         double first, second;
         QStringList lines;  // the cell's drawn lines, blanks aside
     };
+    // A side A with neither text nor numbers continues the site of the row above, so
+    // the empty site stands first, where no row is above it.
     const State states[] = {
+        {"", 0, 0, {}},
         {"本町1", 12, 999999, {QStringLiteral("本町1"), QStringLiteral("12－999999")}},
         {"本町1", 13, 0, {QStringLiteral("本町1"), QStringLiteral("13")}},
         {"本町1", 0, 999998, {QStringLiteral("本町1"), QStringLiteral("－999998")}},
         {"", 0, 999997, {QStringLiteral("９９９９９７")}},
-        {"", 0, 0, {}},
     };
     const Values site{{QStringLiteral("今回標準価格A"), 123456789.0},
                       {QStringLiteral("所在地番"), QStringLiteral("所")}};

@@ -577,7 +577,9 @@ TEST_F(MunicipalityMergeTest, APairThatContinuedNoneComesToContinueNoneOfTheTarg
     ASSERT_FALSE(prompts().empty());
     EXPECT_EQ(prompts().back(), QStringLiteral("【東区】に変換が終了しました。\r\n\r\n変換した行：8件\r\n"
                                                "既存の【東区】の市町村境界の組：2件（【東区】のデータとともに削除）\r\n"
-                                               "東区 Y0－0／港区 P1－0\r\n東区 Y0－0／港区 Q0－0"));
+                                               "東区 Y0－0／港区 P1－0\r\n東区 Y0－0／港区 Q0－0\r\n\r\n"
+                                               "次の市町村境界の組は、存在しない標準宅地を指しています。\r\n"
+                                               "東区 0－0／港区 Q0－0"));
 }
 
 // Every file of the data file's folder with its bytes.
