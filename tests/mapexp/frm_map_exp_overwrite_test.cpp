@@ -94,14 +94,16 @@ TEST_F(FrmMapExpTest, AnOutputFileThatIsALinkKeepsWhatItNames)
         window->Cmd[6]->click();
         ASSERT_EQ(ui::script::shown().size(), 2u);
         EXPECT_EQ(ui::script::shown()[0].prompt, overwrite);
-        EXPECT_TRUE(ui::script::shown()[1].prompt.startsWith(QStringLiteral("[1]件のデータを出力しました！")));
+        EXPECT_TRUE(ui::script::shown()[1].prompt.startsWith(QStringLiteral("[1]件のデータを出力しました！")))
+            << ui::script::shown()[1].prompt.toStdString();
         EXPECT_TRUE(QFileInfo(output).isSymLink());
         EXPECT_EQ(QFileInfo(output).symLinkTarget(), real);
         EXPECT_EQ(readCp932(real).split(QStringLiteral("\r\n")).size(), 3);
     };
     run();
     EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("home/data/Trash/files/map.csv"))), QByteArray("earlier csv"));
-    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+    for (const testsupport::NoTrash how :
+         {testsupport::NoTrash::None, testsupport::NoTrash::Refusing, testsupport::NoTrash::RefusingLate}) {
         SCOPED_TRACE(testsupport::NameOf(how));
         ASSERT_TRUE(testsupport::writeBytes(real, "earlier csv"));
         testsupport::TrashTakesNothing away(appFolder(), how);
