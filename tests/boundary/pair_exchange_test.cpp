@@ -187,7 +187,8 @@ TEST_F(ExchangeTest, WithoutATrashTheFilesTheExportReplacesAreAskedForFirst)
     const QString eight = place() + QStringLiteral("/kl_ken_03_008.txt");
     const QString placeQuestion = MduFileOperation::CopyToFolderQuestion(place());
     const QString permanent = testsupport::permanentDeletionQuestion({fs::resolve(seven)});
-    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+    for (const testsupport::NoTrash how :
+         {testsupport::NoTrash::None, testsupport::NoTrash::Refusing, testsupport::NoTrash::RefusingLate}) {
         SCOPED_TRACE(testsupport::NameOf(how));
         ASSERT_TRUE(testsupport::writeBytes(seven, "older pairs of 北町"));
         ASSERT_TRUE(testsupport::writeBytes(eight, "older pairs of 南町"));

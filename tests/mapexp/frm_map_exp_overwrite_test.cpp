@@ -115,7 +115,8 @@ TEST_F(FrmMapExpTest, AnOutputFileThatIsALinkKeepsWhatItNames)
     };
     run({ui::vbOK}, true);
     EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("home/data/Trash/files/map.csv"))), QByteArray("earlier csv"));
-    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+    for (const testsupport::NoTrash how :
+         {testsupport::NoTrash::None, testsupport::NoTrash::Refusing, testsupport::NoTrash::RefusingLate}) {
         SCOPED_TRACE(testsupport::NameOf(how));
         ASSERT_TRUE(testsupport::writeBytes(real, "earlier csv"));
         testsupport::TrashTakesNothing away(appFolder(), how);

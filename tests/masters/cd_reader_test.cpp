@@ -266,7 +266,8 @@ TEST_F(CdReaderTest, WithoutATrashTheEarlierListIsAskedForFirst)
     const QString folder = path("CD/DATA09");
     pack(folder, "Bunkakai.ZIP", {{"Bunkakai.TXT", "09,1,x,県央\r\n09,2,x,県北\r\n"}}, "pw", false);
     const QString permanent = testsupport::permanentDeletionQuestion({fs::resolve(path("CODE/Bunkakai.TXT"))});
-    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+    for (const testsupport::NoTrash how :
+         {testsupport::NoTrash::None, testsupport::NoTrash::Refusing, testsupport::NoTrash::RefusingLate}) {
         SCOPED_TRACE(testsupport::NameOf(how));
         // The table as it was before the walk before read into it.
         QFile::remove(kl_mst::CodeMasterPath(5, 9));

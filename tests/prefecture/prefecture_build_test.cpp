@@ -286,7 +286,9 @@ TEST_F(BuildTest, AFileMadeAnewWhereNoTrashCanTakeTheOldOneIsAskedAboutFirst)
     ASSERT_TRUE(QFile::copy(other, saved));
     for (const auto& [how, answer] :
          {std::pair{testsupport::NoTrash::None, ui::vbNo}, std::pair{testsupport::NoTrash::None, ui::vbYes},
-          std::pair{testsupport::NoTrash::Refusing, ui::vbNo}, std::pair{testsupport::NoTrash::Refusing, ui::vbYes}}) {
+          std::pair{testsupport::NoTrash::Refusing, ui::vbNo}, std::pair{testsupport::NoTrash::Refusing, ui::vbYes},
+          std::pair{testsupport::NoTrash::RefusingLate, ui::vbNo},
+          std::pair{testsupport::NoTrash::RefusingLate, ui::vbYes}}) {
         SCOPED_TRACE(testsupport::NameOf(how));
         SCOPED_TRACE(answer == ui::vbNo ? "no" : "yes");
         QFile::remove(other);

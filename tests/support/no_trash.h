@@ -3,6 +3,8 @@
 // <folder>/home/data/Trash (HOME <folder>/home, XDG_DATA_HOME <folder>/home/data):
 // none can be had at all, or one stands but takes nothing.
 
+#include "mount_on_itself.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -10,14 +12,13 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <memory>
 
-#include <sched.h>
 #include <sys/mount.h>
-#include <unistd.h>
 
 namespace testsupport {
 
@@ -56,17 +57,6 @@ inline const char* NameOf(NoTrash how)
     return "";
 }
 
-// Binds folder onto itself, a mount of its own, in a mount namespace of this test
-// program's own (made at the first call, its mounts private): nothing of it reaches
-// the machine. False where the run has no right to mount.
-inline bool mountOnItself(const QString& folder)
-{
-    static const bool ownNamespace = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
-                                     ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    const QByteArray name = QFile::encodeName(folder);
-    return ownNamespace && ::mount(name.constData(), name.constData(), nullptr, MS_BIND, nullptr) == 0;
-}
-
 // While it lives, the trash of the test's folder takes nothing, as how says; the
 // trash is as it was once it goes. ok() false where that cannot be had here (no
 // second file system for Refusing): the test skips.
@@ -86,6 +76,7 @@ public:
             mounted_ = folder + QStringLiteral("/home/data/Trash/files");
             ok_ = QDir().mkpath(mounted_) && QDir().mkpath(folder + QStringLiteral("/home/data/Trash/info")) &&
                   mountOnItself(mounted_);
+            heldBefore_ = held();
             if (!ok_) mounted_.clear();
             return;
         }
@@ -116,17 +107,25 @@ public:
     // Whatever a refusing trash was given: empty, as it takes nothing.
     bool nothingTaken() const
     {
-        if (!mounted_.isEmpty())
-            return QDir(mounted_).isEmpty() && QDir(folder_ + QStringLiteral("/home/data/Trash/info")).isEmpty();
+        if (!mounted_.isEmpty()) return held() == heldBefore_;
         return !elsewhere_ || QDir(elsewhere_->path()).isEmpty();
     }
 
 private:
+    // What the trash holds (its files and its notes), to see that it took nothing.
+    QStringList held() const
+    {
+        const QString trash = folder_ + QStringLiteral("/home/data/Trash/");
+        return QDir(trash + QStringLiteral("files")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden) +
+               QDir(trash + QStringLiteral("info")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
     QString folder_;
     NoTrash how_;
     QByteArray oldData_;
     std::unique_ptr<QTemporaryDir> elsewhere_;
     QString mounted_;  // the trash's files/ folder bound onto itself
+    QStringList heldBefore_;
     bool ok_ = false;
 };
 

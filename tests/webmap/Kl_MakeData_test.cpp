@@ -161,7 +161,8 @@ TEST_F(MakeDataTest, WithoutATrashTheOlderFilesAreAskedForFirst)
     const QString other = out + QStringLiteral("/1300800003.csv");
     const QString confirmation = QStringLiteral("令和9年度の 「ＺｋＭａｐデータ（ＣＳＶ）」を\r\n作成して良いですか？");
     const QString permanent = testsupport::permanentDeletionQuestion({fs::resolve(sites), fs::resolve(pairs)});
-    for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+    for (const testsupport::NoTrash how :
+         {testsupport::NoTrash::None, testsupport::NoTrash::Refusing, testsupport::NoTrash::RefusingLate}) {
         SCOPED_TRACE(testsupport::NameOf(how));
         for (const QString& f : {sites, pairs, other}) ASSERT_TRUE(testsupport::writeBytes(f, "earlier"));
         testsupport::TrashTakesNothing away(appFolder(), how);

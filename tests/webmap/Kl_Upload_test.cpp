@@ -705,7 +705,8 @@ TEST_F(UploadTest, WhereNoTrashTakesTheOlderFilesOneQuestionNamesThemFirst)
             {site(7, QStringLiteral("東区"), QStringLiteral("東"), 1, 0, {{QStringLiteral("担当鑑定士№"), 12.0}}),
              site(7, QStringLiteral("東区"), QStringLiteral("東"), 2, 0, {{QStringLiteral("担当鑑定士№"), 3.0}})});
     for (const Case& c : cases) {
-        for (const testsupport::NoTrash how : {testsupport::NoTrash::None, testsupport::NoTrash::Refusing}) {
+        for (const testsupport::NoTrash how :
+             {testsupport::NoTrash::None, testsupport::NoTrash::Refusing, testsupport::NoTrash::RefusingLate}) {
             SCOPED_TRACE(std::string(c.what) + ", " + testsupport::NameOf(how));
             QStringList named;
             for (const QString& f : c.replaced + c.removed) named << fs::resolve(file(f));

@@ -6,6 +6,7 @@
 // Run as an ordinary user: permission bits do not bind the administrator.
 
 #include "as_ordinary_user.h"
+#include "mount_on_itself.h"
 #include "test_support.h"
 
 #include "jet_fixture.h"
@@ -92,6 +93,40 @@ TEST_F(UnwritableFolder, EachStateReadsAndOnlyAWritableFolderTakesAWrite)
         jet::SetFileConditions({});
         QFile::setPermissions(folder, kFolderWritable);
     }
+}
+
+// The medium mounted read-only for real, where the run may mount (the file layer's
+// condition above plays it everywhere): the folder bound onto itself and made
+// read-only in a mount namespace of this program's own. Even the administrator
+// cannot write there.
+TEST_F(UnwritableFolder, AFolderOnAMediumMountedReadOnlyIsRead)
+{
+    const QString folder = path(QStringLiteral("medium"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/kl_201_h.MDB");
+    jettest::makeSiteFile(file)->Close();
+    const QByteArray bytes = testsupport::readBytes(file);
+    const QByteArray name = QFile::encodeName(folder);
+    if (!testsupport::mountOnItself(folder)) GTEST_SKIP() << "no right to mount here";
+    const bool readOnly = ::mount(nullptr, name.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    if (readOnly) {
+        EXPECT_TRUE(jet::FolderRefusesWriting(file));
+        jet::DatabasePtr db;
+        EXPECT_EQ(testsupport::errorOf([&] { db = jet::OpenDatabase(file); }), 0);
+        if (db) {
+            EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT 所在地番 FROM 主テーブル")).size(), 6);
+            EXPECT_EQ(testsupport::errorOf([&] {
+                          db->Execute(QStringLiteral("UPDATE 主テーブル SET 所在地番 = '書き換え'"),
+                                      jet::dbFailOnError);
+                      }),
+                      jet::err::NotUpdatable);
+            db->Close();
+        }
+    }
+    ::umount2(name.constData(), MNT_DETACH);
+    ASSERT_TRUE(readOnly) << "the bound folder was not made read-only";
+    EXPECT_EQ(testsupport::readBytes(file), bytes);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kl_201_h.MDB")});
 }
 
 }  // namespace
