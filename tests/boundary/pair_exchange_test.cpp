@@ -292,8 +292,9 @@ TEST_F(ExchangeTest, TheWorkCopyIsReplacedWholeAndIsTheFileOfThePlaceWhenThePlac
             EXPECT_EQ(testsupport::readBytes(trashed), c.inTrash);
             EXPECT_EQ(QDir(path(QStringLiteral("home/data/Trash/files"))).entryList(QDir::Files).size(), 1);
         }
-        if (!c.placeIsDataFolder)
+        if (!c.placeIsDataFolder) {
             EXPECT_EQ(testsupport::readBytes(place() + QStringLiteral("/kl_ken_03_007.txt")), golden());
+        }
     }
 }
 

@@ -246,8 +246,12 @@ TEST_F(PrintTest, AnEarlierPdfGoesToTheTrashOrIsAskedForFirst)
         QFile::remove(elsewhere);
         QDir(appFolder() + QStringLiteral("/home/data/Trash")).removeRecursively();
         const QString written = c.earlier == Earlier::Link ? elsewhere : pdf;
-        if (c.earlier != Earlier::None) ASSERT_TRUE(testsupport::writeBytes(written, earlier));
-        if (c.earlier == Earlier::Link) ASSERT_TRUE(QFile::link(elsewhere, pdf));
+        if (c.earlier != Earlier::None) {
+            ASSERT_TRUE(testsupport::writeBytes(written, earlier));
+        }
+        if (c.earlier == Earlier::Link) {
+            ASSERT_TRUE(QFile::link(elsewhere, pdf));
+        }
         std::optional<testsupport::TrashTakesNothing> away;
         if (c.noTrash) {
             away.emplace(appFolder(), *c.noTrash);
@@ -273,18 +277,25 @@ TEST_F(PrintTest, AnEarlierPdfGoesToTheTrashOrIsAskedForFirst)
                                "すか？\r\n※ＰＤＦ閲覧ソフト必須\r\n\r\n"));
         EXPECT_EQ(ui::script::prompts(), asked);
         EXPECT_EQ(JobFailed(), !c.written);
-        if (c.written) EXPECT_EQ(testsupport::pdfPageCount(written), 1);
-        else EXPECT_EQ(testsupport::readBytes(written), earlier);
+        if (c.written) {
+            EXPECT_EQ(testsupport::pdfPageCount(written), 1);
+        } else {
+            EXPECT_EQ(testsupport::readBytes(written), earlier);
+        }
         EXPECT_EQ(QFileInfo(pdf).isSymLink(), c.earlier == Earlier::Link);
         const QString kept = trashFiles + u'/' + QFileInfo(written).fileName();
         EXPECT_EQ(QFileInfo::exists(kept), c.inTrash);
-        if (c.inTrash) EXPECT_EQ(testsupport::readBytes(kept), earlier);
+        if (c.inTrash) {
+            EXPECT_EQ(testsupport::readBytes(kept), earlier);
+        }
         // Nothing but the PDF (and the link's file) is left of the job.
         EXPECT_EQ(
             QDir(path(QString()))
                 .entryList({QStringLiteral("*.pdf*"), QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System),
             QStringList{QFileInfo(pdf).fileName()});
-        if (away) EXPECT_TRUE(away->nothingTaken());
+        if (away) {
+            EXPECT_TRUE(away->nothingTaken());
+        }
     }
 }
 
