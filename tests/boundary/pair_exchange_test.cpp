@@ -9,6 +9,7 @@
 #include "no_trash.h"
 
 #include "common/file_operations.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/text/cp932.h"
@@ -237,6 +238,65 @@ TEST_F(ExchangeTest, TheOlderFileOfThePlaceGoesToTheTrash)
     EXPECT_EQ(testsupport::readBytes(seven), golden());
     EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("home/data/Trash/files/kl_ken_03_007.txt"))),
               QByteArray("older pairs of 北町"));
+}
+
+// The work copy in the data file's folder holds the earlier copy whole until the new
+// one takes its name, so a cut leaves the one or the other. It is the program's own
+// where the place is elsewhere (no copy of it in the trash); where the place is the
+// data file's folder itself it is the file of the place: its earlier content goes to
+// the trash once, or, with no trash, after the one question (いいえ keeps it).
+TEST_F(ExchangeTest, TheWorkCopyIsReplacedWholeAndIsTheFileOfThePlaceWhenThePlaceIsTheDataFolder)
+{
+    addThreePairs();
+    const QString work = file(QStringLiteral("kl_ken_03_007.txt"));
+    const QString trashed = path(QStringLiteral("home/data/Trash/files/kl_ken_03_007.txt"));
+    struct Case {
+        const char* name;
+        bool placeIsDataFolder;
+        std::optional<testsupport::NoTrash> noTrash;
+        int answer;  // to the question of the files going for good; 0: none asked
+        QByteArray expected, inTrash;
+    };
+    const QByteArray earlier("earlier pairs of 北町");
+    const Case cases[] = {
+        {"place elsewhere", false, std::nullopt, 0, golden(), {}},
+        {"place is the data folder", true, std::nullopt, 0, golden(), earlier},
+        {"data folder, no trash, いいえ", true, testsupport::NoTrash::None, ui::vbNo, earlier, {}},
+        {"data folder, no trash, はい", true, testsupport::NoTrash::None, ui::vbYes, golden(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(trashed);
+        ASSERT_TRUE(testsupport::writeBytes(work, earlier));
+        std::optional<testsupport::TrashTakesNothing> away;
+        if (c.noTrash) away.emplace(appFolder(), *c.noTrash);
+        ui::script::reset();
+        auto d = dialog();
+        if (c.placeIsDataFolder) d->FD_Path->setText(folder());
+        std::optional<QByteArray> atRename;
+        fs::setRenameHook([&](const QString&, const QString& to, bool done) {
+            if (!done && QFileInfo(to).fileName() == QFileInfo(work).fileName() && !atRename)
+                atRename = testsupport::readBytes(work);
+        });
+        ui::script::answer(ui::vbOK);
+        if (c.answer) ui::script::answer(c.answer);
+        d->COPY_START();
+        fs::setRenameHook({});
+        EXPECT_EQ(ui::script::prompts().size(), c.answer ? 2u : 1u);
+        EXPECT_EQ(testsupport::readBytes(work), c.expected);
+        if (c.expected == golden()) {
+            ASSERT_TRUE(atRename.has_value());
+            EXPECT_EQ(*atRename, earlier);
+        }
+        EXPECT_EQ(QFileInfo::exists(trashed), !c.inTrash.isEmpty());
+        if (!c.inTrash.isEmpty()) {
+            EXPECT_EQ(testsupport::readBytes(trashed), c.inTrash);
+            EXPECT_EQ(QDir(path(QStringLiteral("home/data/Trash/files"))).entryList(QDir::Files).size(), 1);
+        }
+        if (!c.placeIsDataFolder) {
+            EXPECT_EQ(testsupport::readBytes(place() + QStringLiteral("/kl_ken_03_007.txt")), golden());
+        }
+    }
 }
 
 // Every row goes into the file with the site A it stands for written: a row continuing

@@ -88,6 +88,44 @@ TEST_F(MapWindowTest, AMovedMarkerIsStoredAtOnceAndCopiedIntoTheRecordWindow)
     EXPECT_FALSE(page->Form().select_evt[1].checked);
 }
 
+// The position the map copies into the record window is what the window shows and
+// what its next 保存 stores, with the window's own edits: a moved marker (the map
+// stored it at once; the save must not put the loaded position back), and a click on
+// the marker over a position typed in the window and not saved (the list's position
+// is stored, confirmed, not the typed one).
+TEST_F(MapWindowTest, TheRecordWindowsNextSaveKeepsThePositionTheMapCopied)
+{
+    kl_02* record = nullptr;
+    FrmMapDisp* map = openOnRecord(record);
+    ASSERT_TRUE(map);
+    const auto saved = [&](double latitude, double longitude) {
+        ui::script::reset();
+        record->HandleToolbarCommand(QStringLiteral("ID_保存"));
+        EXPECT_TRUE(ui::script::prompts().empty());
+        EXPECT_NEAR(vb::CDbl(stored(site(), QStringLiteral("緯度"))), latitude, 1e-9);
+        EXPECT_NEAR(vb::CDbl(stored(site(), QStringLiteral("経度"))), longitude, 1e-9);
+        EXPECT_EQ(vb::CDbl(stored(site(), QStringLiteral("確定フラグ"))), 1.0);
+    };
+    {
+        SCOPED_TRACE("a moved marker, an edit of the window's own from before");
+        record->ImText1[8]->SetText(QStringLiteral("那智 太郎"));
+        page->Marker(QStringLiteral("MOVE_MARKER"), QStringLiteral("12-3"), QStringLiteral("33.6012345678"),
+                     QStringLiteral("130.4123456789"));
+        EXPECT_NEAR(record->Latitude(), 33.6012345678, 1e-9);
+        EXPECT_NEAR(record->Longitude(), 130.4123456789, 1e-9);
+        saved(33.6012345678, 130.4123456789);
+        EXPECT_EQ(stored(site(), QStringLiteral("所有者名")).toText(), QStringLiteral("那智 太郎"));
+    }
+    {
+        SCOPED_TRACE("a click on the marker over a position typed and not saved");
+        record->SetPosition(34.5, 135.5, false);
+        page->Marker(QStringLiteral("SELECT_MARKER"), QStringLiteral("12-3"), QString(), QString());
+        EXPECT_NEAR(record->Latitude(), 33.6012345678, 1e-9);
+        EXPECT_TRUE(record->PositionConfirmed());
+        saved(33.6012345678, 130.4123456789);
+    }
+}
+
 TEST_F(MapWindowTest, AnEventWithoutAMarkerIdChangesNothing)
 {
     kl_02* record = nullptr;

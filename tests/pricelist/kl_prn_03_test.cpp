@@ -4,6 +4,8 @@
 
 #include "grid_cells.h"
 #include "key_events.h"
+#include "no_trash.h"
+#include "pdf_text.h"
 #include "platform/ui/message_watch.h"
 #include "pricelist_fixture.h"
 
@@ -271,6 +273,47 @@ TEST_F(Kl03PrintTest, RunToPdfWritesOneFilePerMunicipalityAndWarnsOfMissingFiles
     EXPECT_EQ(dialog->CSMeter1->value(), 0);
     EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), dataIni()),
               QStringLiteral("8"));
+}
+
+// Where no trash takes the earlier PDFs of the municipalities, one question names
+// them all before the first is written: いいえ leaves both as they were and prints
+// nothing; はい writes both with no second question.
+TEST_F(Kl03PrintTest, ARunToPdfAsksOnceForEveryEarlierFileNoTrashTakes)
+{
+    writeTitle({kChuo, kMinami}, QStringLiteral("令和"), 9, QStringLiteral("鑑定一郎"), {});
+    municipalityWithSites(12, QStringLiteral("中央区"), 3);
+    municipalityWithSites(14, QStringLiteral("南区"), 3);
+    dialog->load_kl_01();
+    for (int r = 1; r <= 2; ++r) tick(r);
+    dialog->Option1[11]->setChecked(true);  // style 12
+    const QString chuo = path(QStringLiteral("list_012.pdf"));
+    const QString minami = path(QStringLiteral("list_014.pdf"));
+    ASSERT_TRUE(testsupport::writeBytes(chuo, "earlier 中央区"));
+    ASSERT_TRUE(testsupport::writeBytes(minami, "earlier 南区"));
+    testsupport::TrashTakesNothing away(appFolder(), testsupport::NoTrash::None);
+    ASSERT_TRUE(away.ok());
+    const QString question = testsupport::permanentDeletionQuestion({chuo, minami});
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer == ui::vbNo ? "いいえ" : "はい");
+        for (int r = 1; r <= 2; ++r) tick(r);
+        ui::script::reset();
+        ui::script::answer(answer);
+        kelst::State().PdfOutputPath = path(QStringLiteral("list.pdf"));
+        dialog->PRN_MAIN(MduPrint_V7::kPdf, 0, false);
+        const auto prompts = ui::script::prompts();
+        EXPECT_EQ(std::count(prompts.begin(), prompts.end(), question), 1);
+        ASSERT_FALSE(prompts.empty());
+        EXPECT_EQ(prompts.front(), question);
+        EXPECT_EQ(kelst::State().PdfOutputPath, path(QStringLiteral("list.pdf")));
+        if (answer == ui::vbNo) {
+            EXPECT_EQ(prompts.size(), 1u);
+            EXPECT_EQ(testsupport::readBytes(chuo), QByteArray("earlier 中央区"));
+            EXPECT_EQ(testsupport::readBytes(minami), QByteArray("earlier 南区"));
+        } else {
+            EXPECT_GE(testsupport::pdfPageCount(chuo), 1);
+            EXPECT_GE(testsupport::pdfPageCount(minami), 1);
+        }
+    }
 }
 
 // A missing form stops the municipality that needs it, not the run: the next

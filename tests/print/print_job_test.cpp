@@ -1,3 +1,5 @@
+#include "data_file_fixture.h"
+#include "no_trash.h"
 #include "pdf_text.h"
 #include "print_fixture.h"
 
@@ -19,7 +21,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+
 #include <QToolButton>
+#include <optional>
 
 namespace print_job_test {
 
@@ -204,6 +208,94 @@ TEST_F(PrintTest, PdfJobAndTheOpenQuestion)
         // Right-aligned page number ends at its item's right edge (21500 + 1600 + offset).
         EXPECT_NEAR(findWord(words, QStringLiteral("１頁"))->xMax, toPoints(23100 + 500), 0.6);
         EXPECT_EQ(kl_Ctl::Loaded(), nullptr);
+    }
+}
+
+// An earlier PDF under the chosen name goes the way every replaced file of the user's
+// goes: to the trash (through a link at the name: the file it names, the link kept);
+// where no trash takes it, the one question of a file lost for good comes before the
+// job, and いいえ ends the job with the earlier file as it was and nothing more said.
+TEST_F(PrintTest, AnEarlierPdfGoesToTheTrashOrIsAskedForFirst)
+{
+    testsupport::OwnTrash own(appFolder());
+    const QString trashFiles = appFolder() + QStringLiteral("/home/data/Trash/files");
+    const QString elsewhere = path(QStringLiteral("別の場所/東牟婁郡那智勝浦町 鑑定評価価格一覧表.pdf"));
+    const QByteArray earlier("%PDF-1.4 earlier list of 東牟婁郡那智勝浦町");
+    enum class Earlier { None, File, Link };
+    struct Case {
+        const char* name;
+        Earlier earlier;
+        std::optional<testsupport::NoTrash> noTrash;
+        int answer;  // to the question of a file lost for good; 0: not asked
+        bool written;
+        bool inTrash;
+    };
+    const Case cases[] = {
+        {"no earlier file", Earlier::None, std::nullopt, 0, true, false},
+        {"an earlier file", Earlier::File, std::nullopt, 0, true, true},
+        {"a link at the name", Earlier::Link, std::nullopt, 0, true, true},
+        {"no earlier file, no trash", Earlier::None, testsupport::NoTrash::None, 0, true, false},
+        {"no trash, いいえ", Earlier::File, testsupport::NoTrash::None, ui::vbNo, false, false},
+        {"no trash, はい", Earlier::File, testsupport::NoTrash::None, ui::vbYes, true, false},
+        {"a trash that refuses, いいえ", Earlier::File, testsupport::NoTrash::Refusing, ui::vbNo, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf = path(QStringLiteral("東牟婁郡那智勝浦町 鑑定評価価格一覧表.pdf"));
+        QFile::remove(pdf);
+        QFile::remove(elsewhere);
+        QDir(appFolder() + QStringLiteral("/home/data/Trash")).removeRecursively();
+        const QString written = c.earlier == Earlier::Link ? elsewhere : pdf;
+        if (c.earlier != Earlier::None) {
+            ASSERT_TRUE(testsupport::writeBytes(written, earlier));
+        }
+        if (c.earlier == Earlier::Link) {
+            ASSERT_TRUE(QFile::link(elsewhere, pdf));
+        }
+        std::optional<testsupport::TrashTakesNothing> away;
+        if (c.noTrash) {
+            away.emplace(appFolder(), *c.noTrash);
+            if (!away->ok()) continue;
+        }
+        ui::script::reset();
+        kelst::State().PdfOutputPath = pdf;
+        if (c.answer) ui::script::answer(c.answer);
+        ui::script::answer(ui::vbNo);  // not opened
+        BeginPrint(kPdf);
+        if (!JobFailed()) {
+            printPage(kPdf, QStringLiteral("１頁"));
+            EndPrint(kPdf);
+        } else {
+            AbandonPrint();
+        }
+        std::vector<QString> asked;
+        if (c.answer) asked.push_back(testsupport::permanentDeletionQuestion({pdf}));
+        if (c.written)
+            asked.push_back(
+                QStringLiteral("「") + pdf +
+                QStringLiteral("」\r\n\r\nＰＤＦファイルを作成しました。\r\n\r\nこのまま、PDFファイルを開きま"
+                               "すか？\r\n※ＰＤＦ閲覧ソフト必須\r\n\r\n"));
+        EXPECT_EQ(ui::script::prompts(), asked);
+        EXPECT_EQ(JobFailed(), !c.written);
+        if (c.written) {
+            EXPECT_EQ(testsupport::pdfPageCount(written), 1);
+        } else {
+            EXPECT_EQ(testsupport::readBytes(written), earlier);
+        }
+        EXPECT_EQ(QFileInfo(pdf).isSymLink(), c.earlier == Earlier::Link);
+        const QString kept = trashFiles + u'/' + QFileInfo(written).fileName();
+        EXPECT_EQ(QFileInfo::exists(kept), c.inTrash);
+        if (c.inTrash) {
+            EXPECT_EQ(testsupport::readBytes(kept), earlier);
+        }
+        // Nothing but the PDF (and the link's file) is left of the job.
+        EXPECT_EQ(
+            QDir(path(QString()))
+                .entryList({QStringLiteral("*.pdf*"), QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System),
+            QStringList{QFileInfo(pdf).fileName()});
+        if (away) {
+            EXPECT_TRUE(away->nothingTaken());
+        }
     }
 }
 

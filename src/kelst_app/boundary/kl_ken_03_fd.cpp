@@ -21,6 +21,7 @@
 #include "neighbour/side_tables.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/replacing.h"
 #include "platform/fs/trash_trial.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -48,6 +49,13 @@ namespace {
 QString appIni() { return kelst::SettingsFilePath(app::Folder()); }
 
 QString folderOfDataFile() { return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()); }
+
+// Whether two folder paths name one folder (through links and spellings alike).
+bool sameFolder(const QString& a, const QString& b)
+{
+    const QString first = QFileInfo(fs::resolve(a)).canonicalFilePath();
+    return !first.isEmpty() && first == QFileInfo(fs::resolve(b)).canonicalFilePath();
+}
 
 }  // namespace
 
@@ -270,10 +278,19 @@ bool kl_ken_03_fd::kl_ken_03_copy(double number, const QString& name)
             const boundary::ExchangeText text = boundary::WriteExchangeText(pairs);
             const QString fileName = boundary::ExchangeFileName(number);
             const QString work = folderOfDataFile() + fileName;
-            QFile out(fs::resolve(work));
-            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text.bytes) != text.bytes.size())
+            const QString destination = ZkGlobal::AddTrailingBackslash(FD_Path->text()) + fileName;
+            // The work copy is the program's own, overwritten by every export of the
+            // municipality, except where the place is the data file's folder itself:
+            // then it is the file of the place, and its older content goes to the
+            // trash as the copy would send it (where none takes it, the run asked).
+            const bool placeIsWork = sameFolder(folderOfDataFile(), FD_Path->text());
+            if (placeIsWork && !fs::keepOldBeforeWriting(fs::resolve(work)))
+                throw vb::Error(vb::err::PathFileAccess,
+                                QStringLiteral("[") + destination +
+                                    QStringLiteral("]をごみ箱に移せないため、出力を中止しました。"));
+            // Whole or not at all: a cut leaves the earlier work copy or the new one.
+            if (!fs::writeFileReplacing(fs::resolve(work), text.bytes))
                 throw vb::Error(75, QStringLiteral("パス/ファイル アクセス エラーです。"));
-            out.close();
             CSMeter1->setValue(static_cast<int>(pairs.size()));
             CSMeter1->setValue(0);
             if (!text.alteredRows.empty()) {
@@ -284,7 +301,7 @@ bool kl_ken_03_fd::kl_ken_03_copy(double number, const QString& name)
                         QStringLiteral("件目の文字に含まれる「\"」を全角に置き換え、改行を取り除いて書き出しました。"),
                     ui::vbInformation);
             }
-            const QString destination = ZkGlobal::AddTrailingBackslash(FD_Path->text()) + fileName;
+            if (placeIsWork) return true;
             // The old file at the destination stays until the new one is there in full.
             if (spaceShort(FD_Path->text(), work)) {
                 ui::MsgBox(QStringLiteral("ディスクの容量が足りません！別のディスクに複写して下さい。"),

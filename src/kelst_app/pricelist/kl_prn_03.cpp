@@ -2,6 +2,7 @@
 
 #include "data/table_names.h"
 #include "pricelist/kl_prn_03.h"
+#include "print/MduPrint_V7.h"
 #include "print/print_job_state.h"
 
 #include "common/data_file_folder.h"
@@ -11,6 +12,7 @@
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/trash_question.h"
 #include "common/value_conversion.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
@@ -34,6 +36,8 @@
 #include <QRadioButton>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -401,6 +405,17 @@ void kl_prn_03::PRN_MAIN(int nPrintKbn, int kenfg, bool excelOut)
     const int part = OutputPart();
     const QString folder = kelst::CurrentDataFileFolder();
     const QString chosenPdf = kelst::State().PdfOutputPath;
+    // One PDF a ticked municipality: where no trash takes the earlier ones, one
+    // question names them all before the first is written, and the jobs ask no more.
+    std::optional<MduPrint_V7::PdfReplacementAsked> asked;
+    if (kind == MduPrint_V7::kPdf) {
+        QStringList pdfs;
+        for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
+            if (cellText(1, r) == u"1")
+                pdfs << pricelist::PdfPathForMunicipality(chosenPdf, vb::Val(cellText(2, r)), ticked > 1);
+        if (!kelst::MayReplaceWithoutTrash(pdfs, kelst::Links::WrittenThrough)) return;
+        asked.emplace();
+    }
     int pagesOut = 0;
     // A missing form stops only the municipality that needs it; the run names the
     // missing forms and the municipalities left out at its end.

@@ -8,6 +8,7 @@
 #include "common/paper_settings.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/trash_question.h"
 #include "platform/fs/path.h"
 #include "platform/report/preview_view.h"
 #include "platform/report/render.h"
@@ -77,7 +78,16 @@ void failJob(const QString& why)
     ui::MsgBox(why, ui::vbExclamation | ui::vbOKOnly);
 }
 
+int& pdfReplacementAsked()
+{
+    static int runs = 0;
+    return runs;
+}
+
 }  // namespace
+
+PdfReplacementAsked::PdfReplacementAsked() { ++pdfReplacementAsked(); }
+PdfReplacementAsked::~PdfReplacementAsked() { --pdfReplacementAsked(); }
 
 bool FirstPagePending() { return firstPagePending(); }
 
@@ -93,8 +103,20 @@ void BeginPrint(PrintKind kind)
         kl_Preview::Load();
     } else if (kind == kPdf) {
         c.setOutputDevice(1);
+        // An earlier PDF under the name goes to the trash when the file is closed;
+        // where no trash takes it, the one question of a file lost for good comes
+        // first (the save dialog's question does not say so), unless the run asked
+        // it for all its files. いいえ ends the job as one that could not start,
+        // without another word.
+        const QString& pdf = kelst::State().PdfOutputPath;
+        if (!pdf.isEmpty() && pdfReplacementAsked() == 0 &&
+            !kelst::MayReplaceWithoutTrash({pdf}, kelst::Links::WrittenThrough)) {
+            AbandonPrint();
+            jobFailed() = true;
+            return;
+        }
         try {
-            c.openPdf(kelst::State().PdfOutputPath);
+            c.openPdf(pdf);
         } catch (const vb::Error& e) {
             failJob(e.description());
             return;

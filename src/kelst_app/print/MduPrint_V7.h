@@ -20,7 +20,21 @@ constexpr PrintKind kPrinter = 0;
 constexpr PrintKind kPreview = 1;
 constexpr PrintKind kPdf = 2;
 
+// A PDF job (kPdf) writes PdfOutputPath; where no trash takes an earlier file
+// there, it first asks the one question of a file lost for good
+// (kelst::MayReplaceWithoutTrash), and いいえ ends it as a job that could not start
+// (JobFailed), with nothing more said.
 void BeginPrint(PrintKind kind);
+
+// While one lives, PDF jobs ask nothing before they replace an earlier file: the
+// run that writes several PDFs asked once for all of them before the first.
+class PdfReplacementAsked {
+public:
+    PdfReplacementAsked();
+    ~PdfReplacementAsked();
+    PdfReplacementAsked(const PdfReplacementAsked&) = delete;
+    PdfReplacementAsked& operator=(const PdfReplacementAsked&) = delete;
+};
 
 void SetupPage(report::Control& control, report::Form& form, const QString& paper, const QString& orientation,
                std::int32_t left, std::int32_t top, std::int16_t pageOption, bool textOption, PrintKind kind,

@@ -4,6 +4,7 @@
 
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/report/render.h"
 #include "platform/vb/error.h"
 
@@ -59,7 +60,8 @@ struct Control::Output {
     std::unique_ptr<QPdfWriter> pdf;
     std::unique_ptr<QPrinter> printer;
     QString pdfPath;    // where the pages are written
-    QString pdfTarget;  // the file they then replace
+    QString pdfTarget;  // the file they then replace (through a link at the name)
+    QString pdfName;    // the name as the caller gave it
     QPainter painter;
     bool started = false;
 
@@ -110,7 +112,10 @@ bool Control::endOutput(bool finish)
         fs::removeWrittenDown(written);
         return true;
     }
-    return fs::replaceFile(written, target);
+    // An earlier file under the name goes to the trash first, as every replacement of
+    // the user's files keeps what it replaces; where no trash takes it the caller
+    // asked before the job began (fs::replacedOldFor gives Dropped).
+    return fs::replaceFile(written, target, fs::replacedOldFor(target));
 }
 
 void Control::startPrinterJob(const QString& documentName)
@@ -145,7 +150,8 @@ void Control::openPdf(const QString& path)
     const QString target = path.isEmpty() ? QString() : fs::resolve(path);
     const QFileInfo there(target);
     const bool refused = target.isEmpty() || there.isDir() || (there.exists() && !there.isWritable());
-    const QString temporary = refused ? QString() : fs::makeTemporaryFor(target);
+    // A link at the name is written through: the pages go beside the file it names.
+    const QString temporary = refused ? QString() : fs::makeTemporaryFor(fs::writtenPath(target));
     if (temporary.isEmpty())
         throw vb::Error(vb::err::PathFileAccess, QStringLiteral("PDFファイルを作成できません。") + path);
     out_ = std::make_unique<Output>();
@@ -153,7 +159,8 @@ void Control::openPdf(const QString& path)
     out_->pdf->setResolution(600);
     out_->pdf->setCreator(QStringLiteral("kelst"));
     out_->pdfPath = temporary;
-    out_->pdfTarget = target;
+    out_->pdfTarget = fs::writtenPath(target);
+    out_->pdfName = path;
     pagesOut_ = 0;
 }
 
@@ -165,9 +172,9 @@ void Control::closePdf()
             out_->pdf->setPageLayout(layoutFor(effectivePaper_, settings_.orientation));
             out_->painter.begin(out_->pdf.get());
         }
-        const QString target = out_->pdfTarget;
+        const QString name = out_->pdfName;
         if (!endOutput(true))
-            throw vb::Error(vb::err::PathFileAccess, QStringLiteral("PDFファイルを作成できません。") + target);
+            throw vb::Error(vb::err::PathFileAccess, QStringLiteral("PDFファイルを作成できません。") + name);
     }
 }
 

@@ -62,8 +62,12 @@ public:
     // Opens and closes the PDF output. The pages are written beside the file under a
     // hidden name (fs::makeTemporaryFor), which takes the file's name in one rename
     // when the PDF is closed: until then, and when the job ends otherwise, an earlier
-    // file under the name is as it was. Throws vb::Error 75 when the file cannot be
-    // written.
+    // file under the name is as it was. The earlier file goes to the trash first
+    // (fs::replacedOldFor: where no trash takes it, it goes for good, the caller
+    // having asked the user before the job); a link at the name is written through to
+    // the file it names, the link kept. Throws vb::Error 75 when the file cannot be
+    // written (closePdf: also when a trash that should take the earlier file does not;
+    // the earlier file then stays).
     void openPdf(const QString& path);
     void closePdf();
 
