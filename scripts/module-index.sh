@@ -338,7 +338,7 @@ EOF
 # written here first.
 app_folder_uses=(
   "boundary: grid masters neighbour prefecture print"
-  "csvio: grid map masters"
+  "csvio: grid maintenance map masters"
   "exchange: groups masters sites"
   "grid:"
   "groups: masters print"

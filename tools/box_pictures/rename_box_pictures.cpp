@@ -1,7 +1,8 @@
 // Writes pictures of the conversion window's boxes as the user sees them, for looking
 // at them by eye: the question that 那珂川市's boundary pairs go, the question before
 // rows of a municipality would stay behind, the end with what was converted and the
-// pairs that went, and the two words of the next start on a merge cut part way. The
+// pairs that went, and the two words of the next start on a merge and on a CSV
+// import cut part way. The
 // scene is the tests' own (tests/rename/stale_municipality_fixture.h): 203 久留米市
 // renamed 新久留米市 in the master, 222 那珂川市 added, with a neighbour row of each and
 // a boundary pair of 那珂川市; ① 203, ② 222.
@@ -9,7 +10,7 @@
 //   rename_box_pictures <folder>
 //
 // Writes Kl_Rename_box_1.png … into the folder, each box answered by its default
-// button (はい, OK); says how many it wrote and fails when it was not six.
+// button (はい, OK); says how many it wrote and fails when it was not eight.
 
 #include "stale_municipality_fixture.h"
 
@@ -59,13 +60,16 @@ public:
         testsupport::click(w->CSCmdBtn1[5]);  // ③変換開始
         // The next start's word on a merge cut before and after its files began to
         // take their places, as the start shows it.
-        for (const bool forward : {false, true}) {
-            kelst::maintenance::SettledFileSet settled;
-            settled.folder = folder();
-            settled.forward = forward;
-            ui::MsgBox(kelst::maintenance::SettledFileSetText(settled),
-                       (forward ? ui::vbInformation : ui::vbExclamation) | ui::vbOKOnly);
-        }
+        for (const auto kind :
+             {kelst::maintenance::FileSetKind::MunicipalityMerge, kelst::maintenance::FileSetKind::CsvImport})
+            for (const bool forward : {false, true}) {
+                kelst::maintenance::SettledFileSet settled;
+                settled.folder = folder();
+                settled.kind = kind;
+                settled.forward = forward;
+                ui::MsgBox(kelst::maintenance::SettledFileSetText(settled),
+                           (forward ? ui::vbInformation : ui::vbExclamation) | ui::vbOKOnly);
+            }
         timer.stop();
         ui::script::enable(true);
         TearDown();
@@ -97,5 +101,5 @@ int main(int argc, char** argv)
     rename_box_pictures::Scene scene;
     const int shots = scene.write(out);
     std::printf("%d pictures in %s\n", shots < 0 ? 0 : shots, qPrintable(out));
-    return shots == 6 ? 0 : 1;
+    return shots == 8 ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "data/database_creators.h"
 #include "data/schema_version.h"
 #include "data/table_names.h"
+#include "maintenance/file_set_run.h"
 #include "map/MduMap.h"
 #include "masters/code_lists.h"
 #include "platform/fs/path.h"
@@ -225,7 +226,8 @@ private:
     std::vector<int> at_;
 };
 
-// The files of one municipality the run writes, each in its own transaction.
+// The files of one municipality the run writes (copies in the run's staging
+// folder), each in its own transaction.
 struct CsvImporter::Files {
     jet::DatabasePtr siteDb;
     jet::RecordsetPtr main, sub;
@@ -252,7 +254,16 @@ CsvImporter::CsvImporter(const ImportChoices& choices, const QString& dataFileFo
 
 CsvImporter::~CsvImporter() { CloseFiles(false); }
 
-void CsvImporter::Commit() { CloseFiles(true); }
+void CsvImporter::Commit()
+{
+    CloseFiles(true);
+    if (!run_) return;
+    const bool placed = run_->Commit();
+    run_.reset();
+    if (!placed)
+        throw vb::Error(jet::err::CannotOpenFile,
+                        QStringLiteral("ファイルを置き換えられませんでした。データは取込前のままです。"));
+}
 
 void CsvImporter::CloseFiles(bool keep)
 {
@@ -350,14 +361,12 @@ namespace {
 
 using Creator = void (*)(std::int32_t, const QString&, jet::DatabasePtr&, const QString&);
 
-// Opens the municipality file of the kind, made by its creator when missing (noted
-// in made), in a transaction of its own, with the table's index IDX1 set.
+// Opens the municipality file at path (a copy in the run's staging folder), made
+// by its creator when missing (noted in made), in a transaction of its own.
 template <class Made>
-jet::DatabasePtr openForRun(const QString& folder, int dataFileNumber, double number, kelst::MunicipalityFileKind kind,
-                            Creator create, std::vector<Made>& made)
+jet::DatabasePtr openForRun(const QString& path, const QString& fileName, int dataFileNumber, Creator create,
+                            std::vector<Made>& made)
 {
-    const QString fileName = kelst::MunicipalityFileName(number, kind);
-    const QString path = kelst::FindMunicipalityFile(folder, number, kind);
     if (ZkGlobal::FileExists(path) != -1) {
         const QString stampFolder = stamps::DatabaseVersionFolder(dataFileNumber);
         made.push_back({path, stampFolder, fileName, stamps::ReadStamp(stampFolder, fileName)});
@@ -398,11 +407,30 @@ std::vector<vb::Variant> keyValues(const kelst::SiteKey& key)
 
 }  // namespace
 
+QString CsvImporter::StagedFile(double number, kelst::MunicipalityFileKind kind)
+{
+    if (!run_) {
+        // The earlier files go for good once the new ones stand, as the run's writes
+        // in place replaced them before.
+        run_ = std::make_unique<kelst::maintenance::FileSetRun>(folder_, kelst::maintenance::FileSetKind::CsvImport,
+                                                                /*trashEarlier=*/false);
+        if (!*run_) run_.reset();
+    }
+    const QString fileName = kelst::MunicipalityFileName(number, kind);
+    // Only the files the run writes are copied, each as the folder spells it.
+    const QString found = fs::resolve(kelst::FindMunicipalityFile(folder_, number, kind));
+    const QString name = QFileInfo(found).isFile() ? QFileInfo(found).fileName() : fileName;
+    if (!run_ || !run_->Stage(name))
+        throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません。(") + fileName + u')');
+    return fs::join(run_->Staging(), name);
+}
+
 jet::Recordset& CsvImporter::SiteTable(Files& f, double number, bool sub)
 {
     if (!f.siteDb) {
-        f.siteDb = openForRun(folder_, dataFileNumber_, number, kelst::SiteRecordFile, &kelst::CreateSiteRecordDatabase,
-                              f.made);
+        f.siteDb = openForRun(StagedFile(number, kelst::SiteRecordFile),
+                              kelst::MunicipalityFileName(number, kelst::SiteRecordFile), dataFileNumber_,
+                              &kelst::CreateSiteRecordDatabase, f.made);
         f.main = openTable(*f.siteDb, schema::kMainTable);
         f.sub = openTable(*f.siteDb, schema::kSubTable);
     }
@@ -412,8 +440,9 @@ jet::Recordset& CsvImporter::SiteTable(Files& f, double number, bool sub)
 jet::Recordset& CsvImporter::MemoTable(Files& f, double number)
 {
     if (!f.memoDb) {
-        f.memoDb =
-            openForRun(folder_, dataFileNumber_, number, kelst::MemoPriceFile, &kelst::CreateMemoPriceDatabase, f.made);
+        f.memoDb = openForRun(StagedFile(number, kelst::MemoPriceFile),
+                              kelst::MunicipalityFileName(number, kelst::MemoPriceFile), dataFileNumber_,
+                              &kelst::CreateMemoPriceDatabase, f.made);
         f.memo = openTable(*f.memoDb, schema::kMainTable);
     }
     return *f.memo;

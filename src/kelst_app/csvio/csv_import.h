@@ -7,6 +7,7 @@
 // run lasts and writes them in one transaction per file, committed when the run has
 // written its last record. A run that fails leaves every file as it was before.
 
+#include "common/municipality_files.h"
 #include "common/runtime_state.h"
 #include "platform/jet/jet.h"
 
@@ -20,6 +21,10 @@
 #include <set>
 #include <utility>
 #include <vector>
+
+namespace kelst::maintenance {
+class FileSetRun;
+}
 
 namespace csvio {
 
@@ -92,7 +97,9 @@ public:
     void ImportSiteRecord(const QStringList& fields);
     // The memo prices of the record's site.
     void ImportMemoPrices(const QStringList& fields);
-    // Makes every write of the run lasting and closes the files.
+    // Makes every write of the run lasting and closes the files: they take their
+    // places in the folder together, so that a run cut anywhere leaves them all old
+    // or all new. Throws vb::Error when they could not (the folder keeps its files).
     void Commit();
 
     // The municipality numbers of the run whose code the municipality master does
@@ -122,6 +129,9 @@ private:
     QString MunicipalityName(double number);
     QString AppraiserName(double code);
     Files& FilesOf(double number);
+    // The path of the run's copy of the municipality's file of the kind, the run
+    // begun and the file copied the first time (none is copied where none stands).
+    QString StagedFile(double number, kelst::MunicipalityFileKind kind);
     jet::Recordset& SiteTable(Files& f, double number, bool sub);
     jet::Recordset& MemoTable(Files& f, double number);
     void ReadTitle();
@@ -135,6 +145,9 @@ private:
     std::map<double, QString> appraiserNames_;
     std::set<double> unnamed_;
     std::map<double, std::unique_ptr<Files>> files_;
+    // The files the run writes are copies beside the folder, put in place together
+    // by Commit: begun with the first file the run opens.
+    std::unique_ptr<kelst::maintenance::FileSetRun> run_;
     bool titleRead_ = false;
     bool titleFound_ = false;
     double titleAppraiserNo_ = 0;

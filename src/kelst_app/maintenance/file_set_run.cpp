@@ -25,14 +25,16 @@ const char* runName(FileSetKind kind)
     switch (kind) {
     case FileSetKind::MunicipalityMerge: return "municipality";
     case FileSetKind::SiteConversion: return "sites";
+    case FileSetKind::CsvImport: return "csv";
     }
     return "";
 }
 
 FileSetKind setKindOf(const QString& run)
 {
-    return run == QLatin1String(runName(FileSetKind::SiteConversion)) ? FileSetKind::SiteConversion
-                                                                      : FileSetKind::MunicipalityMerge;
+    for (FileSetKind kind : {FileSetKind::SiteConversion, FileSetKind::CsvImport})
+        if (run == QLatin1String(runName(kind))) return kind;
+    return FileSetKind::MunicipalityMerge;
 }
 
 bool isPlainFile(const QString& path)
@@ -252,18 +254,22 @@ std::vector<SettledFileSet> SettleFileSets()
 
 QString SettledFileSetText(const SettledFileSet& s)
 {
-    const QString what = s.kind == FileSetKind::MunicipalityMerge ? QStringLiteral("市区町村一括変換")
-                                                                  : QStringLiteral("標準宅地番号の変換");
+    // The run as the user named it, and what its new and earlier data are called.
+    QString what = QStringLiteral("市区町村一括変換"), done = QStringLiteral("変換");
+    if (s.kind == FileSetKind::SiteConversion) what = QStringLiteral("標準宅地番号の変換");
+    if (s.kind == FileSetKind::CsvImport) {
+        what = QStringLiteral("CSV取込");
+        done = QStringLiteral("取込");
+    }
     const QString where = QDir::toNativeSeparators(s.folder);
-    QString text = s.forward
-                       ? QStringLiteral("前回の") + what +
-                             QStringLiteral(
-                                 "は、ファイルの置き換えを始めたところで終わっていたため、置き換えを最後まで行い、"
-                                 "変換後のデータにそろえました。\r\n") +
-                             where
-                       : QStringLiteral("前回の") + what +
-                             QStringLiteral("が途中で終わっていたため、変換前のデータに戻しました。\r\n") + where +
-                             QStringLiteral("\r\n\r\nもう一度、変換を行ってください。");
+    QString text =
+        s.forward
+            ? QStringLiteral("前回の") + what +
+                  QStringLiteral("は、ファイルの置き換えを始めたところで終わっていたため、置き換えを最後まで行い、") +
+                  done + QStringLiteral("後のデータにそろえました。\r\n") + where
+            : QStringLiteral("前回の") + what + QStringLiteral("が途中で終わっていたため、") + done +
+                  QStringLiteral("前のデータに戻しました。\r\n") + where + QStringLiteral("\r\n\r\nもう一度、") + done +
+                  QStringLiteral("を行ってください。");
     if (!s.kept.isEmpty()) {
         QStringList places;
         for (const QString& k : s.kept) places << QDir::toNativeSeparators(k);
