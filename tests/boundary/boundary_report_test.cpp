@@ -11,6 +11,7 @@
 #include "longest_values.h"
 #include "pdf_text.h"
 #include "platform/report/control.h"
+#include "platform/vb/conversion.h"
 #include "real_lengths.h"
 #include "text_fit.h"
 
