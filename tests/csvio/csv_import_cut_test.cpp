@@ -4,6 +4,7 @@
 
 #include "csvio_fixture.h"
 #include "cut_off.h"
+#include "folder_as_read.h"
 
 #include "common/work_records.h"
 #include "csvio/csv_import.h"
@@ -13,35 +14,6 @@
 namespace csv_import_cut_test {
 
 namespace {
-
-// Every file of the folder as a reader finds it: each table's rows (sorted) of a
-// database, the text of any other file.
-std::map<QString, QStringList> contents(const QString& folder)
-{
-    std::map<QString, QStringList> out;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        QStringList& lines = out[f.fileName()];
-        if (!f.fileName().endsWith(QStringLiteral(".MDB"), Qt::CaseInsensitive)) {
-            lines << QString::fromUtf8(testsupport::readBytes(f.absoluteFilePath()));
-            continue;
-        }
-        auto db = jet::OpenDatabase(f.absoluteFilePath());
-        for (const QString& table : db->TableNames()) {
-            QStringList rows;
-            auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM [") + table + u']', jet::dbOpenSnapshot);
-            for (; !rs->IsEOF(); rs->MoveNext()) {
-                QStringList values;
-                for (int i = 0; i < rs->FieldCount(); ++i) values << rs->Value(i).toText();
-                rows << values.join(u'|');
-            }
-            rs.reset();
-            rows.sort();
-            lines << table + u':' << rows;
-        }
-        db->Close();
-    }
-    return out;
-}
 
 class CsvImportCutTest : public csviotest::CsvTest {
 protected:
@@ -104,7 +76,7 @@ protected:
 TEST_F(CsvImportCutTest, ARunCutAtAFileCallIsAllOldOrAllNewAfterTheNextStart)
 {
     const auto original = bytesOf();
-    const auto before = contents(folder());
+    const auto before = testsupport::FolderAsRead(folder());
     // The uncut run, walked once: what it leaves, the files it copied, and the steps
     // a cut is counted in (every rename, before and after it, and every database
     // open): the first earlier file stepping aside, the last new file taking its name.
@@ -125,7 +97,7 @@ TEST_F(CsvImportCutTest, ARunCutAtAFileCallIsAllOldOrAllNewAfterTheNextStart)
     fs::setCopyHook({});
     jet::SetOpenObserver({});
     const int steps = step;
-    const auto after = contents(folder());
+    const auto after = testsupport::FolderAsRead(folder());
     ASSERT_NE(after, before);
     ASSERT_GT(afterFirstSwap, 0);
     ASSERT_GT(beforeLastSwap, afterFirstSwap);
@@ -176,7 +148,7 @@ TEST_F(CsvImportCutTest, ARunCutAtAFileCallIsAllOldOrAllNewAfterTheNextStart)
                       : QStringLiteral("前回のCSV取込が途中で終わっていたため、取込前のデータに戻しました。\r\n") +
                             where + QStringLiteral("\r\n\r\nもう一度、取込を行ってください。");
         EXPECT_EQ(ui::script::prompts(), c.told ? std::vector<QString>{word} : std::vector<QString>{});
-        EXPECT_EQ(contents(folder()), c.forward ? after : before);
+        EXPECT_EQ(testsupport::FolderAsRead(folder()), c.forward ? after : before);
         if (!c.forward) {
             EXPECT_EQ(bytesOf(), original);
         }

@@ -3,6 +3,7 @@
 // and what a run cut at a file call leaves after the next start.
 
 #include "cut_off.h"
+#include "folder_as_read.h"
 #include "rename_fixture.h"
 
 #include "kit/field_guard.h"
@@ -25,35 +26,6 @@ using namespace renamefixture;
 using renaming::Kind;
 
 const QString kMain = QStringLiteral("主テーブル");
-
-// Every file of the folder as what a reader finds in it: each table's rows (sorted)
-// of a database, the text of any other file.
-std::map<QString, QStringList> contents(const QString& folder)
-{
-    std::map<QString, QStringList> out;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        QStringList& lines = out[f.fileName()];
-        if (!f.fileName().endsWith(QStringLiteral(".MDB"), Qt::CaseInsensitive)) {
-            lines << QString::fromUtf8(testsupport::readBytes(f.absoluteFilePath()));
-            continue;
-        }
-        auto db = jet::OpenDatabase(f.absoluteFilePath());
-        for (const QString& table : db->TableNames()) {
-            QStringList rows;
-            auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM [") + table + u']', jet::dbOpenSnapshot);
-            for (; !rs->IsEOF(); rs->MoveNext()) {
-                QStringList values;
-                for (int i = 0; i < rs->FieldCount(); ++i) values << rs->Value(i).toText();
-                rows << values.join(u'|');
-            }
-            rs.reset();
-            rows.sort();
-            lines << table + u':' << rows;
-        }
-        db->Close();
-    }
-    return out;
-}
 
 class MergeSetTest : public RenameTest {
 protected:
@@ -211,7 +183,7 @@ TEST_F(MergeSetTest, ARunCutAtAFileCallIsAllOldOrAllNewAfterTheNextStart)
     addPairs({{1, Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 1, 0), port},
               {1, port, Key(101, QStringLiteral("中央区"), QStringLiteral("C"), 3, 0)}});
     const auto original = bytesOf();
-    const auto before = contents(folder());
+    const auto before = testsupport::FolderAsRead(folder());
     enum class Run { Merge, Sites };
     enum class Point { InStagingCopy, AfterFirstSwap, BeforeLastSwap, AtEndBox };
     struct Case {
@@ -248,7 +220,7 @@ TEST_F(MergeSetTest, ARunCutAtAFileCallIsAllOldOrAllNewAfterTheNextStart)
         run == Run::Merge ? merge() : convertSites();
         fs::setRenameHook({});
         jet::SetOpenObserver({});
-        walk.after = contents(folder());
+        walk.after = testsupport::FolderAsRead(folder());
         ASSERT_NE(walk.after, before);
         ASSERT_GT(walk.afterFirstSwap, 0);
         ASSERT_GT(walk.beforeLastSwap, walk.afterFirstSwap);
@@ -287,7 +259,7 @@ TEST_F(MergeSetTest, ARunCutAtAFileCallIsAllOldOrAllNewAfterTheNextStart)
                                       QDir::toNativeSeparators(QDir::cleanPath(folder())) +
                                       QStringLiteral("\r\n\r\nもう一度、変換を行ってください。")};
         EXPECT_EQ(ui::script::prompts(), told);
-        EXPECT_EQ(contents(folder()), c.forward ? walks[c.run].after : before);
+        EXPECT_EQ(testsupport::FolderAsRead(folder()), c.forward ? walks[c.run].after : before);
         if (!c.forward) EXPECT_EQ(bytesOf(), original);
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u',').toStdString();
     }
