@@ -260,7 +260,9 @@ TEST_F(MergeSetTest, ARunCutAtAFileCallIsAllOldOrAllNewAfterTheNextStart)
                                       QStringLiteral("\r\n\r\nもう一度、変換を行ってください。")};
         EXPECT_EQ(ui::script::prompts(), told);
         EXPECT_EQ(testsupport::FolderAsRead(folder()), c.forward ? walks[c.run].after : before);
-        if (!c.forward) EXPECT_EQ(bytesOf(), original);
+        if (!c.forward) {
+            EXPECT_EQ(bytesOf(), original);
+        }
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u',').toStdString();
     }
 }
