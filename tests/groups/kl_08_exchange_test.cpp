@@ -163,7 +163,9 @@ TEST_F(Kl08ExchangeTest, AnImportIntoTheMunicipalityShownIsWhatTheNextSaveKeeps)
         if (c.edited) {
             ASSERT_FALSE(asked.empty());
             EXPECT_EQ(asked[0], QStringLiteral("中央区を保存しますか？"));
-            if (c.answer == ui::vbYes) EXPECT_EQ(asked[1], QStringLiteral("中央区を保存しました！"));
+            if (c.answer == ui::vbYes) {
+                EXPECT_EQ(asked[1], QStringLiteral("中央区を保存しました！"));
+            }
         } else {
             EXPECT_EQ(std::count(asked.begin(), asked.end(), QStringLiteral("中央区を保存しますか？")), 0);
         }
