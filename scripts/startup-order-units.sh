@@ -28,6 +28,7 @@
 # program's own objects (app/) too.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+root="$(dirname "$here")/"
 stamp=$1
 shift
 
@@ -113,18 +114,46 @@ startup_rows() {
       END { if (!marks) exit; if (!rows) print "-\t-"; for (k in rows_of) print rows_of[k] }'
 }
 
-# "<count>|<files>|<header objects>" of one object: the sources with run-time
+# The file of this tree that a row of the line tables names. The compile cache shares
+# objects between checkouts (test.sh's CCACHE_BASEDIR): an object taken from the cache
+# names the files of the checkout that compiled it, which may be gone or hold other
+# lines by now. A hit means the same sources, so the file is found here by the longest
+# end of its path that names a file of this tree. A file neither of this tree nor
+# elsewhere on the machine is printed as nothing: the guard cannot read what the code
+# on its lines makes, and says so rather than pass it.
+file_here() {
+  local file=$1 rest
+  case "$file" in "$root"*) [ -f "$file" ] && echo "$file"; return ;; esac
+  rest=${file#/}
+  while [[ "$rest" == */* ]]; do
+    rest=${rest#*/}
+    if [ -f "$root$rest" ]; then
+      echo "$root$rest"
+      return
+    fi
+  done
+  [ -f "$file" ] && echo "$file"
+  return 0
+}
+
+# "<count>|<files>|<header objects>|<files not found>" of one object: the sources with run-time
 # initialisation in it (-1 without line tables), and the "<header>:<line>" of each
 # object a header defines that its start-up code makes.
 initialising_files() {
   local object=$1 file line text
-  declare -A objects_of=()
+  declare -A objects_of=() here_of=()
   startup_rows "$object" |
     while IFS=$'\t' read -r file line; do
       if [ "$file" = "-" ]; then
         echo "-"
         continue
       fi
+      [ -n "${here_of[$file]+set}" ] || here_of[$file]=$(file_here "$file")
+      if [ -z "${here_of[$file]}" ]; then
+        echo "M $file"
+        continue
+      fi
+      file=${here_of[$file]}
       case "$file" in
         # A header by any of its names: what it defines is made in every unit that
         # includes it, whatever it is called.
@@ -143,24 +172,30 @@ initialising_files() {
           [[ "$text" =~ ^[[:space:]]*[}]*[[:space:]]*(//.*)?$ ]] || echo "$file" ;;
       esac
     done | sort -u |
-    awk -v root="$(dirname "$here")/" '
+    awk -v root="$root" '
          # A file of the tree by its path in it (src/…, app/…).
          function short(f) { return index(f, root) == 1 ? substr(f, length(root) + 1) : f }
          $0 == "-" { bad = 1; next }
          /^H / { sub(/^H /, ""); h = h (h == "" ? "" : ", ") short($0); next }
+         /^M / { sub(/^M /, ""); m = m (m == "" ? "" : ", ") $0; next }
          { n++; s = s (s == "" ? "" : ", ") short($0) }
-         END { print (bad ? -1 : n + 0) "|" s "|" h }'
+         END { print (bad ? -1 : n + 0) "|" s "|" h "|" m }'
 }
 
 faults=0
 for object in "$@"; do
   # A precompiled header is among a target's objects; it holds no code.
   case "$object" in *.gch) continue ;; esac
-  while IFS='|' read -r count files headers; do
+  while IFS='|' read -r count files headers missing; do
     if [ "$count" -lt 0 ]; then
       echo "$object: no line tables to read the files from; build with -g1 at least" >&2
       faults=1
       continue
+    fi
+    if [ -n "$missing" ]; then
+      echo "$object: its start-up code is on lines of $missing, found neither in this tree nor on this" \
+        "machine, so what they make cannot be read; build it afresh (CCACHE_DISABLE=1)" >&2
+      faults=1
     fi
     if [ -n "$headers" ]; then
       echo "$object: $headers define a namespace-scope object made at run time in a header: every unit" \
