@@ -1,3 +1,4 @@
+#include "own_trash.h"
 #include "test_support.h"
 
 #include "common/file_operations.h"
@@ -24,17 +25,11 @@ protected:
     void SetUp() override
     {
         testsupport::AppTest::SetUp();
-        oldHome_ = qgetenv("HOME");
-        oldData_ = qgetenv("XDG_DATA_HOME");
-        QDir().mkpath(path(QStringLiteral("home")));
-        qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", path(QStringLiteral("home/data")).toLocal8Bit());
+        trash_.emplace(appFolder());
     }
     void TearDown() override
     {
-        qputenv("HOME", oldHome_);
-        if (oldData_.isEmpty()) qunsetenv("XDG_DATA_HOME");
-        else qputenv("XDG_DATA_HOME", oldData_);
+        trash_.reset();
         fs::setShellHook({});
         testsupport::AppTest::TearDown();
     }
@@ -43,7 +38,7 @@ protected:
         return QDir(path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
-    QByteArray oldHome_, oldData_;
+    std::optional<testsupport::OwnTrash> trash_;
 };
 
 TEST_F(FileOperations, CopyFileReplacesAndDeleteFilesTakesFilesOnly)

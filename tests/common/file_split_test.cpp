@@ -5,6 +5,7 @@
 #include "archive_tools.h"
 #include "cut_off.h"
 #include "no_trash.h"
+#include "own_trash.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/ui/message.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace file_split_test {
 
@@ -28,24 +31,18 @@ protected:
     {
         AppTest::SetUp();
         QDir().mkpath(path(QStringLiteral("pieces")));
-        QDir().mkpath(path(QStringLiteral("home")));
-        oldHome_ = qgetenv("HOME");
-        oldData_ = qgetenv("XDG_DATA_HOME");
-        qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", path(QStringLiteral("home/data")).toLocal8Bit());
+        trash_.emplace(appFolder());
     }
 
     void TearDown() override
     {
-        qputenv("HOME", oldHome_);
-        if (oldData_.isEmpty()) qunsetenv("XDG_DATA_HOME");
-        else qputenv("XDG_DATA_HOME", oldData_);
+        trash_.reset();
         AppTest::TearDown();
     }
 
     QStringList trashed() const { return QDir(path(QStringLiteral("home/data/Trash/files"))).entryList(QDir::Files); }
 
-    QByteArray oldHome_, oldData_;
+    std::optional<testsupport::OwnTrash> trash_;
 
     std::vector<qint64> pieceSizes(const QString& base)
     {

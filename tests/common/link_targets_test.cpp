@@ -2,6 +2,7 @@
 // link): every writer writes through it to the file it names, keeps the link, and
 // leaves nothing beside either.
 
+#include "own_trash.h"
 #include "test_support.h"
 
 #include "common/database_access.h"
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,22 +35,16 @@ protected:
     {
         testsupport::AppTest::SetUp();
         if (HasFatalFailure()) return;
-        oldHome_ = qgetenv("HOME");
-        oldData_ = qgetenv("XDG_DATA_HOME");
-        QDir().mkpath(path(QStringLiteral("home")));
-        qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", path(QStringLiteral("home/data")).toLocal8Bit());
+        trash_.emplace(appFolder());
     }
     void TearDown() override
     {
-        qputenv("HOME", oldHome_);
-        if (oldData_.isEmpty()) qunsetenv("XDG_DATA_HOME");
-        else qputenv("XDG_DATA_HOME", oldData_);
+        trash_.reset();
         testsupport::AppTest::TearDown();
     }
     QString trashed(const QString& name) const { return path(QStringLiteral("home/data/Trash/files/")) + name; }
 
-    QByteArray oldHome_, oldData_;
+    std::optional<testsupport::OwnTrash> trash_;
 };
 
 // A database file of one table with one row.

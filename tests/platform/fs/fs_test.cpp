@@ -1,4 +1,5 @@
 #include "no_trash.h"
+#include "own_trash.h"
 #include "test_support.h"
 
 #include "platform/archive/archive.h"
@@ -20,6 +21,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -92,22 +94,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        oldHome_ = qgetenv("HOME");
-        oldData_ = qgetenv("XDG_DATA_HOME");
-        QDir().mkpath(path("home"));
-        qputenv("HOME", path("home").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", path("home/data").toLocal8Bit());
+        trash_.emplace(dir_.path());
     }
-    void TearDown() override
-    {
-        qputenv("HOME", oldHome_);
-        if (oldData_.isEmpty()) qunsetenv("XDG_DATA_HOME");
-        else qputenv("XDG_DATA_HOME", oldData_);
-    }
+    void TearDown() override { trash_.reset(); }
     QString path(const char* relative) const { return dir_.path() + u'/' + QString::fromUtf8(relative); }
 
     QTemporaryDir dir_;
-    QByteArray oldHome_, oldData_;
+    std::optional<testsupport::OwnTrash> trash_;
 };
 
 TEST_F(FsFiles, TrashTakesFilesAndFolders)

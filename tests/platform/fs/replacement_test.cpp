@@ -3,6 +3,7 @@
 // gets the permissions a new file of the user's gets; the record of temporary files
 // holds only what a cut may leave; a full disk under a write is told as such.
 
+#include "own_trash.h"
 #include "test_support.h"
 
 #include "platform/archive/archive.h"
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,12 +38,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        oldHome_ = qgetenv("HOME");
-        oldData_ = qgetenv("XDG_DATA_HOME");
-        QDir().mkpath(path("home"));
         QDir().mkpath(path("work"));
-        qputenv("HOME", path("home").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", path("home/data").toLocal8Bit());
+        trash_.emplace(dir_.path());
         const QString records = path("records");
         fs::setTemporaryRecordFolder([records] { return records; });
     }
@@ -50,16 +48,14 @@ protected:
         fs::setTemporaryRecordFolder({});
         fs::setRenameHook({});
         fs::setFreeBytesHook({});
-        qputenv("HOME", oldHome_);
-        if (oldData_.isEmpty()) qunsetenv("XDG_DATA_HOME");
-        else qputenv("XDG_DATA_HOME", oldData_);
+        trash_.reset();
     }
     QString path(const char* relative) const { return dir_.path() + u'/' + QString::fromUtf8(relative); }
     QString trashed(const QString& name) const { return path("home/data/Trash/files/") + name; }
     QStringList recordFiles() const { return QDir(path("records")).entryList(QDir::Files | QDir::Hidden); }
 
     QTemporaryDir dir_;
-    QByteArray oldHome_, oldData_;
+    std::optional<testsupport::OwnTrash> trash_;
 };
 
 // The old file under its name at the moment the new one is renamed over it, a copy

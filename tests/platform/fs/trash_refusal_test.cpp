@@ -2,6 +2,7 @@
 // a copy for the trash of a file a link names is a copy of that file, not of the link.
 
 #include "no_trash.h"
+#include "own_trash.h"
 #include "test_support.h"
 
 #include "platform/fs/files.h"
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace trash_refusal_test {
@@ -28,28 +30,22 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        oldHome_ = qgetenv("HOME");
-        oldData_ = qgetenv("XDG_DATA_HOME");
-        QDir().mkpath(path("home/data"));
+        trash_.emplace(dir_.path());
         QDir().mkpath(path("work"));
-        qputenv("HOME", path("home").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", path("home/data").toLocal8Bit());
         const QString records = path("records");
         fs::setTemporaryRecordFolder([records] { return records; });
     }
     void TearDown() override
     {
         fs::setTemporaryRecordFolder({});
-        qputenv("HOME", oldHome_);
-        if (oldData_.isEmpty()) qunsetenv("XDG_DATA_HOME");
-        else qputenv("XDG_DATA_HOME", oldData_);
+        trash_.reset();
     }
     QString path(const char* relative) const { return dir_.path() + u'/' + QString::fromUtf8(relative); }
     QString trash(const char* relative) const { return path("home/data/Trash/") + QString::fromUtf8(relative); }
     QStringList trashed() const { return QDir(trash("files")).entryList(QDir::Files | QDir::Hidden); }
 
     QTemporaryDir dir_;
-    QByteArray oldHome_, oldData_;
+    std::optional<testsupport::OwnTrash> trash_;
 };
 
 // Marks an entry unchangeable while it lives (chattr, which needs the right to);

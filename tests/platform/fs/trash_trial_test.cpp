@@ -4,6 +4,7 @@
 // folder, in the trash or among the names written down.
 
 #include "no_trash.h"
+#include "own_trash.h"
 #include "test_support.h"
 
 #include "platform/fs/files.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace trash_trial_test {
 
@@ -25,12 +27,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        oldHome_ = qgetenv("HOME");
-        oldData_ = qgetenv("XDG_DATA_HOME");
-        QDir().mkpath(path("home/data"));
+        trash_.emplace(dir_.path());
         QDir().mkpath(path("work/sub"));
-        qputenv("HOME", path("home").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", path("home/data").toLocal8Bit());
         const QString records = path("records");
         fs::setTemporaryRecordFolder([records] { return records; });
     }
@@ -38,9 +36,7 @@ protected:
     {
         fs::setTrashTrialFault({});
         fs::setTemporaryRecordFolder({});
-        qputenv("HOME", oldHome_);
-        if (oldData_.isEmpty()) qunsetenv("XDG_DATA_HOME");
-        else qputenv("XDG_DATA_HOME", oldData_);
+        trash_.reset();
     }
     QString path(const char* relative) const { return dir_.path() + u'/' + QString::fromUtf8(relative); }
     QStringList inTrash(const char* sub) const
@@ -49,7 +45,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    QByteArray oldHome_, oldData_;
+    std::optional<testsupport::OwnTrash> trash_;
 };
 
 // Each state of the trash, asked of a file, a file not there yet, and a list of both:
