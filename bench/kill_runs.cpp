@@ -25,9 +25,11 @@
 // brought to its layout; one rename; checked by the next open).
 // merge (municipality 101 merged onto 102, both with site and memo files, 102 with
 // boundary pairs and prefecture rows), sites (sites of 101 renumbered and moved to
-// 103): kill_runs_sets.cpp; their kill points are stepN (the N-th rename, before or
-// after it, or database open of the run) and copyN, counted by <kind>-count, and
-// their check takes the dump of a whole run (<kind>-dump after a run to none).
+// 103): kill_runs_sets.cpp; csv (a CSV import of three municipalities through the
+// shipped template, kill_runs_csv.cpp) likewise; their kill points are stepN (the
+// N-th rename, before or after it, or database open of the run) and copyN, counted
+// by <kind>-count, and their check takes the dump of a whole run (<kind>-dump after
+// a run to none).
 // A check prints one line and exits 0 when every file is whole, 1 when it is not.
 
 #include "kill_runs_sets.h"
@@ -594,7 +596,7 @@ int main(int argc, char** argv)
         if (step == u"run") return killsets::Run(dir, kind, extra.isEmpty() ? QStringLiteral("none") : extra);
         if (step == u"count") return killsets::Count(dir, kind);
         if (step == u"dump") return killsets::Dump(dir);
-        if (step == u"check") return killsets::Check(dir, extra);
+        if (step == u"check") return killsets::Check(dir, kind, extra);
     } else if (kind == u"upgrade") {
         if (step == u"prepare") return upgradePrepare(dir, extra.toInt());
         if (step == u"run") {

@@ -146,7 +146,8 @@ void killAtPoint(const QString& point)
     if (point == u"box") {
         ui::script::onMessage([](const ui::Shown& shown) {
             if (shown.prompt.contains(QStringLiteral("】に変換が終了しました。")) ||
-                shown.prompt.startsWith(QStringLiteral("処理は終了しました。")))
+                shown.prompt.startsWith(QStringLiteral("処理は終了しました。")) ||
+                shown.prompt.startsWith(QStringLiteral("CSV取込が完了しました。")))
                 ::kill(::getpid(), SIGKILL);
         });
         return;
@@ -168,6 +169,7 @@ void killAtPoint(const QString& point)
 
 void drive(const QString& kind)
 {
+    if (kind == u"csv") return DriveCsv();
     auto* w = new Kl_Rename;
     if (kind == u"merge") {
         for (int i = 0; i < 4; ++i) ui::script::answer(ui::vbOK);
@@ -204,11 +206,12 @@ void drive(const QString& kind)
 
 }  // namespace
 
-bool IsSetKind(const QString& kind) { return kind == u"merge" || kind == u"sites"; }
+bool IsSetKind(const QString& kind) { return kind == u"merge" || kind == u"sites" || kind == u"csv"; }
 
 int Prepare(const QString& dir, const QString& kind)
 {
     openDataFile();
+    if (kind == u"csv") return PrepareCsv(dir);
     std::vector<kelst::SiteKey> all;
     addSites(101, QStringLiteral("千代田区"), kSourceSites, all);
     addSites(102, QStringLiteral("中央区"), kTargetSites, all);
@@ -264,6 +267,8 @@ int Count(const QString&, const QString& kind)
     return 0;
 }
 
+QString FolderText() { return dumpText(folder()); }
+
 int Dump(const QString&)
 {
     openDataFile();
@@ -271,7 +276,7 @@ int Dump(const QString&)
     return 0;
 }
 
-int Check(const QString& dir, const QString& expectedFile)
+int Check(const QString& dir, const QString& kind, const QString& expectedFile)
 {
     const QStringList shown = startProgramForSets();
     openDataFile();
@@ -293,7 +298,19 @@ int Check(const QString& dir, const QString& expectedFile)
     QStringList engine;
     for (const QString& name : QDir(folder()).entryList(QDir::Files | QDir::Hidden))
         if (engineFile(name)) engine << name;
-    const bool whole = (old || fresh) && left.isEmpty();
+    // The start says once what it did, naming the run that was cut.
+    const QString run = kind == u"csv"     ? QStringLiteral("前回のCSV取込")
+                        : kind == u"sites" ? QStringLiteral("前回の標準宅地番号の変換")
+                        : kind == u"merge" ? QStringLiteral("前回の市区町村一括変換")
+                                           : QString();
+    int told = 0;
+    bool named = true;
+    for (const QString& box : shown)
+        if (box.startsWith(QStringLiteral("前回の"))) {
+            ++told;
+            named = named && (run.isEmpty() || box.startsWith(run));
+        }
+    const bool whole = (old || fresh) && left.isEmpty() && told <= 1 && named;
     std::printf("%s state=%s left=[%s] engine=[%s] boxes=[%s]\n", whole ? "OK" : "LOST",
                 old     ? "old"
                 : fresh ? "new"

@@ -19,8 +19,15 @@ int Count(const QString& dir, const QString& kind);
 // Prints what the data file's folder holds, as a reader finds it.
 int Dump(const QString& dir);
 // The start, then the folder compared with before.txt and the expected dump;
-// prints one line, exits 0 when the set is whole (all old or all new) and nothing of
-// the run is left.
-int Check(const QString& dir, const QString& expectedFile);
+// prints one line, exits 0 when the set is whole (all old or all new), nothing of
+// the run is left and the start said at most once what it did, naming the kind's run.
+int Check(const QString& dir, const QString& kind, const QString& expectedFile);
+// The data file's folder as a reader finds it.
+QString FolderText();
+
+// The CSV import (kill_runs_csv.cpp): its data file and file before the run, and the
+// run through its window.
+int PrepareCsv(const QString& dir);
+void DriveCsv();
 
 }  // namespace killsets

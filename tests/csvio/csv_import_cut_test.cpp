@@ -108,18 +108,19 @@ TEST_F(CsvImportCutTest, ARunCutAtAFileCallIsAllOldOrAllNewAfterTheNextStart)
     EXPECT_TRUE(after.count(QStringLiteral("kl_105_h.MDB")) && after.count(QStringLiteral("kl_105_m.MDB")));
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u',').toStdString();
 
+    // RecordBegun is the run's record in place and nothing else (its first write,
+    // which alone names the run); PlanRecorded the plan written and no file moved;
     // LastStep is the run's last rename, done (its record still stands); AfterRun is
     // the first database open once the run has returned.
-    enum class Point { InStagingCopy, AfterFirstSwap, BeforeLastSwap, LastStep, AfterRun };
+    enum class Point { RecordBegun, InStagingCopy, PlanRecorded, AfterFirstSwap, BeforeLastSwap, LastStep, AfterRun };
     struct Case {
         Point point;
         bool forward;  // the start finds the plan and carries it through
         bool told;     // the start has something to say
     };
-    const Case cases[] = {{Point::InStagingCopy, false, true},
-                          {Point::AfterFirstSwap, true, true},
-                          {Point::BeforeLastSwap, true, true},
-                          {Point::LastStep, true, true},
+    const Case cases[] = {{Point::RecordBegun, false, true},   {Point::InStagingCopy, false, true},
+                          {Point::PlanRecorded, true, true},   {Point::AfterFirstSwap, true, true},
+                          {Point::BeforeLastSwap, true, true}, {Point::LastStep, true, true},
                           {Point::AfterRun, true, false}};
     const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder()));
     for (const Case& c : cases) {
@@ -128,7 +129,9 @@ TEST_F(CsvImportCutTest, ARunCutAtAFileCallIsAllOldOrAllNewAfterTheNextStart)
         {
             testsupport::CutOff cut(appFolder());
             switch (c.point) {
+            case Point::RecordBegun: cut.atRename(QStringLiteral("run-"), 1, true, kelst::work::RecordFolder()); break;
             case Point::InStagingCopy: cut.atCopy(QStringLiteral("kl_"), 2); break;
+            case Point::PlanRecorded: cut.atStep(afterFirstSwap - 1); break;
             case Point::AfterFirstSwap: cut.atStep(afterFirstSwap); break;
             case Point::BeforeLastSwap: cut.atStep(beforeLastSwap); break;
             case Point::LastStep: cut.atStep(steps); break;

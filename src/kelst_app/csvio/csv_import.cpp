@@ -260,9 +260,12 @@ void CsvImporter::Commit()
     if (!run_) return;
     const bool placed = run_->Commit();
     run_.reset();
-    if (!placed)
-        throw vb::Error(jet::err::CannotOpenFile,
-                        QStringLiteral("ファイルを置き換えられませんでした。データは取込前のままです。"));
+    if (!placed) throw FilesNotPlaced();
+}
+
+QString FilesNotPlaced::Text()
+{
+    return QStringLiteral("ファイルを置き換えられませんでした。データは取込前のままです。");
 }
 
 void CsvImporter::CloseFiles(bool keep)
@@ -420,6 +423,12 @@ QString CsvImporter::StagedFile(double number, kelst::MunicipalityFileKind kind)
     // Only the files the run writes are copied, each as the folder spells it.
     const QString found = fs::resolve(kelst::FindMunicipalityFile(folder_, number, kind));
     const QString name = QFileInfo(found).isFile() ? QFileInfo(found).fileName() : fileName;
+    // Its copy would refuse the first write, naming the run's work folder: the file
+    // the user made read-only is named instead, as a write in place named it.
+    if (QFileInfo(found).isFile() && !QFileInfo(found).isWritable())
+        throw vb::Error(
+            jet::err::NotUpdatable,
+            u'\'' + found + QStringLiteral("': データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
     if (!run_ || !run_->Stage(name))
         throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません。(") + fileName + u')');
     return fs::join(run_->Staging(), name);

@@ -81,6 +81,14 @@ private:
     QString value_;
 };
 
+// The run's files could not take their places in the folder (it refused a rename,
+// or the plan could not be written): the folder keeps its files and nothing of the
+// run is left. Not a fault of the program: the window says Text() in a plain box.
+class FilesNotPlaced {
+public:
+    static QString Text();
+};
+
 class CsvImporter {
 public:
     CsvImporter(const ImportChoices& choices, const QString& dataFileFolder, int dataFileNumber,
@@ -99,7 +107,8 @@ public:
     void ImportMemoPrices(const QStringList& fields);
     // Makes every write of the run lasting and closes the files: they take their
     // places in the folder together, so that a run cut anywhere leaves them all old
-    // or all new. Throws vb::Error when they could not (the folder keeps its files).
+    // or all new. Throws FilesNotPlaced when they could not (the folder keeps its
+    // files).
     void Commit();
 
     // The municipality numbers of the run whose code the municipality master does
@@ -131,6 +140,8 @@ private:
     Files& FilesOf(double number);
     // The path of the run's copy of the municipality's file of the kind, the run
     // begun and the file copied the first time (none is copied where none stands).
+    // A file of the folder the user cannot write refuses the run here, named as the
+    // folder holds it (vb::Error 3027), before anything is written.
     QString StagedFile(double number, kelst::MunicipalityFileKind kind);
     jet::Recordset& SiteTable(Files& f, double number, bool sub);
     jet::Recordset& MemoTable(Files& f, double number);
@@ -176,8 +187,8 @@ struct ImportTally {
 // The number of records written, after the importer committed them.
 // A record the importer's check refuses throws RecordRefused, and a line whose bytes
 // read as UTF-8 textio::FileRefused naming it, before anything is written. Errors
-// of the reader (5 "書式が不正です。") and of the databases are thrown; nothing of
-// the run is kept then.
+// of the reader (5 "書式が不正です。") and of the databases are thrown, and
+// FilesNotPlaced; nothing of the run is kept then.
 int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImporter& importer,
                   ImportTally* tally = nullptr);
 

@@ -67,8 +67,13 @@ void undoSet(const Record& r)
         if (QFileInfo::exists(target) || !fs::rename(f.absoluteFilePath(), target)) asideEmpty = false;
     }
     if (!asideEmpty) return;
+    // Put back only where the run changed it: a folder the user cannot write took no
+    // stamp, and a copy into it would fail and keep the run's work for the next start.
     const QString saved = fs::join(beforeFolder(r), settingsName(r));
-    if (isPlainFile(saved) && fs::copyFile(saved, fs::join(r.target, settingsName(r))) != fs::FileError::None) return;
+    const QString settings = fs::join(r.target, settingsName(r));
+    if (isPlainFile(saved) && !(isPlainFile(settings) && sameSetBytes(saved, settings)) &&
+        fs::copyFile(saved, settings) != fs::FileError::None)
+        return;
     if (QFileInfo::exists(r.work) && !fs::removePermanently(r.work)) return;
     work::Forget(r);
 }
@@ -139,9 +144,8 @@ QStringList finishSet(const Record& r, bool inRun)
 
 FileSetRun::FileSetRun(const QString& folder, FileSetKind kind, bool trashEarlier)
 {
-    std::optional<Record> r = work::Begin(work::Operation::FileSet, folder);
+    std::optional<Record> r = work::Begin(work::Operation::FileSet, folder, QString(), QLatin1String(runName(kind)));
     if (!r) return;
-    r->run = QLatin1String(runName(kind));
     r->trashEarlier = trashEarlier;
     const QString settings = fs::resolve(kelst::SettingsFilePath(r->target));
     const bool made = work::SetStage(*r, Stage::Preparing) && QDir().mkdir(r->incoming) && QDir().mkdir(r->aside) &&
