@@ -3,17 +3,22 @@
 #include "exchange/exchange_runs.h"
 
 #include "common/data_file_folder.h"
+#include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/trash_question.h"
+#include "data/table_names.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_rows.h"
 #include "exchange/memo_kind_exchange.h"
 #include "exchange/old_layout_exports.h"
 #include "exchange/old_site_import.h"
 #include "exchange/site_exchange.h"
+#include "maintenance/file_set_run.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/error.h"
 
@@ -24,6 +29,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace exchange {
 
@@ -289,6 +296,72 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
     return RunEnd::Completed;
 }
 
+namespace {
+
+// Whether the data file's file takes writes, tried by a write that changes nothing (a
+// file the user cannot write is said in the fatal-error box): the import's copies take
+// only the places of files the user could have written into.
+bool takesWrites(const QString& path)
+{
+    if (!path.endsWith(QStringLiteral(".MDB"), Qt::CaseInsensitive)) return true;
+    return DAV_EVI::WithDatabase(path, [](jet::Database& db) {
+        dbscope::Transaction nothing(db);
+        db.Execute(QStringLiteral("DELETE FROM [%1] WHERE 1 = 0").arg(schema::kMainTable));
+    });
+}
+
+// The files an import writes, one set: each municipality's file of a kind is copied
+// beside the data file's folder when the run first reads into it (one the run makes
+// is made there), the readers work on the copies, and the set takes the files' places
+// in one step at the end (maintenance::FileSetRun). A run cut anywhere leaves the
+// folder all old or all new; the next start settles it and says which.
+class ImportSet {
+public:
+    // The file the kind of the municipality is read into: the run's copy. Throws
+    // vb::Error when the copy cannot be made (the run's error box).
+    QString Writing(double number, Kind kind)
+    {
+        const QString wanted = MunicipalityDatabasePath(number, kind);
+        const QString key = QFileInfo(wanted).fileName().toLower();
+        if (const auto at = copies_.find(key); at != copies_.end()) return at->second;
+        if (!run_) {
+            // The earlier files go for good once the new ones stand, as the writes in
+            // place left nothing of them.
+            run_ = std::make_unique<kelst::maintenance::FileSetRun>(
+                DataFileFolder(), kelst::maintenance::FileSetKind::ExchangeImport, /*trashEarlier=*/false);
+            if (!*run_) run_.reset();
+        }
+        // The copy takes the name the folder spells the file with, where it holds one.
+        const QString found = fs::resolve(wanted);
+        const QString name = QFileInfo(QFileInfo(found).isFile() ? found : wanted).fileName();
+        if (!run_ || !run_->Stage(name))
+            throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません。(") + name + u')');
+        return copies_[key] = fs::join(run_->Staging(), name);
+    }
+    // The file as the run sees it: its copy where the run reads into one, else the
+    // folder's.
+    QString Seen(double number, Kind kind) const
+    {
+        const QString path = MunicipalityDatabasePath(number, kind);
+        const auto at = copies_.find(QFileInfo(path).fileName().toLower());
+        return at == copies_.end() ? path : at->second;
+    }
+    // Puts the set in place; false when it could not (the folder keeps its files).
+    bool Commit()
+    {
+        if (!run_) return true;
+        const bool placed = run_->Commit(takesWrites);
+        run_.reset();
+        return placed;
+    }
+
+private:
+    std::unique_ptr<kelst::maintenance::FileSetRun> run_;
+    std::map<QString, QString> copies_;  // by the file's name in lower case
+};
+
+}  // namespace
+
 RunEnd ImportRun(const Choices& c, View& view, bool mail)
 {
     if (!readyToStart(c, view, false)) return RunEnd::NotStarted;
@@ -336,6 +409,9 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
     // prices of the same municipality are read in.
     Choices run = c;
     run.bundle = bundle;
+    ImportSet files;
+    // The rows are unticked once what they read stands in the folder.
+    std::vector<int> done;
     QStringList failures;
     bool interrupted = false;  // Cancel in a reader's error box
     bool stopped = false;      // Cancel in the run's own error box
@@ -348,7 +424,8 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
             if (!c.kind(kind) || !KindAvailable(kind, c.currentLayout, false)) continue;
             const QString file =
                 ZkGlobal::AddTrailingBackslash(exchangeFolder) + ExchangeBaseName(m.number, kind) + extension;
-            const bool hasSites = fileExists(MunicipalityDatabasePath(m.number, Kind::h));
+            // The site records as the run has left them so far.
+            const bool hasSites = fileExists(files.Seen(m.number, Kind::h));
             // Memo prices look for their file first; the other kinds for the site records.
             if (kind == Kind::m && !fileExists(file)) {
                 warnRun(m.name + QString::fromUtf16(info(kind).missingFile));
@@ -368,13 +445,16 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
                                                         QFileInfo(fs::resolve(file)).size());
             const Outcome o = runStep([&] {
                 Outcome r;
+                const QString into = files.Writing(m.number, kind);
                 if (kind == Kind::h && c.legacy) {
-                    const SiteImportResult read = ImportLegacySiteFile(file, m.number, m.name, run, view);
+                    const SiteImportResult read = ImportLegacySiteFile(file, m.number, m.name, run, view, into);
                     if (read.form != old_layout::Edition::Untagged) run.form = read.form;
                     r = read.outcome;
                 } else {
-                    r = kind == Kind::h ? ImportSiteRecords(m.number, m.name, run, exchangeFolder, view).outcome
-                                        : ImportKind(kind, m.number, m.name, run, exchangeFolder, view).outcome;
+                    r = kind == Kind::h ? ImportSiteRecords(m.number, m.name, run, exchangeFolder, view, into).outcome
+                                        : ImportKind(kind, m.number, m.name, run, exchangeFolder, view, into,
+                                                     files.Seen(m.number, Kind::h))
+                                              .outcome;
                 }
                 runCancelled = false;
                 return r;
@@ -388,12 +468,22 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
                 failures << ExchangeBaseName(m.number, kind) + extension;
             }
         }
-        if (!stopped && rowDone) view.Untick(static_cast<int>(row));
+        if (!stopped && rowDone) done.push_back(static_cast<int>(row));
     }
 
+    // What the run read, kept as it was kept before (a Cancel keeps what came before
+    // it), takes its place in one step.
+    const bool placed = files.Commit();
     // What was taken out of the bundle goes (for the earlier window whatever
     // ended the run).
     if (mail && (!stopped || c.legacy)) RemoveBundleTempFolder();
+    if (!placed) {
+        const QString refused = QStringLiteral("ファイルを置き換えられませんでした。データは取込前のままです。");
+        view.SetStatus(refused);
+        warnRun(refused);
+        return RunEnd::WithFailures;
+    }
+    for (int row : done) view.Untick(row);
     if (interrupted) {
         view.SetStatus(QStringLiteral("取込を中断しました。"));
         warnRun(QStringLiteral("取込を中断しました。"));
