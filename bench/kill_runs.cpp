@@ -25,7 +25,8 @@
 // brought to its layout; one rename; checked by the next open).
 // merge (municipality 101 merged onto 102, both with site and memo files, 102 with
 // boundary pairs and prefecture rows), sites (sites of 101 renumbered and moved to
-// 103): kill_runs_sets.cpp; their kill points are stepN (the N-th rename, before or
+// 103), exchange (kill_runs_exchange.cpp: two towns' site records and memo prices
+// read from a place into a data file that holds one of them): kill_runs_sets.cpp; their kill points are stepN (the N-th rename, before or
 // after it, or database open of the run) and copyN, counted by <kind>-count, and
 // their check takes the dump of a whole run (<kind>-dump after a run to none).
 // A check prints one line and exits 0 when every file is whole, 1 when it is not.

@@ -185,15 +185,17 @@ TEST_F(ExchangeImportCutTest, ARunCutAtAFileCallIsAllOldOrAllNewAfterTheNextStar
     // MidRun is the box of the other town's missing memo prices, three files read into
     // their copies; LastStep is the run's last rename, done (its record still stands);
     // AfterRun is the first database open once the run has returned.
-    enum class Point { InStagingCopy, MidRun, AfterFirstSwap, BeforeLastSwap, LastStep, AfterRun };
+    // RecordWritten is the run's record just written, its work folder not yet made.
+    enum class Point { RecordWritten, InStagingCopy, MidRun, AfterFirstSwap, BeforeLastSwap, LastStep, AfterRun };
     struct Case {
         Point point;
         bool forward;  // the start finds the plan and carries it through
         bool told;     // the start has something to say
     };
-    const Case cases[] = {{Point::InStagingCopy, false, true}, {Point::MidRun, false, true},
-                          {Point::AfterFirstSwap, true, true}, {Point::BeforeLastSwap, true, true},
-                          {Point::LastStep, true, true},       {Point::AfterRun, true, false}};
+    const Case cases[] = {{Point::RecordWritten, false, true}, {Point::InStagingCopy, false, true},
+                          {Point::MidRun, false, true},        {Point::AfterFirstSwap, true, true},
+                          {Point::BeforeLastSwap, true, true}, {Point::LastStep, true, true},
+                          {Point::AfterRun, true, false}};
     const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder()));
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.point));
@@ -201,6 +203,7 @@ TEST_F(ExchangeImportCutTest, ARunCutAtAFileCallIsAllOldOrAllNewAfterTheNextStar
         {
             testsupport::CutOff cut(appFolder());
             switch (c.point) {
+            case Point::RecordWritten: cut.atRename(QStringLiteral("run-"), 1, true); break;
             case Point::InStagingCopy: cut.atCopy(QStringLiteral("kl_"), 2); break;
             case Point::MidRun: cut.atMessage(kNoMemo); break;
             case Point::AfterFirstSwap: cut.atStep(afterFirstSwap); break;

@@ -3,22 +3,17 @@
 #include "exchange/exchange_runs.h"
 
 #include "common/data_file_folder.h"
-#include "common/database_access.h"
-#include "common/database_scope.h"
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/trash_question.h"
-#include "data/table_names.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_rows.h"
 #include "exchange/memo_kind_exchange.h"
 #include "exchange/old_layout_exports.h"
 #include "exchange/old_site_import.h"
 #include "exchange/site_exchange.h"
-#include "maintenance/file_set_run.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
-#include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/error.h"
 
@@ -29,8 +24,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
-#include <memory>
 
 namespace exchange {
 
@@ -296,72 +289,6 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
     return RunEnd::Completed;
 }
 
-namespace {
-
-// Whether the data file's file takes writes, tried by a write that changes nothing (a
-// file the user cannot write is said in the fatal-error box): the import's copies take
-// only the places of files the user could have written into.
-bool takesWrites(const QString& path)
-{
-    if (!path.endsWith(QStringLiteral(".MDB"), Qt::CaseInsensitive)) return true;
-    return DAV_EVI::WithDatabase(path, [](jet::Database& db) {
-        dbscope::Transaction nothing(db);
-        db.Execute(QStringLiteral("DELETE FROM [%1] WHERE 1 = 0").arg(schema::kMainTable));
-    });
-}
-
-// The files an import writes, one set: each municipality's file of a kind is copied
-// beside the data file's folder when the run first reads into it (one the run makes
-// is made there), the readers work on the copies, and the set takes the files' places
-// in one step at the end (maintenance::FileSetRun). A run cut anywhere leaves the
-// folder all old or all new; the next start settles it and says which.
-class ImportSet {
-public:
-    // The file the kind of the municipality is read into: the run's copy. Throws
-    // vb::Error when the copy cannot be made (the run's error box).
-    QString Writing(double number, Kind kind)
-    {
-        const QString wanted = MunicipalityDatabasePath(number, kind);
-        const QString key = QFileInfo(wanted).fileName().toLower();
-        if (const auto at = copies_.find(key); at != copies_.end()) return at->second;
-        if (!run_) {
-            // The earlier files go for good once the new ones stand, as the writes in
-            // place left nothing of them.
-            run_ = std::make_unique<kelst::maintenance::FileSetRun>(
-                DataFileFolder(), kelst::maintenance::FileSetKind::ExchangeImport, /*trashEarlier=*/false);
-            if (!*run_) run_.reset();
-        }
-        // The copy takes the name the folder spells the file with, where it holds one.
-        const QString found = fs::resolve(wanted);
-        const QString name = QFileInfo(QFileInfo(found).isFile() ? found : wanted).fileName();
-        if (!run_ || !run_->Stage(name))
-            throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません。(") + name + u')');
-        return copies_[key] = fs::join(run_->Staging(), name);
-    }
-    // The file as the run sees it: its copy where the run reads into one, else the
-    // folder's.
-    QString Seen(double number, Kind kind) const
-    {
-        const QString path = MunicipalityDatabasePath(number, kind);
-        const auto at = copies_.find(QFileInfo(path).fileName().toLower());
-        return at == copies_.end() ? path : at->second;
-    }
-    // Puts the set in place; false when it could not (the folder keeps its files).
-    bool Commit()
-    {
-        if (!run_) return true;
-        const bool placed = run_->Commit(takesWrites);
-        run_.reset();
-        return placed;
-    }
-
-private:
-    std::unique_ptr<kelst::maintenance::FileSetRun> run_;
-    std::map<QString, QString> copies_;  // by the file's name in lower case
-};
-
-}  // namespace
-
 RunEnd ImportRun(const Choices& c, View& view, bool mail)
 {
     if (!readyToStart(c, view, false)) return RunEnd::NotStarted;
@@ -425,7 +352,7 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
             const QString file =
                 ZkGlobal::AddTrailingBackslash(exchangeFolder) + ExchangeBaseName(m.number, kind) + extension;
             // The site records as the run has left them so far.
-            const bool hasSites = fileExists(files.Seen(m.number, Kind::h));
+            const bool hasSites = fileExists(files.Seen(MunicipalityDatabasePath(m.number, Kind::h)));
             // Memo prices look for their file first; the other kinds for the site records.
             if (kind == Kind::m && !fileExists(file)) {
                 warnRun(m.name + QString::fromUtf16(info(kind).missingFile));
@@ -445,7 +372,7 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
                                                         QFileInfo(fs::resolve(file)).size());
             const Outcome o = runStep([&] {
                 Outcome r;
-                const QString into = files.Writing(m.number, kind);
+                const QString into = files.Writing(MunicipalityDatabasePath(m.number, kind));
                 if (kind == Kind::h && c.legacy) {
                     const SiteImportResult read = ImportLegacySiteFile(file, m.number, m.name, run, view, into);
                     if (read.form != old_layout::Edition::Untagged) run.form = read.form;
@@ -453,7 +380,7 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
                 } else {
                     r = kind == Kind::h ? ImportSiteRecords(m.number, m.name, run, exchangeFolder, view, into).outcome
                                         : ImportKind(kind, m.number, m.name, run, exchangeFolder, view, into,
-                                                     files.Seen(m.number, Kind::h))
+                                                     files.Seen(MunicipalityDatabasePath(m.number, Kind::h)))
                                               .outcome;
                 }
                 runCancelled = false;
@@ -478,9 +405,8 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
     // ended the run).
     if (mail && (!stopped || c.legacy)) RemoveBundleTempFolder();
     if (!placed) {
-        const QString refused = QStringLiteral("ファイルを置き換えられませんでした。データは取込前のままです。");
-        view.SetStatus(refused);
-        warnRun(refused);
+        view.SetStatus(ImportSetRefusedText());
+        warnRun(ImportSetRefusedText());
         return RunEnd::WithFailures;
     }
     for (int row : done) view.Untick(row);

@@ -61,9 +61,12 @@ void RecordTemporaries(bool on);
 // target (".<name>.restore-XXXXXX", ".<name>.copy-XXXXXX", ".<name>.convert-XXXXXX",
 // ".<name>.set-XXXXXX" for a file set, whose target is the folder of its files).
 // A restore or copy sets the target aside inside the work folder; a conversion sets
-// it aside as keptAs ("" : the new file replaces the target in one rename). nullopt
-// when the record or the folder cannot be made (nothing is left then).
-std::optional<Record> Begin(Operation operation, const QString& target, const QString& keptAs = QString());
+// it aside as keptAs ("" : the new file replaces the target in one rename). A file set
+// names its run in the first record written, so that a cut right after it is named to
+// the user as the run it was. nullopt when the record or the folder cannot be made
+// (nothing is left then).
+std::optional<Record> Begin(Operation operation, const QString& target, const QString& keptAs = QString(),
+                            const QString& run = QString());
 
 // Writes how far the run got; false when the record could not be written.
 bool SetStage(Record& record, Stage stage);
