@@ -1,5 +1,7 @@
 #include "kill_runs_sets.h"
 
+#include "kill_runs_exchange.h"
+
 #include "common/runtime_state.h"
 #include "common/work_records.h"
 #include "data/database_creators.h"
@@ -147,7 +149,8 @@ void killAtPoint(const QString& point)
         ui::script::onMessage([](const ui::Shown& shown) {
             if (shown.prompt.contains(QStringLiteral("】に変換が終了しました。")) ||
                 shown.prompt.startsWith(QStringLiteral("処理は終了しました。")) ||
-                shown.prompt.startsWith(QStringLiteral("CSV取込が完了しました。")))
+                shown.prompt.startsWith(QStringLiteral("CSV取込が完了しました。")) ||
+                shown.prompt.startsWith(QStringLiteral("取込を完了しました！")))
                 ::kill(::getpid(), SIGKILL);
         });
         return;
@@ -170,6 +173,7 @@ void killAtPoint(const QString& point)
 void drive(const QString& kind)
 {
     if (kind == u"csv") return DriveCsv();
+    if (killexchange::IsKind(kind)) return killexchange::Drive();
     auto* w = new Kl_Rename;
     if (kind == u"merge") {
         for (int i = 0; i < 4; ++i) ui::script::answer(ui::vbOK);
@@ -206,12 +210,16 @@ void drive(const QString& kind)
 
 }  // namespace
 
-bool IsSetKind(const QString& kind) { return kind == u"merge" || kind == u"sites" || kind == u"csv"; }
+bool IsSetKind(const QString& kind)
+{
+    return kind == u"merge" || kind == u"sites" || kind == u"csv" || killexchange::IsKind(kind);
+}
 
 int Prepare(const QString& dir, const QString& kind)
 {
     openDataFile();
     if (kind == u"csv") return PrepareCsv(dir);
+    if (killexchange::IsKind(kind)) return killexchange::Prepare(dir, dumpText);
     std::vector<kelst::SiteKey> all;
     addSites(101, QStringLiteral("千代田区"), kSourceSites, all);
     addSites(102, QStringLiteral("中央区"), kTargetSites, all);
@@ -299,8 +307,9 @@ int Check(const QString& dir, const QString& kind, const QString& expectedFile)
     for (const QString& name : QDir(folder()).entryList(QDir::Files | QDir::Hidden))
         if (engineFile(name)) engine << name;
     // The start says once what it did, naming the run that was cut.
-    const QString run = kind == u"csv"     ? QStringLiteral("前回のCSV取込")
-                        : kind == u"sites" ? QStringLiteral("前回の標準宅地番号の変換")
+    const QString run = kind == u"csv"                 ? QStringLiteral("前回のCSV取込")
+                        : killexchange::IsKind(kind) ? QStringLiteral("前回のデータ授受の取込")
+                        : kind == u"sites"             ? QStringLiteral("前回の標準宅地番号の変換")
                         : kind == u"merge" ? QStringLiteral("前回の市区町村一括変換")
                                            : QString();
     int told = 0;

@@ -339,7 +339,7 @@ EOF
 app_folder_uses=(
   "boundary: grid masters neighbour prefecture print"
   "csvio: grid maintenance map masters"
-  "exchange: groups masters sites"
+  "exchange: groups maintenance masters sites"
   "grid:"
   "groups: masters print"
   "maintenance: grid masters"

@@ -8,8 +8,10 @@
 #include "exchange/kl_fd2.h"
 #include "exchange_fixture.h"
 #include "groups/group_records.h"
+#include "maintenance/restore_recovery.h"
 #include "platform/fs/files.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/jet/open_observer.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -112,6 +114,25 @@ protected:
         rs.reset();
         db->Close();
         return out;
+    }
+
+    // The title record: テスト市 (12) in its row 1, 別の町 (7) in its row 4.
+    void writeTitle() const
+    {
+        const QString title = path(QStringLiteral("DATA/0001/kl_01.MDB"));
+        jet::DatabasePtr slot;
+        kelst::CreateHeaderDatabase(1, title, slot);
+        auto db = jet::OpenDatabase(title);
+        auto rs = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        for (auto [row, number, name] : {std::tuple{1.0, 12.0, u"テスト市"}, std::tuple{4.0, 7.0, u"別の町"}}) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), vb::Variant(row));
+            rs->SetValue(QStringLiteral("市区町村№"), vb::Variant(number));
+            rs->SetValue(QStringLiteral("市区町村"), vb::Variant(QString::fromUtf16(name)));
+            rs->Update();
+        }
+        rs.reset();
+        db->Close();
     }
 
     RecordingView view;
@@ -217,22 +238,7 @@ TEST_F(GroupExchangeTest, AFailedImportKeepsThePreviousRecords)
 // run writes every ticked one that has a group file and unticks each row.
 TEST_F(GroupExchangeTest, WindowExportsTheTickedMunicipalities)
 {
-    const QString title = path(QStringLiteral("DATA/0001/kl_01.MDB"));
-    {
-        jet::DatabasePtr slot;
-        kelst::CreateHeaderDatabase(1, title, slot);
-        auto db = jet::OpenDatabase(title);
-        auto rs = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
-        for (auto [row, number, name] : {std::tuple{1.0, 12.0, u"テスト市"}, std::tuple{4.0, 7.0, u"別の町"}}) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("行番号"), vb::Variant(row));
-            rs->SetValue(QStringLiteral("市区町村№"), vb::Variant(number));
-            rs->SetValue(QStringLiteral("市区町村"), vb::Variant(QString::fromUtf16(name)));
-            rs->Update();
-        }
-        rs.reset();
-        db->Close();
-    }
+    writeTitle();
     writeGroups({{QStringLiteral("東町"), 1, 0, 1, vb::Variant(1.0), vb::Variant(QStringLiteral("001")), vb::Variant(),
                   vb::Variant()}});
     QDir().mkpath(place());
@@ -286,6 +292,110 @@ TEST_F(GroupExchangeTest, ACountOutOfRangeIsRefusedNamingTheLine)
                                                 QStringLiteral("」は範囲外のため読み込みません。"));
         EXPECT_EQ(dump(), before);
         EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList({QStringLiteral("*new*")}), QStringList{});
+    }
+}
+
+// The window's import of two municipalities, テスト市 holding groups already and 別の町
+// none, cut at representative file calls: the next start leaves both group files old
+// or both new and says once which; a whole run ticks its rows off only once both stand.
+TEST_F(GroupExchangeTest, AWindowImportCutAtAFileCallLeavesBothGroupFilesOldOrNew)
+{
+    writeTitle();
+    const auto row = [](const char16_t* site, double n1, const char16_t* code) {
+        return GroupRow{QString::fromUtf16(site),
+                        n1,
+                        0,
+                        n1,
+                        vb::Variant(1.0),
+                        vb::Variant(QString::fromUtf16(code)),
+                        vb::Variant(),
+                        vb::Variant()};
+    };
+    writeGroups({row(u"東町", 1, u"001"), row(u"西町", 2, u"002")});
+    writeGroups({row(u"那智勝浦", 1, u"010")}, 7, QStringLiteral("別の町"));
+    QDir().mkpath(place());
+    kl_fd2 w;
+    w.load_kl_01();
+    w.FD_Path->setText(place());
+    w.CSCmdBtn1_Click(2);  // 全ON
+    w.COPY_START();
+    // The receiver: テスト市 with other groups, nothing of 別の町.
+    ASSERT_TRUE(QFile::remove(groupDb(7)));
+    ASSERT_TRUE(QFile::remove(groupDb(12)));
+    writeGroups({row(u"旧町", 9, u"009")});
+    const QString data = QFileInfo(groupDb()).absolutePath();
+    std::map<QString, QByteArray> original;
+    for (const QString& name : QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        original[name] = testsupport::readBytes(data + u'/' + name);
+    const auto before = std::pair{dump(12), QFileInfo::exists(groupDb(7))};
+    const auto import = [&] {
+        ui::script::reset();
+        w.CSCmdBtn1_Click(2);
+        w.rest_start();
+    };
+    // The uncut run: the steps a cut is counted in, the first earlier file stepping aside.
+    int step = 0, afterFirstSwap = 0;
+    fs::setRenameHook([&](const QString&, const QString& to, bool done) {
+        ++step;
+        if (done && QFileInfo(QFileInfo(to).absolutePath()).fileName() == u"old" && afterFirstSwap == 0)
+            afterFirstSwap = step;
+    });
+    jet::SetOpenObserver([&](const QString&) { ++step; });
+    import();
+    fs::setRenameHook({});
+    jet::SetOpenObserver({});
+    const int steps = step;
+    ASSERT_GT(afterFirstSwap, 0);
+    const auto after = std::pair{dump(12), dump(7)};
+    ASSERT_NE(after.first, before.first);
+    EXPECT_EQ(w.Text1->text(), QStringLiteral("処理は終了しました。"));
+
+    // The first group file read into its copy, the second not yet; the first earlier
+    // file stepped aside; the run returned.
+    enum class Point { FirstRead, AfterFirstSwap, AfterRun };
+    struct Case {
+        Point point;
+        bool forward;
+        bool told;
+    };
+    const QString where = QDir::toNativeSeparators(QDir::cleanPath(data));
+    for (const Case& c : {Case{Point::FirstRead, false, true}, Case{Point::AfterFirstSwap, true, true},
+                          Case{Point::AfterRun, true, false}}) {
+        SCOPED_TRACE(int(c.point));
+        for (const QString& name : QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+            QFile::remove(data + u'/' + name);
+        for (const auto& [name, bytes] : original) ASSERT_TRUE(testsupport::writeBytes(data + u'/' + name, bytes));
+        {
+            testsupport::CutOff cut(appFolder());
+            switch (c.point) {
+            case Point::FirstRead: cut.atRename(QStringLiteral("kl_012_8"), 1, true); break;
+            case Point::AfterFirstSwap: cut.atStep(afterFirstSwap); break;
+            case Point::AfterRun: cut.atStep(steps + 1); break;
+            }
+            import();
+            jet::OpenDatabase(groupDb(12))->Close();
+            ASSERT_TRUE(cut.putBack());
+        }
+        ui::script::reset();
+        kelst::maintenance::SettleCutOffReplacements();
+        const QString word =
+            c.forward
+                ? QStringLiteral(
+                      "前回のデータ授受の取込は、ファイルの置き換えを始めたところで終わっていたため、"
+                      "置き換えを最後まで行い、取込後のデータにそろえました。\r\n") +
+                      where
+                : QStringLiteral("前回のデータ授受の取込が途中で終わっていたため、取込前のデータに戻しました。\r\n") +
+                      where + QStringLiteral("\r\n\r\nもう一度、取込を行ってください。");
+        EXPECT_EQ(ui::script::prompts(), c.told ? std::vector<QString>{word} : std::vector<QString>{});
+        if (c.forward) {
+            EXPECT_EQ(std::pair(dump(12), dump(7)), after);
+        } else {
+            EXPECT_EQ(std::pair(dump(12), QFileInfo::exists(groupDb(7))), before);
+        }
+        EXPECT_TRUE(QDir(kelst::State().DataFolder)
+                        .entryList({QStringLiteral(".*.set-*")}, QDir::AllEntries | QDir::Hidden)
+                        .isEmpty());
+        EXPECT_TRUE(QDir(kelst::work::RecordFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 }
 

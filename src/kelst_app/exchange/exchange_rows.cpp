@@ -2,11 +2,16 @@
 
 #include "exchange/exchange_rows.h"
 
+#include "common/data_file_folder.h"
+#include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/file_operations.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/schema_version.h"
+#include "data/table_names.h"
 #include "exchange/exchange_file.h"
+#include "maintenance/file_set_run.h"
 #include "platform/fs/path.h"
 #include "platform/jet/text_key.h"
 #include "platform/ui/message.h"
@@ -190,6 +195,68 @@ MadeDatabase::~MadeDatabase()
     if (!QFileInfo::exists(made)) return;
     jet::RemoveDatabaseFile(made);
     stamps::RestoreStamp(stampFolder_, name_, stampBefore_);
+}
+
+// ---------------------------------------------------------------- the set of an import
+namespace {
+
+// Whether the folder's file takes writes, tried by a write that changes nothing (a
+// file the user cannot write is said in the fatal-error box): the copies take only
+// the places of files the user could have written into.
+bool copyMayReplace(const QString& path)
+{
+    if (!path.endsWith(QStringLiteral(".MDB"), Qt::CaseInsensitive)) return true;
+    return DAV_EVI::WithDatabase(path, [](jet::Database& db) {
+        dbscope::Transaction nothing(db);
+        db.Execute(QStringLiteral("DELETE FROM [%1] WHERE 1 = 0").arg(schema::kMainTable));
+    });
+}
+
+QString copyKey(const QString& path) { return QFileInfo(path).fileName().toLower(); }
+
+}  // namespace
+
+ImportSet::ImportSet() = default;
+
+ImportSet::~ImportSet() = default;
+
+QString ImportSet::Writing(const QString& path)
+{
+    const QString key = copyKey(path);
+    if (const auto at = copies_.find(key); at != copies_.end()) return at->second;
+    if (!run_) {
+        // The earlier files go for good once the new ones stand, as the writes in
+        // place left nothing of them.
+        run_ = std::make_unique<kelst::maintenance::FileSetRun>(
+            kelst::CurrentDataFileFolder(), kelst::maintenance::FileSetKind::ExchangeImport, /*trashEarlier=*/false);
+        if (!*run_) run_.reset();
+    }
+    // The copy takes the name the folder spells the file with, where it holds one.
+    const QString found = fs::resolve(path);
+    const QString name = QFileInfo(QFileInfo(found).isFile() ? found : path).fileName();
+    if (!run_ || !run_->Stage(name))
+        throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません。(") + name + u')');
+    return copies_[key] = fs::join(run_->Staging(), name);
+}
+
+QString ImportSet::Seen(const QString& path) const
+{
+    const auto at = copies_.find(copyKey(path));
+    return at == copies_.end() ? path : at->second;
+}
+
+bool ImportSet::Commit()
+{
+    if (!run_) return true;
+    const bool placed = run_->Commit(copyMayReplace);
+    run_.reset();
+    copies_.clear();
+    return placed;
+}
+
+QString ImportSetRefusedText()
+{
+    return QStringLiteral("ファイルを置き換えられませんでした。データは取込前のままです。");
 }
 
 }  // namespace exchange

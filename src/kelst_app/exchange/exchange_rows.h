@@ -1,7 +1,8 @@
 #pragma once
 // Row handling the exchange imports and exports share: field look-up by name,
 // values as the files carry them, the key of a row as one comparable text, the
-// appraiser test of the own-data choice, and the add-or-edit of one row.
+// appraiser test of the own-data choice, the add-or-edit of one row, and the files
+// an import writes as one set.
 
 #include "exchange/exchange_context.h"
 #include "platform/jet/jet.h"
@@ -13,8 +14,14 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
+
+namespace kelst::maintenance {
+class FileSetRun;
+}
 
 namespace exchange {
 
@@ -104,5 +111,38 @@ private:
     std::optional<QString> stampBefore_;
     bool missing_ = false;
 };
+
+// The files an exchange import writes into the data file's folder, one set: each file
+// is copied beside the folder when the run first reads into it (one the run makes is
+// made there), the readers work on the copies, and the set takes the files' places in
+// one step at the end (kelst::maintenance::FileSetRun). A run cut anywhere leaves the
+// folder all old or all new; the next start settles it and says which.
+class ImportSet {
+public:
+    ImportSet();
+    // A set not committed is rolled back: the folder keeps its files.
+    ~ImportSet();
+    ImportSet(const ImportSet&) = delete;
+    ImportSet& operator=(const ImportSet&) = delete;
+
+    // The run's copy of the folder's file at path (any letter case), made now where
+    // the run has none yet. Throws vb::Error when it cannot be made (the run's error
+    // box).
+    QString Writing(const QString& path);
+    // The file at path as the run sees it: its copy where the run reads into one,
+    // else the folder's.
+    QString Seen(const QString& path) const;
+    // Puts the set in place. A file of the folder that does not take writes (said in
+    // the fatal-error box) stops it before anything moves. False when the set could not
+    // take its place: the folder then keeps its files.
+    bool Commit();
+
+private:
+    std::unique_ptr<kelst::maintenance::FileSetRun> run_;
+    std::map<QString, QString> copies_;  // by the file's name in lower case
+};
+
+// The word to the user when Commit was false.
+QString ImportSetRefusedText();
 
 }  // namespace exchange

@@ -336,6 +336,9 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
     // prices of the same municipality are read in.
     Choices run = c;
     run.bundle = bundle;
+    ImportSet files;
+    // The rows are unticked once what they read stands in the folder.
+    std::vector<int> done;
     QStringList failures;
     bool interrupted = false;  // Cancel in a reader's error box
     bool stopped = false;      // Cancel in the run's own error box
@@ -348,7 +351,8 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
             if (!c.kind(kind) || !KindAvailable(kind, c.currentLayout, false)) continue;
             const QString file =
                 ZkGlobal::AddTrailingBackslash(exchangeFolder) + ExchangeBaseName(m.number, kind) + extension;
-            const bool hasSites = fileExists(MunicipalityDatabasePath(m.number, Kind::h));
+            // The site records as the run has left them so far.
+            const bool hasSites = fileExists(files.Seen(MunicipalityDatabasePath(m.number, Kind::h)));
             // Memo prices look for their file first; the other kinds for the site records.
             if (kind == Kind::m && !fileExists(file)) {
                 warnRun(m.name + QString::fromUtf16(info(kind).missingFile));
@@ -368,13 +372,16 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
                                                         QFileInfo(fs::resolve(file)).size());
             const Outcome o = runStep([&] {
                 Outcome r;
+                const QString into = files.Writing(MunicipalityDatabasePath(m.number, kind));
                 if (kind == Kind::h && c.legacy) {
-                    const SiteImportResult read = ImportLegacySiteFile(file, m.number, m.name, run, view);
+                    const SiteImportResult read = ImportLegacySiteFile(file, m.number, m.name, run, view, into);
                     if (read.form != old_layout::Edition::Untagged) run.form = read.form;
                     r = read.outcome;
                 } else {
-                    r = kind == Kind::h ? ImportSiteRecords(m.number, m.name, run, exchangeFolder, view).outcome
-                                        : ImportKind(kind, m.number, m.name, run, exchangeFolder, view).outcome;
+                    r = kind == Kind::h ? ImportSiteRecords(m.number, m.name, run, exchangeFolder, view, into).outcome
+                                        : ImportKind(kind, m.number, m.name, run, exchangeFolder, view, into,
+                                                     files.Seen(MunicipalityDatabasePath(m.number, Kind::h)))
+                                              .outcome;
                 }
                 runCancelled = false;
                 return r;
@@ -388,12 +395,21 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
                 failures << ExchangeBaseName(m.number, kind) + extension;
             }
         }
-        if (!stopped && rowDone) view.Untick(static_cast<int>(row));
+        if (!stopped && rowDone) done.push_back(static_cast<int>(row));
     }
 
+    // What the run read, kept as it was kept before (a Cancel keeps what came before
+    // it), takes its place in one step.
+    const bool placed = files.Commit();
     // What was taken out of the bundle goes (for the earlier window whatever
     // ended the run).
     if (mail && (!stopped || c.legacy)) RemoveBundleTempFolder();
+    if (!placed) {
+        view.SetStatus(ImportSetRefusedText());
+        warnRun(ImportSetRefusedText());
+        return RunEnd::WithFailures;
+    }
+    for (int row : done) view.Untick(row);
     if (interrupted) {
         view.SetStatus(QStringLiteral("取込を中断しました。"));
         warnRun(QStringLiteral("取込を中断しました。"));

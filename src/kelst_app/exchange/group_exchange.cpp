@@ -98,7 +98,7 @@ Outcome ExportGroupRecords(double number, const QString& name, const QString& pl
     return copied == PlaceCopy::Cancelled ? Outcome::Interrupted : Outcome::Done;
 }
 
-Outcome ImportGroupRecords(double number, const QString& name, const QString& place, View& view)
+Outcome ImportGroupRecords(double number, const QString& name, const QString& place, View& view, const QString& into)
 {
     view.SetStatus(QStringLiteral("ただ今、「") + name + QStringLiteral("」標準地群調書読込み中・・・"));
     const QString source = ZkGlobal::AddTrailingBackslash(place) + textFileName(number);
@@ -123,7 +123,7 @@ Outcome ImportGroupRecords(double number, const QString& name, const QString& pl
     // temporary name written down before the file is made: a cut leaves nothing the
     // next start cannot find, and a file of the user's that looks like it is never
     // touched.
-    const QString finalPath = groups::GroupFilePath(DataFileFolder(), number);
+    const QString finalPath = into.isEmpty() ? groups::GroupFilePath(DataFileFolder(), number) : into;
     const QString fresh = fs::nameTemporaryFor(fs::resolve(finalPath));
     if (fresh.isEmpty())
         throw vb::Error(vb::err::PathFileAccess,

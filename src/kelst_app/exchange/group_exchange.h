@@ -25,8 +25,9 @@ Outcome ExportGroupRecords(double municipalityNumber, const QString& municipalit
 // every record of the file was stored; on any failure the old records stay.
 // Each record is looked up by the municipality number and name given and the
 // site number and sub-numbers of the record; a key that comes twice keeps the
-// later record.
-Outcome ImportGroupRecords(double municipalityNumber, const QString& municipalityName, const QString& place,
-                           View& view);
+// later record. into names the file that takes the records (the group file of the
+// data file's folder when empty).
+Outcome ImportGroupRecords(double municipalityNumber, const QString& municipalityName, const QString& place, View& view,
+                           const QString& into = QString());
 
 }  // namespace exchange

@@ -37,6 +37,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
 void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
@@ -202,6 +204,10 @@ void kl_fd2::run(bool exporting)
                   : !ask(MduFileOperation::ReadFromFolderQuestion(place)))
         return;
 
+    // The group files an import reads into take their places together at the end; its
+    // rows are unticked once they stand.
+    exchange::ImportSet files;
+    std::vector<int> read;
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
         if (!ticked(r)) continue;
         const double number = vb::Val(exchange::GridText(vaSpread1, 2, r));
@@ -228,7 +234,10 @@ void kl_fd2::run(bool exporting)
                                          QStringLiteral("_8.txt");
                     if (ZkGlobal::FileExists(file) != -1)
                         warn(name + QStringLiteral("の標準地群調書がフロッピーに有りません！"));
-                    else if (exchange::ImportGroupRecords(number, name, place, *this) == exchange::Outcome::Failed)
+                    else if (exchange::ImportGroupRecords(
+                                 number, name, place, *this,
+                                 files.Writing(groups::GroupFilePath(exchange::DataFileFolder(), number))) ==
+                             exchange::Outcome::Failed)
                         failed = true;
                 }
                 break;
@@ -245,8 +254,16 @@ void kl_fd2::run(bool exporting)
             }
         }
         if (cancelled) break;
-        if (!failed) exchange::SetTick(vaSpread1, r, false);
+        if (failed) continue;
+        if (exporting) exchange::SetTick(vaSpread1, r, false);
+        else read.push_back(r);
     }
+    if (!files.Commit()) {
+        Text1->setText(exchange::ImportSetRefusedText());
+        warn(exchange::ImportSetRefusedText());
+        return;
+    }
+    for (int r : read) exchange::SetTick(vaSpread1, r, false);
     Text1->setText(QStringLiteral("処理は終了しました。"));
 }
 

@@ -638,7 +638,8 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
 }
 
 KindImportResult ImportKind(Kind kind, double number, const QString& name, const Choices& choices,
-                            const QString& exchangeFolder, View& view)
+                            const QString& exchangeFolder, View& view, const QString& kindDatabase,
+                            const QString& siteDatabase)
 {
     const KindRecord& rec = RecordOf(kind);
     KindImportResult result;
@@ -651,7 +652,8 @@ KindImportResult ImportKind(Kind kind, double number, const QString& name, const
         return result;
     }
     result = ReadKindFile(kind, fs::join(WorkFolder(), base + QStringLiteral(".txt")),
-                          MunicipalityDatabasePath(number, kind), MunicipalityDatabasePath(number, Kind::h), number,
+                          kindDatabase.isEmpty() ? MunicipalityDatabasePath(number, kind) : kindDatabase,
+                          siteDatabase.isEmpty() ? MunicipalityDatabasePath(number, Kind::h) : siteDatabase, number,
                           name, choices, view, BroughtFileName(exchangeFolder, base, choices));
     RemoveBroughtFile(base);
     return result;

@@ -86,8 +86,11 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
                               const Choices& choices, View& view, const QString& shownPath = QString());
 
 // The import of one municipality: the file brought from the exchange folder into
-// the work folder and read; the copy goes again whatever the reading did.
+// the work folder and read into kindDatabase against the sites of siteDatabase (each
+// the municipality's file of the data file's folder when empty); the copy goes again
+// whatever the reading did.
 KindImportResult ImportKind(Kind kind, double municipalityNumber, const QString& municipalityName,
-                            const Choices& choices, const QString& exchangeFolder, View& view);
+                            const Choices& choices, const QString& exchangeFolder, View& view,
+                            const QString& kindDatabase = QString(), const QString& siteDatabase = QString());
 
 }  // namespace exchange

@@ -234,7 +234,8 @@ OldSiteImportResult ImportOldSites(const QString& path, Edition edition, const s
 }
 
 SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipalityNumber,
-                                      const QString& municipalityName, const Choices& choices, View& view)
+                                      const QString& municipalityName, const Choices& choices, View& view,
+                                      const QString& databasePath)
 {
     SiteImportResult result;
     view.SetStatus(QStringLiteral("ただ今、「") + municipalityName + QStringLiteral("」標準宅地調書読込み中・・・"));
@@ -266,7 +267,7 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
     const int width = old_layout::SiteWidth(header.edition);
     result.width = width;
 
-    SiteTables t(MunicipalityDatabasePath(municipalityNumber, Kind::h));
+    SiteTables t(databasePath.isEmpty() ? MunicipalityDatabasePath(municipalityNumber, Kind::h) : databasePath);
     if (!t.db) {
         result.outcome = Outcome::Failed;  // the open has told why
         return result;

@@ -62,9 +62,11 @@ OldSiteImportResult ImportOldSites(const QString& path, old_layout::Edition edit
 // record (with "担当データのみ" only the appraiser's) in kl_<ccc>_h.MDB of the
 // municipality (created when missing), both tables looked up and keyed by the
 // run's municipality number and name and values 4, 5 and 6, in one transaction.
-// Fields the form does not carry keep their values.
+// Fields the form does not carry keep their values. databasePath stands for the file
+// when given.
 SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipalityNumber,
-                                      const QString& municipalityName, const Choices& choices, View& view);
+                                      const QString& municipalityName, const Choices& choices, View& view,
+                                      const QString& databasePath = QString());
 
 // "東町12－3": the site as the overwrite question names it.
 QString OverwriteSiteLabel(const QString& site, double n1, double n2);

@@ -485,7 +485,7 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
 }
 
 SiteImportResult ImportSiteRecords(double municipalityNumber, const QString& municipalityName, const Choices& choices,
-                                   const QString& exchangeFolder, View& view)
+                                   const QString& exchangeFolder, View& view, const QString& databasePath)
 {
     SiteImportResult result;
     view.SetStatus(QStringLiteral("ただ今、「") + municipalityName + QStringLiteral("」標準宅地調書読込み中・・・"));
@@ -495,9 +495,10 @@ SiteImportResult ImportSiteRecords(double municipalityNumber, const QString& mun
         result.outcome = Outcome::Failed;
         return result;
     }
-    result = ReadSiteRecordFile(fs::join(WorkFolder(), base + QStringLiteral(".txt")),
-                                MunicipalityDatabasePath(municipalityNumber, Kind::h), municipalityNumber,
-                                municipalityName, choices, view, BroughtFileName(exchangeFolder, base, choices));
+    result = ReadSiteRecordFile(
+        fs::join(WorkFolder(), base + QStringLiteral(".txt")),
+        databasePath.isEmpty() ? MunicipalityDatabasePath(municipalityNumber, Kind::h) : databasePath,
+        municipalityNumber, municipalityName, choices, view, BroughtFileName(exchangeFolder, base, choices));
     RemoveBroughtFile(base);
     return result;
 }

@@ -58,10 +58,11 @@ struct SiteImportResult {
 };
 
 // Brings <ccc>_h.zip (current layout) or <ccc>_h.txt (previous) from the exchange
-// folder into the work folder and reads it; the copy goes again whatever the reading
+// folder into the work folder and reads it into databasePath (the municipality's file
+// of the data file's folder when empty); the copy goes again whatever the reading
 // did, and the boxes name the file of the exchange folder.
 SiteImportResult ImportSiteRecords(double municipalityNumber, const QString& municipalityName, const Choices& choices,
-                                   const QString& exchangeFolder, View& view);
+                                   const QString& exchangeFolder, View& view, const QString& databasePath = QString());
 
 // Reads the exchange file at textPath into the database. The file's code page and
 // first line are looked at first; the database is created when missing only then,

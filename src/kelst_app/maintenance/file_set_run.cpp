@@ -26,13 +26,14 @@ const char* runName(FileSetKind kind)
     case FileSetKind::MunicipalityMerge: return "municipality";
     case FileSetKind::SiteConversion: return "sites";
     case FileSetKind::CsvImport: return "csv";
+    case FileSetKind::ExchangeImport: return "exchange";
     }
     return "";
 }
 
 FileSetKind setKindOf(const QString& run)
 {
-    for (FileSetKind kind : {FileSetKind::SiteConversion, FileSetKind::CsvImport})
+    for (FileSetKind kind : {FileSetKind::SiteConversion, FileSetKind::CsvImport, FileSetKind::ExchangeImport})
         if (run == QLatin1String(runName(kind))) return kind;
     return FileSetKind::MunicipalityMerge;
 }
@@ -261,8 +262,8 @@ QString SettledFileSetText(const SettledFileSet& s)
     // The run as the user named it, and what its new and earlier data are called.
     QString what = QStringLiteral("市区町村一括変換"), done = QStringLiteral("変換");
     if (s.kind == FileSetKind::SiteConversion) what = QStringLiteral("標準宅地番号の変換");
-    if (s.kind == FileSetKind::CsvImport) {
-        what = QStringLiteral("CSV取込");
+    if (s.kind == FileSetKind::CsvImport || s.kind == FileSetKind::ExchangeImport) {
+        what = s.kind == FileSetKind::CsvImport ? QStringLiteral("CSV取込") : QStringLiteral("データ授受の取込");
         done = QStringLiteral("取込");
     }
     const QString where = QDir::toNativeSeparators(s.folder);
