@@ -1,6 +1,6 @@
 // A real message box on an X11 display keeps its whole text from the moment it shows:
-// no layout pass after the show gives its text less height than the text needs, so
-// no frame shows the last line of a long question cut.
+// no layout pass after the box is mapped gives its text less height than the text
+// needs, and no paint of the text comes at a lesser height.
 
 #include "platform/ui/message.h"
 
@@ -20,12 +20,12 @@ namespace message_box_text_test {
 
 namespace {
 
-// Every height the box's text label is given once its box is mapped (the show has
-// gone to the display), and the label as it stands once the box has settled.
+// Every height the box's text label is given, and is painted at, once its box is
+// mapped (the show has gone to the display), and the label once the box has settled.
 struct LabelWatch : QObject {
     bool mapped = false;
     std::vector<int> heightsShown;
-    int paintsShort = 0;
+    std::vector<int> heightsPainted;
     int settledHeight = 0;
     int settledNeed = 0;
 
@@ -35,7 +35,7 @@ struct LabelWatch : QObject {
         auto* label = qobject_cast<QLabel*>(watched);
         if (!mapped || !label || label->objectName() != QLatin1String("qt_msgbox_label")) return false;
         if (event->type() == QEvent::Resize) heightsShown.push_back(label->height());
-        if (event->type() == QEvent::Paint && settledHeight > 0 && label->height() < settledHeight) ++paintsShort;
+        if (event->type() == QEvent::Paint) heightsPainted.push_back(label->height());
         return false;
     }
 };
@@ -87,7 +87,6 @@ TEST_F(MessageBoxTextTest, EveryLineOfABoxIsLaidOutFromItsFirstFrame)
             auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             watch.settledHeight = label->height();
             watch.settledNeed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
-            label->repaint();
             box->buttons().first()->click();
         });
         ui::MsgBox(prompt, ui::vbYesNo | ui::vbExclamation);
@@ -95,7 +94,8 @@ TEST_F(MessageBoxTextTest, EveryLineOfABoxIsLaidOutFromItsFirstFrame)
         ASSERT_GT(watch.settledHeight, 0) << "no box showed";
         EXPECT_GE(watch.settledHeight, watch.settledNeed);
         for (int height : watch.heightsShown) EXPECT_EQ(height, watch.settledHeight);
-        EXPECT_EQ(watch.paintsShort, 0);
+        EXPECT_FALSE(watch.heightsPainted.empty()) << "the text was never painted";
+        for (int height : watch.heightsPainted) EXPECT_EQ(height, watch.settledHeight);
     }
 }
 

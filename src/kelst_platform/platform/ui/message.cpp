@@ -82,11 +82,10 @@ QString boxText(const QString& prompt)
 
 // A message box that gives its text the height the text needs at the width the box
 // settles on, from before its first frame. The box picks its own width and height as
-// it shows, but its grid then lays the text out once more from the text's height
-// unwrapped: a text that wraps (a long question, a long path) was given a line less
-// for that pass, and a box on screen could show its last line cut until a later pass
-// gave it back. The text's height is made the label's least height once the width is
-// known, so every pass gives it all of its lines.
+// it shows; its grid then lays the text out again in a pass that starts from the
+// text's unwrapped height, and a text that wraps (a long question, a long path) was
+// given a line less for a moment. The text's height at the box's width is made the
+// label's least height, so no pass gives it fewer lines than it has.
 class WholeTextBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
