@@ -81,15 +81,24 @@ TEST_F(MessageBoxTextTest, EveryLineOfABoxIsLaidOutFromItsFirstFrame)
         SCOPED_TRACE(prompt.toStdString());
         LabelWatch watch;
         qApp->installEventFilter(&watch);
-        QTimer::singleShot(400, [&watch] {
+        // The box is taken as settled a few turns after its text was first painted (or
+        // after ten seconds without a paint, which the checks below then report).
+        QTimer settle;
+        settle.setInterval(50);
+        int turns = 0;
+        int turnsPainted = 0;
+        QObject::connect(&settle, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
+            if (watch.heightsPainted.empty() ? ++turns < 200 : ++turnsPainted < 4) return;
             auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             watch.settledHeight = label->height();
             watch.settledNeed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
             box->buttons().first()->click();
         });
+        settle.start();
         ui::MsgBox(prompt, ui::vbYesNo | ui::vbExclamation);
+        settle.stop();
         qApp->removeEventFilter(&watch);
         ASSERT_GT(watch.settledHeight, 0) << "no box showed";
         EXPECT_GE(watch.settledHeight, watch.settledNeed);
