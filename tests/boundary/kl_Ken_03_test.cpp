@@ -16,6 +16,7 @@
 #include "masters/code_pair.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/vb/conversion.h"
 #include "program_end.h"
 #include "shell/MDI.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <vector>
 
 namespace kl_Ken_03_test {
 
@@ -945,6 +947,28 @@ TEST_F(WindowTest, PicturesAt1366x768)
     kelst::State().PdfOutputPath = out + QStringLiteral("/kl_Ken_03_report.pdf");
     ui::script::answer(ui::vbNo);
     kl_print::PrintBoundaryPriceAdjustmentList(job, MduPrint_V7::kPdf);
+}
+
+// The print dialog with its municipalities listed and none ticked says so before any
+// print, and its PDF command before asking for the file.
+TEST_F(WindowTest, ThePrintDialogSaysNothingIsTickedBeforeAskingForTheFile)
+{
+    load(QStringLiteral("101"));
+    enterTwoPairs();
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+    kl_prn_Ken_03 print;
+    print.LoadMunicipalityList();
+    ASSERT_GT(print.vaSpread1->MaxRows(), 0);
+    print.CSCmdBtn1_Click(3);    // all off
+    for (int button : {0, 4}) {  // printer, PDF
+        SCOPED_TRACE(button);
+        ui::script::reset();
+        ui::script::answerPath(file(QStringLiteral("境界.pdf")));
+        print.CSCmdBtn1_Click(button);
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{QStringLiteral("印刷したい標準宅地に印をつけて下さい。")});
+        EXPECT_TRUE(ui::script::dialogs().empty());
+    }
 }
 
 }  // namespace

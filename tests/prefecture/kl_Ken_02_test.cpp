@@ -447,6 +447,24 @@ TEST_F(ListTest, ThePrintFromItsDialogHoldsTheLongestValues)
     report::Control::setRecorder(nullptr);
 }
 
+// The print dialog of an empty list says that no site is ticked before any print, and
+// its PDF command before asking for the file.
+TEST_F(ListTest, ThePrintDialogOfAnEmptyListSaysSoBeforeAskingForTheFile)
+{
+    auto w = openAndLoad();
+    ASSERT_EQ(w->vaSpread1->MaxRows(), 0);
+    kl_prn_Ken_02 dialog(*w);
+    for (int button : {0, 3}) {  // printer, PDF
+        SCOPED_TRACE(button);
+        ui::script::reset();
+        ui::script::answerPath(path(QStringLiteral("list.pdf")));
+        dialog.CSCmdBtn1_Click(button);
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{QStringLiteral("印刷したい標準宅地に印をつけて下さい。")});
+        EXPECT_TRUE(ui::script::dialogs().empty());
+    }
+}
+
 }  // namespace
 
 }  // namespace kl_Ken_02_test

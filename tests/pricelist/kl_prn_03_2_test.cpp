@@ -342,6 +342,13 @@ TEST_F(MarkedPrintTest, NothingMarkedOrNothingToLookUpPrintsNothing)
     dialog->PRN_MAIN(MduPrint_V7::kPrinter);
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("印刷したい標準宅地に印をつけて下さい。")});
     EXPECT_TRUE(pages.empty());
+    // The PDF command says it before asking for the file.
+    ui::script::reset();
+    ui::script::answerPath(path(QStringLiteral("marked.pdf")));
+    dialog->HandleToolbarCommand(QStringLiteral("ID_PDF出力"));
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("印刷したい標準宅地に印をつけて下さい。")});
+    EXPECT_TRUE(ui::script::dialogs().empty());
+    EXPECT_TRUE(pages.empty());
 
     // A municipality the title file does not list: no print, no word, status untouched.
     ui::script::reset();

@@ -16,6 +16,7 @@
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/ui/file_dialog.h"
 #include "pricelist/kl_prn_03.h"
 #include "pricelist/print_run.h"
 
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kl_prn_03_test {
 
@@ -362,6 +364,12 @@ TEST_F(Kl03PrintTest, NothingTickedAndNoRowKind)
     EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("印刷したい市区町村に印をつけて下さい。"),
                                                            QStringLiteral("印刷したい市区町村に印をつけて下さい。"),
                                                            QStringLiteral("印刷したい区分に印をつけて下さい！")}));
+    // The PDF command says that nothing is ticked before asking for the file.
+    ui::script::reset();
+    ui::script::answerPath(path(QStringLiteral("price.pdf")));
+    dialog->HandleToolbarCommand(QStringLiteral("ID_PDF出力"));
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("印刷したい市区町村に印をつけて下さい。")});
+    EXPECT_TRUE(ui::script::dialogs().empty());
     // Both grid buttons tick only the municipalities.
     dialog->CSCmdBtn1_Click(1);
     EXPECT_EQ(cell(1, 1), QStringLiteral("1"));

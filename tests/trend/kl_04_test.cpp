@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace kl_04_test {
 
@@ -605,6 +606,32 @@ TEST_F(Kl04PrintTest, NothingMarkedOrCancelledPrintsNothing)
     window->kl_04_prn(MduPrint_V7::kPdf);
     EXPECT_TRUE(rec.pages.empty());
     EXPECT_EQ(cell(1, 2), QStringLiteral("1"));  // marks stay after Cancel
+}
+
+// Each partial print with nothing marked says so first and alone: no question, no file
+// asked for; with a mark the PDF command asks the file first, then the question.
+TEST_F(Kl04PrintTest, NothingMarkedIsSaidBeforeAnyQuestionOrFile)
+{
+    makeCentral();
+    enter(12, QStringLiteral("中央区"));
+    PageRecording rec;
+    for (const char16_t* command : {u"ID_部分印刷", u"ID_部分印刷プレビュー", u"ID_部分印刷PDF出力"}) {
+        SCOPED_TRACE(QString::fromUtf16(command).toStdString());
+        ui::script::reset();
+        ui::script::answerPath(kelst::State().PdfOutputPath);
+        window->HandleToolbarCommand(QString::fromUtf16(command));
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("印刷したい宅地に印をつけて下さい。")});
+        EXPECT_TRUE(ui::script::dialogs().empty());
+    }
+    EXPECT_TRUE(rec.pages.empty());
+    window->vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+    ui::script::reset();
+    ui::script::answerPath(kelst::State().PdfOutputPath);
+    ui::script::answer(ui::vbCancel);
+    window->HandleToolbarCommand(QStringLiteral("ID_部分印刷PDF出力"));
+    EXPECT_EQ(ui::script::dialogs().size(), 1u);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("印刷を開始しても良いですか？")});
+    EXPECT_TRUE(rec.pages.empty());
 }
 
 TEST_F(Kl04PrintTest, MissingFormEndsTheJobNamingTheForm)

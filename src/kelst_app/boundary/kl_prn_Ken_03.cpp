@@ -191,22 +191,25 @@ void kl_prn_Ken_03::TickMunicipality(std::int32_t number)
         }
 }
 
+bool kl_prn_Ken_03::saidNoneTicked()
+{
+    for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
+        if (vb::Val(neighbour::CellText(*vaSpread1, 1, r)) == 1) return false;
+    QApplication::beep();
+    ui::MsgBox(QStringLiteral("印刷したい標準宅地に印をつけて下さい。"), ui::vbExclamation);
+    return true;
+}
+
 void kl_prn_Ken_03::PRN_MAIN(MduPrint_V7::PrintKind kind)
 {
+    if (saidNoneTicked()) return;
     boundary::BoundaryPrint job;
-    int ticked = 0;
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
         boundary::ReportMunicipality m;
         m.ticked = vb::Val(neighbour::CellText(*vaSpread1, 1, r)) == 1;
         m.number = vb::Val(neighbour::CellText(*vaSpread1, 2, r));
         m.name = neighbour::CellText(*vaSpread1, 3, r);
-        ticked += m.ticked ? 1 : 0;
         job.municipalities.push_back(m);
-    }
-    if (ticked == 0) {
-        QApplication::beep();
-        ui::MsgBox(QStringLiteral("印刷したい標準宅地に印をつけて下さい。"), ui::vbExclamation);
-        return;
     }
     Text1->clear();
     job.layout = Opt[IDX_OPT_1]->isChecked()   ? boundary::Layout::First
@@ -237,6 +240,8 @@ void kl_prn_Ken_03::CSCmdBtn1_Click(int index)
     case 2: neighbour::MarkAll(*vaSpread1, true); break;
     case 3: neighbour::MarkAll(*vaSpread1, false); break;
     case 4: {
+        // Nothing ticked is said before the file is asked for.
+        if (saidNoneTicked()) break;
         const QString pdf = MduFileOperation::AskPdfFileName(this);
         kelst::State().PdfOutputPath = pdf;
         if (!pdf.isEmpty()) PRN_MAIN(MduPrint_V7::kPdf);

@@ -65,6 +65,8 @@ private:
 
     QString iniPath() const;
     void unload();
+    // Says, beeping, that no municipality is ticked to print, when none is.
+    bool saidNoneTicked();
 
     app::DialogKit kit_;
     int printKbn_ = PRINT_KBN_ALL;

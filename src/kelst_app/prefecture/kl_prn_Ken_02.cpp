@@ -131,13 +131,17 @@ void kl_prn_Ken_02::writeTakuchi()
                              ChkTakuchi->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+bool kl_prn_Ken_02::saidNoneTicked()
+{
+    if (fillRowList() != 0) return false;
+    QApplication::beep();
+    ui::MsgBox(QStringLiteral("印刷したい標準宅地に印をつけて下さい。"), ui::vbExclamation);
+    return true;
+}
+
 void kl_prn_Ken_02::PRN_MAIN(MduPrint_V7::PrintKind kind)
 {
-    if (fillRowList() == 0) {
-        QApplication::beep();
-        ui::MsgBox(QStringLiteral("印刷したい標準宅地に印をつけて下さい。"), ui::vbExclamation);
-        return;
-    }
+    if (saidNoneTicked()) return;
     prefecture::SummaryPrint job = list_.SummaryPrintOfList();
     job.rows = rows_;
     job.title = ImText1[1]->text();
@@ -156,6 +160,8 @@ void kl_prn_Ken_02::CSCmdBtn1_Click(int index)
         break;
     case 3: {
         writeTakuchi();
+        // Nothing ticked is said before the file is asked for.
+        if (saidNoneTicked()) break;
         const QString pdf = MduFileOperation::AskPdfFileName(this);
         kelst::State().PdfOutputPath = pdf;
         if (!pdf.isEmpty()) PRN_MAIN(MduPrint_V7::kPdf);

@@ -44,6 +44,8 @@ protected:
 
 private:
     std::int32_t fillRowList();
+    // Says, beeping, that no site is ticked to print, when none is.
+    bool saidNoneTicked();
     QString iniPath() const;
     void writeTakuchi();
     void unload();

@@ -393,14 +393,18 @@ void kl_prn_03::CSCmdBtn1_Click(int index)
     }
 }
 
+bool kl_prn_03::saidNothingTicked()
+{
+    if (tickedRows() != 0) return false;
+    QApplication::beep();
+    ui::MsgBox(QStringLiteral("印刷したい市区町村に印をつけて下さい。"), ui::vbExclamation);
+    return true;
+}
+
 void kl_prn_03::PRN_MAIN(int nPrintKbn, int kenfg, bool excelOut)
 {
+    if (saidNothingTicked()) return;
     const int ticked = tickedRows();
-    if (ticked == 0) {
-        QApplication::beep();
-        ui::MsgBox(QStringLiteral("印刷したい市区町村に印をつけて下さい。"), ui::vbExclamation);
-        return;
-    }
     const auto kind = static_cast<MduPrint_V7::PrintKind>(nPrintKbn);
     const int part = OutputPart();
     const QString folder = kelst::CurrentDataFileFolder();

@@ -60,6 +60,7 @@ public:
 
 protected:
     void printRun(int nPrintKbn) override { PRN_MAIN(nPrintKbn, 0, false); }
+    bool saidNothingTicked() override;
 
 private:
     void buildLayout();

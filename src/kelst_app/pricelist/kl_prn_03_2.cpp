@@ -152,13 +152,17 @@ void kl_prn_03_2::load_kl_01()
 
 int kl_prn_03_2::markedRows() const { return memo_ ? static_cast<int>(memo_->MarkedRows().size()) : 0; }
 
+bool kl_prn_03_2::saidNothingTicked()
+{
+    if (markedRows() != 0) return false;
+    QApplication::beep();
+    ui::MsgBox(QStringLiteral("印刷したい標準宅地に印をつけて下さい。"), ui::vbExclamation);
+    return true;
+}
+
 void kl_prn_03_2::PRN_MAIN(int nPrintKbn)
 {
-    if (markedRows() == 0) {
-        QApplication::beep();
-        ui::MsgBox(QStringLiteral("印刷したい標準宅地に印をつけて下さい。"), ui::vbExclamation);
-        return;
-    }
+    if (saidNothingTicked()) return;
     const int part = OutputPart();
     load_kl_01();
     const pricelist::TitleMunicipality m = municipality_;

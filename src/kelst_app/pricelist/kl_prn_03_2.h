@@ -41,6 +41,7 @@ public:
 
 protected:
     void printRun(int nPrintKbn) override { PRN_MAIN(nPrintKbn); }
+    bool saidNothingTicked() override;
 
 private:
     void buildLayout();

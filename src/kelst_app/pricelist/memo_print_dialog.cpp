@@ -387,7 +387,7 @@ void MemoPrintDialog::HandleToolbarCommand(const QString& id)
     } else if (id == u"ID_プレビュー") {
         printRun(MduPrint_V7::kPreview);
     } else if (id == u"ID_PDF出力") {
-        if (!MduFileOperation::ChoosePdfOutput(this)) return;
+        if (saidNothingTicked() || !MduFileOperation::ChoosePdfOutput(this)) return;
         printRun(MduPrint_V7::kPdf);
     }
 }

@@ -133,6 +133,9 @@ protected:
     void centre();
     // One print run of the dialog (0 printer, 1 preview, 2 PDF to PdfOutputPath).
     virtual void printRun(int nPrintKbn) = 0;
+    // Says, beeping, that nothing is ticked to print, when nothing is: the PDF command
+    // asks it before the file.
+    virtual bool saidNothingTicked() = 0;
 
     // Closing keeps the price time point: not while its era code is one the era master
     // does not hold or stands beside another name; the box says so and the dialog stays.

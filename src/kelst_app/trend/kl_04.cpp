@@ -676,6 +676,8 @@ void kl_04::HandleToolbarCommand(const QString& id)
     } else if (id == u"ID_部分印刷プレビュー") {
         kl_04_prn(MduPrint_V7::kPreview);
     } else if (id == u"ID_部分印刷PDF出力") {
+        // Nothing marked is said before the file is asked for.
+        if (saidNoneMarked()) return;
         kelst::State().PdfOutputPath = MduFileOperation::AskPdfFileName(this);
         if (!kelst::State().PdfOutputPath.isEmpty()) kl_04_prn(MduPrint_V7::kPdf);
     } else if (id == u"ID_標準宅地番号順並替") {

@@ -78,6 +78,8 @@ public:
     void keisan2();
     // Prints the marked rows: 0 printer, 1 preview, 2 PDF file (PdfOutputPath).
     void kl_04_prn(MduPrint_V7::PrintKind nPrintKbn);
+    // Says that no row is marked to print, beeping, when none is.
+    bool saidNoneMarked();
     // Sorts on trend column retuno + 4, ascending for gyouno 4, descending for 5,
     // then on 用途区分.
     void DATA_SORT(int retuno, int gyouno);

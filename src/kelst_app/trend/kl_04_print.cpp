@@ -19,18 +19,21 @@
 
 #include <vector>
 
+bool kl_04::saidNoneMarked()
+{
+    for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
+        if (cellText(kColMark, r) == u"1") return false;
+    QApplication::beep();
+    ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
+    return true;
+}
+
 void kl_04::kl_04_prn(MduPrint_V7::PrintKind nPrintKbn)
 {
+    // Nothing marked is said before the question, which would ask to print nothing.
+    if (saidNoneMarked()) return;
     if (ui::MsgBox(QStringLiteral("印刷を開始しても良いですか？"), ui::vbOKCancel | ui::vbQuestion) != ui::vbOK) return;
     const int rows = vaSpread1->MaxRows();
-    int marked = 0;
-    for (int r = 1; r <= rows; ++r)
-        if (cellText(kColMark, r) == u"1") ++marked;
-    if (marked == 0) {
-        QApplication::beep();
-        ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
-        return;
-    }
     MduPrint_V7::BeginPrint(nPrintKbn);
     int page = 0, k = 0;
     std::unique_ptr<report::Form> form;

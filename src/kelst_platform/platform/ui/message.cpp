@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -78,6 +80,36 @@ QString boxText(const QString& prompt)
     return QStringLiteral("<p style=\"white-space: pre-wrap; line-height: 125%;\">") + text + QStringLiteral("</p>");
 }
 
+// A message box that gives its text the height the text needs at the width the box
+// settles on, from before its first frame. The box picks its own width and height as
+// it shows; its grid then lays the text out again in a pass that starts from the
+// text's unwrapped height, and a text that wraps (a long question, a long path) was
+// given a line less for a moment. The text's height at the box's width is made the
+// label's least height, so no pass gives it fewer lines than it has.
+class WholeTextBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !layout()) return;
+        label->setMinimumHeight(0);
+        layout()->activate();
+        const int whole =
+            label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        if (whole <= 0) return;
+        label->setMinimumHeight(whole);
+        layout()->invalidate();
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                         : layout()->totalMinimumSize().height();
+        setFixedSize(width(), std::max(height, this->height()));
+        layout()->activate();
+    }
+};
+
 QWidget* parentWidget()
 {
     if (owner()) return owner();
@@ -111,7 +143,7 @@ int MsgBox(const QString& prompt, int buttons, const QString& title)
         return answer;
     }
 
-    QMessageBox box(parentWidget());
+    WholeTextBox box(parentWidget());
     box.setWindowTitle(record.title);
     box.setTextFormat(Qt::RichText);
     box.setText(boxText(prompt));

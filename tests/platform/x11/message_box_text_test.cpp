@@ -1,0 +1,113 @@
+// A real message box on an X11 display keeps its whole text from the moment it shows:
+// no layout pass after the box is mapped gives its text less height than the text
+// needs, and no paint of the text comes at a lesser height.
+
+#include "platform/ui/message.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <vector>
+
+namespace message_box_text_test {
+
+namespace {
+
+// Every height the box's text label is given, and is painted at, once its box is
+// mapped (the show has gone to the display), and the label once the box has settled.
+struct LabelWatch : QObject {
+    bool mapped = false;
+    std::vector<int> heightsShown;
+    std::vector<int> heightsPainted;
+    int settledHeight = 0;
+    int settledNeed = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (qobject_cast<QMessageBox*>(watched) && event->type() == QEvent::ShowToParent) mapped = true;
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (!mapped || !label || label->objectName() != QLatin1String("qt_msgbox_label")) return false;
+        if (event->type() == QEvent::Resize) heightsShown.push_back(label->height());
+        if (event->type() == QEvent::Paint) heightsPainted.push_back(label->height());
+        return false;
+    }
+};
+
+class MessageBoxTextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X11 display (CTest runs this program under xvfb-run)";
+        ui::script::reset();
+        ui::script::enable(false);
+    }
+    void TearDown() override
+    {
+        ui::setOwner(nullptr);
+        ui::script::enable(true);
+    }
+};
+
+// The leaving question in its two lengths (its last line whole on one line, and
+// wrapped onto a second), a three-line report with a long file path, and a one-line
+// box: each label keeps one height from its show on, the height its text needs.
+TEST_F(MessageBoxTextTest, EveryLineOfABoxIsLaidOutFromItsFirstFrame)
+{
+    const QString cause = QStringLiteral(
+        "ｴﾗｰ番号：3027\r\nｴﾗｰ原因：データベースまたはオブジェクトは読み取り専用なので、更新できません。");
+    const QString prompts[] = {
+        QStringLiteral("変更した内容を保存できません。\r\n\r\n") + cause +
+            QStringLiteral("\r\n\r\n変更した内容を保存しないで続けますか？（変更は失われます）"),
+        QStringLiteral("市区町村別・用途別変動率表を保存できません。\r\n\r\n") + cause +
+            QStringLiteral("\r\n\r\n市区町村別・用途別変動率表を保存しないで続けますか？（変更は失われます）"),
+        QStringLiteral(
+            "東牟婁郡那智勝浦町のデータを書き出せません。\r\n'/home/tanaka/.local/share/kelst/DATA/0012/"
+            "kl_02.MDB'\r\nファイルを開けません。ファイルへのアクセス権がないか、ファイルの場所が正しくありません。"),
+        QStringLiteral("表題入力にて、県コードを登録してください。"),
+    };
+    QMainWindow main;
+    main.resize(1000, 700);
+    main.show();
+    ui::setOwner(&main);
+    for (const QString& prompt : prompts) {
+        SCOPED_TRACE(prompt.toStdString());
+        LabelWatch watch;
+        qApp->installEventFilter(&watch);
+        // The box is taken as settled a few turns after its text was first painted (or
+        // after ten seconds without a paint, which the checks below then report).
+        QTimer settle;
+        settle.setInterval(50);
+        int turns = 0;
+        int turnsPainted = 0;
+        QObject::connect(&settle, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (watch.heightsPainted.empty() ? ++turns < 200 : ++turnsPainted < 4) return;
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            watch.settledHeight = label->height();
+            watch.settledNeed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+            box->buttons().first()->click();
+        });
+        settle.start();
+        ui::MsgBox(prompt, ui::vbYesNo | ui::vbExclamation);
+        settle.stop();
+        qApp->removeEventFilter(&watch);
+        ASSERT_GT(watch.settledHeight, 0) << "no box showed";
+        EXPECT_GE(watch.settledHeight, watch.settledNeed);
+        for (int height : watch.heightsShown) EXPECT_EQ(height, watch.settledHeight);
+        EXPECT_FALSE(watch.heightsPainted.empty()) << "the text was never painted";
+        for (int height : watch.heightsPainted) EXPECT_EQ(height, watch.settledHeight);
+    }
+}
+
+}  // namespace
+
+}  // namespace message_box_text_test
