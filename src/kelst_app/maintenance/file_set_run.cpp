@@ -26,13 +26,14 @@ const char* runName(FileSetKind kind)
     case FileSetKind::MunicipalityMerge: return "municipality";
     case FileSetKind::SiteConversion: return "sites";
     case FileSetKind::CsvImport: return "csv";
+    case FileSetKind::MemoPriceSave: return "memo";
     }
     return "";
 }
 
 FileSetKind setKindOf(const QString& run)
 {
-    for (FileSetKind kind : {FileSetKind::SiteConversion, FileSetKind::CsvImport})
+    for (FileSetKind kind : {FileSetKind::SiteConversion, FileSetKind::CsvImport, FileSetKind::MemoPriceSave})
         if (run == QLatin1String(runName(kind))) return kind;
     return FileSetKind::MunicipalityMerge;
 }
@@ -260,6 +261,10 @@ QString SettledFileSetText(const SettledFileSet& s)
     if (s.kind == FileSetKind::CsvImport) {
         what = QStringLiteral("CSV取込");
         done = QStringLiteral("取込");
+    }
+    if (s.kind == FileSetKind::MemoPriceSave) {
+        what = QStringLiteral("メモ価格の保存");
+        done = QStringLiteral("保存");
     }
     const QString where = QDir::toNativeSeparators(s.folder);
     QString text =
