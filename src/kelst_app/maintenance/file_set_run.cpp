@@ -202,6 +202,16 @@ bool FileSetRun::Commit(const std::function<bool(const QString& path)>& mayRepla
         if (isPlainFile(target) && sameSetBytes(target, f.absoluteFilePath())) continue;
         replaced << f.fileName();
     }
+    // Only plain files step aside and take names: anything else standing at a name (a
+    // link, a folder) would stop the walk half way, where the start could not carry it
+    // on either, so it stops the commit before the plan is written.
+    for (const QString& name : replaced) {
+        const QFileInfo target(fs::join(r.target, name));
+        if ((target.exists() || target.isSymLink()) && !isPlainFile(target.filePath())) {
+            rollBack();
+            return false;
+        }
+    }
     if (mayReplace)
         for (const QString& name : replaced) {
             const QString target = fs::join(r.target, name);

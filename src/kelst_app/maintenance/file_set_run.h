@@ -54,7 +54,8 @@ public:
     // Puts the new set in place: every staged file that differs from the folder's
     // replaces it (or is added), every removed name goes, the earlier files to the
     // trash or for good. A file of the folder that mayReplace refuses (one the user
-    // cannot write, said by the check) stops the commit before anything moves. False
+    // cannot write, said by the check), or a link or folder at a name the set
+    // replaces, stops the commit before anything moves. False
     // when it stopped, the plan could not be recorded or the files could not be
     // swapped: the folder then holds its earlier files again.
     bool Commit(const std::function<bool(const QString& path)>& mayReplace = {});
