@@ -27,6 +27,11 @@
 #include <unistd.h>
 
 QStringList startProgramForSets();  // kill_runs.cpp
+namespace killmemo {                // kill_runs_memo.cpp: the memo-price save
+int Prepare(const QString& dir);
+int Run(const QString& dir, const QString& point);
+int Count(const QString& dir);
+}  // namespace killmemo
 
 namespace killsets {
 
@@ -204,10 +209,13 @@ void drive(const QString& kind)
 
 }  // namespace
 
-bool IsSetKind(const QString& kind) { return kind == u"merge" || kind == u"sites"; }
+bool IsSetKind(const QString& kind) { return kind == u"merge" || kind == u"sites" || kind == u"memo"; }
+
+QString DumpText(const QString& folder) { return dumpText(folder); }
 
 int Prepare(const QString& dir, const QString& kind)
 {
+    if (kind == u"memo") return killmemo::Prepare(dir);
     openDataFile();
     std::vector<kelst::SiteKey> all;
     addSites(101, QStringLiteral("千代田区"), kSourceSites, all);
@@ -242,8 +250,9 @@ int Prepare(const QString& dir, const QString& kind)
     return before.open(QIODevice::WriteOnly) && before.write(dumpText(folder()).toUtf8()) >= 0 ? 0 : 2;
 }
 
-int Run(const QString&, const QString& kind, const QString& point)
+int Run(const QString& dir, const QString& kind, const QString& point)
 {
+    if (kind == u"memo") return killmemo::Run(dir, point);
     openDataFile();
     ui::script::enable(true);
     killAtPoint(point);
@@ -251,8 +260,9 @@ int Run(const QString&, const QString& kind, const QString& point)
     return 0;
 }
 
-int Count(const QString&, const QString& kind)
+int Count(const QString& dir, const QString& kind)
 {
+    if (kind == u"memo") return killmemo::Count(dir);
     openDataFile();
     ui::script::enable(true);
     int steps = 0, copies = 0;

@@ -440,15 +440,17 @@ TEST_F(MemoFilesTest, ASaveCutAtAFileCallLeavesBothFilesOldOrBothNewAfterTheNext
     const auto before = testsupport::FolderAsRead(folder());
 
     // The uncut save, walked once: what it leaves, and the steps a cut is counted in
-    // (every rename, before and after it, and every database open): the plan's
-    // record taking its name, the first earlier file stepping aside, the last new
-    // file taking its name.
-    int step = 0, planBefore = 0, planAfter = 0, afterFirstSwap = 0, beforeLastSwap = 0;
+    // (every rename, before and after it, and every database open): the run's first
+    // record taking its name, the plan's record taking its name, the first earlier
+    // file stepping aside, the last new file taking its name.
+    int step = 0, recordMade = 0, planBefore = 0, planAfter = 0, afterFirstSwap = 0, beforeLastSwap = 0;
     const QString records = QDir::cleanPath(kelst::work::RecordFolder());
     fs::setRenameHook([&](const QString&, const QString& to, bool done) {
         ++step;
         const QFileInfo into(to);
         if (done && QFileInfo(into.absolutePath()).fileName() == u"old" && afterFirstSwap == 0) afterFirstSwap = step;
+        if (done && into.absolutePath() == records && into.fileName().startsWith(u"run-") && recordMade == 0)
+            recordMade = step;
         if (afterFirstSwap == 0 && into.absolutePath() == records) (done ? planAfter : planBefore) = step;
         if (!done && into.absolutePath() == QDir::cleanPath(folder())) beforeLastSwap = step;
     });
@@ -463,23 +465,35 @@ TEST_F(MemoFilesTest, ASaveCutAtAFileCallLeavesBothFilesOldOrBothNewAfterTheNext
     ASSERT_NE(after.at(QStringLiteral("kl_012_m.MDB")), before.at(QStringLiteral("kl_012_m.MDB")));
     ASSERT_NE(after.at(QStringLiteral("kl_012_K.MDB")), before.at(QStringLiteral("kl_012_K.MDB")));
     ASSERT_TRUE(after.at(QStringLiteral("kl_012_K.MDB")).join(u'\n').contains(QStringLiteral("別名の設定")));
+    ASSERT_GT(recordMade, 0);
+    ASSERT_GT(planBefore, recordMade);
     ASSERT_GT(planAfter, planBefore);
     ASSERT_GT(afterFirstSwap, planAfter);
     ASSERT_GT(beforeLastSwap, afterFirstSwap);
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u',').toStdString();
 
-    // LastStep is the save's last rename, done (its record still stands); AfterRun
-    // is the first database open once the save has returned.
-    enum class Point { InStagingCopy, BeforePlan, AfterPlan, AfterFirstSwap, BeforeLastSwap, LastStep, AfterRun };
+    // RecordMade is the run's record standing with nothing else of the run yet;
+    // LastStep is the save's last rename, done (its record still stands); AfterRun is
+    // the first database open once the save has returned.
+    enum class Point {
+        RecordMade,
+        InStagingCopy,
+        BeforePlan,
+        AfterPlan,
+        AfterFirstSwap,
+        BeforeLastSwap,
+        LastStep,
+        AfterRun
+    };
     struct Case {
         Point point;
         bool forward;  // the start finds the plan and carries it through
         bool told;     // the start has something to say
     };
-    const Case cases[] = {{Point::InStagingCopy, false, true}, {Point::BeforePlan, false, true},
-                          {Point::AfterPlan, true, true},      {Point::AfterFirstSwap, true, true},
-                          {Point::BeforeLastSwap, true, true}, {Point::LastStep, true, true},
-                          {Point::AfterRun, true, false}};
+    const Case cases[] = {{Point::RecordMade, false, true},    {Point::InStagingCopy, false, true},
+                          {Point::BeforePlan, false, true},    {Point::AfterPlan, true, true},
+                          {Point::AfterFirstSwap, true, true}, {Point::BeforeLastSwap, true, true},
+                          {Point::LastStep, true, true},       {Point::AfterRun, true, false}};
     const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder()));
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.point));
@@ -487,6 +501,7 @@ TEST_F(MemoFilesTest, ASaveCutAtAFileCallLeavesBothFilesOldOrBothNewAfterTheNext
         {
             testsupport::CutOff cut(appFolder());
             switch (c.point) {
+            case Point::RecordMade: cut.atStep(recordMade); break;
             case Point::InStagingCopy: cut.atCopy(QStringLiteral("kl_012_K"), 1); break;
             case Point::BeforePlan: cut.atStep(planBefore); break;
             case Point::AfterPlan: cut.atStep(planAfter); break;
