@@ -401,9 +401,10 @@ SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoS
         ok = false;
     }
     if (!ok) return SaveOutcome::Failed;  // the run is rolled back: both files as they were
-    // The engine's index of each closed file is no file of the set.
+    // The engine's index of each closed file is no file of the set; the old memo-price
+    // file's goes as before its replacement.
     for (const QString& built : {memoBuilt, itemBuilt}) QFile::remove(built + QStringLiteral("-shm"));
-    for (const QString& path : {memoPath, itemPath}) QFile::remove(path + QStringLiteral("-shm"));
+    QFile::remove(memoPath + QStringLiteral("-shm"));
     if (!run.Commit()) {
         ui::MsgBox(memoName + QStringLiteral(" を置き換えられなかったため、保存できませんでした。"),
                    ui::vbExclamation | ui::vbOKOnly);
