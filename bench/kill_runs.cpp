@@ -31,6 +31,8 @@
 // one of them) likewise; their kill points are stepN (the N-th rename, before or
 // after it, or database open of the run) and copyN, counted by <kind>-count, and
 // their check takes the dump of a whole run (<kind>-dump after a run to none).
+// memo (the memo prices of 201 saved with its item file): kill_runs_memo.cpp, its
+// points and check those of merge and sites.
 // A check prints one line and exits 0 when every file is whole, 1 when it is not.
 
 #include "kill_runs_sets.h"

@@ -29,6 +29,11 @@
 #include <unistd.h>
 
 QStringList startProgramForSets();  // kill_runs.cpp
+namespace killmemo {                // kill_runs_memo.cpp: the memo-price save
+int Prepare(const QString& dir);
+int Run(const QString& dir, const QString& point);
+int Count(const QString& dir);
+}  // namespace killmemo
 
 namespace killsets {
 
@@ -212,11 +217,14 @@ void drive(const QString& kind)
 
 bool IsSetKind(const QString& kind)
 {
-    return kind == u"merge" || kind == u"sites" || kind == u"csv" || killexchange::IsKind(kind);
+    return kind == u"merge" || kind == u"sites" || kind == u"csv" || kind == u"memo" || killexchange::IsKind(kind);
 }
+
+QString DumpText(const QString& folder) { return dumpText(folder); }
 
 int Prepare(const QString& dir, const QString& kind)
 {
+    if (kind == u"memo") return killmemo::Prepare(dir);
     openDataFile();
     if (kind == u"csv") return PrepareCsv(dir);
     if (killexchange::IsKind(kind)) return killexchange::Prepare(dir, dumpText);
@@ -253,8 +261,9 @@ int Prepare(const QString& dir, const QString& kind)
     return before.open(QIODevice::WriteOnly) && before.write(dumpText(folder()).toUtf8()) >= 0 ? 0 : 2;
 }
 
-int Run(const QString&, const QString& kind, const QString& point)
+int Run(const QString& dir, const QString& kind, const QString& point)
 {
+    if (kind == u"memo") return killmemo::Run(dir, point);
     openDataFile();
     ui::script::enable(true);
     killAtPoint(point);
@@ -262,8 +271,9 @@ int Run(const QString&, const QString& kind, const QString& point)
     return 0;
 }
 
-int Count(const QString&, const QString& kind)
+int Count(const QString& dir, const QString& kind)
 {
+    if (kind == u"memo") return killmemo::Count(dir);
     openDataFile();
     ui::script::enable(true);
     int steps = 0, copies = 0;
@@ -307,11 +317,12 @@ int Check(const QString& dir, const QString& kind, const QString& expectedFile)
     for (const QString& name : QDir(folder()).entryList(QDir::Files | QDir::Hidden))
         if (engineFile(name)) engine << name;
     // The start says once what it did, naming the run that was cut.
-    const QString run = kind == u"csv"                 ? QStringLiteral("前回のCSV取込")
+    const QString run = kind == u"csv"               ? QStringLiteral("前回のCSV取込")
                         : killexchange::IsKind(kind) ? QStringLiteral("前回のデータ授受の取込")
-                        : kind == u"sites"             ? QStringLiteral("前回の標準宅地番号の変換")
-                        : kind == u"merge" ? QStringLiteral("前回の市区町村一括変換")
-                                           : QString();
+                        : kind == u"sites"           ? QStringLiteral("前回の標準宅地番号の変換")
+                        : kind == u"memo"            ? QStringLiteral("前回のメモ価格の保存")
+                        : kind == u"merge"           ? QStringLiteral("前回の市区町村一括変換")
+                                                     : QString();
     int told = 0;
     bool named = true;
     for (const QString& box : shown)

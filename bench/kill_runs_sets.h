@@ -18,6 +18,8 @@ int Run(const QString& dir, const QString& kind, const QString& point);
 int Count(const QString& dir, const QString& kind);
 // Prints what the data file's folder holds, as a reader finds it.
 int Dump(const QString& dir);
+// What a folder holds, as a reader finds it (what Dump prints).
+QString DumpText(const QString& folder);
 // The start, then the folder compared with before.txt and the expected dump;
 // prints one line, exits 0 when the set is whole (all old or all new), nothing of
 // the run is left and the start said at most once what it did, naming the kind's run.

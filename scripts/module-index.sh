@@ -346,7 +346,7 @@ app_folder_uses=(
   "map: grid sites"
   "mapexp: csvio grid masters webmap"
   "masters: grid"
-  "memoprice: grid masters"
+  "memoprice: grid maintenance masters"
   "neighbour: masters print"
   "prefecture: grid masters neighbour print"
   "pricelist: masters memoprice print representative"

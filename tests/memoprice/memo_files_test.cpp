@@ -1,6 +1,8 @@
 #include "memoprice/memo_files.h"
 #include "common/work_records.h"
 #include "cut_off.h"
+#include "folder_as_read.h"
+#include "maintenance/restore_recovery.h"
 
 #include "data/database_creators.h"
 #include "data_file_fixture.h"
@@ -234,8 +236,7 @@ TEST_F(MemoFilesTest, ASaveFailingPartWayKeepsTheOldMemoFile)
 // fixed names earlier saves built under and moved the old file to, a six-letter
 // word or a date after the name) stay byte for byte whatever the save does: saved,
 // failing part way, or cut off before the new file takes the name, after which the
-// next start removes the new file by the name written down for it, and the old
-// file stands whole.
+// next start carries the recorded plan through and the new file stands whole.
 TEST_F(MemoFilesTest, ASaveTouchesNoLookAlikeAndWhatACutLeavesGoesAtTheNextStart)
 {
     addSites({{QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1},
@@ -258,7 +259,7 @@ TEST_F(MemoFilesTest, ASaveTouchesNoLookAlikeAndWhatACutLeavesGoesAtTheNextStart
     } cases[] = {
         {"saved", false, false, SaveOutcome::Saved, 7777},
         {"failing part way", true, false, SaveOutcome::Failed, 5000},
-        {"cut before the new file takes the name", false, true, SaveOutcome::Saved, 5000},
+        {"cut before the new file takes the name", false, true, SaveOutcome::Saved, 7777},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -268,30 +269,17 @@ TEST_F(MemoFilesTest, ASaveTouchesNoLookAlikeAndWhatACutLeavesGoesAtTheNextStart
         ASSERT_EQ(sheet.rows.size(), 2u);
         sheet.rows[0].priceA = 7777;
         if (c.tooLong) sheet.rows[1].opinion = QString(300, QChar(u'あ'));
-        // The disk at the cut: the old memo file and the new one beside it, filled.
-        QString building;
-        QByteArray built, old;
-        testsupport::RecordAtCut record(kelst::work::RecordFolder());
-        if (c.cut)
-            fs::setRenameHook([&](const QString& from, const QString& to, bool done) {
-                if (done || to != memo) return;
-                building = from;
-                built = testsupport::readBytes(from);
-                old = testsupport::readBytes(memo);
-                record.take();
-            });
+        // The disk at the cut: the new file about to take the memo file's name.
         ui::script::reset();
-        EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), c.outcome);
-        fs::setRenameHook({});
-        if (c.cut) {
-            ASSERT_FALSE(building.isEmpty());
-            EXPECT_EQ(QFileInfo(building).absolutePath(), folder());
-            ASSERT_TRUE(testsupport::writeBytes(building, built));
-            ASSERT_TRUE(testsupport::writeBytes(memo, old));
-            ASSERT_TRUE(record.putBack());
-            // The next start.
-            EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
-            EXPECT_FALSE(QFileInfo::exists(building));
+        {
+            testsupport::CutOff cut(appFolder());
+            if (c.cut) cut.atRename(QStringLiteral("kl_012_m.MDB"), 1, false, folder());
+            EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), c.outcome);
+            if (c.cut) {
+                ASSERT_TRUE(cut.putBack());
+                // The next start.
+                kelst::maintenance::SettleCutOffReplacements();
+            }
         }
         EXPECT_EQ(load().rows[0].priceA, c.priceA);
         for (const QString& own : lookAlikes)
@@ -348,6 +336,201 @@ TEST_F(MemoFilesTest, BlankRowsOverAFileWhoseRowsMatchNoSiteAreRefused)
     MemoSheet typed = sheet;
     typed.rows[0].priceA = 100;
     EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, typed), SaveOutcome::Saved);
+}
+
+// The memo-price file and the item file are saved as one unit. An item file that
+// cannot be opened stops the save with the memo-price file as it was (it used to be
+// replaced already), and nothing of the save is left.
+TEST_F(MemoFilesTest, AnItemFileThatCannotBeOpenedKeepsTheMemoFileAsItWas)
+{
+    addSites({{QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1}});
+    addMemoRow(QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 5000, 4000);
+    MemoSheet sheet = load();
+    ASSERT_EQ(sheet.rows.size(), 1u);
+    sheet.rows[0].priceA = 7777;
+    ASSERT_TRUE(testsupport::writeBytes(file("kl_012_K.MDB"), "no database"));
+    const QByteArray memoBefore = testsupport::readBytes(file("kl_012_m.MDB"));
+    ui::script::reset();
+    EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Failed);
+    EXPECT_FALSE(ui::script::shown().empty());  // the engine's error was reported
+    EXPECT_EQ(testsupport::readBytes(file("kl_012_m.MDB")), memoBefore);
+    EXPECT_EQ(testsupport::readBytes(file("kl_012_K.MDB")), "no database");
+    EXPECT_EQ(QDir(kelst::State().DataFolder).entryList({".*.set-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(kelst::work::RecordFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A link standing at the memo-price file: the set moves plain files only, so the save
+// is refused before anything moves and said so; both files stay as they were and the
+// link still names its file.
+TEST_F(MemoFilesTest, AMemoFileThatIsALinkIsNotReplacedAndBothFilesStay)
+{
+    addSites({{QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1}});
+    addMemoRow(QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 5000, 4000);
+    MemoSheet sheet = load();
+    ASSERT_EQ(sheet.rows.size(), 1u);
+    sheet.rows[0].priceA = 7777;
+    sheet.rows[0].items[0] = QStringLiteral("角地");
+    const QString real = path(QStringLiteral("elsewhere_m.MDB"));
+    ASSERT_TRUE(QFile::rename(file("kl_012_m.MDB"), real));
+    ASSERT_TRUE(QFile::link(real, file("kl_012_m.MDB")));
+    const QByteArray memoBefore = testsupport::readBytes(real);
+    const QByteArray itemBefore = testsupport::readBytes(file("kl_012_K.MDB"));
+    // Nothing moves: the item file never steps aside (a plan walked up to the link
+    // would have a cut leave it half done).
+    QStringList moved;
+    fs::setRenameHook([&](const QString& from, const QString&, bool done) {
+        const QFileInfo source(from);
+        if (!done && source.absolutePath() == folder() && source.fileName().startsWith(u"kl_"))
+            moved << source.fileName();
+    });
+    ui::script::reset();
+    EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Failed);
+    fs::setRenameHook({});
+    EXPECT_EQ(moved, QStringList());
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("kl_012_m.MDB を置き換えられなかったため、保存できませんでした。")});
+    EXPECT_EQ(QFileInfo(file("kl_012_m.MDB")).symLinkTarget(), real);
+    EXPECT_EQ(testsupport::readBytes(real), memoBefore);
+    EXPECT_EQ(testsupport::readBytes(file("kl_012_K.MDB")), itemBefore);
+    EXPECT_EQ(QDir(kelst::State().DataFolder).entryList({".*.set-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(kelst::work::RecordFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A save cut at representative file calls (the kill runs under bench/ cut it at
+// every one): the next start leaves the memo-price file and the item file both old
+// or both new, says once which, and leaves nothing of the save.
+TEST_F(MemoFilesTest, ASaveCutAtAFileCallLeavesBothFilesOldOrBothNewAfterTheNextStart)
+{
+    addSites({{QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1},
+              {QStringLiteral("中央区"), QStringLiteral("2"), 0, 0, 2}});
+    addMemoRow(QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 5000, 4000);
+    MemoSheet sheet = load();
+    ASSERT_EQ(sheet.rows.size(), 2u);
+    sheet.rows[0].items[0] = QStringLiteral("角地");
+    sheet.itemSettings[1][0] = QStringLiteral("画地条件");
+    ASSERT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Saved);
+    // The settings cells saved under another name the window showed stay in the item file.
+    MemoSheet other = load(QStringLiteral("ちゅうおう"));
+    other.itemSettings[1][0] = QStringLiteral("別名の設定");
+    ASSERT_EQ(memoprice::SaveMemoSheet(folder(), 1, other), SaveOutcome::Saved);
+    sheet = load();
+    sheet.rows[0].priceA = 123456789;
+    sheet.rows[1].opinion = QStringLiteral("東牟婁郡那智勝浦町");
+    sheet.rows[0].items[0] = QStringLiteral("旗竿地");
+
+    const auto bytesOf = [&] {
+        std::map<QString, QByteArray> out;
+        for (const QString& name : QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+            out[name] = testsupport::readBytes(folder() + u'/' + name);
+        return out;
+    };
+    const auto putBackOriginal = [&](const std::map<QString, QByteArray>& original) {
+        for (const QString& name : QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+            QFile::remove(folder() + u'/' + name);
+        for (const auto& [name, bytes] : original) ASSERT_TRUE(testsupport::writeBytes(folder() + u'/' + name, bytes));
+        ui::script::reset();
+    };
+    const auto leftovers = [&] {
+        QStringList out =
+            QDir(kelst::State().DataFolder).entryList({QStringLiteral(".*.set-*")}, QDir::AllEntries | QDir::Hidden);
+        out << QDir(kelst::work::RecordFolder()).entryList(QDir::Files | QDir::Hidden);
+        return out;
+    };
+    const auto original = bytesOf();
+    const auto before = testsupport::FolderAsRead(folder());
+
+    // The uncut save, walked once: what it leaves, and the steps a cut is counted in
+    // (every rename, before and after it, and every database open): the run's first
+    // record taking its name, the plan's record taking its name, the first earlier
+    // file stepping aside, the last new file taking its name.
+    int step = 0, recordMade = 0, planBefore = 0, planAfter = 0, afterFirstSwap = 0, beforeLastSwap = 0;
+    const QString records = QDir::cleanPath(kelst::work::RecordFolder());
+    fs::setRenameHook([&](const QString&, const QString& to, bool done) {
+        ++step;
+        const QFileInfo into(to);
+        if (done && QFileInfo(into.absolutePath()).fileName() == u"old" && afterFirstSwap == 0) afterFirstSwap = step;
+        if (done && into.absolutePath() == records && into.fileName().startsWith(u"run-") && recordMade == 0)
+            recordMade = step;
+        if (afterFirstSwap == 0 && into.absolutePath() == records) (done ? planAfter : planBefore) = step;
+        if (!done && into.absolutePath() == QDir::cleanPath(folder())) beforeLastSwap = step;
+    });
+    jet::SetOpenObserver([&](const QString&) { ++step; });
+    ui::script::reset();
+    ASSERT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Saved);
+    fs::setRenameHook({});
+    jet::SetOpenObserver({});
+    const int steps = step;
+    const auto after = testsupport::FolderAsRead(folder());
+    // Both files change: a set half old, half new would show.
+    ASSERT_NE(after.at(QStringLiteral("kl_012_m.MDB")), before.at(QStringLiteral("kl_012_m.MDB")));
+    ASSERT_NE(after.at(QStringLiteral("kl_012_K.MDB")), before.at(QStringLiteral("kl_012_K.MDB")));
+    ASSERT_TRUE(after.at(QStringLiteral("kl_012_K.MDB")).join(u'\n').contains(QStringLiteral("別名の設定")));
+    ASSERT_GT(recordMade, 0);
+    ASSERT_GT(planBefore, recordMade);
+    ASSERT_GT(planAfter, planBefore);
+    ASSERT_GT(afterFirstSwap, planAfter);
+    ASSERT_GT(beforeLastSwap, afterFirstSwap);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u',').toStdString();
+
+    // RecordMade is the run's record standing with nothing else of the run yet;
+    // LastStep is the save's last rename, done (its record still stands); AfterRun is
+    // the first database open once the save has returned.
+    enum class Point {
+        RecordMade,
+        InStagingCopy,
+        BeforePlan,
+        AfterPlan,
+        AfterFirstSwap,
+        BeforeLastSwap,
+        LastStep,
+        AfterRun
+    };
+    struct Case {
+        Point point;
+        bool forward;  // the start finds the plan and carries it through
+        bool told;     // the start has something to say
+    };
+    const Case cases[] = {{Point::RecordMade, false, true},    {Point::InStagingCopy, false, true},
+                          {Point::BeforePlan, false, true},    {Point::AfterPlan, true, true},
+                          {Point::AfterFirstSwap, true, true}, {Point::BeforeLastSwap, true, true},
+                          {Point::LastStep, true, true},       {Point::AfterRun, true, false}};
+    const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.point));
+        putBackOriginal(original);
+        {
+            testsupport::CutOff cut(appFolder());
+            switch (c.point) {
+            case Point::RecordMade: cut.atStep(recordMade); break;
+            case Point::InStagingCopy: cut.atCopy(QStringLiteral("kl_012_K"), 1); break;
+            case Point::BeforePlan: cut.atStep(planBefore); break;
+            case Point::AfterPlan: cut.atStep(planAfter); break;
+            case Point::AfterFirstSwap: cut.atStep(afterFirstSwap); break;
+            case Point::BeforeLastSwap: cut.atStep(beforeLastSwap); break;
+            case Point::LastStep: cut.atStep(steps); break;
+            case Point::AfterRun: cut.atStep(steps + 1); break;
+            }
+            EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Saved);
+            jet::OpenDatabase(file("kl_012_h.MDB"))->Close();
+            ASSERT_TRUE(cut.putBack());
+        }
+        ui::script::reset();
+        kelst::maintenance::SettleCutOffReplacements();
+        const QString word =
+            c.forward
+                ? QStringLiteral(
+                      "前回のメモ価格の保存は、ファイルの置き換えを始めたところで終わっていたため、"
+                      "置き換えを最後まで行い、保存後のデータにそろえました。\r\n") +
+                      where
+                : QStringLiteral("前回のメモ価格の保存が途中で終わっていたため、保存前のデータに戻しました。\r\n") +
+                      where + QStringLiteral("\r\n\r\nもう一度、保存を行ってください。");
+        EXPECT_EQ(ui::script::prompts(), c.told ? std::vector<QString>{word} : std::vector<QString>{});
+        EXPECT_EQ(testsupport::FolderAsRead(folder()), c.forward ? after : before);
+        if (!c.forward) {
+            EXPECT_EQ(bytesOf(), original);
+        }
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u',').toStdString();
+    }
 }
 
 }  // namespace

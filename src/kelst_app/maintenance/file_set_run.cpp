@@ -27,13 +27,15 @@ const char* runName(FileSetKind kind)
     case FileSetKind::SiteConversion: return "sites";
     case FileSetKind::CsvImport: return "csv";
     case FileSetKind::ExchangeImport: return "exchange";
+    case FileSetKind::MemoPriceSave: return "memo";
     }
     return "";
 }
 
 FileSetKind setKindOf(const QString& run)
 {
-    for (FileSetKind kind : {FileSetKind::SiteConversion, FileSetKind::CsvImport, FileSetKind::ExchangeImport})
+    for (FileSetKind kind :
+         {FileSetKind::SiteConversion, FileSetKind::CsvImport, FileSetKind::ExchangeImport, FileSetKind::MemoPriceSave})
         if (run == QLatin1String(runName(kind))) return kind;
     return FileSetKind::MunicipalityMerge;
 }
@@ -206,6 +208,16 @@ bool FileSetRun::Commit(const std::function<bool(const QString& path)>& mayRepla
         if (isPlainFile(target) && sameSetBytes(target, f.absoluteFilePath())) continue;
         replaced << f.fileName();
     }
+    // Only plain files step aside and take names: anything else standing at a name (a
+    // link, a folder) would stop the walk half way, where the start could not carry it
+    // on either, so it stops the commit before the plan is written.
+    for (const QString& name : replaced) {
+        const QFileInfo target(fs::join(r.target, name));
+        if ((target.exists() || target.isSymLink()) && !isPlainFile(target.filePath())) {
+            rollBack();
+            return false;
+        }
+    }
     if (mayReplace)
         for (const QString& name : replaced) {
             const QString target = fs::join(r.target, name);
@@ -265,6 +277,10 @@ QString SettledFileSetText(const SettledFileSet& s)
     if (s.kind == FileSetKind::CsvImport || s.kind == FileSetKind::ExchangeImport) {
         what = s.kind == FileSetKind::CsvImport ? QStringLiteral("CSV取込") : QStringLiteral("データ授受の取込");
         done = QStringLiteral("取込");
+    }
+    if (s.kind == FileSetKind::MemoPriceSave) {
+        what = QStringLiteral("メモ価格の保存");
+        done = QStringLiteral("保存");
     }
     const QString where = QDir::toNativeSeparators(s.folder);
     QString text =

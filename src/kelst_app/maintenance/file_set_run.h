@@ -1,6 +1,7 @@
 #pragma once
 // A run that changes several files of one folder together (a municipality merge, a
-// site-number conversion, a CSV import, an exchange import) leaves them all old or all new, whenever it
+// site-number conversion, a CSV import, an exchange import, the save of a
+// municipality's memo prices with its item file) leaves them all old or all new, whenever it
 // is cut off.
 //
 // The run copies the files it will change into its work folder beside the folder
@@ -25,7 +26,7 @@
 namespace kelst::maintenance {
 
 // The runs that work on file sets, as the start names them to the user.
-enum class FileSetKind { MunicipalityMerge, SiteConversion, CsvImport, ExchangeImport };
+enum class FileSetKind { MunicipalityMerge, SiteConversion, CsvImport, ExchangeImport, MemoPriceSave };
 
 class FileSetRun {
 public:
@@ -53,7 +54,8 @@ public:
     // Puts the new set in place: every staged file that differs from the folder's
     // replaces it (or is added), every removed name goes, the earlier files to the
     // trash or for good. A file of the folder that mayReplace refuses (one the user
-    // cannot write, said by the check) stops the commit before anything moves. False
+    // cannot write, said by the check), or a link or folder at a name the set
+    // replaces, stops the commit before anything moves. False
     // when it stopped, the plan could not be recorded or the files could not be
     // swapped: the folder then holds its earlier files again.
     bool Commit(const std::function<bool(const QString& path)>& mayReplace = {});

@@ -11,6 +11,7 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
+#include "maintenance/file_set_run.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
@@ -336,6 +337,7 @@ bool takesWrites(const QString& path)
 SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoSheet& sheet)
 {
     const QString memoPath = kelst::FindMunicipalityFile(folder, sheet.municipalityNumber, kelst::MemoPriceFile);
+    const QString itemPath = kelst::FindMunicipalityFile(folder, sheet.municipalityNumber, kelst::FreeColumnFile);
     if (ZkGlobal::FileExists(memoPath)) {
         bool blank = true;
         for (const MemoRow& r : sheet.rows)
@@ -345,69 +347,70 @@ SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoS
         if (failed || !takesWrites(memoPath)) return SaveOutcome::Failed;
         if (nothing && blank) return SaveOutcome::KeysMatchNothing;
     }
+    // A log beside the memo-price file holds rows it has not taken in: the new file
+    // must not meet it under the old one's name. A log with rows beside the item
+    // file would be left out of its copy, and those rows lost.
+    for (const QString& path : {memoPath, itemPath})
+        if (const QFileInfo log(path + QStringLiteral("-wal")); path == memoPath ? log.exists() : log.size() > 0) {
+            ui::MsgBox(QFileInfo(path).fileName() +
+                           QStringLiteral(" に書き込み途中のログが残っているため、保存できませんでした。"),
+                       ui::vbExclamation | ui::vbOKOnly);
+            return SaveOutcome::Failed;
+        }
 
-    // The new file is built beside the old one under a hidden temporary name, written
-    // down before the file is made, and takes the old one's place in one step only
-    // when complete: the file under its name is always whole (old or new), and what
-    // a cut leaves of the new one goes at the next start by that name. A file of the
-    // user's that merely looks like it is never touched.
-    const QString building = fs::nameTemporaryFor(memoPath);
-    if (building.isEmpty()) {
-        ui::MsgBox(QFileInfo(memoPath).fileName() +
-                       QStringLiteral(" の作業用のファイルを作成できないため、保存できませんでした。"),
+    // The memo-price file and the item file are one unit: both are built in the
+    // run's work folder beside the data file's folder (the memo-price file anew, the
+    // item file from a copy, its settings cells of other names kept), and take their
+    // places together under one recorded plan. A cut before the plan leaves both old,
+    // one after it both new, and the next start says which. The earlier files go for
+    // good, as the replacement and the write in place left nothing of them.
+    kelst::maintenance::FileSetRun run(folder, kelst::maintenance::FileSetKind::MemoPriceSave,
+                                       /*trashEarlier=*/false);
+    const QString memoName = QFileInfo(memoPath).fileName();
+    const QString itemName = QFileInfo(itemPath).fileName();
+    if (!run || !run.Stage(itemName)) {
+        ui::MsgBox(memoName + QStringLiteral(" の作業用のファイルを作成できないため、保存できませんでした。"),
                    ui::vbExclamation | ui::vbOKOnly);
         return SaveOutcome::Failed;
     }
+    const QString memoBuilt = fs::join(run.Staging(), memoName);
+    const QString itemBuilt = fs::join(run.Staging(), itemName);
     {
         jet::DatabasePtr slot;
-        kelst::CreateMemoPriceDatabase(dataFileNumber, building, slot,
+        kelst::CreateMemoPriceDatabase(dataFileNumber, memoBuilt, slot,
                                        kelst::MunicipalityFileName(sheet.municipalityNumber, kelst::MemoPriceFile));
+        DAV_EVI::CloseObjectQuietly(slot);
+    }
+    if (!QFileInfo::exists(itemBuilt)) {
+        jet::DatabasePtr slot;
+        kelst::CreateFreeColumnDatabase(
+            dataFileNumber, itemBuilt, slot,
+            kelst::MunicipalityFileName(sheet.municipalityNumber, kelst::FreeColumnFile).toUpper());
         DAV_EVI::CloseObjectQuietly(slot);
     }
     bool ok = false;
     try {
-        ok = DAV_EVI::WithDatabase(building, [&](jet::Database& db) {
-            return inTransaction(db, [&](jet::Database& d) { writePrices(d, sheet); });
-        });
+        ok = DAV_EVI::WithDatabase(memoBuilt,
+                                   [&](jet::Database& db) {
+                                       return inTransaction(db, [&](jet::Database& d) { writePrices(d, sheet); });
+                                   }) &&
+             DAV_EVI::WithDatabase(itemBuilt, [&](jet::Database& db) {
+                 return inTransaction(db, [&](jet::Database& d) { writeItems(d, sheet); });
+             });
     } catch (...) {
         ok = false;
     }
-    if (!ok) {
-        jet::RemoveDatabaseFile(building);
-        return SaveOutcome::Failed;
-    }
-    // A log beside the old file holds rows it has not taken in: the new file must not
-    // meet it under the old one's name.
-    if (QFileInfo::exists(memoPath + QStringLiteral("-wal"))) {
-        jet::RemoveDatabaseFile(building);
-        ui::MsgBox(QFileInfo(memoPath).fileName() +
-                       QStringLiteral(" に書き込み途中のログが残っているため、保存できませんでした。"),
+    if (!ok) return SaveOutcome::Failed;  // the run is rolled back: both files as they were
+    // The engine's index of each closed file is no file of the set; the old memo-price
+    // file's goes as before its replacement.
+    for (const QString& built : {memoBuilt, itemBuilt}) QFile::remove(built + QStringLiteral("-shm"));
+    QFile::remove(memoPath + QStringLiteral("-shm"));
+    if (!run.Commit()) {
+        ui::MsgBox(memoName + QStringLiteral(" を置き換えられなかったため、保存できませんでした。"),
                    ui::vbExclamation | ui::vbOKOnly);
         return SaveOutcome::Failed;
     }
-    QFile::remove(memoPath + QStringLiteral("-shm"));
-    if (!fs::replaceFile(building, memoPath)) {
-        jet::RemoveDatabaseFile(building);
-        return SaveOutcome::Failed;
-    }
-    QFile::remove(building + QStringLiteral("-shm"));
-
-    const QString itemPath = kelst::FindMunicipalityFile(folder, sheet.municipalityNumber, kelst::FreeColumnFile);
-    if (!ZkGlobal::FileExists(itemPath)) {
-        jet::DatabasePtr slot;
-        kelst::CreateFreeColumnDatabase(
-            dataFileNumber, itemPath, slot,
-            kelst::MunicipalityFileName(sheet.municipalityNumber, kelst::FreeColumnFile).toUpper());
-        DAV_EVI::CloseObjectQuietly(slot);
-    }
-    try {
-        ok = DAV_EVI::WithDatabase(itemPath, [&](jet::Database& db) {
-            return inTransaction(db, [&](jet::Database& d) { writeItems(d, sheet); });
-        });
-    } catch (...) {
-        ok = false;
-    }
-    return ok ? SaveOutcome::Saved : SaveOutcome::Failed;
+    return SaveOutcome::Saved;
 }
 
 }  // namespace memoprice

@@ -68,14 +68,16 @@ LoadOutcome LoadMemoSheet(const QString& dataFileFolder, int dataFileNumber, Mem
 enum class SaveOutcome {
     Saved,
     KeysMatchNothing,  // the memo-price file holds rows, none of them of a listed site
-    Failed,            // a file step failed (reported); the old memo-price file is kept
+    Failed,            // a file step failed (reported); both files are kept as they were
 };
 
-// Writes the sheet: the memo-price file is rebuilt beside the old one and replaces it
-// only when complete; the item file's main table is refilled and its settings cells
-// written in place, all in one transaction. Refuses (KeysMatchNothing) a save whose
-// rows would replace a memo-price file none of whose rows belongs to a listed site,
-// so prices typed under another name are never overwritten with blanks.
+// Writes the sheet as one unit: the memo-price file is rebuilt and a copy of the item
+// file refilled (its main table anew, its settings cells written over, each in one
+// transaction) in a file set's work folder, and both take their places together
+// (maintenance/file_set_run.h): a cut anywhere leaves both old or both new after the
+// next start. Refuses (KeysMatchNothing) a save whose rows would replace a memo-price
+// file none of whose rows belongs to a listed site, so prices typed under another
+// name are never overwritten with blanks.
 SaveOutcome SaveMemoSheet(const QString& dataFileFolder, int dataFileNumber, const MemoSheet& sheet);
 
 }  // namespace memoprice
