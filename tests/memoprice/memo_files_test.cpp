@@ -362,7 +362,9 @@ TEST_F(MemoFilesTest, AnItemFileThatCannotBeOpenedKeepsTheMemoFileAsItWas)
 // A link standing at the memo-price file: the set moves plain files only, so the save
 // is refused before anything moves and said so; both files stay as they were and the
 // link still names its file.
-TEST_F(MemoFilesTest, AMemoFileThatIsALinkIsNotReplacedAndBothFilesStay)
+// A memo-price file kept elsewhere through a link: the save writes the file the link
+// names, the link stays, and the item file is saved with it.
+TEST_F(MemoFilesTest, AMemoFileThatIsALinkIsWrittenThroughAndTheLinkKept)
 {
     addSites({{QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1}});
     addMemoRow(QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 5000, 4000);
@@ -373,26 +375,17 @@ TEST_F(MemoFilesTest, AMemoFileThatIsALinkIsNotReplacedAndBothFilesStay)
     const QString real = path(QStringLiteral("elsewhere_m.MDB"));
     ASSERT_TRUE(QFile::rename(file("kl_012_m.MDB"), real));
     ASSERT_TRUE(QFile::link(real, file("kl_012_m.MDB")));
-    const QByteArray memoBefore = testsupport::readBytes(real);
-    const QByteArray itemBefore = testsupport::readBytes(file("kl_012_K.MDB"));
-    // Nothing moves: the item file never steps aside (a plan walked up to the link
-    // would have a cut leave it half done).
-    QStringList moved;
-    fs::setRenameHook([&](const QString& from, const QString&, bool done) {
-        const QFileInfo source(from);
-        if (!done && source.absolutePath() == folder() && source.fileName().startsWith(u"kl_"))
-            moved << source.fileName();
-    });
     ui::script::reset();
-    EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Failed);
-    fs::setRenameHook({});
-    EXPECT_EQ(moved, QStringList());
-    EXPECT_EQ(ui::script::prompts(),
-              std::vector<QString>{QStringLiteral("kl_012_m.MDB を置き換えられなかったため、保存できませんでした。")});
+    EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Saved);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{});
+    EXPECT_TRUE(QFileInfo(file("kl_012_m.MDB")).isSymLink());
     EXPECT_EQ(QFileInfo(file("kl_012_m.MDB")).symLinkTarget(), real);
-    EXPECT_EQ(testsupport::readBytes(real), memoBefore);
-    EXPECT_EQ(testsupport::readBytes(file("kl_012_K.MDB")), itemBefore);
+    const MemoSheet again = load();
+    ASSERT_EQ(again.rows.size(), 1u);
+    EXPECT_EQ(again.rows[0].priceA, 7777.0);
+    EXPECT_EQ(again.rows[0].items[0], QStringLiteral("角地"));
     EXPECT_EQ(QDir(kelst::State().DataFolder).entryList({".*.set-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(path(QString())).entryList({".*.linked"}, QDir::AllEntries | QDir::Hidden), QStringList());
     EXPECT_EQ(QDir(kelst::work::RecordFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 

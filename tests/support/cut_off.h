@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -125,15 +127,23 @@ public:
 
 private:
     // A plain copy of the tree: none of the program's own copying, which would write
-    // down temporary files of its own in the tree being taken.
+    // down temporary files of its own in the tree being taken. A link is copied as the
+    // link it is (naming what it named), not as the file it names.
     static bool copyAll(const QString& from, const QString& to)
     {
         if (!QDir().mkpath(to)) return false;
         for (const QFileInfo& e :
              QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             const QString into = to + u'/' + e.fileName();
-            if (e.isDir() ? !copyAll(e.absoluteFilePath(), into) : !QFile::copy(e.absoluteFilePath(), into))
+            if (e.isSymLink()) {
+                std::error_code failed;
+                const std::filesystem::path named =
+                    std::filesystem::read_symlink(QFile::encodeName(e.filePath()).constData(), failed);
+                if (!failed) std::filesystem::create_symlink(named, QFile::encodeName(into).constData(), failed);
+                if (failed) return false;
+            } else if (e.isDir() ? !copyAll(e.absoluteFilePath(), into) : !QFile::copy(e.absoluteFilePath(), into)) {
                 return false;
+            }
         }
         return true;
     }

@@ -8,10 +8,14 @@
 #include "maintenance/restore_recovery.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/replacing.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <utility>
+#include <vector>
 
 namespace kelst::maintenance {
 
@@ -46,6 +50,45 @@ bool isPlainFile(const QString& path)
     return info.isFile() && !info.isSymLink();
 }
 
+// A file of the folder, or one a link of the folder names (followed to the end; it
+// need not stand yet): what the run reads and what it replaces.
+bool isFileThrough(const QString& path) { return QFileInfo(path).isFile(); }
+
+// Where a link stands at a name of the folder, the set replaces the file it names and
+// keeps the link, as every writer of the program does. That file's new copy waits and
+// its earlier content steps aside in a folder of the run's own beside it, so that each
+// move is a rename within the file's own file system. Whether a name is a link is read
+// from the folder each time (the run never moves a link it writes through), so the
+// start finds the same places from the plan's names.
+bool linkedName(const Record& r, const QString& name) { return QFileInfo(fs::join(r.target, name)).isSymLink(); }
+QString placeOf(const Record& r, const QString& name) { return fs::writtenPath(fs::join(r.target, name)); }
+QString linkedFolderOf(const Record& r, const QString& name)
+{
+    return fs::join(QFileInfo(placeOf(r, name)).absolutePath(),
+                    QFileInfo(r.work).fileName() + QStringLiteral(".linked"));
+}
+QString incomingOf(const Record& r, const QString& name)
+{
+    if (!linkedName(r, name)) return fs::join(r.incoming, name);
+    return fs::join(fs::join(linkedFolderOf(r, name), QStringLiteral("new")), QFileInfo(placeOf(r, name)).fileName());
+}
+QString asideOf(const Record& r, const QString& name)
+{
+    if (!linkedName(r, name)) return fs::join(r.aside, name);
+    return fs::join(fs::join(linkedFolderOf(r, name), QStringLiteral("old")), QFileInfo(placeOf(r, name)).fileName());
+}
+// The run's folders beside the files its links name, once nothing waits in them.
+void dropLinkedFolders(const Record& r)
+{
+    for (const QString& name : r.replaced) {
+        if (!linkedName(r, name)) continue;
+        const QString folder = linkedFolderOf(r, name);
+        QDir().rmdir(fs::join(folder, QStringLiteral("new")));
+        QDir().rmdir(fs::join(folder, QStringLiteral("old")));
+        QDir().rmdir(folder);
+    }
+}
+
 QString beforeFolder(const Record& r) { return fs::join(r.work, QStringLiteral("before")); }
 QString settingsName(const Record& r) { return QFileInfo(kelst::SettingsFilePath(r.target)).fileName(); }
 
@@ -69,7 +112,14 @@ void undoSet(const Record& r)
         const QString target = fs::join(r.target, f.fileName());
         if (QFileInfo::exists(target) || !fs::rename(f.absoluteFilePath(), target)) asideEmpty = false;
     }
+    for (const QString& name : r.replaced) {
+        if (!linkedName(r, name)) continue;
+        const QString place = placeOf(r, name), aside = asideOf(r, name), incoming = incomingOf(r, name);
+        if (isPlainFile(aside) && (QFileInfo::exists(place) || !fs::rename(aside, place))) asideEmpty = false;
+        if (isPlainFile(incoming) && !fs::removePermanently(incoming)) asideEmpty = false;
+    }
     if (!asideEmpty) return;
+    dropLinkedFolders(r);
     // Put back only where the run changed it: a folder the user cannot write took no
     // stamp, and a copy into it would fail and keep the run's work for the next start.
     const QString saved = fs::join(beforeFolder(r), settingsName(r));
@@ -88,8 +138,7 @@ bool forwardSet(const Record& r)
 {
     bool whole = true;
     for (const QString& name : r.replaced) {
-        const QString target = fs::join(r.target, name), incoming = fs::join(r.incoming, name),
-                      aside = fs::join(r.aside, name);
+        const QString target = placeOf(r, name), incoming = incomingOf(r, name), aside = asideOf(r, name);
         if (!isPlainFile(incoming)) continue;
         if (isPlainFile(target) && !QFileInfo::exists(aside) && !fs::rename(target, aside)) {
             whole = false;
@@ -98,9 +147,13 @@ bool forwardSet(const Record& r)
         if (!QFileInfo::exists(target)) whole = fs::rename(incoming, target) && whole;
         else whole = false;  // something stands there that is neither: left for the user's start to see
     }
+    // A name that goes goes from the folder: a link there goes itself, not the file it
+    // names.
     for (const QString& name : r.removed) {
         const QString target = fs::join(r.target, name), aside = fs::join(r.aside, name);
-        if (isPlainFile(target) && !QFileInfo::exists(aside)) whole = fs::rename(target, aside) && whole;
+        if ((isPlainFile(target) || QFileInfo(target).isSymLink()) && !QFileInfo::exists(aside) &&
+            !QFileInfo(aside).isSymLink())
+            whole = fs::rename(target, aside) && whole;
     }
     return whole;
 }
@@ -110,14 +163,15 @@ bool forwardSet(const Record& r)
 void backwardSet(const Record& r)
 {
     for (const QString& name : r.replaced) {
-        const QString target = fs::join(r.target, name), incoming = fs::join(r.incoming, name),
-                      aside = fs::join(r.aside, name);
+        const QString target = placeOf(r, name), incoming = incomingOf(r, name), aside = asideOf(r, name);
         if (!isPlainFile(incoming) && isPlainFile(target) && !fs::rename(target, incoming)) continue;
         if (isPlainFile(aside) && !QFileInfo::exists(target)) fs::rename(aside, target);
     }
     for (const QString& name : r.removed) {
         const QString target = fs::join(r.target, name), aside = fs::join(r.aside, name);
-        if (isPlainFile(aside) && !QFileInfo::exists(target)) fs::rename(aside, target);
+        if ((isPlainFile(aside) || QFileInfo(aside).isSymLink()) && !QFileInfo::exists(target) &&
+            !QFileInfo(target).isSymLink())
+            fs::rename(aside, target);
     }
 }
 
@@ -128,17 +182,23 @@ void backwardSet(const Record& r)
 QStringList finishSet(const Record& r, bool inRun)
 {
     QStringList kept;
-    for (const QFileInfo& f : QDir(r.aside).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    std::vector<std::pair<QString, QString>> earlier;  // where it waits, the place it had
+    for (const QFileInfo& f :
+         QDir(r.aside).entryInfoList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+        earlier.emplace_back(f.absoluteFilePath(), fs::join(r.target, f.fileName()));
+    for (const QString& name : r.replaced)
+        if (linkedName(r, name) && isPlainFile(asideOf(r, name)))
+            earlier.emplace_back(asideOf(r, name), placeOf(r, name));
+    for (const auto& [at, place] : earlier) {
         if (!r.trashEarlier) {
-            fs::removePermanently(f.absoluteFilePath());
+            fs::removePermanently(at);
         } else if (inRun) {
-            TrashFiles(f.absoluteFilePath(), WithoutTrash::Agreed);
-        } else if (const QString k = TrashOrKeepVisible(f.absoluteFilePath(), fs::join(r.target, f.fileName()),
-                                                        QStringLiteral("_変換前"));
-                   !k.isEmpty()) {
+            TrashFiles(at, WithoutTrash::Agreed);
+        } else if (const QString k = TrashOrKeepVisible(at, place, QStringLiteral("_変換前")); !k.isEmpty()) {
             kept << k;
         }
     }
+    dropLinkedFolders(r);
     work::Finish(r);
     return kept;
 }
@@ -178,14 +238,15 @@ bool FileSetRun::StageAs(const QString& sourceName, const QString& name)
 {
     if (!record_) return false;
     const QString source = fs::resolve(fs::join(record_->target, sourceName));
-    if (!isPlainFile(source)) return true;
+    // A link of the folder is read through: the run works on what it names.
+    if (!isFileThrough(source)) return true;
     // The name the folder spells the target with, where it holds one.
     const QString there = fs::resolve(fs::join(record_->target, name));
     const QString copy = fs::join(record_->incoming, QFileInfo(there).fileName());
     if (fs::copyFile(source, copy) != fs::FileError::None) return false;
     // The copy is written as the file it stands for would be: a file the user made
     // read-only refuses the run's writes as it did before.
-    if (isPlainFile(there)) QFile::setPermissions(copy, QFile::permissions(there));
+    if (isFileThrough(there)) QFile::setPermissions(copy, QFile::permissions(there));
     return true;
 }
 
@@ -194,7 +255,7 @@ bool FileSetRun::Stage(const QString& name) { return StageAs(name, name); }
 void FileSetRun::Remove(const QString& name)
 {
     const QString there = fs::resolve(fs::join(record_ ? record_->target : QString(), name));
-    if (record_ && isPlainFile(there)) removed_ << QFileInfo(there).fileName();
+    if (record_ && (isPlainFile(there) || QFileInfo(there).isSymLink())) removed_ << QFileInfo(there).fileName();
 }
 
 bool FileSetRun::Commit(const std::function<bool(const QString& path)>& mayReplace)
@@ -203,16 +264,18 @@ bool FileSetRun::Commit(const std::function<bool(const QString& path)>& mayRepla
     Record& r = *record_;
     QStringList replaced;
     for (const QFileInfo& f : QDir(r.incoming).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        const QString target = fs::join(r.target, f.fileName());
+        const QString target = placeOf(r, f.fileName());
         // A file the run left as it was keeps its place (and stays out of the trash).
         if (isPlainFile(target) && sameSetBytes(target, f.absoluteFilePath())) continue;
         replaced << f.fileName();
     }
-    // Only plain files step aside and take names: anything else standing at a name (a
-    // link, a folder) would stop the walk half way, where the start could not carry it
-    // on either, so it stops the commit before the plan is written.
+    for (const QString& name : removed_) replaced.removeAll(name);
+    // Only plain files step aside and take names: anything else standing at a file's
+    // place (a folder, a link that goes round) would stop the walk half way, where the
+    // start could not carry it on either, so it stops the commit before the plan is
+    // written.
     for (const QString& name : replaced) {
-        const QFileInfo target(fs::join(r.target, name));
+        const QFileInfo target(placeOf(r, name));
         if ((target.exists() || target.isSymLink()) && !isPlainFile(target.filePath())) {
             rollBack();
             return false;
@@ -220,7 +283,7 @@ bool FileSetRun::Commit(const std::function<bool(const QString& path)>& mayRepla
     }
     if (mayReplace)
         for (const QString& name : replaced) {
-            const QString target = fs::join(r.target, name);
+            const QString target = placeOf(r, name);
             if (isPlainFile(target) && !mayReplace(target)) {
                 rollBack();
                 return false;
@@ -228,7 +291,28 @@ bool FileSetRun::Commit(const std::function<bool(const QString& path)>& mayRepla
         }
     r.replaced = replaced;
     r.removed = removed_;
-    for (const QString& name : r.removed) r.replaced.removeAll(name);
+    // The new copy of a file a link names waits beside that file. The names are
+    // written down first, so that the start finds and removes what a cut leaves there.
+    bool linkedReady = true;
+    for (const QString& name : r.replaced)
+        if (linkedName(r, name)) linkedReady = false;
+    if (!linkedReady) {
+        linkedReady = work::SetStage(r, Stage::Preparing);
+        for (const QString& name : r.replaced) {
+            if (!linkedReady || !linkedName(r, name)) continue;
+            const QString folder = linkedFolderOf(r, name), staged = fs::join(r.incoming, name);
+            linkedReady = QDir().mkpath(fs::join(folder, QStringLiteral("new"))) &&
+                          QDir().mkpath(fs::join(folder, QStringLiteral("old"))) &&
+                          (fs::rename(staged, incomingOf(r, name)) ||
+                           (fs::copyFile(staged, incomingOf(r, name)) == fs::FileError::None &&
+                            QFile::setPermissions(incomingOf(r, name), QFile::permissions(staged)) &&
+                            fs::removePermanently(staged)));
+        }
+    }
+    if (!linkedReady) {
+        rollBack();
+        return false;
+    }
     // The plan written is the point of no return: from here on the start carries it
     // through.
     if (!work::SetStage(r, Stage::Swapping)) {
