@@ -8,6 +8,7 @@
 #include "maintenance/restore_recovery.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/trash.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,13 +27,14 @@ const char* runName(FileSetKind kind)
     case FileSetKind::MunicipalityMerge: return "municipality";
     case FileSetKind::SiteConversion: return "sites";
     case FileSetKind::CsvImport: return "csv";
+    case FileSetKind::BulkDelete: return "delete";
     }
     return "";
 }
 
 FileSetKind setKindOf(const QString& run)
 {
-    for (FileSetKind kind : {FileSetKind::SiteConversion, FileSetKind::CsvImport})
+    for (FileSetKind kind : {FileSetKind::SiteConversion, FileSetKind::CsvImport, FileSetKind::BulkDelete})
         if (run == QLatin1String(runName(kind))) return kind;
     return FileSetKind::MunicipalityMerge;
 }
@@ -121,12 +123,21 @@ QStringList finishSet(const Record& r, bool inRun)
 {
     QStringList kept;
     for (const QFileInfo& f : QDir(r.aside).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        // Its note in the trash names the place the user knew it in, not the work
+        // folder: putting it back from the trash puts it there.
+        const QString knownAt = fs::join(r.target, f.fileName());
         if (!r.trashEarlier) {
             fs::removePermanently(f.absoluteFilePath());
         } else if (inRun) {
-            TrashFiles(f.absoluteFilePath(), WithoutTrash::Agreed);
-        } else if (const QString k = TrashOrKeepVisible(f.absoluteFilePath(), fs::join(r.target, f.fileName()),
-                                                        QStringLiteral("_変換前"));
+            if (fs::moveToTrashAs(f.absoluteFilePath(), knownAt) != fs::TrashResult::Trashed)
+                TrashFiles(f.absoluteFilePath(), WithoutTrash::Agreed);
+        } else if (fs::canTrash(f.absoluteFilePath()) &&
+                   fs::moveToTrashAs(f.absoluteFilePath(), knownAt) == fs::TrashResult::Trashed) {
+            continue;
+        } else if (const QString k =
+                       TrashOrKeepVisible(f.absoluteFilePath(), knownAt,
+                                          setKindOf(r.run) == FileSetKind::BulkDelete ? QStringLiteral("_削除前")
+                                                                                      : QStringLiteral("_変換前"));
                    !k.isEmpty()) {
             kept << k;
         }
@@ -254,26 +265,38 @@ std::vector<SettledFileSet> SettleFileSets()
 
 QString SettledFileSetText(const SettledFileSet& s)
 {
-    // The run as the user named it, and what its new and earlier data are called.
-    QString what = QStringLiteral("市区町村一括変換"), done = QStringLiteral("変換");
-    if (s.kind == FileSetKind::SiteConversion) what = QStringLiteral("標準宅地番号の変換");
-    if (s.kind == FileSetKind::CsvImport) {
-        what = QStringLiteral("CSV取込");
-        done = QStringLiteral("取込");
-    }
     const QString where = QDir::toNativeSeparators(s.folder);
-    QString text =
-        s.forward
-            ? QStringLiteral("前回の") + what +
-                  QStringLiteral("は、ファイルの置き換えを始めたところで終わっていたため、置き換えを最後まで行い、") +
-                  done + QStringLiteral("後のデータにそろえました。\r\n") + where
-            : QStringLiteral("前回の") + what + QStringLiteral("が途中で終わっていたため、") + done +
-                  QStringLiteral("前のデータに戻しました。\r\n") + where + QStringLiteral("\r\n\r\nもう一度、") + done +
-                  QStringLiteral("を行ってください。");
+    QString text;
+    if (s.kind == FileSetKind::BulkDelete) {
+        // Nothing replaces what a delete takes away: its files only go.
+        text = s.forward ? QStringLiteral(
+                               "前回の一括削除は、ファイルの削除を始めたところで終わっていたため、"
+                               "削除を最後まで行いました。\r\n") +
+                               where
+                         : QStringLiteral("前回の一括削除が途中で終わっていたため、削除前のデータに戻しました。\r\n") +
+                               where + QStringLiteral("\r\n\r\nもう一度、削除を行ってください。");
+    } else {
+        // The run as the user named it, and what its new and earlier data are called.
+        QString what = QStringLiteral("市区町村一括変換"), done = QStringLiteral("変換");
+        if (s.kind == FileSetKind::SiteConversion) what = QStringLiteral("標準宅地番号の変換");
+        if (s.kind == FileSetKind::CsvImport) {
+            what = QStringLiteral("CSV取込");
+            done = QStringLiteral("取込");
+        }
+        text = s.forward ? QStringLiteral("前回の") + what +
+                               QStringLiteral(
+                                   "は、ファイルの置き換えを始めたところで終わっていたため、置き換えを最後まで行い、") +
+                               done + QStringLiteral("後のデータにそろえました。\r\n") + where
+                         : QStringLiteral("前回の") + what + QStringLiteral("が途中で終わっていたため、") + done +
+                               QStringLiteral("前のデータに戻しました。\r\n") + where +
+                               QStringLiteral("\r\n\r\nもう一度、") + done + QStringLiteral("を行ってください。");
+    }
     if (!s.kept.isEmpty()) {
         QStringList places;
         for (const QString& k : s.kept) places << QDir::toNativeSeparators(k);
-        text += QStringLiteral("\r\n\r\n置き換える前のデータは次の場所に残しました。\r\n") +
+        text += (s.kind == FileSetKind::BulkDelete
+                     ? QStringLiteral("\r\n\r\n削除したデータは次の場所に残しました。\r\n")
+                     : QStringLiteral("\r\n\r\n置き換える前のデータは次の場所に残しました。\r\n")) +
                 places.join(QStringLiteral("\r\n"));
     }
     return text;

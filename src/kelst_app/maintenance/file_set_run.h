@@ -1,7 +1,7 @@
 #pragma once
 // A run that changes several files of one folder together (a municipality merge, a
-// site-number conversion, a CSV import) leaves them all old or all new, whenever it
-// is cut off.
+// site-number conversion, a CSV import, a bulk delete) leaves them all old or all
+// new, whenever it is cut off.
 //
 // The run copies the files it will change into its work folder beside the folder
 // (common/work_records.h, a file set) and changes only those copies; the folder
@@ -25,7 +25,7 @@
 namespace kelst::maintenance {
 
 // The runs that work on file sets, as the start names them to the user.
-enum class FileSetKind { MunicipalityMerge, SiteConversion, CsvImport };
+enum class FileSetKind { MunicipalityMerge, SiteConversion, CsvImport, BulkDelete };
 
 class FileSetRun {
 public:
