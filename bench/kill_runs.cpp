@@ -25,8 +25,10 @@
 // brought to its layout; one rename; checked by the next open).
 // merge (municipality 101 merged onto 102, both with site and memo files, 102 with
 // boundary pairs and prefecture rows), sites (sites of 101 renumbered and moved to
-// 103): kill_runs_sets.cpp; their kill points are stepN (the N-th rename, before or
-// after it, or database open of the run) and copyN, counted by <kind>-count, and
+// 103): kill_runs_sets.cpp; delete (every kind of the bulk delete ticked on the
+// merge's data file with a file of each kind): kill_runs_delete.cpp. Their kill
+// points are stepN (the N-th rename, before or after it, or database open of the
+// run) and copyN, counted by <kind>-count, and
 // their check takes the dump of a whole run (<kind>-dump after a run to none).
 // A check prints one line and exits 0 when every file is whole, 1 when it is not.
 

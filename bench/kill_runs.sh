@@ -6,7 +6,8 @@
 # after a build, from the checkout:
 #   bench/kill_runs.sh [build folder] [rows] [kinds, e.g. "merge sites"]
 # Then the runs that change several files of a data file together (merge: a
-# municipality merge; sites: a site-number conversion), killed at every file call:
+# municipality merge; sites: a site-number conversion; delete: a bulk delete of
+# every kind), killed at every file call:
 # every rename (before and after it), every database open and every file copy of
 # the run, and at its end's message; each kill is followed by a real start, and the
 # data file must be all old or all new with nothing of the run left.
@@ -55,7 +56,7 @@ for kind in own restore restore-mst copy convert convert-list backup upgrade; do
 done
 echo "$ok whole, $lost lost, $killed killed at their point"
 
-for kind in merge sites; do
+for kind in merge sites delete; do
   wanted "$kind" || continue
   ref="$work/$kind-ref"
   mkdir -p "$ref/home/data"

@@ -1,5 +1,7 @@
 #include "kill_runs_sets.h"
 
+#include "kill_runs_delete.h"
+
 #include "common/runtime_state.h"
 #include "common/work_records.h"
 #include "data/database_creators.h"
@@ -146,7 +148,8 @@ void killAtPoint(const QString& point)
     if (point == u"box") {
         ui::script::onMessage([](const ui::Shown& shown) {
             if (shown.prompt.contains(QStringLiteral("】に変換が終了しました。")) ||
-                shown.prompt.startsWith(QStringLiteral("処理は終了しました。")))
+                shown.prompt.startsWith(QStringLiteral("処理は終了しました。")) ||
+                shown.prompt == QStringLiteral("完了しました！"))
                 ::kill(::getpid(), SIGKILL);
         });
         return;
@@ -168,6 +171,7 @@ void killAtPoint(const QString& point)
 
 void drive(const QString& kind)
 {
+    if (kind == u"delete") return killdelete::Drive();
     auto* w = new Kl_Rename;
     if (kind == u"merge") {
         for (int i = 0; i < 4; ++i) ui::script::answer(ui::vbOK);
@@ -204,10 +208,11 @@ void drive(const QString& kind)
 
 }  // namespace
 
-bool IsSetKind(const QString& kind) { return kind == u"merge" || kind == u"sites"; }
+bool IsSetKind(const QString& kind) { return kind == u"merge" || kind == u"sites" || kind == u"delete"; }
 
 int Prepare(const QString& dir, const QString& kind)
 {
+    if (kind == u"delete") return killdelete::Prepare(dir);
     openDataFile();
     std::vector<kelst::SiteKey> all;
     addSites(101, QStringLiteral("千代田区"), kSourceSites, all);

@@ -248,14 +248,16 @@ TEST_F(BulkDeleteTest, ARunCutAtAFileCallLeavesEveryFileOrNoneAfterTheNextStart)
     const auto original = contentsOf(folderOf(4));
     const QString plans = QDir::cleanPath(kelst::work::RecordFolder());
     // The uncut run, walked once: what it leaves, and the steps a cut is counted in
-    // (every rename, before and after it, and every database open): the plan
-    // written down, the first file set aside, the last one set aside.
-    int step = 0, beforePlan = 0, afterFirstMove = 0, beforeLastMove = 0;
+    // (every rename, before and after it, and every database open): the record
+    // begun, the plan written down, the first file set aside, the last one set aside.
+    int step = 0, afterRecordBegun = 0, beforePlan = 0, afterFirstMove = 0, beforeLastMove = 0;
     fs::setRenameHook([&](const QString&, const QString& to, bool done) {
         ++step;
         const QFileInfo into(to);
         const bool intoOld = QFileInfo(into.absolutePath()).fileName() == u"old";
-        if (!done && QDir::cleanPath(into.absolutePath()) == plans && afterFirstMove == 0) beforePlan = step;
+        const bool intoPlans = QDir::cleanPath(into.absolutePath()) == plans;
+        if (done && intoPlans && afterRecordBegun == 0) afterRecordBegun = step;
+        if (!done && intoPlans && afterFirstMove == 0) beforePlan = step;
         if (done && intoOld && afterFirstMove == 0) afterFirstMove = step;
         if (!done && intoOld) beforeLastMove = step;
     });
@@ -266,19 +268,21 @@ TEST_F(BulkDeleteTest, ARunCutAtAFileCallLeavesEveryFileOrNoneAfterTheNextStart)
     const auto after = contentsOf(folderOf(4));
     ASSERT_EQ(ui::script::prompts().back(), QStringLiteral("完了しました！"));
     ASSERT_EQ(after.size() + 9, original.size());
-    ASSERT_GT(beforePlan, 0);
+    ASSERT_GT(afterRecordBegun, 0);
+    ASSERT_GT(beforePlan, afterRecordBegun);
     ASSERT_GT(beforeLastMove, afterFirstMove);
 
-    enum class Point { InSettingsCopy, BeforePlan, AfterFirstMove, BeforeLastMove, AtEndBox };
+    enum class Point { AfterRecordBegun, InSettingsCopy, BeforePlan, AfterFirstMove, BeforeLastMove, AtEndBox };
     struct Case {
         Point point;
         bool forward;  // the start finds the plan and carries it through
         bool told;     // the start has something to say
         bool noTrash;  // no trash takes files when the start comes
     };
-    const Case cases[] = {{Point::InSettingsCopy, false, true, false}, {Point::BeforePlan, false, true, false},
-                          {Point::AfterFirstMove, true, true, false},  {Point::BeforeLastMove, true, true, false},
-                          {Point::BeforeLastMove, true, true, true},   {Point::AtEndBox, true, false, false}};
+    const Case cases[] = {{Point::AfterRecordBegun, false, true, false}, {Point::InSettingsCopy, false, true, false},
+                          {Point::BeforePlan, false, true, false},       {Point::AfterFirstMove, true, true, false},
+                          {Point::BeforeLastMove, true, true, false},    {Point::BeforeLastMove, true, true, true},
+                          {Point::AtEndBox, true, false, false}};
     const QString where = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(folderOf(4)).absoluteFilePath()));
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("point %1, no trash %2").arg(int(c.point)).arg(c.noTrash).toStdString());
@@ -286,6 +290,7 @@ TEST_F(BulkDeleteTest, ARunCutAtAFileCallLeavesEveryFileOrNoneAfterTheNextStart)
         {
             testsupport::CutOff cut(appFolder());
             switch (c.point) {
+            case Point::AfterRecordBegun: cut.atStep(afterRecordBegun); break;
             case Point::InSettingsCopy: cut.atCopy(QStringLiteral("Kelst.ini"), 1); break;
             case Point::BeforePlan: cut.atStep(beforePlan); break;
             case Point::AfterFirstMove: cut.atStep(afterFirstMove); break;

@@ -150,9 +150,8 @@ QStringList finishSet(const Record& r, bool inRun)
 
 FileSetRun::FileSetRun(const QString& folder, FileSetKind kind, bool trashEarlier)
 {
-    std::optional<Record> r = work::Begin(work::Operation::FileSet, folder);
+    std::optional<Record> r = work::Begin(work::Operation::FileSet, folder, QString(), QLatin1String(runName(kind)));
     if (!r) return;
-    r->run = QLatin1String(runName(kind));
     r->trashEarlier = trashEarlier;
     const QString settings = fs::resolve(kelst::SettingsFilePath(r->target));
     const bool made = work::SetStage(*r, Stage::Preparing) && QDir().mkdir(r->incoming) && QDir().mkdir(r->aside) &&

@@ -181,7 +181,7 @@ void RecordTemporaries(bool on)
     else fs::setTemporaryRecordFolder({});
 }
 
-std::optional<Record> Begin(Operation operation, const QString& targetArg, const QString& keptAs)
+std::optional<Record> Begin(Operation operation, const QString& targetArg, const QString& keptAs, const QString& run)
 {
     const QString target = QDir::cleanPath(QFileInfo(fs::resolve(targetArg)).absoluteFilePath());
     const QFileInfo info(target);
@@ -193,6 +193,7 @@ std::optional<Record> Begin(Operation operation, const QString& targetArg, const
         Record r;
         r.operation = operation;
         r.target = target;
+        r.run = run;
         const QString tag = randomTag(kTagLength);
         r.work = fs::join(
             parent, QStringLiteral(".") + info.fileName() + QLatin1String(tags[static_cast<int>(operation)]) + tag);

@@ -63,7 +63,10 @@ void RecordTemporaries(bool on);
 // A restore or copy sets the target aside inside the work folder; a conversion sets
 // it aside as keptAs ("" : the new file replaces the target in one rename). nullopt
 // when the record or the folder cannot be made (nothing is left then).
-std::optional<Record> Begin(Operation operation, const QString& target, const QString& keptAs = QString());
+// A file set's run is named in the record from the first: a cut at any point after
+// it tells the start which run it was.
+std::optional<Record> Begin(Operation operation, const QString& target, const QString& keptAs = QString(),
+                            const QString& run = QString());
 
 // Writes how far the run got; false when the record could not be written.
 bool SetStage(Record& record, Stage stage);
