@@ -321,7 +321,7 @@ TEST_F(BulkDeleteTest, ARunCutAtAFileCallLeavesEveryFileOrNoneAfterTheNextStart)
                     kept << QDir::toNativeSeparators(where + u'/' + name + QStringLiteral("_削除前"));
                 }
             ASSERT_FALSE(kept.isEmpty());
-            word += QStringLiteral("\r\n\r\n削除したデータは次の場所に残しました。\r\n");
+            word += QStringLiteral("\r\n\r\nごみ箱へ移動できなかったため、削除したデータは次の場所に残しました。\r\n");
             std::vector<QString> shown = ui::script::prompts();
             ASSERT_EQ(shown.size(), 1u);
             for (const QString& k : kept) EXPECT_TRUE(shown[0].contains(k)) << k.toStdString();
@@ -380,6 +380,21 @@ TEST_F(BulkDeleteTest, ACommitThatCannotMoveAFileDeletesNoneAndSaysSo)
     ui::script::reset();
     kelst::maintenance::SettleCutOffReplacements();
     EXPECT_TRUE(ui::script::prompts().empty());
+}
+
+// A file of a ticked kind that is a link is not one the run sets aside: it stays, and
+// the end names it instead of saying every file went; the others go.
+TEST_F(BulkDeleteTest, ALinkAmongTheFilesStaysAndIsNamed)
+{
+    const QString link = folderOf(4) + QStringLiteral("/KL_102_D.MDB");
+    ASSERT_TRUE(QFile::link(folderOf(4) + QStringLiteral("/notes.txt"), link));
+    KL_DEL w;
+    w.ssHyotaku->SetText(1, 5, vb::Variant(QStringLiteral("1")));  // 時点修正率
+    w.cmdGetAll_Click();
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("削除できなかったファイルがあります。\r\n\r\nKL_102_D.MDB"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(folderOf(4) + QStringLiteral("/KL_101_D.MDB")));
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u',').toStdString();
 }
 
 }  // namespace

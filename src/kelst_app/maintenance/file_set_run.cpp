@@ -293,10 +293,11 @@ QString SettledFileSetText(const SettledFileSet& s)
     if (!s.kept.isEmpty()) {
         QStringList places;
         for (const QString& k : s.kept) places << QDir::toNativeSeparators(k);
-        text += (s.kind == FileSetKind::BulkDelete
-                     ? QStringLiteral("\r\n\r\n削除したデータは次の場所に残しました。\r\n")
-                     : QStringLiteral("\r\n\r\n置き換える前のデータは次の場所に残しました。\r\n")) +
-                places.join(QStringLiteral("\r\n"));
+        text +=
+            (s.kind == FileSetKind::BulkDelete
+                 ? QStringLiteral("\r\n\r\nごみ箱へ移動できなかったため、削除したデータは次の場所に残しました。\r\n")
+                 : QStringLiteral("\r\n\r\n置き換える前のデータは次の場所に残しました。\r\n")) +
+            places.join(QStringLiteral("\r\n"));
     }
     return text;
 }
