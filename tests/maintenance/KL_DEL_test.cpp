@@ -55,9 +55,13 @@ protected:
         w.Command2_Click(7);
         w.cmdGetAll_Click();
     }
-    // Data file 4 as it was at the start of the test; the messages forgotten.
+    // Data file 4 as it was at the start of the test, the trash empty; the messages
+    // forgotten.
     void putBack(const std::map<QString, QByteArray>& original)
     {
+        for (const char* part : {"home/data/Trash/files", "home/data/Trash/info"})
+            for (const QString& name : namesIn(path(QString::fromLatin1(part))))
+                QFile::remove(path(QString::fromLatin1(part)) + u'/' + name);
         for (const QString& name : namesIn(folderOf(4))) QFile::remove(folderOf(4) + u'/' + name);
         for (const auto& [name, bytes] : original)
             ASSERT_TRUE(testsupport::writeBytes(folderOf(4) + u'/' + name, bytes));
