@@ -26,9 +26,11 @@
 // merge (municipality 101 merged onto 102, both with site and memo files, 102 with
 // boundary pairs and prefecture rows), sites (sites of 101 renumbered and moved to
 // 103): kill_runs_sets.cpp; csv (a CSV import of three municipalities through the
-// shipped template, kill_runs_csv.cpp) and exchange (kill_runs_exchange.cpp: two
+// shipped template, kill_runs_csv.cpp), exchange (kill_runs_exchange.cpp: two
 // towns' site records and memo prices read from a place into a data file that holds
-// one of them) likewise; their kill points are stepN (the N-th rename, before or
+// one of them), memo (kill_runs_memo.cpp) and delete (every kind of the bulk delete
+// ticked on the merge's data file with a file of each kind: kill_runs_delete.cpp)
+// likewise; their kill points are stepN (the N-th rename, before or
 // after it, or database open of the run) and copyN, counted by <kind>-count, and
 // their check takes the dump of a whole run (<kind>-dump after a run to none).
 // memo (the memo prices of 201 saved with its item file): kill_runs_memo.cpp, its

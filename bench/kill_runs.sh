@@ -9,7 +9,8 @@
 # municipality merge; sites: a site-number conversion; csv: a CSV import through the
 # shipped template 全項目 into three municipalities; exchange: an exchange import of
 # two towns' site records and memo prices; memo: the save of a municipality's memo
-# prices with its item file), killed at every file call:
+# prices with its item file; delete: a bulk delete of every kind), killed at every
+# file call:
 # every rename (before and after it), every database open and every file copy of
 # the run, and at its end's message; each kill is followed by a real start, and the
 # data file must be all old or all new with nothing of the run left.
@@ -58,7 +59,7 @@ for kind in own restore restore-mst copy convert convert-list backup upgrade; do
 done
 echo "$ok whole, $lost lost, $killed killed at their point"
 
-for kind in merge sites csv exchange memo; do
+for kind in merge sites csv exchange memo delete; do
   wanted "$kind" || continue
   ref="$work/$kind-ref"
   mkdir -p "$ref/home/data"

@@ -1,5 +1,6 @@
 #include "kill_runs_sets.h"
 
+#include "kill_runs_delete.h"
 #include "kill_runs_exchange.h"
 
 #include "common/runtime_state.h"
@@ -155,7 +156,8 @@ void killAtPoint(const QString& point)
             if (shown.prompt.contains(QStringLiteral("】に変換が終了しました。")) ||
                 shown.prompt.startsWith(QStringLiteral("処理は終了しました。")) ||
                 shown.prompt.startsWith(QStringLiteral("CSV取込が完了しました。")) ||
-                shown.prompt.startsWith(QStringLiteral("取込を完了しました！")))
+                shown.prompt.startsWith(QStringLiteral("取込を完了しました！")) ||
+                shown.prompt == QStringLiteral("完了しました！"))
                 ::kill(::getpid(), SIGKILL);
         });
         return;
@@ -179,6 +181,7 @@ void drive(const QString& kind)
 {
     if (kind == u"csv") return DriveCsv();
     if (killexchange::IsKind(kind)) return killexchange::Drive();
+    if (kind == u"delete") return killdelete::Drive();
     auto* w = new Kl_Rename;
     if (kind == u"merge") {
         for (int i = 0; i < 4; ++i) ui::script::answer(ui::vbOK);
@@ -217,7 +220,8 @@ void drive(const QString& kind)
 
 bool IsSetKind(const QString& kind)
 {
-    return kind == u"merge" || kind == u"sites" || kind == u"csv" || kind == u"memo" || killexchange::IsKind(kind);
+    return kind == u"merge" || kind == u"sites" || kind == u"csv" || kind == u"memo" || kind == u"delete" ||
+           killexchange::IsKind(kind);
 }
 
 QString DumpText(const QString& folder) { return dumpText(folder); }
@@ -225,6 +229,7 @@ QString DumpText(const QString& folder) { return dumpText(folder); }
 int Prepare(const QString& dir, const QString& kind)
 {
     if (kind == u"memo") return killmemo::Prepare(dir);
+    if (kind == u"delete") return killdelete::Prepare(dir);
     openDataFile();
     if (kind == u"csv") return PrepareCsv(dir);
     if (killexchange::IsKind(kind)) return killexchange::Prepare(dir, dumpText);
@@ -321,6 +326,7 @@ int Check(const QString& dir, const QString& kind, const QString& expectedFile)
                         : killexchange::IsKind(kind) ? QStringLiteral("前回のデータ授受の取込")
                         : kind == u"sites"           ? QStringLiteral("前回の標準宅地番号の変換")
                         : kind == u"memo"            ? QStringLiteral("前回のメモ価格の保存")
+                        : kind == u"delete"          ? QStringLiteral("前回の一括削除")
                         : kind == u"merge"           ? QStringLiteral("前回の市区町村一括変換")
                                                      : QString();
     int told = 0;

@@ -85,8 +85,8 @@ protected:
     std::map<QString, QByteArray> asRead() const
     {
         std::map<QString, QByteArray> seen;
-        for (const QFileInfo& e : QDir(folder()).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                                                QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& e :
+             QDir(folder()).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
             if (e.isSymLink()) seen[e.fileName() + QStringLiteral(" ->")] = QFile::encodeName(e.symLinkTarget());
             if (e.isFile()) seen[e.fileName()] = testsupport::readBytes(e.absoluteFilePath());
         }

@@ -9,6 +9,7 @@
 #include "common/runtime_state.h"
 #include "common/window_positions.h"
 #include "kit/field_guard.h"
+#include "maintenance/file_set_run.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/fs/files.h"
 #include "platform/fs/trash_trial.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -215,26 +218,42 @@ void KL_DEL::cmdGetAll_Click()
     cmdGetAll->repaint();
     CSMeter2->setRange(0, kRows);
     CSMeter2->setValue(0);
-    QStringList left;
-    for (int r = 1; r <= g.MaxRows(); ++r) {
+    // The files of every ticked kind go in one step: the run writes down which, then
+    // sets them aside together, so that a run cut anywhere leaves the folder with
+    // all of them or none, which the next start settles and says.
+    using kelst::maintenance::FileSetRun;
+    std::unique_ptr<FileSetRun> run;
+    if (!files.isEmpty())
+        run = std::make_unique<FileSetRun>(folder, kelst::maintenance::FileSetKind::BulkDelete, /*trashEarlier=*/true);
+    QString stopped;
+    if (run && !*run) stopped = QStringLiteral("削除を開始できませんでした。ファイルは削除前のままです。");
+    for (int r = 1; r <= g.MaxRows() && stopped.isEmpty(); ++r) {
         CSMeter2->setValue(CSMeter2->value() + 1);
         if (!ticked(r)) continue;
-        if (!folderSound) continue;
+        if (!run) continue;
         for (int c = 3; c <= g.MaxCols(); ++c) {
             const QString name = spread_.CellText(c, r).toText();
             if (name.isEmpty()) continue;
             lblMsg->setText(QStringLiteral("'") + name + QStringLiteral("'を削除しています..."));
             lblMsg->repaint();
-            const QString target = folder + name;
-            bool gone = true;
-            if (name.contains(u'*') || name.contains(u'?'))
-                gone = kelst::maintenance::TrashFiles(target, kelst::maintenance::WithoutTrash::Agreed);
-            else if (ZkGlobal::FileExists(target))
-                gone = kelst::maintenance::TrashFiles(target, kelst::maintenance::WithoutTrash::Agreed);
-            if (!gone) left << name;
+            for (const QString& path : fs::matchingEntries(folder + name, true))
+                run->Remove(QFileInfo(path).fileName());
         }
     }
-    if (left.isEmpty()) ui::MsgBox(QStringLiteral("完了しました！"), ui::vbInformation | ui::vbOKOnly);
+    if (stopped.isEmpty() && run && !run->Commit()) {
+        // Nothing went: whatever stopped one file brought every one back.
+        stopped = QStringLiteral("ファイルを削除できなかったため、削除を中止しました。ファイルは削除前のままです。");
+        if (const QString why = kelst::maintenance::FirstStuck(files); !why.isEmpty())
+            stopped += QStringLiteral("\r\n\r\n") + why;
+    }
+    // A file the run did not take (one that is not a plain file) is named, not
+    // reported as deleted.
+    QStringList left;
+    if (stopped.isEmpty())
+        for (const QString& path : files)
+            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) left << QFileInfo(path).fileName();
+    if (!stopped.isEmpty()) ui::MsgBox(stopped, ui::vbExclamation | ui::vbOKOnly);
+    else if (left.isEmpty()) ui::MsgBox(QStringLiteral("完了しました！"), ui::vbInformation | ui::vbOKOnly);
     else
         ui::MsgBox(QStringLiteral("削除できなかったファイルがあります。\r\n\r\n") + left.join(QStringLiteral("\r\n")),
                    ui::vbExclamation | ui::vbOKOnly);

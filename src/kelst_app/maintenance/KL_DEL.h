@@ -1,7 +1,8 @@
 #pragma once
 // The bulk deletion window ("一括削除"): chosen kinds of database files of the open
-// data file go to the trash in one run. The list of kinds is fixed; the user ticks
-// rows and starts the run.
+// data file go to the trash in one run, all of them or, when the run is cut off or
+// one cannot go, none (maintenance/file_set_run.h). The list of kinds is fixed; the
+// user ticks rows and starts the run.
 
 #include "grid/ClaSpread.h"
 
@@ -33,7 +34,7 @@ public:
     // Shows the window modally; returns once it has closed. nMode is not used.
     void Disp(std::int16_t nMode);
 
-    // 削除開始: asks, then moves the files of the ticked kinds to the trash.
+    // 削除開始: asks, then moves the files of the ticked kinds to the trash together.
     void cmdGetAll_Click();
     // 全ON (7) and 全OFF (8).
     void Command2_Click(int index);

@@ -9,6 +9,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/fs/replacing.h"
+#include "platform/fs/trash.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,14 +33,15 @@ const char* runName(FileSetKind kind)
     case FileSetKind::CsvImport: return "csv";
     case FileSetKind::ExchangeImport: return "exchange";
     case FileSetKind::MemoPriceSave: return "memo";
+    case FileSetKind::BulkDelete: return "delete";
     }
     return "";
 }
 
 FileSetKind setKindOf(const QString& run)
 {
-    for (FileSetKind kind :
-         {FileSetKind::SiteConversion, FileSetKind::CsvImport, FileSetKind::ExchangeImport, FileSetKind::MemoPriceSave})
+    for (FileSetKind kind : {FileSetKind::SiteConversion, FileSetKind::CsvImport, FileSetKind::ExchangeImport,
+                             FileSetKind::MemoPriceSave, FileSetKind::BulkDelete})
         if (run == QLatin1String(runName(kind))) return kind;
     return FileSetKind::MunicipalityMerge;
 }
@@ -189,12 +191,20 @@ QStringList finishSet(const Record& r, bool inRun)
     for (const QString& name : r.replaced)
         if (linkedName(r, name) && isPlainFile(asideOf(r, name)))
             earlier.emplace_back(asideOf(r, name), placeOf(r, name));
-    for (const auto& [at, place] : earlier) {
+    for (const auto& [at, knownAt] : earlier) {
+        // Its note in the trash names the place the user knew it in, not the work
+        // folder: putting it back from the trash puts it there.
         if (!r.trashEarlier) {
             fs::removePermanently(at);
         } else if (inRun) {
-            TrashFiles(at, WithoutTrash::Agreed);
-        } else if (const QString k = TrashOrKeepVisible(at, place, QStringLiteral("_変換前")); !k.isEmpty()) {
+            if (fs::moveToTrashAs(at, knownAt) != fs::TrashResult::Trashed) TrashFiles(at, WithoutTrash::Agreed);
+        } else if (fs::canTrash(at) && fs::moveToTrashAs(at, knownAt) == fs::TrashResult::Trashed) {
+            continue;
+        } else if (const QString k =
+                       TrashOrKeepVisible(at, knownAt,
+                                          setKindOf(r.run) == FileSetKind::BulkDelete ? QStringLiteral("_削除前")
+                                                                                      : QStringLiteral("_変換前"));
+                   !k.isEmpty()) {
             kept << k;
         }
     }
@@ -355,31 +365,44 @@ std::vector<SettledFileSet> SettleFileSets()
 
 QString SettledFileSetText(const SettledFileSet& s)
 {
-    // The run as the user named it, and what its new and earlier data are called.
-    QString what = QStringLiteral("市区町村一括変換"), done = QStringLiteral("変換");
-    if (s.kind == FileSetKind::SiteConversion) what = QStringLiteral("標準宅地番号の変換");
-    if (s.kind == FileSetKind::CsvImport || s.kind == FileSetKind::ExchangeImport) {
-        what = s.kind == FileSetKind::CsvImport ? QStringLiteral("CSV取込") : QStringLiteral("データ授受の取込");
-        done = QStringLiteral("取込");
-    }
-    if (s.kind == FileSetKind::MemoPriceSave) {
-        what = QStringLiteral("メモ価格の保存");
-        done = QStringLiteral("保存");
-    }
     const QString where = QDir::toNativeSeparators(s.folder);
-    QString text =
-        s.forward
-            ? QStringLiteral("前回の") + what +
-                  QStringLiteral("は、ファイルの置き換えを始めたところで終わっていたため、置き換えを最後まで行い、") +
-                  done + QStringLiteral("後のデータにそろえました。\r\n") + where
-            : QStringLiteral("前回の") + what + QStringLiteral("が途中で終わっていたため、") + done +
-                  QStringLiteral("前のデータに戻しました。\r\n") + where + QStringLiteral("\r\n\r\nもう一度、") + done +
-                  QStringLiteral("を行ってください。");
+    QString text;
+    if (s.kind == FileSetKind::BulkDelete) {
+        // Nothing replaces what a delete takes away: its files only go.
+        text = s.forward ? QStringLiteral(
+                               "前回の一括削除は、ファイルの削除を始めたところで終わっていたため、"
+                               "削除を最後まで行いました。\r\n") +
+                               where
+                         : QStringLiteral("前回の一括削除が途中で終わっていたため、削除前のデータに戻しました。\r\n") +
+                               where + QStringLiteral("\r\n\r\nもう一度、削除を行ってください。");
+    } else {
+        // The run as the user named it, and what its new and earlier data are called.
+        QString what = QStringLiteral("市区町村一括変換"), done = QStringLiteral("変換");
+        if (s.kind == FileSetKind::SiteConversion) what = QStringLiteral("標準宅地番号の変換");
+        if (s.kind == FileSetKind::CsvImport || s.kind == FileSetKind::ExchangeImport) {
+            what = s.kind == FileSetKind::CsvImport ? QStringLiteral("CSV取込") : QStringLiteral("データ授受の取込");
+            done = QStringLiteral("取込");
+        }
+        if (s.kind == FileSetKind::MemoPriceSave) {
+            what = QStringLiteral("メモ価格の保存");
+            done = QStringLiteral("保存");
+        }
+        text = s.forward ? QStringLiteral("前回の") + what +
+                               QStringLiteral(
+                                   "は、ファイルの置き換えを始めたところで終わっていたため、置き換えを最後まで行い、") +
+                               done + QStringLiteral("後のデータにそろえました。\r\n") + where
+                         : QStringLiteral("前回の") + what + QStringLiteral("が途中で終わっていたため、") + done +
+                               QStringLiteral("前のデータに戻しました。\r\n") + where +
+                               QStringLiteral("\r\n\r\nもう一度、") + done + QStringLiteral("を行ってください。");
+    }
     if (!s.kept.isEmpty()) {
         QStringList places;
         for (const QString& k : s.kept) places << QDir::toNativeSeparators(k);
-        text += QStringLiteral("\r\n\r\n置き換える前のデータは次の場所に残しました。\r\n") +
-                places.join(QStringLiteral("\r\n"));
+        text +=
+            (s.kind == FileSetKind::BulkDelete
+                 ? QStringLiteral("\r\n\r\nごみ箱へ移動できなかったため、削除したデータは次の場所に残しました。\r\n")
+                 : QStringLiteral("\r\n\r\n置き換える前のデータは次の場所に残しました。\r\n")) +
+            places.join(QStringLiteral("\r\n"));
     }
     return text;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A run that changes several files of one folder together (a municipality merge, a
 // site-number conversion, a CSV import, an exchange import, the save of a
-// municipality's memo prices with its item file) leaves them all old or all new, whenever it
-// is cut off.
+// municipality's memo prices with its item file, a bulk delete) leaves them all old
+// or all new, whenever it is cut off.
 //
 // The run copies the files it will change into its work folder beside the folder
 // (common/work_records.h, a file set) and changes only those copies; the folder
@@ -26,7 +26,7 @@
 namespace kelst::maintenance {
 
 // The runs that work on file sets, as the start names them to the user.
-enum class FileSetKind { MunicipalityMerge, SiteConversion, CsvImport, ExchangeImport, MemoPriceSave };
+enum class FileSetKind { MunicipalityMerge, SiteConversion, CsvImport, ExchangeImport, MemoPriceSave, BulkDelete };
 
 class FileSetRun {
 public:

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QUrl>
@@ -136,6 +137,25 @@ void nameInTrash(const QString& there, const QString& original)
         }
         QFile::remove(oldNote);
         return;
+    }
+}
+
+// The trash's note of the entry at there says it lived at original: where putting it
+// back puts it.
+void noteOrigin(const QString& there, const QString& original)
+{
+    const QFileInfo t(there);
+    QFile note(QDir::cleanPath(t.absolutePath() + QStringLiteral("/../info")) + u'/' + t.fileName() +
+               QStringLiteral(".trashinfo"));
+    if (!note.open(QIODevice::ReadOnly)) return;
+    QList<QByteArray> lines = note.readAll().split('\n');
+    note.close();
+    for (QByteArray& line : lines)
+        if (line.startsWith("Path=")) line = "Path=" + QUrl::toPercentEncoding(original, "/");
+    QSaveFile out(note.fileName());
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(lines.join('\n'));
+        out.commit();
     }
 }
 #else
@@ -296,6 +316,20 @@ TrashResult moveToTrash(const QString& path, QString* inTrash)
         return TrashResult::NotTaken;
     }
     return removePermanently(p) ? TrashResult::DeletedPermanently : TrashResult::Failed;
+}
+
+TrashResult moveToTrashAs(const QString& path, const QString& shownAs, QString* inTrash)
+{
+    QString there;
+    const TrashResult result = moveToTrash(path, &there);
+#ifndef Q_OS_WIN
+    if (result == TrashResult::Trashed && !there.isEmpty())
+        noteOrigin(there, QDir::cleanPath(QFileInfo(shownAs).absoluteFilePath()));
+#else
+    Q_UNUSED(shownAs);
+#endif
+    if (inTrash) *inTrash = there;
+    return result;
 }
 
 bool putBackFromTrash(const QString& inTrash, const QString& path)

@@ -48,6 +48,11 @@ bool isProtected(const QString& path);
 // gets where a trashed entry now lies.
 TrashResult moveToTrash(const QString& path, QString* inTrash = nullptr);
 
+// As moveToTrash, the trash's note naming shownAs as where the entry lived: a file a
+// run set aside in its work folder goes back, when the user puts it back from the
+// trash, where the user knew it.
+TrashResult moveToTrashAs(const QString& path, const QString& shownAs, QString* inTrash = nullptr);
+
 // Puts an entry that moveToTrash put at inTrash back at path, where nothing may
 // stand; its note in the trash goes. False when it could not.
 bool putBackFromTrash(const QString& inTrash, const QString& path);
