@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace fs {
 
 // The native separator.
@@ -26,6 +28,13 @@ QString resolve(const QString& path);
 // the folder's names are kept once listed and followed as the system tells of their
 // changes, so that a look-up in a full folder costs what one in an empty folder does.
 QStringList entriesIgnoringCase(const QString& folder, const QStringList& names);
+
+// Every spelling of each of names that stands in folder (any letter case, in the
+// order the folder's changes came), told from the names kept of a folder on a local
+// file system (entriesIgnoringCase) without asking the disk about any of them. False
+// where the folder is not kept and cannot be: nothing is listed then, and the caller
+// asks the disk itself.
+bool keptSpellings(const QString& folder, const QStringList& names, std::vector<QStringList>& spellings);
 
 // Joins a folder and a name with one separator between them.
 QString join(const QString& folder, const QString& name);

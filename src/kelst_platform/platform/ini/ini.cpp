@@ -20,6 +20,11 @@
 #include <utility>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace ini {
 
 namespace {
@@ -166,9 +171,16 @@ const Entry* findEntry(const Section& sec, const QString& key)
 
 // ---- cache -----------------------------------------------------------------------
 
+// The modification time and size that tell whether a cached copy is still the file,
+// and whether a plain file stands there at all.
+struct Stamp {
+    qint64 mtime = 0;
+    qint64 size = 0;
+    bool regular = false;
+};
+
 struct Cached {
-    std::filesystem::file_time_type mtime;
-    std::uintmax_t size = 0;
+    Stamp stamp;
     std::shared_ptr<const Document> doc;
 };
 
@@ -179,20 +191,29 @@ QHash<QString, Cached>& cache()
     return c;
 }
 
-std::filesystem::path toFsPath(const QString& path)
+[[maybe_unused]] std::filesystem::path toFsPath(const QString& path)
 {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-// The modification time and size that tell whether a cached copy is still the file;
-// nothing when either cannot be read.
-std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> stampOf(const std::filesystem::path& p)
+// The stamp of the file at a path, asked of the disk once: regular false where no
+// plain file stands there (nothing, a folder, a link that leads nowhere); nothing
+// when a plain file stands there whose time or size cannot be read.
+std::optional<Stamp> stampOf(const QString& path)
 {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return Stamp{};
+    return Stamp{qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec), qint64(st.st_size), true};
+#else
     std::error_code ec;
+    const auto p = toFsPath(path);
+    if (!std::filesystem::is_regular_file(p, ec)) return Stamp{};
     const auto mtime = std::filesystem::last_write_time(p, ec);
     const auto size = ec ? 0 : std::filesystem::file_size(p, ec);
     if (ec) return std::nullopt;
-    return std::pair{mtime, size};
+    return Stamp{qint64(mtime.time_since_epoch().count()), qint64(size), true};
+#endif
 }
 
 std::shared_ptr<const Document> emptyDocument()
@@ -206,20 +227,17 @@ std::shared_ptr<const Document> emptyDocument()
 // file it could not read).
 std::shared_ptr<const Document> load(const QString& resolved)
 {
-    std::error_code ec;
-    const auto p = toFsPath(resolved);
-    if (!std::filesystem::is_regular_file(p, ec)) {
+    const auto stamp = stampOf(resolved);
+    if (stamp && !stamp->regular) {
         std::lock_guard lock(cacheMutex);
         cache().remove(resolved);
         return emptyDocument();
     }
-    const auto stamp = stampOf(p);
     if (!stamp) return nullptr;
-    const auto [mtime, size] = *stamp;
     {
         std::lock_guard lock(cacheMutex);
         const auto it = cache().constFind(resolved);
-        if (it != cache().cend() && it->mtime == mtime && it->size == size) return it->doc;
+        if (it != cache().cend() && it->stamp.mtime == stamp->mtime && it->stamp.size == stamp->size) return it->doc;
     }
     fs::BoundedRead read = fs::readBounded(resolved, kFileLimit);
     if (read.status != fs::BoundedRead::Status::Read) return nullptr;
@@ -228,7 +246,7 @@ std::shared_ptr<const Document> load(const QString& resolved)
     parse(*doc);
     std::shared_ptr<const Document> result = doc;
     std::lock_guard lock(cacheMutex);
-    cache().insert(resolved, Cached{mtime, size, result});
+    cache().insert(resolved, Cached{*stamp, result});
     return result;
 }
 
@@ -236,6 +254,19 @@ void forget(const QString& resolved)
 {
     std::lock_guard lock(cacheMutex);
     cache().remove(resolved);
+}
+
+// The document to change for a write: the one loaded itself where nobody else holds
+// it once the cache lets go of it (a run of writes to one file then changes one
+// line of it, not a copy of every line), a copy otherwise.
+std::shared_ptr<Document> toChange(std::shared_ptr<const Document> doc, const QString& resolved)
+{
+    std::lock_guard lock(cacheMutex);
+    const auto it = cache().find(resolved);
+    if (it != cache().end() && it->doc == doc) cache().erase(it);
+    // Every document is made as a changeable one (parsed); the empty one is shared.
+    if (doc.use_count() == 1 && doc != emptyDocument()) return std::const_pointer_cast<Document>(std::move(doc));
+    return std::make_shared<Document>(*doc);
 }
 
 // ---- writing ---------------------------------------------------------------------
@@ -261,9 +292,21 @@ void ensureLineEnd(QByteArray& raw)
 // made, filled and renamed without being opened twice).
 bool replaceFile(const QString& resolved, const QByteArray& data)
 {
+#ifdef Q_OS_UNIX
+    // What stands there asked once: a file must be a plain one this user may write,
+    // and where none stands its folder must be there.
+    const QByteArray name = QFile::encodeName(resolved);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || ::access(name.constData(), W_OK) != 0) return false;
+    } else if (!QFileInfo(QFileInfo(resolved).absolutePath()).isDir()) {
+        return false;
+    }
+#else
     const QFileInfo target(resolved);
     if (!QFileInfo(target.absolutePath()).isDir()) return false;
     if (target.exists() && (!target.isFile() || !target.isWritable())) return false;
+#endif
     // Settings files may hold passwords: a new one is for its owner's eyes only.
     return fs::writeFileReplacing(resolved, data, fs::Secrecy::Secret);
 }
@@ -284,10 +327,10 @@ bool save(const QString& resolved, std::shared_ptr<Document> doc)
 {
     forget(resolved);
     if (!replaceFile(resolved, joinLines(doc->lines))) return false;
-    const auto stamp = stampOf(toFsPath(resolved));
-    if (!stamp) return true;
+    const auto stamp = stampOf(resolved);
+    if (!stamp || !stamp->regular) return true;
     std::lock_guard lock(cacheMutex);
-    cache().insert(resolved, Cached{stamp->first, stamp->second, std::move(doc)});
+    cache().insert(resolved, Cached{*stamp, std::move(doc)});
     return true;
 }
 
@@ -355,7 +398,7 @@ bool writeString(const QString& path, const QString& section, const QString& key
 {
     if (path.isEmpty()) return false;
     const QString resolved = fs::resolve(path);
-    const auto doc = load(resolved);
+    auto doc = load(resolved);
     if (!doc) return false;
     const QByteArray newValue = encodeField(value);
     const Section* sec = findSection(*doc, section);
@@ -363,9 +406,9 @@ bool writeString(const QString& path, const QString& section, const QString& key
     if (e) {
         // Only one line changes: the parsed form is updated in place of a new parse.
         // The key keeps the spelling it has in the file.
-        auto next = std::make_shared<Document>(*doc);
         const size_t s = size_t(sec - doc->sections.data());
         const size_t i = size_t(e - sec->entries.data());
+        auto next = toChange(std::move(doc), resolved);
         Entry& changed = next->sections[s].entries[i];
         next->lines[size_t(changed.line)] = changed.key + '=' + newValue + "\r\n";
         changed.value = trimBlanks(newValue);
