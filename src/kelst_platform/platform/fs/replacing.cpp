@@ -343,14 +343,13 @@ bool writeFileReplacing(const QString& target, const QByteArray& bytes, Secrecy 
     OpenTemporary f{};
     const QString temporary = makeTemporary(to, false, &f, asMade);
     if (temporary.isEmpty()) return false;
-    // What replaceFile does, the target asked of once: the old file's permissions or
-    // a new file's (where the file system keeps any: a medium's may refuse), the
-    // file on the disk, then one rename over the old file. The file is written,
-    // synced and given its permissions through the one descriptor it was made with.
+        // What replaceFile does, the target asked of once: the old file's permissions or
+        // a new file's (where the file system keeps any: a medium's may refuse), the
+        // file on the disk, then one rename over the old file. The file is written,
+        // synced and given its permissions through the one descriptor it was made with.
 #ifdef Q_OS_UNIX
     bool written = writeAll(f, bytes) && ::fsync(f) == 0;
-    if (written && !asMade)
-        (void)::fchmod(f, modeOf(state.present ? state.permissions : newFilePermissions(secrecy)));
+    if (written && !asMade) (void)::fchmod(f, modeOf(state.present ? state.permissions : newFilePermissions(secrecy)));
     written = ::close(f) == 0 && written;
 #else
     bool written = f.write(bytes) == bytes.size() && f.flush();
