@@ -374,6 +374,13 @@ QString resolve(const QString& path)
     const QString native = toNative(path);
     if (native.isEmpty()) return native;
     if (QFileInfo::exists(native)) return native;
+    return resolveAbsent(native);
+}
+
+QString resolveAbsent(const QString& path)
+{
+    const QString native = toNative(path);
+    if (native.isEmpty()) return native;
 
     const QChar sep = separator();
     const QStringList parts = native.split(sep);

@@ -22,6 +22,10 @@ QString toNative(const QString& path);
 // file takes the spelling of its first writer. The result uses native separators.
 QString resolve(const QString& path);
 
+// resolve for a path the caller found standing nowhere as spelt (not even as a link):
+// the disk is not asked that again.
+QString resolveAbsent(const QString& path);
+
 // For each of names, the entry of folder that equals it regardless of letter case,
 // spelt as the folder lists it; "" where none does (or the folder cannot be read).
 // One pass over the folder, whatever the number of names; on a local file system

@@ -127,7 +127,8 @@ TargetState stateOf(const QString& to, const struct stat& st)
     out.folder = S_ISDIR(st.st_mode);
     out.present = true;
     out.regular = S_ISREG(st.st_mode);
-    const uid_t me = ::geteuid();
+    // The program never changes whom it runs as: asked of the system once.
+    static const uid_t me = ::geteuid();
     if (me != 0 && st.st_uid != me) {
         // What this user may do with another's file is the system's to say.
         out.permissions = QFile::permissions(to);
@@ -197,7 +198,7 @@ QString resolveTarget(const QString& target, TargetState& state)
     struct stat st {};
     bool stands = lstatOf(to, st);
     if (!stands) {
-        to = resolve(target);
+        to = resolveAbsent(target);
         stands = lstatOf(to, st);
     }
     followLinks(to, st, stands);

@@ -225,9 +225,8 @@ std::shared_ptr<const Document> emptyDocument()
 // The parsed file at a resolved path; an empty document when there is none, and
 // nothing when the file is there but cannot be read (so that no write replaces a
 // file it could not read).
-std::shared_ptr<const Document> load(const QString& resolved)
+std::shared_ptr<const Document> load(const QString& resolved, const std::optional<Stamp>& stamp)
 {
-    const auto stamp = stampOf(resolved);
     if (stamp && !stamp->regular) {
         std::lock_guard lock(cacheMutex);
         cache().remove(resolved);
@@ -248,6 +247,31 @@ std::shared_ptr<const Document> load(const QString& resolved)
     std::lock_guard lock(cacheMutex);
     cache().insert(resolved, Cached{*stamp, result});
     return result;
+}
+
+std::shared_ptr<const Document> load(const QString& resolved) { return load(resolved, stampOf(resolved)); }
+
+// A settings file for writing: found as the look-ups find it (fs::resolve), its
+// stamp and what the cache holds of it; the disk asked once where it stands as spelt.
+struct Found {
+    QString resolved;
+    std::optional<Stamp> stamp;
+    std::shared_ptr<const Document> doc;
+};
+
+Found locate(const QString& path)
+{
+    Found out;
+    const QString native = fs::toNative(path);
+    out.stamp = stampOf(native);
+    if (out.stamp && out.stamp->regular) {
+        out.resolved = native;
+    } else {
+        out.resolved = fs::resolve(path);
+        out.stamp = stampOf(out.resolved);
+    }
+    out.doc = load(out.resolved, out.stamp);
+    return out;
 }
 
 void forget(const QString& resolved)
@@ -289,20 +313,24 @@ void ensureLineEnd(QByteArray& raw)
 // Writes the bytes to a temporary file beside the target and moves it over the
 // target in one step (fs::writeFileReplacing: the temporary's name written down
 // before it is made, so a cut leaves nothing the next start cannot find; the file
-// made, filled and renamed without being opened twice).
-bool replaceFile(const QString& resolved, const QByteArray& data)
+// made, filled and renamed without being opened twice). A file there must be a
+// plain one this user may write, and where none stands its folder must be there;
+// plainFile: a plain file stood there as loaded, and only whether this user may
+// write it is left to ask.
+bool replaceFile(const QString& resolved, const QByteArray& data, bool plainFile)
 {
 #ifdef Q_OS_UNIX
-    // What stands there asked once: a file must be a plain one this user may write,
-    // and where none stands its folder must be there.
     const QByteArray name = QFile::encodeName(resolved);
     struct stat st {};
-    if (::stat(name.constData(), &st) == 0) {
+    if (plainFile) {
+        if (::access(name.constData(), W_OK) != 0) return false;
+    } else if (::stat(name.constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode) || ::access(name.constData(), W_OK) != 0) return false;
     } else if (!QFileInfo(QFileInfo(resolved).absolutePath()).isDir()) {
         return false;
     }
 #else
+    Q_UNUSED(plainFile);
     const QFileInfo target(resolved);
     if (!QFileInfo(target.absolutePath()).isDir()) return false;
     if (target.exists() && (!target.isFile() || !target.isWritable())) return false;
@@ -323,10 +351,11 @@ QByteArray joinLines(const std::vector<QByteArray>& lines)
 
 // Writes the document and keeps it as the cached copy of the new file, so that a
 // run of writes to one file does not read and parse it again each time.
-bool save(const QString& resolved, std::shared_ptr<Document> doc)
+bool save(const Found& found, std::shared_ptr<Document> doc)
 {
+    const QString& resolved = found.resolved;
     forget(resolved);
-    if (!replaceFile(resolved, joinLines(doc->lines))) return false;
+    if (!replaceFile(resolved, joinLines(doc->lines), found.stamp && found.stamp->regular)) return false;
     const auto stamp = stampOf(resolved);
     if (!stamp || !stamp->regular) return true;
     std::lock_guard lock(cacheMutex);
@@ -397,8 +426,8 @@ QString readSection(const QString& path, const QString& section)
 bool writeString(const QString& path, const QString& section, const QString& key, const QString& value)
 {
     if (path.isEmpty()) return false;
-    const QString resolved = fs::resolve(path);
-    auto doc = load(resolved);
+    Found found = locate(path);
+    auto doc = std::move(found.doc);
     if (!doc) return false;
     const QByteArray newValue = encodeField(value);
     const Section* sec = findSection(*doc, section);
@@ -408,12 +437,12 @@ bool writeString(const QString& path, const QString& section, const QString& key
         // The key keeps the spelling it has in the file.
         const size_t s = size_t(sec - doc->sections.data());
         const size_t i = size_t(e - sec->entries.data());
-        auto next = toChange(std::move(doc), resolved);
+        auto next = toChange(std::move(doc), found.resolved);
         Entry& changed = next->sections[s].entries[i];
         next->lines[size_t(changed.line)] = changed.key + '=' + newValue + "\r\n";
         changed.value = trimBlanks(newValue);
         changed.hasEquals = true;
-        return save(resolved, std::move(next));
+        return save(found, std::move(next));
     }
     std::vector<QByteArray> lines = doc->lines;
     if (!sec) {
@@ -424,14 +453,14 @@ bool writeString(const QString& path, const QString& section, const QString& key
         ensureLineEnd(lines[size_t(sec->lastLine)]);
         lines.insert(lines.begin() + sec->lastLine + 1, encodeField(key) + '=' + newValue + "\r\n");
     }
-    return save(resolved, parsed(std::move(lines)));
+    return save(found, parsed(std::move(lines)));
 }
 
 bool writeSection(const QString& path, const QString& section, const QString& entries)
 {
     if (path.isEmpty()) return false;
-    const QString resolved = fs::resolve(path);
-    const auto doc = load(resolved);
+    const Found found = locate(path);
+    const auto& doc = found.doc;
     if (!doc) return false;
     std::vector<QByteArray> body;
     for (const QString& entry : entries.split(QChar(u'\0'), Qt::SkipEmptyParts))
@@ -448,7 +477,7 @@ bool writeSection(const QString& path, const QString& section, const QString& en
         const auto to = lines.begin() + sec->lastLine + 1;
         lines.insert(lines.erase(from, to), body.begin(), body.end());
     }
-    return save(resolved, parsed(std::move(lines)));
+    return save(found, parsed(std::move(lines)));
 }
 
 void clearCache()
