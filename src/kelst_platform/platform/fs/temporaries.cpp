@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -103,13 +104,28 @@ QStringList namesIn(const QString& list)
 }
 
 // What this run knows of its own list: the names it wrote into it and has not taken
-// out, in their order, and the list's length with them. Where the list on disk has
-// another length (another run's start took it over, a write into it failed), what
-// is known is not trusted and the lists are read as they stand.
+// out, in their order, where each line starts and how long it is, and the list's
+// length with them. Where the list on disk has another length (another run's start
+// took it over, a write into it failed), what is known is not trusted and the lists
+// are read as they stand.
+//
+// Where the system gives a descriptor, the list stays open for the run and a name
+// taken out is blanked where it stands: a line of blanks names nothing (a name is a
+// full path), and one blanked in part names nothing either, as the blanks come first.
+// A write then neither makes nor removes a file for its record; a list that names
+// nothing any more is emptied once its blanks grow many, and removed when the run
+// ends (or by the next start, which removes every list that names nothing).
 struct OwnList {
     QString file;
     QStringList names;
+    QList<qint64> starts;
+    QList<qint64> lengths;
     qint64 bytes = 0;
+#ifdef Q_OS_UNIX
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+#endif
 };
 
 OwnList& ownList()
@@ -118,28 +134,79 @@ OwnList& ownList()
     return list;
 }
 
-bool appendLine(const QString& list, const QByteArray& line)
+// Lets go of the run's own list (closing it where it is kept open) and starts
+// knowing list afresh.
+void resetOwnList(const QString& list)
 {
+    OwnList& own = ownList();
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(list).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    const bool written = ::write(fd, line.constData(), size_t(line.size())) == line.size();
-    return ::close(fd) == 0 && written;
-#else
-    QFile f(list);
-    return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(line) == line.size() && f.flush();
+    if (own.fd >= 0) ::close(own.fd);
 #endif
+    own = OwnList{};
+    own.file = list;
 }
+
+#ifdef Q_OS_UNIX
+// When the run ends, its own list goes where it names nothing and is as the run left it.
+void removeOwnListAtExit()
+{
+    OwnList& own = ownList();
+    if (own.fd < 0) return;
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(own.file);
+    if (own.names.isEmpty() && ::stat(path.constData(), &st) == 0 && st.st_dev == own.dev && st.st_ino == own.ino &&
+        st.st_size == own.bytes)
+        ::unlink(path.constData());
+    ::close(own.fd);
+    own.fd = -1;
+}
+
+// Writes a line at the end of the run's own list, kept open: while its name still
+// leads to the file kept open, nothing but one question to the disk; otherwise it is
+// opened anew (made where it went). A list of another length than the run left it
+// no longer tells what it holds (bytes -1).
+bool appendLine(OwnList& own, const QByteArray& line)
+{
+    const QByteArray path = QFile::encodeName(own.file);
+    struct stat st {};
+    const bool same = own.fd >= 0 && ::stat(path.constData(), &st) == 0 && st.st_dev == own.dev && st.st_ino == own.ino;
+    if (!same) {
+        if (own.fd >= 0) ::close(own.fd);
+        own.fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (own.fd < 0) return false;
+        if (::fstat(own.fd, &st) != 0) {
+            ::close(own.fd);
+            own.fd = -1;
+            return false;
+        }
+        own.dev = st.st_dev;
+        own.ino = st.st_ino;
+        static const bool atExit = std::atexit(removeOwnListAtExit) == 0;
+        Q_UNUSED(atExit);
+    }
+    if (st.st_size != own.bytes) own.bytes = -1;
+    return ::pwrite(own.fd, line.constData(), size_t(line.size()), st.st_size) == line.size();
+}
+#else
+bool appendLine(OwnList& own, const QByteArray& line)
+{
+    QFile f(own.file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(line) == line.size() && f.flush();
+}
+#endif
 
 bool appendName(const QString& folder, const QString& temporary)
 {
     const QString list = QDir(folder).filePath(ownListName());
     OwnList& own = ownList();
-    if (own.file != list) own = OwnList{list, {}, 0};
+    if (own.file != list) resetOwnList(list);
     const QByteArray line = temporary.toUtf8() + '\n';
-    const bool written = appendLine(list, line) || (QDir().mkpath(folder) && appendLine(list, line));
+    const qint64 start = own.bytes;
+    const bool written = appendLine(own, line) || (QDir().mkpath(folder) && appendLine(own, line));
     own.names << temporary;
-    own.bytes += line.size();
+    own.starts << start;
+    own.lengths << line.size();
+    if (own.bytes >= 0) own.bytes += line.size();
     // A line that may or may not be there: the list's length no longer tells.
     if (!written) own.bytes = -1;
     return written;
@@ -229,10 +296,14 @@ Leftover removeJournals(const QString& name, QStringList& stays)
 // be a writer's file in use, or one that can still be removed: it is never let go.
 constexpr qsizetype kMostKept = 500;
 
+// A list of the run's own that names nothing is emptied once its blanks take this
+// many bytes.
+constexpr qint64 kMostBlanks = 64 * 1024;
+
 // A list settled as a whole is no longer what this run knows of it.
 void forgetOwnList(const QString& list)
 {
-    if (ownList().file == list) ownList() = OwnList{list, {}, 0};
+    if (ownList().file == list) resetOwnList(list);
 }
 
 // Removes the temporary files written down that `which` picks (with forgetOnly,
@@ -317,6 +388,7 @@ bool removeOwnName(const QString& name, bool look = true)
 #ifdef Q_OS_UNIX
     struct stat listed {};
     if (::stat(QFile::encodeName(own.file).constData(), &listed) != 0 || listed.st_size != own.bytes) return false;
+    if (own.fd >= 0 && (listed.st_dev != own.dev || listed.st_ino != own.ino)) return false;
 #else
     if (QFileInfo(own.file).size() != own.bytes) return false;
 #endif
@@ -325,11 +397,25 @@ bool removeOwnName(const QString& name, bool look = true)
         FolderSight folders;
         if (removeTemporary(name, stays, folders) == Leftover::Stays) return true;
     }
+#ifdef Q_OS_UNIX
+    if (own.fd >= 0) {
+        const qsizetype i = own.names.indexOf(name);
+        const QByteArray blanks(qsizetype(own.lengths[i] - 1), ' ');
+        if (::pwrite(own.fd, blanks.constData(), size_t(blanks.size()), own.starts[i]) != blanks.size()) return false;
+        own.names.removeAt(i);
+        own.starts.removeAt(i);
+        own.lengths.removeAt(i);
+        if (own.names.isEmpty() && own.bytes >= kMostBlanks && ::ftruncate(own.fd, 0) == 0) own.bytes = 0;
+        return true;
+    }
+#endif
     QStringList rest = own.names;
     rest.removeAll(name);
     if (rest.isEmpty()) {
         if (!QFile::remove(own.file)) return false;
         own.names.clear();
+        own.starts.clear();
+        own.lengths.clear();
         own.bytes = 0;
         return true;
     }
@@ -351,6 +437,15 @@ bool removeOwnName(const QString& name, bool look = true)
         return false;
     }
     own.names = rest;
+    own.starts.clear();
+    own.lengths.clear();
+    qint64 start = 0;
+    for (const QString& kept : rest) {
+        const qint64 length = kept.toUtf8().size() + 1;
+        own.starts << start;
+        own.lengths << length;
+        start += length;
+    }
     own.bytes = bytes.size();
     return true;
 }
