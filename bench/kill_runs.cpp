@@ -411,8 +411,13 @@ QStringList leftovers(const QString& dir)
                 name.contains(QStringLiteral("_復元")) || name.contains(QStringLiteral("_複写")) ||
                 name.contains(QStringLiteral("_変換")))
                 found << name;
-    for (const QString& name : QDir(dir + QStringLiteral("/.work_records")).entryList(QDir::Files | QDir::Hidden))
+    const QString records = dir + QStringLiteral("/.work_records/");
+    for (const QString& name : QDir(records).entryList(QDir::Files | QDir::Hidden)) {
+        // A running program's list of temporaries whose names were all taken out
+        // (blanked) names nothing: no record is left in it.
+        if (name.startsWith(QStringLiteral("temporaries-")) && readText(records + name).trimmed().isEmpty()) continue;
         found << QStringLiteral(".work_records/") + name;
+    }
     return found;
 }
 

@@ -482,6 +482,12 @@ TEST_F(FsFiles, ANamedTemporaryGoesWithItsJournalsAndNothingElseDoes)
     ASSERT_TRUE(testsupport::writeBytes(again + "-wal", "log"));
     EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(again + "-wal"));
+
+    // No folder for the writer to make its file in: no name, none written down.
+    errno = 0;
+    EXPECT_TRUE(fs::nameTemporaryFor(path("nowhere/kl_FILE.MDB")).isEmpty());
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
     fs::setTemporaryRecordFolder({});
 }
 

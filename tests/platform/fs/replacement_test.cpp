@@ -52,7 +52,15 @@ protected:
     }
     QString path(const char* relative) const { return dir_.path() + u'/' + QString::fromUtf8(relative); }
     QString trashed(const QString& name) const { return path("home/data/Trash/files/") + name; }
-    QStringList recordFiles() const { return QDir(path("records")).entryList(QDir::Files | QDir::Hidden); }
+    // The record's lists that name anything: a list whose every name was taken out
+    // (blanked where it stood) names nothing.
+    QStringList recordFiles() const
+    {
+        QStringList out;
+        for (const QString& list : QDir(path("records")).entryList(QDir::Files | QDir::Hidden))
+            if (!testsupport::readBytes(path("records/") + list).trimmed().isEmpty()) out << list;
+        return out;
+    }
 
     QTemporaryDir dir_;
     std::optional<testsupport::OwnTrash> trash_;
@@ -375,6 +383,41 @@ TEST_F(Replacement, WhatStandsAtTheTargetDecidesWhatTheWriteDoes)
     }
     ::umask(before);
     EXPECT_TRUE(recordFiles().isEmpty()) << recordFiles().join(u' ').toStdString();
+}
+
+// A name taken out of the run's list is blanked where it stands, with the list kept
+// for the next write: the list then names nothing, a file of the user's put at the
+// name later is never taken for a temporary (nor one whose line a cut left blanked
+// in part), and the next start removes the list.
+TEST_F(Replacement, ANameTakenOutIsBlankedAndTheListThenNamesNothing)
+{
+    ASSERT_TRUE(fs::writeFileReplacing(path("work/Kelst.ini"), "whole"));
+    const QString named = fs::nameTemporaryFor(path("work/db.MDB"));
+    ASSERT_TRUE(testsupport::writeBytes(named, "db"));
+    ASSERT_TRUE(fs::replaceFile(named, path("work/db.MDB")));
+    const QStringList lists = QDir(path("records")).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(lists.size(), 1);
+    const QByteArray left = testsupport::readBytes(path("records/") + lists.constFirst());
+    EXPECT_EQ(left.count('\n'), 2);
+    EXPECT_TRUE(left.trimmed().isEmpty()) << left.toStdString();
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+
+    // The user's files at the name taken out, and at a name of a line blanked in part.
+    ASSERT_TRUE(testsupport::writeBytes(named, "the user's"));
+    const QString cut = path("work/.kl_01.MDB.abcdef");
+    ASSERT_TRUE(testsupport::writeBytes(cut, "the user's"));
+    ASSERT_TRUE(
+        testsupport::writeBytes(path("records/temporaries-cutshort.txt"), "      " + cut.toUtf8().mid(6) + '\n'));
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+    EXPECT_TRUE(fs::removeRecordedTemporaries().isEmpty());
+    EXPECT_EQ(testsupport::readBytes(named), QByteArray("the user's"));
+    EXPECT_EQ(testsupport::readBytes(cut), QByteArray("the user's"));
+    EXPECT_TRUE(QDir(path("records")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // The next write makes the list anew and takes its name out again.
+    ASSERT_TRUE(fs::writeFileReplacing(path("work/Kelst.ini"), "again"));
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+    EXPECT_EQ(testsupport::readBytes(path("work/Kelst.ini")), QByteArray("again"));
 }
 
 // A file another writer puts beside a temporary under one of its journal names while

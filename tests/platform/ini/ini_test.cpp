@@ -63,7 +63,10 @@ TEST_F(IniTest, AWritesTemporaryFileIsWrittenDownBeforeItIsMade)
     });
     ASSERT_TRUE(ini::writeString(file, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v")));
     fs::setRenameHook({});
-    EXPECT_TRUE(QDir(records.path()).entryList(QDir::Files).isEmpty());
+    // The record names nothing: a list whose name was taken out holds blanks only.
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+    for (const QString& name : QDir(records.path()).entryList(QDir::Files))
+        EXPECT_TRUE(testsupport::readBytes(records.path() + u'/' + name).trimmed().isEmpty()) << name.toStdString();
     for (const auto& [list, bytes] : atCut) ASSERT_TRUE(testsupport::writeBytes(list, bytes));
     fs::setTemporaryRecordFolder({});
     EXPECT_EQ(files(), (QStringList{QStringLiteral(".ZkKelst.ini.backup"), QStringLiteral("ZkKelst.ini")}));

@@ -19,6 +19,7 @@
 #endif
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -182,6 +183,25 @@ public:
     // and cannot be (the caller lists it).
     bool lookUp(const QString& folder, const QStringList& names, QStringList& match)
     {
+        return withNames(folder, [&](const QHash<QString, QStringList>& kept) { pickFirst(kept, names, match); });
+    }
+
+    // Every spelling that stands of each of names; false where the folder is not
+    // kept and cannot be.
+    bool spellings(const QString& folder, const QStringList& names, std::vector<QStringList>& out)
+    {
+        return withNames(folder, [&](const QHash<QString, QStringList>& kept) {
+            out.assign(size_t(names.size()), QStringList());
+            for (qsizetype i = 0; i < names.size(); ++i) out[size_t(i)] = kept.value(nameKey(names[i]));
+        });
+    }
+
+private:
+    // Calls use with the kept names of folder, kept from now on where it was not;
+    // false where it cannot be kept.
+    template <typename Use>
+    bool withNames(const QString& folder, const Use& use)
+    {
         const std::lock_guard lock(mutex_);
         if (fd_ == -2) fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (fd_ < 0) return false;
@@ -193,7 +213,7 @@ public:
         if (at != byPath_.constEnd()) {
             const auto kept = folders_.constFind(*at);
             if (kept != folders_.constEnd() && kept->dev == st.st_dev && kept->ino == st.st_ino) {
-                pickFirst(kept->names, names, match);
+                use(kept->names);
                 return true;
             }
             byPath_.erase(at);
@@ -217,11 +237,10 @@ public:
         drain();
         const auto kept = folders_.constFind(wd);
         if (kept == folders_.constEnd()) return false;
-        pickFirst(kept->names, names, match);
+        use(kept->names);
         return true;
     }
 
-private:
     struct Folder {
         dev_t dev = 0;
         ino_t ino = 0;
@@ -260,13 +279,17 @@ private:
         byPath_.clear();
     }
 
-    // Applies every change the system has told of, in order.
+    // Applies every change the system has told of, in order. A read that left room
+    // for one more change of the longest name took all there were: no second read
+    // is asked to say so.
     void drain()
     {
         alignas(struct inotify_event) char buffer[16384];
-        for (;;) {
+        constexpr size_t kLongest = sizeof(struct inotify_event) + NAME_MAX + 1;
+        for (bool more = true; more;) {
             const ssize_t got = ::read(fd_, buffer, sizeof buffer);
             if (got <= 0) return;
+            more = size_t(got) + kLongest > sizeof buffer;
             for (ssize_t at = 0; at < got;) {
                 const auto* e = reinterpret_cast<const struct inotify_event*>(buffer + at);
                 at += ssize_t(sizeof(struct inotify_event) + e->len);
@@ -324,6 +347,18 @@ QStringList entriesIgnoringCase(const QString& folder, const QStringList& names)
 }
 #endif
 
+bool keptSpellings(const QString& folder, const QStringList& names, std::vector<QStringList>& spellings)
+{
+#ifdef Q_OS_LINUX
+    return folderIndex().spellings(folder, names, spellings);
+#else
+    Q_UNUSED(folder);
+    Q_UNUSED(names);
+    Q_UNUSED(spellings);
+    return false;
+#endif
+}
+
 namespace {
 
 // The name in the folder that equals `name` regardless of letter case; empty when none.
@@ -339,6 +374,13 @@ QString resolve(const QString& path)
     const QString native = toNative(path);
     if (native.isEmpty()) return native;
     if (QFileInfo::exists(native)) return native;
+    return resolveAbsent(native);
+}
+
+QString resolveAbsent(const QString& path)
+{
+    const QString native = toNative(path);
+    if (native.isEmpty()) return native;
 
     const QChar sep = separator();
     const QStringList parts = native.split(sep);
@@ -347,9 +389,22 @@ QString resolve(const QString& path)
     const bool plain =
         std::none_of(parts.cbegin(), parts.cend(), [](const QString& p) { return p == u"." || p == u".."; });
     const qsizetype cut = native.lastIndexOf(sep);
-    if (plain && cut > 0 && cut < native.size() - 1 && QFileInfo(native.left(cut)).isDir()) {
-        const QString match = entryIgnoringCase(native.left(cut), native.mid(cut + 1));
-        return match.isEmpty() ? native : native.left(cut + 1) + match;
+    if (plain && cut > 0 && cut < native.size() - 1) {
+        // A folder whose names are kept is one that is there: no question to the disk
+        // beyond the one the kept names ask.
+        std::vector<QStringList> spellings;
+        const QString folder = native.left(cut);
+        const QString name = native.mid(cut + 1);
+        if (keptSpellings(folder, {name}, spellings)) {
+            // Of several spellings the first in code order, as entriesIgnoringCase.
+            const QStringList& found = spellings.front();
+            if (found.isEmpty()) return native;
+            return native.left(cut + 1) + *std::min_element(found.cbegin(), found.cend());
+        }
+        if (QFileInfo(folder).isDir()) {
+            const QString match = entryIgnoringCase(folder, name);
+            return match.isEmpty() ? native : native.left(cut + 1) + match;
+        }
     }
     QString current;
     int i = 0;

@@ -127,7 +127,8 @@ TargetState stateOf(const QString& to, const struct stat& st)
     out.folder = S_ISDIR(st.st_mode);
     out.present = true;
     out.regular = S_ISREG(st.st_mode);
-    const uid_t me = ::geteuid();
+    // The program never changes whom it runs as: asked of the system once.
+    static const uid_t me = ::geteuid();
     if (me != 0 && st.st_uid != me) {
         // What this user may do with another's file is the system's to say.
         out.permissions = QFile::permissions(to);
@@ -197,7 +198,7 @@ QString resolveTarget(const QString& target, TargetState& state)
     struct stat st {};
     bool stands = lstatOf(to, st);
     if (!stands) {
-        to = resolve(target);
+        to = resolveAbsent(target);
         stands = lstatOf(to, st);
     }
     followLinks(to, st, stands);
@@ -210,14 +211,35 @@ QString resolveTarget(const QString& target, TargetState& state)
 #endif
 }
 
+#ifdef Q_OS_UNIX
+// The mode bits of permissions, as the system's own change of them sets them.
+mode_t modeOf(QFileDevice::Permissions p)
+{
+    mode_t m = 0;
+    if (p & (QFileDevice::ReadOwner | QFileDevice::ReadUser)) m |= S_IRUSR;
+    if (p & (QFileDevice::WriteOwner | QFileDevice::WriteUser)) m |= S_IWUSR;
+    if (p & (QFileDevice::ExeOwner | QFileDevice::ExeUser)) m |= S_IXUSR;
+    if (p & QFileDevice::ReadGroup) m |= S_IRGRP;
+    if (p & QFileDevice::WriteGroup) m |= S_IWGRP;
+    if (p & QFileDevice::ExeGroup) m |= S_IXGRP;
+    if (p & QFileDevice::ReadOther) m |= S_IROTH;
+    if (p & QFileDevice::WriteOther) m |= S_IWOTH;
+    if (p & QFileDevice::ExeOther) m |= S_IXOTH;
+    return m;
+}
+#endif
+
 // Puts what a write put in a file on the disk before anything is renamed over it:
 // after a power cut a file renamed over the old one may otherwise be found empty
-// on a file system that does not keep the order of its writes.
-bool syncFile(const QString& path)
+// on a file system that does not keep the order of its writes. With permissions,
+// gives the file those first, through the same opening of it (where the file system
+// keeps any: a medium's may refuse).
+bool syncFile(const QString& path, const QFileDevice::Permissions* permissions = nullptr)
 {
 #ifdef Q_OS_UNIX
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
+    if (permissions) (void)::fchmod(fd, modeOf(*permissions));
     const bool synced = ::fsync(fd) == 0;
     return ::close(fd) == 0 && synced;
 #else
@@ -227,6 +249,7 @@ bool syncFile(const QString& path)
     if (h == INVALID_HANDLE_VALUE) return false;
     const bool synced = ::FlushFileBuffers(h) != 0;
     ::CloseHandle(h);
+    if (permissions) QFile::setPermissions(path, *permissions);
     return synced;
 #endif
 }
@@ -293,27 +316,46 @@ bool writeFileReplacing(const QString& target, const QByteArray& bytes)
     return writeFileReplacing(target, bytes, Secrecy::Plain);
 }
 
+#ifdef Q_OS_UNIX
+namespace {
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t put = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        at += qsizetype(put);
+    }
+    return true;
+}
+
+}  // namespace
+#endif
+
 bool writeFileReplacing(const QString& target, const QByteArray& bytes, Secrecy secrecy)
 {
     TargetState state;
     const QString to = resolveTarget(target, state);
     if (state.folder) return false;
-    QFile f;
     // A new plain file is made with the permissions it keeps; any other is its
     // owner's alone until it gets them.
     const bool asMade = !state.present && secrecy == Secrecy::Plain;
+    OpenTemporary f{};
     const QString temporary = makeTemporary(to, false, &f, asMade);
     if (temporary.isEmpty()) return false;
-    // What replaceFile does, the target asked of once: the old file's permissions or
-    // a new file's (where the file system keeps any: a medium's may refuse), the
-    // file on the disk, then one rename over the old file.
-    bool written = f.write(bytes) == bytes.size() && f.flush();
+        // What replaceFile does, the target asked of once: the old file's permissions or
+        // a new file's (where the file system keeps any: a medium's may refuse), the
+        // file on the disk, then one rename over the old file. The file is written,
+        // synced and given its permissions through the one descriptor it was made with.
 #ifdef Q_OS_UNIX
-    written = written && ::fsync(f.handle()) == 0;
-#endif
+    bool written = writeAll(f, bytes) && ::fsync(f) == 0;
+    if (written && !asMade) (void)::fchmod(f, modeOf(state.present ? state.permissions : newFilePermissions(secrecy)));
+    written = ::close(f) == 0 && written;
+#else
+    bool written = f.write(bytes) == bytes.size() && f.flush();
     if (written && !asMade) f.setPermissions(state.present ? state.permissions : newFilePermissions(secrecy));
     f.close();
-#ifndef Q_OS_UNIX
     written = written && syncFile(temporary);
 #endif
     const bool renamed = written && rename(temporary, to);
@@ -331,9 +373,10 @@ namespace {
 // caller asked first whether it may go for good; where the trash should take it but
 // did not, nobody was asked, and the old file stays: false.
 bool readyToReplace(const QString& replacement, const QString& to, const TargetState& state, Replaced old,
-                    Secrecy secrecy)
+                    Secrecy secrecy, bool setPermissions = true)
 {
-    QFile::setPermissions(replacement, state.present ? state.permissions : newFilePermissions(secrecy));
+    if (setPermissions)
+        QFile::setPermissions(replacement, state.present ? state.permissions : newFilePermissions(secrecy));
     if (old != Replaced::ToTrash || !state.present || !state.regular) return true;
     return trashCopyBeforeWriting(to);
 }
@@ -348,8 +391,10 @@ bool replaceFile(const QString& replacement, const QString& target, Replaced old
         removeWrittenDown(replacement);
         return false;
     }
-    const bool renamed =
-        readyToReplace(replacement, to, state, old, secrecy) && syncFile(replacement) && renameOver(replacement, to);
+    // The permissions go with the sync, through one opening of the file.
+    const QFileDevice::Permissions permissions = state.present ? state.permissions : newFilePermissions(secrecy);
+    const bool renamed = readyToReplace(replacement, to, state, old, secrecy, false) &&
+                         syncFile(replacement, &permissions) && renameOver(replacement, to);
     // Its name has served, whether it now stands under the target's or is gone.
     forgetServed(replacement, renamed);
     return renamed;

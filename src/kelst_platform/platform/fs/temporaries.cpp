@@ -13,7 +13,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -102,13 +104,28 @@ QStringList namesIn(const QString& list)
 }
 
 // What this run knows of its own list: the names it wrote into it and has not taken
-// out, in their order, and the list's length with them. Where the list on disk has
-// another length (another run's start took it over, a write into it failed), what
-// is known is not trusted and the lists are read as they stand.
+// out, in their order, where each line starts and how long it is, and the list's
+// length with them. Where the list on disk has another length (another run's start
+// took it over, a write into it failed), what is known is not trusted and the lists
+// are read as they stand.
+//
+// Where the system gives a descriptor, the list stays open for the run and a name
+// taken out is blanked where it stands: a line of blanks names nothing (a name is a
+// full path), and one blanked in part names nothing either, as the blanks come first.
+// A write then neither makes nor removes a file for its record; a list that names
+// nothing any more is emptied once its blanks grow many, and removed when the run
+// ends (or by the next start, which removes every list that names nothing).
 struct OwnList {
     QString file;
     QStringList names;
+    QList<qint64> starts;
+    QList<qint64> lengths;
     qint64 bytes = 0;
+#ifdef Q_OS_UNIX
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+#endif
 };
 
 OwnList& ownList()
@@ -117,28 +134,79 @@ OwnList& ownList()
     return list;
 }
 
-bool appendLine(const QString& list, const QByteArray& line)
+// Lets go of the run's own list (closing it where it is kept open) and starts
+// knowing list afresh.
+void resetOwnList(const QString& list)
 {
+    OwnList& own = ownList();
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(list).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    const bool written = ::write(fd, line.constData(), size_t(line.size())) == line.size();
-    return ::close(fd) == 0 && written;
-#else
-    QFile f(list);
-    return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(line) == line.size() && f.flush();
+    if (own.fd >= 0) ::close(own.fd);
 #endif
+    own = OwnList{};
+    own.file = list;
 }
+
+#ifdef Q_OS_UNIX
+// When the run ends, its own list goes where it names nothing and is as the run left it.
+void removeOwnListAtExit()
+{
+    OwnList& own = ownList();
+    if (own.fd < 0) return;
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(own.file);
+    if (own.names.isEmpty() && ::stat(path.constData(), &st) == 0 && st.st_dev == own.dev && st.st_ino == own.ino &&
+        st.st_size == own.bytes)
+        ::unlink(path.constData());
+    ::close(own.fd);
+    own.fd = -1;
+}
+
+// Writes a line at the end of the run's own list, kept open: while its name still
+// leads to the file kept open, nothing but one question to the disk; otherwise it is
+// opened anew (made where it went). A list of another length than the run left it
+// no longer tells what it holds (bytes -1).
+bool appendLine(OwnList& own, const QByteArray& line)
+{
+    const QByteArray path = QFile::encodeName(own.file);
+    struct stat st {};
+    const bool same = own.fd >= 0 && ::stat(path.constData(), &st) == 0 && st.st_dev == own.dev && st.st_ino == own.ino;
+    if (!same) {
+        if (own.fd >= 0) ::close(own.fd);
+        own.fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (own.fd < 0) return false;
+        if (::fstat(own.fd, &st) != 0) {
+            ::close(own.fd);
+            own.fd = -1;
+            return false;
+        }
+        own.dev = st.st_dev;
+        own.ino = st.st_ino;
+        static const bool atExit = std::atexit(removeOwnListAtExit) == 0;
+        Q_UNUSED(atExit);
+    }
+    if (st.st_size != own.bytes) own.bytes = -1;
+    return ::pwrite(own.fd, line.constData(), size_t(line.size()), st.st_size) == line.size();
+}
+#else
+bool appendLine(OwnList& own, const QByteArray& line)
+{
+    QFile f(own.file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(line) == line.size() && f.flush();
+}
+#endif
 
 bool appendName(const QString& folder, const QString& temporary)
 {
     const QString list = QDir(folder).filePath(ownListName());
     OwnList& own = ownList();
-    if (own.file != list) own = OwnList{list, {}, 0};
+    if (own.file != list) resetOwnList(list);
     const QByteArray line = temporary.toUtf8() + '\n';
-    const bool written = appendLine(list, line) || (QDir().mkpath(folder) && appendLine(list, line));
+    const qint64 start = own.bytes;
+    const bool written = appendLine(own, line) || (QDir().mkpath(folder) && appendLine(own, line));
     own.names << temporary;
-    own.bytes += line.size();
+    own.starts << start;
+    own.lengths << line.size();
+    if (own.bytes >= 0) own.bytes += line.size();
     // A line that may or may not be there: the list's length no longer tells.
     if (!written) own.bytes = -1;
     return written;
@@ -203,6 +271,24 @@ Leftover removeTemporary(const QString& temporary, QStringList& stays, FolderSig
     return out;
 }
 
+// Removes the journals a database engine left beside a file that has gone from its
+// name (renamed into place): the names kept of its folder tell which stand, where
+// they are kept; the disk is asked of each otherwise. Gone: none of them stands.
+Leftover removeJournals(const QString& name, QStringList& stays)
+{
+    const qsizetype cut = name.lastIndexOf(u'/');
+    QStringList journals;
+    for (const char* journal : {"-journal", "-wal", "-shm"}) journals << name.mid(cut + 1) + QLatin1String(journal);
+    std::vector<QStringList> standing;
+    const bool kept = cut > 0 && keptSpellings(name.left(cut), journals, standing);
+    Leftover out = Leftover::Gone;
+    for (qsizetype i = 0; i < journals.size(); ++i) {
+        if (kept && !standing[size_t(i)].contains(journals[i])) continue;
+        if (removeOne(name.left(cut + 1) + journals[i], stays) == Leftover::Stays) out = Leftover::Stays;
+    }
+    return out;
+}
+
 // At most this many names are kept written down, over all the lists: beyond these,
 // names whose folder cannot be seen (a medium taken out for good: the file can be
 // neither seen nor removed) are let go, the oldest of a list first, so that the
@@ -210,10 +296,14 @@ Leftover removeTemporary(const QString& temporary, QStringList& stays, FolderSig
 // be a writer's file in use, or one that can still be removed: it is never let go.
 constexpr qsizetype kMostKept = 500;
 
+// A list of the run's own that names nothing is emptied once its blanks take this
+// many bytes.
+constexpr qint64 kMostBlanks = 64 * 1024;
+
 // A list settled as a whole is no longer what this run knows of it.
 void forgetOwnList(const QString& list)
 {
-    if (ownList().file == list) ownList() = OwnList{list, {}, 0};
+    if (ownList().file == list) resetOwnList(list);
 }
 
 // Removes the temporary files written down that `which` picks (with forgetOnly,
@@ -298,6 +388,7 @@ bool removeOwnName(const QString& name, bool look = true)
 #ifdef Q_OS_UNIX
     struct stat listed {};
     if (::stat(QFile::encodeName(own.file).constData(), &listed) != 0 || listed.st_size != own.bytes) return false;
+    if (own.fd >= 0 && (listed.st_dev != own.dev || listed.st_ino != own.ino)) return false;
 #else
     if (QFileInfo(own.file).size() != own.bytes) return false;
 #endif
@@ -306,11 +397,25 @@ bool removeOwnName(const QString& name, bool look = true)
         FolderSight folders;
         if (removeTemporary(name, stays, folders) == Leftover::Stays) return true;
     }
+#ifdef Q_OS_UNIX
+    if (own.fd >= 0) {
+        const qsizetype i = own.names.indexOf(name);
+        const QByteArray blanks(qsizetype(own.lengths[i] - 1), ' ');
+        if (::pwrite(own.fd, blanks.constData(), size_t(blanks.size()), own.starts[i]) != blanks.size()) return false;
+        own.names.removeAt(i);
+        own.starts.removeAt(i);
+        own.lengths.removeAt(i);
+        if (own.names.isEmpty() && own.bytes >= kMostBlanks && ::ftruncate(own.fd, 0) == 0) own.bytes = 0;
+        return true;
+    }
+#endif
     QStringList rest = own.names;
     rest.removeAll(name);
     if (rest.isEmpty()) {
         if (!QFile::remove(own.file)) return false;
         own.names.clear();
+        own.starts.clear();
+        own.lengths.clear();
         own.bytes = 0;
         return true;
     }
@@ -332,6 +437,15 @@ bool removeOwnName(const QString& name, bool look = true)
         return false;
     }
     own.names = rest;
+    own.starts.clear();
+    own.lengths.clear();
+    qint64 start = 0;
+    for (const QString& kept : rest) {
+        const qint64 length = kept.toUtf8().size() + 1;
+        own.starts << start;
+        own.lengths << length;
+        start += length;
+    }
     own.bytes = bytes.size();
     return true;
 }
@@ -358,11 +472,58 @@ bool standsAt(const QString& path)
 #endif
 }
 
-// Whether nothing stands at a name nor at its journal names, as they are spelt.
-bool namesFreeAsSpelt(const QString& path)
+// A name and its journal names, in the order of kJournalTails.
+QStringList withJournals(const QString& name)
+{
+    QStringList names;
+    for (const char* tail : kJournalTails) names << name + QLatin1String(tail);
+    return names;
+}
+
+// Whether nothing stands at a name nor at its journal names, each asked of the disk.
+bool namesFreeOnDisk(const QString& path)
 {
     for (const char* tail : kJournalTails)
         if (standsAt(path + QLatin1String(tail))) return false;
+    return true;
+}
+
+// Whether nothing stands at a name nor at its journal names, as they are spelt: told
+// by the names kept of its folder where they are kept (no question to the disk for
+// each), asked of the disk otherwise.
+bool namesFreeAsSpelt(const QString& path)
+{
+    const qsizetype cut = path.lastIndexOf(u'/');
+    std::vector<QStringList> standing;
+    if (cut > 0) {
+        const QStringList names = withJournals(path.mid(cut + 1));
+        if (keptSpellings(path.left(cut), names, standing)) {
+            for (qsizetype i = 0; i < names.size(); ++i)
+                if (standing[size_t(i)].contains(names[i])) return false;
+            return true;
+        }
+    }
+    return namesFreeOnDisk(path);
+}
+
+}  // namespace
+
+namespace {
+
+// nameIsFree for a name in a folder that stands as spelt.
+bool nameIsFreeIn(const QString& folder, const QString& name)
+{
+    const QStringList names = withJournals(name);
+    // Where the folder's names are kept, they tell of every spelling of the four at
+    // once, as spelt too.
+    std::vector<QStringList> standing;
+    if (keptSpellings(folder, names, standing))
+        return std::all_of(standing.cbegin(), standing.cend(), [](const QStringList& s) { return s.isEmpty(); });
+    if (!namesFreeOnDisk(join(folder, name))) return false;
+    // Another spelling of any of the four is found by the program's own look-ups
+    // (resolve) once the name itself is gone: one pass over the folder for all four.
+    for (const QString& other : entriesIgnoringCase(folder, names))
+        if (!other.isEmpty()) return false;
     return true;
 }
 
@@ -371,16 +532,7 @@ bool namesFreeAsSpelt(const QString& path)
 bool nameIsFree(const QString& path)
 {
     const QFileInfo info(path);
-    const QString folder = resolve(info.path());
-    const QString name = info.fileName();
-    if (!namesFreeAsSpelt(join(folder, name))) return false;
-    // Another spelling of any of the four is found by the program's own look-ups
-    // (resolve) once the name itself is gone: one pass over the folder for all four.
-    QStringList names;
-    for (const char* tail : kJournalTails) names << name + QLatin1String(tail);
-    for (const QString& other : entriesIgnoringCase(folder, names))
-        if (!other.isEmpty()) return false;
-    return true;
+    return nameIsFreeIn(resolve(info.path()), info.fileName());
 }
 
 void forgetTemporariesUnder(const QString& folder)
@@ -423,7 +575,7 @@ QSet<QString>& plainTemporaries()
 // by its own spelling (ignoringCase false). With keepOpen the file is left open
 // there for writing: a file opened again to be written is cut to nothing first, and
 // a file system that delays its writes then writes it out when it is closed.
-QString makeTemporary(const QString& target, bool ignoringCase, QFile* keepOpen, bool usersMask)
+QString makeTemporary(const QString& target, bool ignoringCase, OpenTemporary* keepOpen, bool usersMask)
 {
     const QFileInfo info(target);
     const QString folder = temporaryRecordFolder() ? temporaryRecordFolder()() : QString();
@@ -434,19 +586,34 @@ QString makeTemporary(const QString& target, bool ignoringCase, QFile* keepOpen,
         // The name first: a file is never there without its name written down. Where
         // it cannot be written the file is made all the same, and a cut leaves it.
         if (!folder.isEmpty()) appendName(folder, temporary);
+        errno = 0;
+#ifdef Q_OS_UNIX
+        const int fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              usersMask ? 0666 : 0600);
+        const bool made = fd >= 0;
+        if (made) {
+            if (keepOpen) *keepOpen = fd;
+            else ::close(fd);
+        }
+#else
         QFile own;
         QFile& f = keepOpen ? *keepOpen : own;
         f.setFileName(temporary);
-        errno = 0;
-        const QFileDevice::Permissions made = usersMask ? QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+        const QFileDevice::Permissions mode = usersMask ? QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                               QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                                               QFileDevice::ReadOther | QFileDevice::WriteOther
                                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, made)) {
+        const bool made = f.open(QIODevice::WriteOnly | QIODevice::NewOnly, mode);
+#endif
+        if (made) {
             if (!ignoringCase) plainTemporaries().insert(temporary);
             return temporary;
         }
         const int why = errno;
+        // Someone else's file took the name after it was found free: its name leaves
+        // the record, so that no start takes that file for a temporary of ours.
+        if (!folder.isEmpty() && !removeOwnName(temporary, false))
+            settleTemporaries([&](const QString& name) { return name == temporary; }, true);
         if (why != EEXIST) {
             errno = why;
             return QString();
@@ -471,14 +638,36 @@ QString makeTemporaryFor(const QString& target)
 
 QString nameTemporaryFor(const QString& target)
 {
-    // Made (NewOnly: nothing of anyone else's is there) and removed again, so that
-    // the writer's own creation finds the name free. The writer finds the name by
-    // the program's look-up, which takes another spelling where the name itself is
-    // not there: none may stand.
+#ifdef Q_OS_UNIX
+    // Named, not made: the writer's own creation must find the name free (an engine
+    // that makes a database refuses a name where anything stands), and it makes the
+    // file where nothing stood. The writer finds the name by the program's look-up,
+    // which takes another spelling where the name itself is not there: none may
+    // stand. A folder where the writer could not make the file gives no name, as a
+    // file made there to try would not be.
+    const QFileInfo info(target);
+    if (::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0) return QString();
+    const QString folder = temporaryRecordFolder() ? temporaryRecordFolder()() : QString();
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const QString letters = lettersHook() ? lettersHook()() : randomLetters(6);
+        const QString name = u'.' + info.fileName() + u'.' + letters;
+        // The folder stands as spelt (the writer may make files there).
+        if (!nameIsFreeIn(info.absolutePath(), name)) continue;
+        const QString temporary = info.absolutePath() + u'/' + name;
+        // The name first: a file is never there without its name written down.
+        if (!folder.isEmpty()) appendName(folder, temporary);
+        return temporary;
+    }
+    errno = EEXIST;
+    return QString();
+#else
+    // Made (nothing of anyone else's is there) and removed again, so that the
+    // writer's own creation finds the name free.
     const QString temporary = makeTemporary(target, true);
     if (temporary.isEmpty()) return temporary;
     if (!QFile::remove(temporary)) return QString();
     return temporary;
+#endif
 }
 
 bool writeDownTemporary(const QString& path)
@@ -500,17 +689,23 @@ void removeWrittenDown(const QString& path)
 }
 
 // Forgets the name of a temporary a writer is done with. Once renamed, nothing of it
-// stands under its name; a file the program filled itself (makeTemporaryFor) has no
-// journals beside it either: only the record changes.
+// stands under its name (what stands there now is someone else's); a file the
+// program filled itself (makeTemporaryFor) has no journals beside it either: only
+// the record changes. A database's may have them: they go first, and the name stays
+// written down while one of them stays.
 void forgetServed(const QString& path, bool renamed)
 {
     const QString name = QDir::cleanPath(path);
-    if (renamed && plainTemporaries().remove(name)) {
-        if (!removeOwnName(name, false))
-            settleTemporaries([&](const QString& temporary) { return temporary == name; }, true);
+    if (!renamed) {
+        removeWrittenDown(name);
         return;
     }
-    removeWrittenDown(name);
+    if (!plainTemporaries().remove(name)) {
+        QStringList stays;
+        if (removeJournals(name, stays) == Leftover::Stays) return;
+    }
+    if (!removeOwnName(name, false))
+        settleTemporaries([&](const QString& temporary) { return temporary == name; }, true);
 }
 
 void removeCutOffCopies(const QString& target)

@@ -21,7 +21,8 @@ void setTemporaryRecordFolder(std::function<QString()> folder);
 // Whether a name is free for a file a writer makes: nothing stands at it, nor at
 // the names a database engine keeps beside it ("-journal", "-wal", "-shm"), which
 // go with what the writer made, in any letter case. A name taken by any of them is
-// someone else's. Lists the name's folder once.
+// someone else's. Told by the folder's kept names (fs::keptSpellings) where they are
+// kept; the folder is listed once otherwise.
 bool nameIsFree(const QString& path);
 
 // Forgets the names written down for temporary files inside folder, a folder the
@@ -41,8 +42,9 @@ QString makeTemporaryFor(const QString& target);
 // Names a temporary file for target as makeTemporaryFor does, its name written down
 // first, for a writer that makes the file itself (a database, whose engine makes the
 // file and the journals beside it: "<name>-journal", "-wal", "-shm"). Nothing stands
-// at the name yet, nor at another spelling of it (nameIsFree). The journals beside a
-// name written down go with it. "" when no name could be had (errno tells why).
+// at the name yet, nor at another spelling of it (nameIsFree), and nothing is made
+// there. The journals beside a name written down go with it. "" when no name could
+// be had (errno tells why), also where the writer could not make a file in the folder.
 QString nameTemporaryFor(const QString& target);
 
 // Tests that choose the six letters or digits of the temporary names drawn from now

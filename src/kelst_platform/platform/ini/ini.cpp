@@ -20,6 +20,11 @@
 #include <utility>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace ini {
 
 namespace {
@@ -166,9 +171,16 @@ const Entry* findEntry(const Section& sec, const QString& key)
 
 // ---- cache -----------------------------------------------------------------------
 
+// The modification time and size that tell whether a cached copy is still the file,
+// and whether a plain file stands there at all.
+struct Stamp {
+    qint64 mtime = 0;
+    qint64 size = 0;
+    bool regular = false;
+};
+
 struct Cached {
-    std::filesystem::file_time_type mtime;
-    std::uintmax_t size = 0;
+    Stamp stamp;
     std::shared_ptr<const Document> doc;
 };
 
@@ -179,20 +191,29 @@ QHash<QString, Cached>& cache()
     return c;
 }
 
-std::filesystem::path toFsPath(const QString& path)
+[[maybe_unused]] std::filesystem::path toFsPath(const QString& path)
 {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-// The modification time and size that tell whether a cached copy is still the file;
-// nothing when either cannot be read.
-std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> stampOf(const std::filesystem::path& p)
+// The stamp of the file at a path, asked of the disk once: regular false where no
+// plain file stands there (nothing, a folder, a link that leads nowhere); nothing
+// when a plain file stands there whose time or size cannot be read.
+std::optional<Stamp> stampOf(const QString& path)
 {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return Stamp{};
+    return Stamp{qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec), qint64(st.st_size), true};
+#else
     std::error_code ec;
+    const auto p = toFsPath(path);
+    if (!std::filesystem::is_regular_file(p, ec)) return Stamp{};
     const auto mtime = std::filesystem::last_write_time(p, ec);
     const auto size = ec ? 0 : std::filesystem::file_size(p, ec);
     if (ec) return std::nullopt;
-    return std::pair{mtime, size};
+    return Stamp{qint64(mtime.time_since_epoch().count()), qint64(size), true};
+#endif
 }
 
 std::shared_ptr<const Document> emptyDocument()
@@ -204,22 +225,18 @@ std::shared_ptr<const Document> emptyDocument()
 // The parsed file at a resolved path; an empty document when there is none, and
 // nothing when the file is there but cannot be read (so that no write replaces a
 // file it could not read).
-std::shared_ptr<const Document> load(const QString& resolved)
+std::shared_ptr<const Document> load(const QString& resolved, const std::optional<Stamp>& stamp)
 {
-    std::error_code ec;
-    const auto p = toFsPath(resolved);
-    if (!std::filesystem::is_regular_file(p, ec)) {
+    if (stamp && !stamp->regular) {
         std::lock_guard lock(cacheMutex);
         cache().remove(resolved);
         return emptyDocument();
     }
-    const auto stamp = stampOf(p);
     if (!stamp) return nullptr;
-    const auto [mtime, size] = *stamp;
     {
         std::lock_guard lock(cacheMutex);
         const auto it = cache().constFind(resolved);
-        if (it != cache().cend() && it->mtime == mtime && it->size == size) return it->doc;
+        if (it != cache().cend() && it->stamp.mtime == stamp->mtime && it->stamp.size == stamp->size) return it->doc;
     }
     fs::BoundedRead read = fs::readBounded(resolved, kFileLimit);
     if (read.status != fs::BoundedRead::Status::Read) return nullptr;
@@ -228,14 +245,52 @@ std::shared_ptr<const Document> load(const QString& resolved)
     parse(*doc);
     std::shared_ptr<const Document> result = doc;
     std::lock_guard lock(cacheMutex);
-    cache().insert(resolved, Cached{mtime, size, result});
+    cache().insert(resolved, Cached{*stamp, result});
     return result;
+}
+
+std::shared_ptr<const Document> load(const QString& resolved) { return load(resolved, stampOf(resolved)); }
+
+// A settings file for writing: found as the look-ups find it (fs::resolve), its
+// stamp and what the cache holds of it; the disk asked once where it stands as spelt.
+struct Found {
+    QString resolved;
+    std::optional<Stamp> stamp;
+    std::shared_ptr<const Document> doc;
+};
+
+Found locate(const QString& path)
+{
+    Found out;
+    const QString native = fs::toNative(path);
+    out.stamp = stampOf(native);
+    if (out.stamp && out.stamp->regular) {
+        out.resolved = native;
+    } else {
+        out.resolved = fs::resolve(path);
+        out.stamp = stampOf(out.resolved);
+    }
+    out.doc = load(out.resolved, out.stamp);
+    return out;
 }
 
 void forget(const QString& resolved)
 {
     std::lock_guard lock(cacheMutex);
     cache().remove(resolved);
+}
+
+// The document to change for a write: the one loaded itself where nobody else holds
+// it once the cache lets go of it (a run of writes to one file then changes one
+// line of it, not a copy of every line), a copy otherwise.
+std::shared_ptr<Document> toChange(std::shared_ptr<const Document> doc, const QString& resolved)
+{
+    std::lock_guard lock(cacheMutex);
+    const auto it = cache().find(resolved);
+    if (it != cache().end() && it->doc == doc) cache().erase(it);
+    // Every document is made as a changeable one (parsed); the empty one is shared.
+    if (doc.use_count() == 1 && doc != emptyDocument()) return std::const_pointer_cast<Document>(std::move(doc));
+    return std::make_shared<Document>(*doc);
 }
 
 // ---- writing ---------------------------------------------------------------------
@@ -258,12 +313,28 @@ void ensureLineEnd(QByteArray& raw)
 // Writes the bytes to a temporary file beside the target and moves it over the
 // target in one step (fs::writeFileReplacing: the temporary's name written down
 // before it is made, so a cut leaves nothing the next start cannot find; the file
-// made, filled and renamed without being opened twice).
-bool replaceFile(const QString& resolved, const QByteArray& data)
+// made, filled and renamed without being opened twice). A file there must be a
+// plain one this user may write, and where none stands its folder must be there;
+// plainFile: a plain file stood there as loaded, and only whether this user may
+// write it is left to ask.
+bool replaceFile(const QString& resolved, const QByteArray& data, bool plainFile)
 {
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(resolved);
+    struct stat st {};
+    if (plainFile) {
+        if (::access(name.constData(), W_OK) != 0) return false;
+    } else if (::stat(name.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || ::access(name.constData(), W_OK) != 0) return false;
+    } else if (!QFileInfo(QFileInfo(resolved).absolutePath()).isDir()) {
+        return false;
+    }
+#else
+    Q_UNUSED(plainFile);
     const QFileInfo target(resolved);
     if (!QFileInfo(target.absolutePath()).isDir()) return false;
     if (target.exists() && (!target.isFile() || !target.isWritable())) return false;
+#endif
     // Settings files may hold passwords: a new one is for its owner's eyes only.
     return fs::writeFileReplacing(resolved, data, fs::Secrecy::Secret);
 }
@@ -280,14 +351,15 @@ QByteArray joinLines(const std::vector<QByteArray>& lines)
 
 // Writes the document and keeps it as the cached copy of the new file, so that a
 // run of writes to one file does not read and parse it again each time.
-bool save(const QString& resolved, std::shared_ptr<Document> doc)
+bool save(const Found& found, std::shared_ptr<Document> doc)
 {
+    const QString& resolved = found.resolved;
     forget(resolved);
-    if (!replaceFile(resolved, joinLines(doc->lines))) return false;
-    const auto stamp = stampOf(toFsPath(resolved));
-    if (!stamp) return true;
+    if (!replaceFile(resolved, joinLines(doc->lines), found.stamp && found.stamp->regular)) return false;
+    const auto stamp = stampOf(resolved);
+    if (!stamp || !stamp->regular) return true;
     std::lock_guard lock(cacheMutex);
-    cache().insert(resolved, Cached{stamp->first, stamp->second, std::move(doc)});
+    cache().insert(resolved, Cached{*stamp, std::move(doc)});
     return true;
 }
 
@@ -354,8 +426,8 @@ QString readSection(const QString& path, const QString& section)
 bool writeString(const QString& path, const QString& section, const QString& key, const QString& value)
 {
     if (path.isEmpty()) return false;
-    const QString resolved = fs::resolve(path);
-    const auto doc = load(resolved);
+    Found found = locate(path);
+    auto doc = std::move(found.doc);
     if (!doc) return false;
     const QByteArray newValue = encodeField(value);
     const Section* sec = findSection(*doc, section);
@@ -363,14 +435,14 @@ bool writeString(const QString& path, const QString& section, const QString& key
     if (e) {
         // Only one line changes: the parsed form is updated in place of a new parse.
         // The key keeps the spelling it has in the file.
-        auto next = std::make_shared<Document>(*doc);
         const size_t s = size_t(sec - doc->sections.data());
         const size_t i = size_t(e - sec->entries.data());
+        auto next = toChange(std::move(doc), found.resolved);
         Entry& changed = next->sections[s].entries[i];
         next->lines[size_t(changed.line)] = changed.key + '=' + newValue + "\r\n";
         changed.value = trimBlanks(newValue);
         changed.hasEquals = true;
-        return save(resolved, std::move(next));
+        return save(found, std::move(next));
     }
     std::vector<QByteArray> lines = doc->lines;
     if (!sec) {
@@ -381,14 +453,14 @@ bool writeString(const QString& path, const QString& section, const QString& key
         ensureLineEnd(lines[size_t(sec->lastLine)]);
         lines.insert(lines.begin() + sec->lastLine + 1, encodeField(key) + '=' + newValue + "\r\n");
     }
-    return save(resolved, parsed(std::move(lines)));
+    return save(found, parsed(std::move(lines)));
 }
 
 bool writeSection(const QString& path, const QString& section, const QString& entries)
 {
     if (path.isEmpty()) return false;
-    const QString resolved = fs::resolve(path);
-    const auto doc = load(resolved);
+    const Found found = locate(path);
+    const auto& doc = found.doc;
     if (!doc) return false;
     std::vector<QByteArray> body;
     for (const QString& entry : entries.split(QChar(u'\0'), Qt::SkipEmptyParts))
@@ -405,7 +477,7 @@ bool writeSection(const QString& path, const QString& section, const QString& en
         const auto to = lines.begin() + sec->lastLine + 1;
         lines.insert(lines.erase(from, to), body.begin(), body.end());
     }
-    return save(resolved, parsed(std::move(lines)));
+    return save(found, parsed(std::move(lines)));
 }
 
 void clearCache()
