@@ -124,8 +124,12 @@ public:
     }
 
 private:
-    // The trash and the window places are not data (a place is kept on every close).
-    static bool Ignored(const QString& path) { return path.contains(QStringLiteral("/home/")); }
+    // The trash and the window places are not data (a place is kept on every close), nor
+    // is the program's list of the temporaries it makes, which stays open for its run.
+    static bool Ignored(const QString& path)
+    {
+        return path.contains(QStringLiteral("/home/")) || path.contains(QStringLiteral("/.work_records/temporaries-"));
+    }
 
     // The files that may differ from those taken. A database's shared index is written
     // through a mapping, which the kernel does not report: it is always looked at.
