@@ -182,7 +182,9 @@ TEST_F(FileSetLinks, ACutAtAnyFileCallLeavesTheSetOldOrNewAfterTheNextStart)
         olds += now == old;
         news += now == fresh;
         EXPECT_LE(settled.size(), 1u);
-        if (settled.size() == 1) EXPECT_EQ(settled.front().forward, now == fresh);
+        if (settled.size() == 1) {
+            EXPECT_EQ(settled.front().forward, now == fresh);
+        }
         EXPECT_EQ(leftOver(), QStringList());
         EXPECT_EQ(testsupport::readBytes(kept() + QStringLiteral("/site_106.MDB")), QByteArray("106 old"));
     }
