@@ -316,8 +316,14 @@ int Check(const QString& dir, const QString& kind, const QString& expectedFile)
         if (name.contains(QStringLiteral(".set-"))) left << name;
     for (const QString& name : QDir(folder()).entryList(QDir::Files | QDir::Hidden))
         if (name.startsWith(u'.')) left << name;
-    for (const QString& name : QDir(kelst::work::RecordFolder()).entryList(QDir::Files | QDir::Hidden))
+    for (const QString& name : QDir(kelst::work::RecordFolder()).entryList(QDir::Files | QDir::Hidden)) {
+        // The checking program's own list of temporaries, its names all taken out
+        // (blanked), names nothing: no record is left in it.
+        if (name.startsWith(QStringLiteral("temporaries-")) &&
+            read(QDir(kelst::work::RecordFolder()).filePath(name)).trimmed().isEmpty())
+            continue;
         left << QStringLiteral(".work_records/") + name;
+    }
     QStringList engine;
     for (const QString& name : QDir(folder()).entryList(QDir::Files | QDir::Hidden))
         if (engineFile(name)) engine << name;
