@@ -678,9 +678,11 @@ TEST_F(MunicipalityMergeTest, AnExistingTargetIsReplacedOnlyForTheKindsTheSource
     addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
     addRow(102, Kind::CorrectionRates, kMain, Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
     // A row of 中央区 stored under another name (taken by its number all the same), and
-    // a row whose new key opt3 holds.
+    // one so stored whose new key opt3 gives 中央区's own row of the same site (東区's
+    // row there goes with its data).
     addSite(Key(101, QStringLiteral("ﾁｭｳｵｳｸ"), QStringLiteral("F"), 0, 0));
     addRowTo(side("kl_opt3.MDB"), kMain, Key(102, QStringLiteral("東区"), QStringLiteral("A"), 1, 0));
+    addRowTo(side("kl_opt3.MDB"), kMain, Key(101, QStringLiteral("ﾁｭｳｵｳｸ"), QStringLiteral("A"), 1, 0));
     ui::script::answer(ui::vbOK);
     ui::script::answer(ui::vbOK);
     ui::script::answer(ui::vbYes);
@@ -689,16 +691,16 @@ TEST_F(MunicipalityMergeTest, AnExistingTargetIsReplacedOnlyForTheKindsTheSource
     ASSERT_EQ(p.size(), 4u);
     EXPECT_EQ(p[1], QStringLiteral("【東区】のデータは既に存在します。\r\n既存の【東区】データを全て削除して、\r\n"
                                    "【中央区】のデータを変換しても良ろしいですか？\r\n"));
-    EXPECT_TRUE(p[2].contains(QStringLiteral("変換する行：9件"))) << p[2].toStdString();
+    EXPECT_TRUE(p[2].contains(QStringLiteral("変換する行：10件"))) << p[2].toStdString();
     EXPECT_TRUE(p[2].contains(QStringLiteral("同じキーが既にあるため変換できない行：1件"))) << p[2].toStdString();
-    EXPECT_TRUE(p[3].contains(QStringLiteral("変換した行：9件"))) << p[3].toStdString();
+    EXPECT_TRUE(p[3].contains(QStringLiteral("変換した行：10件"))) << p[3].toStdString();
     // The site records were replaced by 中央区's; the correction rates 中央区 lacks stay 東区's.
     EXPECT_EQ(mainRows(102, Kind::SiteRecords),
               (QStringList{QStringLiteral("102|東区|A|1|0"), QStringLiteral("102|東区|B|2|0"),
                            QStringLiteral("102|東区|C|3|0"), QStringLiteral("102|東区|F|0|0")}));
     EXPECT_EQ(mainRows(102, Kind::CorrectionRates), QStringList{QStringLiteral("102|東区|X|0|0")});
     EXPECT_EQ(rows(side("kl_opt3.MDB"), kMain),
-              (QStringList{QStringLiteral("101|中央区|A|1|0"), QStringLiteral("102|東区|A|1|0")}));
+              (QStringList{QStringLiteral("101|ﾁｭｳｵｳｸ|A|1|0"), QStringLiteral("102|東区|A|1|0")}));
     EXPECT_FALSE(QFileInfo::exists(file(101, Kind::SiteRecords)));
     EXPECT_FALSE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
 }
@@ -709,7 +711,7 @@ TEST_F(MunicipalityMergeTest, AnExistingTargetIsReplacedOnlyForTheKindsTheSource
 TEST_F(MunicipalityMergeTest, TheQuestionOfRowsLeftBehindSaysWhereTheFilesGo)
 {
     addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
-    addRowTo(side("kl_opt3.MDB"), kMain, Key(102, QStringLiteral("東区"), QStringLiteral("A"), 1, 0));
+    addRowTo(side("kl_opt3.MDB"), kMain, Key(101, QStringLiteral("ﾁｭｳｵｳｸ"), QStringLiteral("A"), 1, 0));
     const QString asked = QStringLiteral(
         "同じキーが既にあるため変換できない行：1件\r\n\r\n"
         "変換できない行は元の市区町村№のまま残り、【中央区】（市区町村№101）");

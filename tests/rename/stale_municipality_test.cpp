@@ -83,17 +83,20 @@ TEST_F(StaleMunicipalityTest, ARenamedOrDroppedMunicipalityIsConvertedByItsStore
     }
 }
 
-// 222 already has a neighbour price under the key 203's row would take: the run says
-// so before it copies anything. No leaves every file as it was, byte for byte, with no
-// safety copy; Yes converts the rest and says what stayed.
+// 203 holds a neighbour price twice, under its name and under an older one: both
+// would take the one key of 222, so one of them stays behind (222's own rows go with
+// its data and take no key). The run says so before it copies anything. No leaves
+// every file as it was, byte for byte, with no safety copy; Yes converts the rest and
+// says what stayed.
 TEST_F(StaleMunicipalityTest, RowsThatWouldStayBehindAreAskedBeforeAnyFileIsTouched)
 {
     master({{1, 203, QStringLiteral("新久留米市")}, {2, 222, kNakagawa}});
     addRowTo(side("kl_opt3.MDB"), kMain, Key(222, kNakagawa, QStringLiteral("A"), 1, 0));
+    addRowTo(side("kl_opt3.MDB"), kMain, Key(203, QStringLiteral("旧久留米市"), QStringLiteral("A"), 1, 0));
     stored_ = folderFiles();
     const QString asked = QStringLiteral(
         "【久留米市】（市区町村№203）のデータに、変換できない行があります。\r\n\r\n"
-        "変換する行：9件\r\n同じキーが既にあるため変換できない行：1件\r\n\r\n"
+        "変換する行：10件\r\n同じキーが既にあるため変換できない行：1件\r\n\r\n"
         "変換できない行は元の市区町村№のまま残り、【久留米市】（市区町村№203）のファイルはごみ箱へ移動します。\r\n"
         "変換を開始しても良いですか？");
     const QString begin = QStringLiteral("久留米市のデータを【那珂川市】に変換を開始しても良いですか？");
@@ -115,11 +118,11 @@ TEST_F(StaleMunicipalityTest, RowsThatWouldStayBehindAreAskedBeforeAnyFileIsTouc
         }
         EXPECT_EQ(prompts(), (std::vector<QString>{begin, asked,
                                                    QStringLiteral("【那珂川市】に変換が終了しました。\r\n\r\n"
-                                                                  "変換した行：9件\r\n"
+                                                                  "変換した行：10件\r\n"
                                                                   "同じキーが既にあるため変換できなかった行：1件（元の"
                                                                   "市区町村№のまま）")}));
         EXPECT_EQ(rows(side("kl_opt3.MDB"), kMain),
-                  (QStringList{QStringLiteral("203|久留米市|A|1|0"), QStringLiteral("222|那珂川市|A|1|0")}));
+                  (QStringList{QStringLiteral("203|旧久留米市|A|1|0"), QStringLiteral("222|那珂川市|A|1|0")}));
         EXPECT_EQ(mainRows(222, Kind::MemoPrices).size(), 3);
         EXPECT_FALSE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
         EXPECT_FALSE(QFileInfo::exists(file(203, Kind::SiteRecords)));

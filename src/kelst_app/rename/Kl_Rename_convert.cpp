@@ -297,51 +297,95 @@ void Kl_Rename::DATA_CNV2()
     // a site file ① brings no sites: nothing of ② goes, and ①'s pairs, naming sites
     // that are not there, stay where they are.
     const bool sourceHasSites = ZkGlobal::FileExists(renaming::FilePath(data, c1, renaming::Kind::SiteRecords));
+    const QString source =
+        QStringLiteral("【") + m1 + QStringLiteral("】（市区町村№") + DAV_EVI::NumberText(c1) + QStringLiteral("）");
+    if (!sourceHasSites) {
+        // ①'s memo prices, item contents … name sites by their keys: laid over ②'s
+        // files they would name ②'s sites of the same keys (or take the place of ②'s
+        // own), and ① brings no sites for ②'s to go. Such a run is not made.
+        bool sourceFiles = false, laidOver = targetHasSites;
+        for (renaming::Kind kind : renaming::kMunicipalityOrder) {
+            if (!ZkGlobal::FileExists(renaming::FilePath(data, c1, kind))) continue;
+            sourceFiles = true;
+            laidOver = laidOver || ZkGlobal::FileExists(renaming::FilePath(data, c2, kind));
+        }
+        if (sourceFiles && laidOver) {
+            ui::MsgBox(source +
+                           QStringLiteral("には標準宅地調書がありません。\r\n標準宅地調書のないデータは、既存の【") +
+                           m2 + QStringLiteral("】のデータに重ねて変換できないため、変換は行いませんでした。"),
+                       ui::vbExclamation | ui::vbOKOnly);
+            return;
+        }
+    }
+    // The pairs ②'s sites stand in, in the boundary pair file and in the contact pairs
+    // of kl_opt1: they go with ②'s data.
     const QString pairs = renaming::BoundaryPairsPath(data);
+    const QString contactFile = renaming::SideFiles(data).front();
     long targetPairs = 0;
+    QStringList targetContacts;
     if (sourceHasSites && ZkGlobal::FileExists(pairs) && !DAV_EVI::WithDatabase(pairs, [&](jet::Database& db) {
             targetPairs = renaming::CountMunicipalityPairs(db, c2);
         }))
         return;
-    const QString pairsGo = QStringLiteral("既存の【") + m2 + QStringLiteral("】の市町村境界の組（%1件）も、【") + m2 +
-                            QStringLiteral("】のデータとともに削除されます。\r\n");
+    if (sourceHasSites && ZkGlobal::FileExists(contactFile) &&
+        !DAV_EVI::WithDatabase(contactFile,
+                               [&](jet::Database& db) { targetContacts = renaming::MunicipalityContactTexts(db, c2); }))
+        return;
+    const auto goes = [&](const QString& what, long count) {
+        return count == 0 ? QString()
+                          : QStringLiteral("既存の【") + m2 + QStringLiteral("】の") + what +
+                                QStringLiteral("（%1件）も、【").arg(count) + m2 +
+                                QStringLiteral("】のデータとともに削除されます。\r\n");
+    };
+    const QString pairsGo = goes(QStringLiteral("市町村境界の組"), targetPairs) +
+                            goes(QStringLiteral("接点標準宅地の組"), targetContacts.size());
     if (targetHasSites) {
         if (ui::MsgBox(QStringLiteral("【") + m2 + QStringLiteral("】のデータは既に存在します。\r\n既存の【") + m2 +
                            QStringLiteral("】データを全て削除して、\r\n【") + m1 +
                            QStringLiteral("】のデータを変換しても良ろしいですか？\r\n") +
-                           (targetPairs > 0 ? QStringLiteral("\r\n") + pairsGo.arg(targetPairs) : QString()),
+                           (pairsGo.isEmpty() ? QString() : QStringLiteral("\r\n") + pairsGo),
                        ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
             return;
-    } else if (targetPairs > 0 &&
-               ui::MsgBox(QStringLiteral("【") + m2 + QStringLiteral("】の市町村境界の組が既に存在します。\r\n") +
-                              pairsGo.arg(targetPairs) + QStringLiteral("【") + m1 +
-                              QStringLiteral("】のデータを変換しても良ろしいですか？\r\n"),
-                          ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) {
-        return;
+    } else if (!pairsGo.isEmpty()) {
+        QStringList kinds;
+        if (targetPairs > 0) kinds << QStringLiteral("市町村境界の組");
+        if (!targetContacts.isEmpty()) kinds << QStringLiteral("接点標準宅地の組");
+        if (ui::MsgBox(QStringLiteral("【") + m2 + QStringLiteral("】の") + kinds.join(u'と') +
+                           QStringLiteral("が既に存在します。\r\n") + pairsGo + QStringLiteral("【") + m1 +
+                           QStringLiteral("】のデータを変換しても良ろしいですか？\r\n"),
+                       ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
+            return;
     }
 
     // Counted before anything is touched: each file the run would convert, as it stands
     // now, converted and undone. ①'s rows are taken by their number, whatever name they
     // were stored under. The files a count finds rows in are those the run changes.
     const QStringList sources = renaming::MunicipalityConversionSources(data, c1, c2);
-    const QString prefectureFile = renaming::SideFiles(data).back();
-    auto dropsTarget = [&](const QString& path) {
-        return sourceHasSites && fs::resolve(path) == fs::resolve(prefectureFile);
+    // Where ① brings sites, ②'s rows in every side file go with its data (so none of
+    // ①'s rows is refused for a key ② held), and the contact pairs naming one of ②'s
+    // sites as partner go as its boundary pairs do; those naming ①'s follow them.
+    QStringList sideNames;
+    for (const QString& file : renaming::SideFiles(data)) sideNames << QFileInfo(file).fileName();
+    const auto sideFile = [&](const QString& path) {
+        return sideNames.contains(QFileInfo(path).fileName(), Qt::CaseInsensitive);
+    };
+    const auto contacts = [&](const QString& path) {
+        return QFileInfo(path).fileName().compare(sideNames.front(), Qt::CaseInsensitive) == 0;
+    };
+    const auto convert = [&](jet::Database& db, const QString& path, bool trial) {
+        return renaming::ConvertMunicipalityInDatabase(db, c1, c2, m2, trial, sourceHasSites && sideFile(path),
+                                                       sourceHasSites && contacts(path));
     };
     renaming::MunicipalityCounts expected;
     QStringList changing;
     for (const QString& path : sources) {
         renaming::MunicipalityCounts counts;
-        if (!DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-                counts = renaming::ConvertMunicipalityInDatabase(db, c1, c2, m2, /*trial=*/true, dropsTarget(path));
-            }))
+        if (!DAV_EVI::WithDatabase(path, [&](jet::Database& db) { counts = convert(db, path, /*trial=*/true); }))
             return;
         expected.converted += counts.converted;
         expected.refused += counts.refused;
-        if (counts.converted > 0 || counts.dropped > 0) changing << fs::resolve(path);
+        if (counts.converted > 0 || counts.dropped > 0 || counts.partners > 0) changing << fs::resolve(path);
     }
-    const QString source =
-        QStringLiteral("【") + m1 + QStringLiteral("】（市区町村№") + DAV_EVI::NumberText(c1) + QStringLiteral("）");
     if (expected.converted == 0) {
         ui::MsgBox(source + QStringLiteral("のデータがありません。変換は行いませんでした。"),
                    ui::vbExclamation | ui::vbOKOnly);
@@ -443,13 +487,9 @@ void Kl_Rename::DATA_CNV2()
         repaint();
         const QString& path = files[j];
         if (!renaming::InConversionSet(building, c2, path)) continue;
-        const bool drop = sourceHasSites && QFileInfo(path).fileName().compare(QFileInfo(prefectureFile).fileName(),
-                                                                               Qt::CaseInsensitive) == 0;
         renaming::MunicipalityCounts counts;
         // A file that cannot be converted stops the run: the folder keeps every file.
-        if (!DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-                counts = renaming::ConvertMunicipalityInDatabase(db, c1, c2, m2, false, drop);
-            }))
+        if (!DAV_EVI::WithDatabase(path, [&](jet::Database& db) { counts = convert(db, path, /*trial=*/false); }))
             return;
         total.converted += counts.converted;
         total.refused += counts.refused;
@@ -473,14 +513,22 @@ void Kl_Rename::DATA_CNV2()
     if (total.refused > 0)
         done += QStringLiteral("\r\n同じキーが既にあるため変換できなかった行：%1件（元の市区町村№のまま）")
                     .arg(total.refused);
-    if (!removedPairs.isEmpty()) {
-        constexpr int kShown = 10;  // the box stays on a 768-pixel screen
-        done += QStringLiteral("\r\n既存の【%1】の市町村境界の組：%2件（【%1】のデータとともに削除）\r\n")
-                    .arg(m2)
-                    .arg(removedPairs.size()) +
-                removedPairs.mid(0, kShown).join(QStringLiteral("\r\n"));
-        if (removedPairs.size() > kShown) done += QStringLiteral("\r\nほか%1件").arg(removedPairs.size() - kShown);
-    }
+    // The pairs that went with ②'s data, each list named in part where both are long:
+    // the box stays on a 768-pixel screen.
+    constexpr int kShown = 10;
+    const auto named = [&](const QString& what, const QStringList& list, int shown) {
+        if (list.isEmpty()) return QString();
+        QString text = QStringLiteral("\r\n既存の【%1】の%2：%3件（【%1】のデータとともに削除）\r\n")
+                           .arg(m2, what)
+                           .arg(list.size()) +
+                       list.mid(0, shown).join(QStringLiteral("\r\n"));
+        if (list.size() > shown) text += QStringLiteral("\r\nほか%1件").arg(list.size() - shown);
+        return text;
+    };
+    const int pairsShown = std::max<int>(kShown / 2, kShown - static_cast<int>(targetContacts.size()));
+    done += named(QStringLiteral("市町村境界の組"), removedPairs, pairsShown);
+    done += named(QStringLiteral("接点標準宅地の組"), targetContacts,
+                  std::max<int>(kShown / 2, kShown - std::min<int>(pairsShown, removedPairs.size())));
     done += goneText(goneBefore, {c1, c2});
     ui::MsgBox(done, ui::vbExclamation | ui::vbOKOnly);
 }

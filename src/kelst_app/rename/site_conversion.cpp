@@ -390,33 +390,72 @@ SiteResult ConvertSite(const DataFile& data, const kelst::SiteKey& oldKey, const
 }
 
 MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromNo, double toNo, const QString& toName,
-                                                 bool trial, bool dropTargetRows)
+                                                 bool trial, bool dropTargetRows, bool carryPartners)
 {
     MunicipalityCounts counts;
     const QStringList tables = tablesWith(db, QStringLiteral("市区町村№"));
     if (tables.isEmpty()) return counts;
     const QString where = QStringLiteral(" WHERE 市区町村№ = ?");
+    const QString partnerWhere = QStringLiteral(" WHERE 行市区町村№ = ?");
     dbscope::Transaction t(db);
     for (const QString& table : tables) {
-        if (!hasField(db.GetTableDef(table), QStringLiteral("市区町村"))) continue;
+        const jet::TableDef def = db.GetTableDef(table);
+        if (!hasField(def, QStringLiteral("市区町村"))) continue;
+        const bool partners = carryPartners && hasField(def, QStringLiteral("行市区町村№")) &&
+                              hasField(def, QStringLiteral("行市区町村"));
         const QString name = identifier(table);
         if (dropTargetRows) {
             db.Execute(QStringLiteral("DELETE FROM ") + name + where, {vb::Variant(toNo)}, jet::dbFailOnError);
             counts.dropped += db.RecordsAffected();
+            if (partners) {
+                db.Execute(QStringLiteral("DELETE FROM ") + name + partnerWhere, {vb::Variant(toNo)},
+                           jet::dbFailOnError);
+                counts.dropped += db.RecordsAffected();
+            }
         }
         const long matching =
             countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + name + where, {vb::Variant(fromNo)});
-        if (matching == 0) continue;
-        // Without fail-on-error: a row whose new key the file already holds keeps its
-        // old number and name (counted).
-        db.Execute(QStringLiteral("UPDATE ") + name + QStringLiteral(" SET 市区町村№ = ?, 市区町村 = ?") + where,
-                   {vb::Variant(toNo), vb::Variant(toName), vb::Variant(fromNo)});
-        counts.converted += db.RecordsAffected();
-        counts.refused += matching - db.RecordsAffected();
+        if (matching > 0) {
+            // Without fail-on-error: a row whose new key the file already holds keeps its
+            // old number and name (counted).
+            db.Execute(QStringLiteral("UPDATE ") + name + QStringLiteral(" SET 市区町村№ = ?, 市区町村 = ?") + where,
+                       {vb::Variant(toNo), vb::Variant(toName), vb::Variant(fromNo)});
+            counts.converted += db.RecordsAffected();
+            counts.refused += matching - db.RecordsAffected();
+        }
+        if (partners) {
+            // The partner is no part of the key: every such row takes it.
+            db.Execute(QStringLiteral("UPDATE ") + name + QStringLiteral(" SET 行市区町村№ = ?, 行市区町村 = ?") +
+                           partnerWhere,
+                       {vb::Variant(toNo), vb::Variant(toName), vb::Variant(fromNo)}, jet::dbFailOnError);
+            counts.partners += db.RecordsAffected();
+        }
     }
     if (trial) t.Rollback();
     else t.Commit();
     return counts;
+}
+
+QStringList MunicipalityContactTexts(jet::Database& contacts, double municipality)
+{
+    QStringList out;
+    if (!contacts.HasTable(kMain)) return out;
+    auto rs = contacts.OpenRecordset(kMain, jet::dbOpenTable);
+    rs->SetIndex(kPrimary);
+    const auto number = [&](const char16_t* field) {
+        return DAV_EVI::NullToNumber(rs->Value(QString::fromUtf16(field))).numberValue();
+    };
+    const auto site = [&](const char16_t* name, const char16_t* site, const char16_t* first, const char16_t* second) {
+        return vb::RTrim(DAV_EVI::NullToEmpty(rs->Value(QString::fromUtf16(name))).toText()) + u' ' +
+               DAV_EVI::NullToEmpty(rs->Value(QString::fromUtf16(site))).toText() + DAV_EVI::NumberText(number(first)) +
+               QStringLiteral("－") + DAV_EVI::NumberText(number(second));
+    };
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        if (number(u"市区町村№") != municipality && number(u"行市区町村№") != municipality) continue;
+        out << site(u"市区町村", u"標準宅地番号", u"標準宅地番号１", u"標準宅地番号２") + QStringLiteral("／") +
+                   site(u"行市区町村", u"行宅地番号", u"行宅地番号１", u"行宅地番号２");
+    }
+    return out;
 }
 
 QStringList MunicipalityConversionSources(const DataFile& data, double fromNo, double toNo)

@@ -108,13 +108,23 @@ struct MunicipalityCounts {
     long converted = 0;  // rows that took the new number and name
     long refused = 0;    // rows the file refused (their new key is taken): they keep the old number
     long dropped = 0;    // rows of the new number that went first (dropTargetRows)
+    long partners = 0;   // rows whose partner took the new number and name (carryPartners)
 };
 // In every table of the open file with the fields 市区町村№ and 市区町村: the rows of
 // the old number, whatever name they were stored under, take the new number and name;
-// with dropTargetRows the rows of the new number go first (its data is replaced); one
-// transaction. A trial counts the same rows and undoes every change.
+// with dropTargetRows the rows of the new number go first (its data is replaced). With
+// carryPartners the partner columns 行市区町村№ and 行市区町村 of a table that has them
+// follow too: with dropTargetRows the rows naming a site of the new number as partner
+// go first (that site is gone), then the partners of the old number take the new one.
+// One transaction. A trial counts the same rows and undoes every change.
 MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromNo, double toNo, const QString& toName,
-                                                 bool trial = false, bool dropTargetRows = false);
+                                                 bool trial = false, bool dropTargetRows = false,
+                                                 bool carryPartners = false);
+
+// The contact pairs (kl_opt1) a municipality's data stands in: its own and those naming
+// one of its sites as partner, as the user knows them ("中央区 Ａ1－1／港区 Ｂ2－0"), in
+// the order of the file's index.
+QStringList MunicipalityContactTexts(jet::Database& contacts, double municipality);
 
 // The files a municipality conversion from one number to another converts once the
 // old number's files are copied onto the new number's, as they stand before the copy:
