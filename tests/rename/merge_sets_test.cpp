@@ -257,7 +257,7 @@ TEST_F(MergeSetTest, ASourceWithoutSitesIsNotLaidOverTheTargetsData)
     const QString start = QStringLiteral("北区のデータを【東区】に変換を開始しても良いですか？");
     const QString refused = QStringLiteral(
         "【北区】（市区町村№104）には標準宅地調書がありません。\r\n"
-        "標準宅地調書のないデータは、既存の【東区】のデータに重ねて変換できないため、変換は行いませんでした。");
+        "既存の【東区】のデータに重ねて変換することはできません。\r\n変換は行いませんでした。");
     struct Case {
         bool siteFile;
         bool memoFile;
@@ -347,9 +347,12 @@ TEST_F(MergeSetTest, BoxesAt1366x768)
     w->GuardOf(18)->Settle();
     w->ImText1[14]->SetText(taiji);
     w->CSCmdBtn1_Click(5);
+    // Then memo prices of 那智勝浦町 without its sites, onto 太地町 that now has them.
+    addRow(421, Kind::MemoPrices, kMain, Key(421, nachi, QStringLiteral("Ａ"), 1, 1));
+    w->CSCmdBtn1_Click(5);
     timer->stop();
     QApplication::setFont(saved);
-    EXPECT_GE(seen, 3);
+    EXPECT_EQ(seen, 5);
     EXPECT_TRUE(outside.isEmpty()) << outside.join(u'|').toStdString();
 }
 

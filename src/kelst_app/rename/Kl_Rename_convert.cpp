@@ -310,9 +310,8 @@ void Kl_Rename::DATA_CNV2()
             laidOver = laidOver || ZkGlobal::FileExists(renaming::FilePath(data, c2, kind));
         }
         if (sourceFiles && laidOver) {
-            ui::MsgBox(source +
-                           QStringLiteral("には標準宅地調書がありません。\r\n標準宅地調書のないデータは、既存の【") +
-                           m2 + QStringLiteral("】のデータに重ねて変換できないため、変換は行いませんでした。"),
+            ui::MsgBox(source + QStringLiteral("には標準宅地調書がありません。\r\n既存の【") + m2 +
+                           QStringLiteral("】のデータに重ねて変換することはできません。\r\n変換は行いませんでした。"),
                        ui::vbExclamation | ui::vbOKOnly);
             return;
         }
