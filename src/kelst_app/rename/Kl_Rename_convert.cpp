@@ -300,9 +300,10 @@ void Kl_Rename::DATA_CNV2()
     const QString source =
         QStringLiteral("【") + m1 + QStringLiteral("】（市区町村№") + DAV_EVI::NumberText(c1) + QStringLiteral("）");
     if (!sourceHasSites) {
-        // ①'s memo prices, item contents … name sites by their keys: laid over ②'s
-        // files they would name ②'s sites of the same keys (or take the place of ②'s
-        // own), and ① brings no sites for ②'s to go. Such a run is not made.
+        // ①'s memo prices, item contents … name sites by their keys, and ① brings no
+        // sites: laid over a ② with sites or with files of the same kinds they would
+        // name ②'s sites of the same keys, or take the place of ②'s own. Such a run is
+        // not made, and nothing of either is touched.
         bool sourceFiles = false, laidOver = targetHasSites;
         for (renaming::Kind kind : renaming::kMunicipalityOrder) {
             if (!ZkGlobal::FileExists(renaming::FilePath(data, c1, kind))) continue;
