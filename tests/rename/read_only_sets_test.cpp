@@ -88,15 +88,16 @@ protected:
         ui::script::reset();
         w->CSCmdBtn1_Click(3);
     }
-    void merge()
+    // 中央区 merged into 東区 (102, no files), or into 北区 (205, a site file of its own).
+    void merge(double to = 102, const QString& toName = QStringLiteral("東区"))
     {
         w->SSCommand1_Click(2);
         w->ImNumber1[17]->SetValue(101);
         w->GuardOf(17)->Settle();
         w->ImText1[13]->SetText(QStringLiteral("中央区"));
-        w->ImNumber1[18]->SetValue(102);
+        w->ImNumber1[18]->SetValue(to);
         w->GuardOf(18)->Settle();
-        w->ImText1[14]->SetText(QStringLiteral("東区"));
+        w->ImText1[14]->SetText(toName);
         ui::script::reset();
         w->CSCmdBtn1_Click(5);
     }
@@ -126,38 +127,43 @@ protected:
 TEST_F(ReadOnlySetTest, AFileTheUserMadeReadOnlyIsNamedOnceAndNothingChanges)
 {
     if (testsupport::RunAgainAsOrdinaryUser()) return;
+    enum class Run { Sites, Merge, MergeIntoKitaku };
     const struct {
-        const char* run;
+        Run run;
         QString file;
     } cases[] = {
-        {"site numbers", file(101, Kind::SiteRecords)},
-        {"site numbers", file(101, Kind::MemoPrices)},
-        {"site numbers", file(101, Kind::ItemContents)},
-        {"site numbers", file(205, Kind::SiteRecords)},
-        {"site numbers", side("kl_opt3.MDB")},
-        {"site numbers", pairsFile()},
-        {"merge", file(101, Kind::SiteRecords)},
-        {"merge", file(101, Kind::MemoPrices)},
-        {"merge", file(101, Kind::ItemContents)},
-        {"merge", side("kl_opt3.MDB")},
-        {"merge", pairsFile()},
+        {Run::Sites, file(101, Kind::SiteRecords)},
+        {Run::Sites, file(101, Kind::MemoPrices)},
+        {Run::Sites, file(101, Kind::ItemContents)},
+        {Run::Sites, file(205, Kind::SiteRecords)},
+        {Run::Sites, side("kl_opt3.MDB")},
+        {Run::Sites, pairsFile()},
+        {Run::Merge, file(101, Kind::SiteRecords)},
+        {Run::Merge, file(101, Kind::MemoPrices)},
+        {Run::Merge, file(101, Kind::ItemContents)},
+        {Run::Merge, side("kl_opt3.MDB")},
+        {Run::Merge, pairsFile()},
+        {Run::MergeIntoKitaku, file(205, Kind::SiteRecords)},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(std::string(k.run) + " " + QFileInfo(k.file).fileName().toStdString());
+        SCOPED_TRACE(std::to_string(static_cast<int>(k.run)) + " " + QFileInfo(k.file).fileName().toStdString());
         const auto before = testsupport::folderBytes(folder());
         std::vector<QString> told;
         {
             const testsupport::ReadOnlyFile readOnly(k.file);
             ASSERT_TRUE(readOnly.ok);
-            if (QLatin1String(k.run) == QLatin1String("merge")) {
-                merge();
-            } else {
+            if (k.run == Run::Merge) merge();
+            if (k.run == Run::MergeIntoKitaku) merge(205, QStringLiteral("北区"));
+            if (k.run == Run::Sites) {
                 markBothForKitaku();
                 convert();
             }
             told = ui::script::prompts();
         }
-        const QString ask = QLatin1String(k.run) == QLatin1String("merge") ? kMergeAsk : kAsk;
+        const QString ask = k.run == Run::Sites ? kAsk
+                            : k.run == Run::Merge
+                                ? kMergeAsk
+                                : QStringLiteral("中央区のデータを【北区】に変換を開始しても良いですか？");
         EXPECT_EQ(told, (std::vector<QString>{ask, testsupport::readOnlyBox(k.file)}));
         for (const QString& box : told) EXPECT_FALSE(box.contains(QStringLiteral(".set-"))) << box.toStdString();
         expectUnchanged(before);
