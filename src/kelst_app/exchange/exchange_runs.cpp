@@ -12,6 +12,7 @@
 #include "exchange/old_layout_exports.h"
 #include "exchange/old_site_import.h"
 #include "exchange/site_exchange.h"
+#include "maintenance/file_set_checks.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/ui/message.h"
@@ -294,6 +295,19 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
     if (!readyToStart(c, view, false)) return RunEnd::NotStarted;
 
     const QString extension = c.currentLayout ? QStringLiteral(".zip") : QStringLiteral(".txt");
+    // The files of the data file's folder the run reads into, of every ticked
+    // municipality and kind: one the user made read-only is named once, before
+    // anything is read.
+    const auto takesWrites = [&c] {
+        QStringList written;
+        for (const MunicipalityRow& m : c.municipalities) {
+            if (!m.ticked) continue;
+            for (int i = 0; i < kKindCount; ++i)
+                if (c.kind(kindAt(i)) && KindAvailable(kindAt(i), c.currentLayout, false))
+                    written << MunicipalityDatabasePath(m.number, kindAt(i));
+        }
+        return kelst::maintenance::FilesTakeWrites(written);
+    };
     QString exchangeFolder;
     QString bundle;
     if (mail) {
@@ -306,6 +320,7 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
         }
         if (!ask(QStringLiteral("デスクトップにある「") + name + QStringLiteral(".lzh」より読み込んでも良いですか？")))
             return RunEnd::NotStarted;
+        if (!takesWrites()) return RunEnd::NotStarted;
         // Only the members this run reads are taken out of the bundle.
         QStringList members;
         for (const MunicipalityRow& m : c.municipalities) {
@@ -330,6 +345,7 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
         // The earlier window asks once more, naming the folder as typed.
         if (c.legacy && !ask(exchangeFolder + QStringLiteral("より読み込んでも良いですか？")))
             return RunEnd::NotStarted;
+        if (!takesWrites()) return RunEnd::NotStarted;
     }
 
     // The site-record reader of the earlier window sets the form that the memo

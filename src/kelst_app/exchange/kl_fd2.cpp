@@ -17,6 +17,7 @@
 #include "exchange/municipality_grid.h"
 #include "groups/group_records.h"
 #include "kit/command_bars.h"
+#include "maintenance/file_set_checks.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
@@ -203,6 +204,15 @@ void kl_fd2::run(bool exporting)
     if (exporting ? !ask(MduFileOperation::CopyToFolderQuestion(place))
                   : !ask(MduFileOperation::ReadFromFolderQuestion(place)))
         return;
+    // A group file the user made read-only is named once, before anything is read.
+    if (!exporting) {
+        QStringList written;
+        for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
+            if (ticked(r))
+                written << groups::GroupFilePath(exchange::DataFileFolder(),
+                                                 vb::Val(exchange::GridText(vaSpread1, 2, r)));
+        if (!kelst::maintenance::FilesTakeWrites(written)) return;
+    }
 
     // The group files an import reads into take their places together at the end; its
     // rows are unticked once they stand.

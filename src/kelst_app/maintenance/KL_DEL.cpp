@@ -9,6 +9,7 @@
 #include "common/runtime_state.h"
 #include "common/window_positions.h"
 #include "kit/field_guard.h"
+#include "maintenance/file_set_checks.h"
 #include "maintenance/file_set_run.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/fs/files.h"
@@ -213,6 +214,15 @@ void KL_DEL::cmdGetAll_Click()
             QStringLiteral("注意!\r\n\r\n□チェックの入っているファイルを削除しても良いですか？\r\n\r\n") +
             QStringLiteral("(データファイルは、ごみ箱へ移動します。)\r\n\r\n");
         if (ui::MsgBox(ask, ui::vbYesNo | ui::vbQuestion) != ui::vbYes) return;
+    }
+    // A file the user made read-only stays, and so does every other: named once,
+    // before anything goes.
+    if (const QString kept = kelst::maintenance::FileRefusingWrites(files); !kept.isEmpty()) {
+        ui::MsgBox(
+            QStringLiteral("ファイルを削除できなかったため、削除を中止しました。ファイルは削除前のままです。\r\n\r\n") +
+                kelst::maintenance::RefusedRemovalText(kept),
+            ui::vbExclamation | ui::vbOKOnly);
+        return;
     }
     cmdGetAll->setEnabled(false);
     cmdGetAll->repaint();

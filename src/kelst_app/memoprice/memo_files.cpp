@@ -11,6 +11,7 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
+#include "maintenance/file_set_checks.h"
 #include "maintenance/file_set_run.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
@@ -338,6 +339,9 @@ SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoS
 {
     const QString memoPath = kelst::FindMunicipalityFile(folder, sheet.municipalityNumber, kelst::MemoPriceFile);
     const QString itemPath = kelst::FindMunicipalityFile(folder, sheet.municipalityNumber, kelst::FreeColumnFile);
+    // Both files are built in the run's work folder with their permissions: one the
+    // user made read-only is named once, as the user knows it, before anything.
+    if (!kelst::maintenance::FilesTakeWrites({memoPath, itemPath})) return SaveOutcome::Failed;
     if (ZkGlobal::FileExists(memoPath)) {
         bool blank = true;
         for (const MemoRow& r : sheet.rows)

@@ -12,6 +12,7 @@
 #include "common/value_conversion.h"
 #include "data/schema_version.h"
 #include "kit/field_guard.h"
+#include "maintenance/file_set_checks.h"
 #include "maintenance/file_set_run.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/controls/number_field.h"
@@ -82,24 +83,28 @@ void Kl_Rename::ConvertMarkedSites()
         if (RowMarked(r)) municipalities.insert(municipalities.end(), {CellNumber(0, 2, r), CellNumber(1, 2, r)});
     const renaming::DataFile data = renaming::CurrentDataFile();
     const QStringList goneBefore = renaming::PairsNamingGoneSites(data, municipalities);
+    QStringList names;
+    for (double m : municipalities)
+        for (renaming::Kind kind : renaming::kMoveOrder) names << renaming::FileName(m, kind);
+    for (const QString& file : renaming::SideFiles(data)) names << QFileInfo(file).fileName();
+    names << QFileInfo(renaming::BoundaryPairsPath(data)).fileName();
+    names.removeDuplicates();
+    QStringList paths;
+    for (const QString& name : names) paths << fs::join(data.folder, name);
+    // A file the user made read-only is named once, before anything is written.
+    if (!kelst::maintenance::FilesTakeWrites(paths)) return;
     // Every file the run may change is copied beside the data file's folder and the
     // run works on the copies; they take the files' places together at the end, so a
     // run cut anywhere leaves the folder all old or all new (the next start settles it
     // and says which).
+    const kelst::maintenance::StagingRoom room = kelst::maintenance::RoomToStage(data.folder, paths);
     kelst::maintenance::FileSetRun run(data.folder, kelst::maintenance::FileSetKind::SiteConversion,
                                        /*trashEarlier=*/false);
     bool staged = static_cast<bool>(run);
-    {
-        QStringList names;
-        for (double m : municipalities)
-            for (renaming::Kind kind : renaming::kMoveOrder) names << renaming::FileName(m, kind);
-        for (const QString& file : renaming::SideFiles(data)) names << QFileInfo(file).fileName();
-        names << QFileInfo(renaming::BoundaryPairsPath(data)).fileName();
-        names.removeDuplicates();
-        for (const QString& name : names) staged = staged && run.Stage(name);
-    }
+    for (const QString& name : names) staged = staged && run.Stage(name);
     if (!staged) {
-        ui::MsgBox(QStringLiteral("変換するファイルを複写できませんでした。処理を中止します。"),
+        ui::MsgBox(QStringLiteral("変換するファイルを複写できませんでした。処理を中止します。") +
+                       kelst::maintenance::StagingFailureCause(room),
                    ui::vbExclamation | ui::vbOKOnly);
         return;
     }
@@ -112,17 +117,14 @@ void Kl_Rename::ConvertMarkedSites()
     CSMeter1->setMaximum(rows);
     refused_ = 0;
     pairsFailed_ = false;
-    // The rows a file refused keep what the user gave them, marked, for the user to run
-    // again: by the old key, as the list is read anew after the run. A file that
-    // refuses one site refuses the rest: the run stops at it, said once.
-    struct Refused {
+    // Every marked row as the user gave it, by its old key (the list is read anew after
+    // the run): a run that converted none of them leaves the user finding them all
+    // marked again, to run again.
+    struct Marked {
         kelst::SiteKey oldKey;
         QStringList texts;
     };
-    std::vector<Refused> refusedRows;
-    // Every marked row as the user gave it: a run whose files could not take their
-    // places converted none of them, and the user finds them all marked again.
-    std::vector<Refused> markedRows;
+    std::vector<Marked> markedRows;
     for (int r = 1; r <= rows; ++r) {
         if (!RowMarked(r)) continue;
         QStringList texts;
@@ -131,9 +133,9 @@ void Kl_Rename::ConvertMarkedSites()
     }
     // The list read anew, the rows kept marked with what the user gave them, by their
     // old key.
-    const auto markAgain = [this](const std::vector<Refused>& kept) {
+    const auto markAgain = [this](const std::vector<Marked>& kept) {
         CSCmdBtn1_Click(2);
-        for (const Refused& k : kept)
+        for (const Marked& k : kept)
             for (int r = 1; r <= vaSpread1[0]->MaxRows(); ++r) {
                 if (siteKeyOf(0, r) != k.oldKey) continue;
                 vaSpread1[1]->SetRowTexts(r, k.texts);
@@ -143,20 +145,25 @@ void Kl_Rename::ConvertMarkedSites()
     };
     // The rows the run did not convert, as the 変更前 list names them: the end says so.
     QStringList notConverted;
-    bool fileRefused = false;
     for (int r = 1; r <= rows; ++r) {
         CSMeter1->setValue(r);
         repaint();
         if (!RowMarked(r)) continue;
-        const unsigned long long faults = jet::FileFaultCount();
-        const renaming::SiteOutcome outcome = fileRefused ? renaming::SiteOutcome::Failed : ConvertSiteRow(r);
-        if (outcome != renaming::SiteOutcome::Converted) notConverted << listedSiteText(siteKeyOf(0, r));
+        const renaming::SiteOutcome outcome = ConvertSiteRow(r);
         if (outcome == renaming::SiteOutcome::Failed) {
-            QStringList texts;
-            for (int c = 1; c <= kCols; ++c) texts << Cell(1, c, r);
-            refusedRows.push_back({fileRefused ? siteKeyOf(0, r) : OldSiteKey, texts});
-            fileRefused = fileRefused || jet::FileFaultCount() != faults;
+            // A site's rows span several files of the set: one that failed part way
+            // may stand in the new municipality's files and still in the old one's, or
+            // in neither. Nothing of the run takes the files' places (the box of the
+            // failure named its cause).
+            building_.reset();
+            ResetProgress();
+            ui::MsgBox(QStringLiteral("「") + listedSiteText(siteKeyOf(0, r)) +
+                           QStringLiteral("」を変換できなかったため、処理を中止しました。データは変換前のままです。"),
+                       ui::vbExclamation | ui::vbOKOnly);
+            markAgain(markedRows);
+            return;
         }
+        if (outcome != renaming::SiteOutcome::Converted) notConverted << listedSiteText(siteKeyOf(0, r));
     }
     building_.reset();
     if (!run.Commit(renaming::TakesWrites)) {
@@ -179,7 +186,7 @@ void Kl_Rename::ConvertMarkedSites()
                     .arg(refused_);
     done += goneText(goneBefore, municipalities);
     ui::MsgBox(done, ui::vbOKOnly);
-    markAgain(refusedRows);
+    CSCmdBtn1_Click(2);
 }
 
 kelst::SiteKey Kl_Rename::siteKeyOf(int g, int row) const
@@ -321,6 +328,19 @@ void Kl_Rename::DATA_CNV2()
     // of kl_opt1: they go with ②'s data.
     const QString pairs = renaming::BoundaryPairsPath(data);
     const QString contactFile = renaming::SideFiles(data).front();
+    // A file the user made read-only among those the run writes or removes is named
+    // once, before anything is read: ①'s files, the files of ② they replace and the
+    // boundary pairs and side files that follow the sites. A file the run changes only where it
+    // holds ①'s number is found so by the count below, which names it alike.
+    {
+        QStringList written;
+        for (renaming::Kind kind : renaming::kMunicipalityOrder)
+            if (ZkGlobal::FileExists(renaming::FilePath(data, c1, kind)))
+                written << renaming::FilePath(data, c1, kind) << renaming::FilePath(data, c2, kind);
+        // Where ① brings sites, ②'s rows go from every side file too.
+        if (sourceHasSites) written << pairs << renaming::SideFiles(data);
+        if (!kelst::maintenance::FilesTakeWrites(written)) return;
+    }
     long targetPairs = 0;
     QStringList targetContacts;
     if (sourceHasSites && ZkGlobal::FileExists(pairs) && !DAV_EVI::WithDatabase(pairs, [&](jet::Database& db) {
@@ -440,12 +460,19 @@ void Kl_Rename::DATA_CNV2()
     // The new set is built beside the data file's folder, from copies, and takes its
     // place in one step: a run cut anywhere leaves the folder all old or all new,
     // which the next start settles and says.
+    QStringList copied;
+    for (renaming::Kind kind : renaming::kMunicipalityOrder)
+        copied << (ZkGlobal::FileExists(renaming::FilePath(data, c1, kind)) ? renaming::FilePath(data, c1, kind)
+                                                                            : renaming::FilePath(data, c2, kind));
+    copied << renaming::SideFiles(data);
+    if (sourceHasSites) copied << pairs;
+    const kelst::maintenance::StagingRoom room = kelst::maintenance::RoomToStage(data.folder, copied);
     kelst::maintenance::FileSetRun run(data.folder, kelst::maintenance::FileSetKind::MunicipalityMerge,
                                        /*trashEarlier=*/true);
     const QString stopped =
         QStringLiteral("【") + m1 + QStringLiteral("】のファイルを複写できませんでした。処理を中止します。");
     if (!run) {
-        ui::MsgBox(stopped, ui::vbExclamation | ui::vbOKOnly);
+        ui::MsgBox(stopped + kelst::maintenance::StagingFailureCause(room), ui::vbExclamation | ui::vbOKOnly);
         return;
     }
     const QString stampFolder = stamps::DatabaseVersionFolder(data.number);
@@ -467,7 +494,7 @@ void Kl_Rename::DATA_CNV2()
     for (const QString& file : renaming::SideFiles(data)) staged = staged && run.Stage(QFileInfo(file).fileName());
     if (sourceHasSites) staged = staged && run.Stage(QFileInfo(pairs).fileName());
     if (!staged) {
-        ui::MsgBox(stopped, ui::vbExclamation | ui::vbOKOnly);
+        ui::MsgBox(stopped + kelst::maintenance::StagingFailureCause(room), ui::vbExclamation | ui::vbOKOnly);
         return;
     }
     const renaming::DataFile building{run.Staging(), data.number, data.prefectureName};

@@ -5,6 +5,7 @@
 #include "platform/fs/files_internal.h"
 #include "platform/fs/path.h"
 #include "platform/fs/wildcard.h"
+#include "platform/fs/write_permission.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,6 +16,12 @@
 #include <filesystem>
 #include <functional>
 #include <system_error>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+
+#include <unistd.h>
+#endif
 
 namespace fs {
 
@@ -170,6 +177,17 @@ qint64 freeBytes(const QString& path)
     // What this user can write: the blocks a file system keeps for the administrator
     // are free but refuse the user's writes.
     return storage.bytesAvailable();
+}
+
+bool permissionsRefuseWrites(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile()) return false;
+#ifdef Q_OS_WIN
+    return !file.isWritable();
+#else
+    return ::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0 && errno == EACCES;
+#endif
 }
 
 QString mountRoot(const QString& path)
