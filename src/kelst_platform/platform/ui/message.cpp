@@ -85,7 +85,11 @@ QString boxText(const QString& prompt)
 // it shows; its grid then lays the text out again in a pass that starts from the
 // text's unwrapped height, and a text that wraps (a long question, a long path) was
 // given a line less for a moment. The text's height at the box's width is made the
-// label's least height, so no pass gives it fewer lines than it has.
+// label's least height, so no pass gives it fewer lines than it has. The label is
+// measured where the box's grid puts it at the width the box is fixed at: the box's
+// own geometry may still be the unwrapped one the display has not yet taken, and a
+// label measured there wider than it is shown lost its last line for good. Any later
+// width the label is given is measured again.
 class WholeTextBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -94,20 +98,42 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
+        fitText();
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QMessageBox::resizeEvent(event);
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!fitting_ && isVisible() && label && label->hasHeightForWidth() &&
+            label->heightForWidth(label->width()) > label->height())
+            fitText();
+    }
+
+private:
+    void fitText()
+    {
         auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         if (!label || !layout()) return;
+        fitting_ = true;
+        // The width the box was fixed at as it showed.
+        const int boxWidth = minimumWidth() > 0 && minimumWidth() == maximumWidth() ? minimumWidth() : width();
         label->setMinimumHeight(0);
-        layout()->activate();
+        layout()->invalidate();
+        layout()->setGeometry(QRect(0, 0, boxWidth, std::max(height(), minimumHeight())));
         const int whole =
             label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->sizeHint().height();
-        if (whole <= 0) return;
-        label->setMinimumHeight(whole);
-        layout()->invalidate();
-        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
-                                                         : layout()->totalMinimumSize().height();
-        setFixedSize(width(), std::max(height, this->height()));
-        layout()->activate();
+        if (whole > 0) {
+            label->setMinimumHeight(whole);
+            layout()->invalidate();
+            const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(boxWidth)
+                                                             : layout()->totalMinimumSize().height();
+            setFixedSize(boxWidth, height);
+            layout()->setGeometry(QRect(0, 0, boxWidth, height));
+        }
+        fitting_ = false;
     }
+
+    bool fitting_ = false;
 };
 
 QWidget* parentWidget()
