@@ -108,51 +108,70 @@ TEST_F(MessageBoxTextTest, EveryLineOfABoxIsLaidOutFromItsFirstFrame)
     ui::setOwner(&main);
     // Over a plain window, and over one with a style sheet of its own (as the site
     // window colours its ground): a box owned by it takes the style sheet's style.
-    for (const QString& sheet : {QString(), QStringLiteral("QMainWindow { background: rgb(192,192,192); }")}) {
-        for (const QString& prompt : prompts) {
-            main.setStyleSheet(sheet);
-            SCOPED_TRACE((sheet + u' ' + prompt).toStdString());
-            LabelWatch watch;
-            qApp->installEventFilter(&watch);
-            // The box is taken as settled a few turns after its text was first painted (or
-            // after ten seconds without a paint, which the checks below then report).
-            QTimer settle;
-            settle.setInterval(50);
-            int turns = 0;
-            int turnsPainted = 0;
-            QObject::connect(&settle, &QTimer::timeout, [&] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (!box) return;
-                if (watch.heightsPainted.empty() ? ++turns < 200 : ++turnsPainted < 4) return;
-                auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-                watch.settledHeight = label->height();
-                watch.settledNeed =
-                    label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
-                watch.real = serverSize(*box);
-                watch.labelInBox = QRect(label->mapTo(box, QPoint(0, 0)), label->size());
-                // The label's width in a box of the real width: the box's layout gives the
-                // label what the box's width leaves it.
-                const int labelWidth = label->width() + watch.real.width() - box->width();
-                watch.needAtRealWidth =
-                    label->wordWrap() ? label->heightForWidth(labelWidth) : label->sizeHint().height();
-                box->buttons().first()->click();
-            });
-            settle.start();
-            ui::MsgBox(prompt, ui::vbYesNo | ui::vbExclamation);
-            settle.stop();
-            qApp->removeEventFilter(&watch);
-            ASSERT_GT(watch.settledHeight, 0) << "no box showed";
-            EXPECT_GE(watch.settledHeight, watch.settledNeed);
-            EXPECT_GE(watch.settledHeight, watch.needAtRealWidth) << "the box is " << watch.real.width() << " wide";
-            EXPECT_TRUE(QRect(QPoint(0, 0), watch.real).contains(watch.labelInBox))
-                << "label " << watch.labelInBox.x() << "," << watch.labelInBox.y() << " " << watch.labelInBox.width()
-                << "x" << watch.labelInBox.height() << " in a box of " << watch.real.width() << "x"
-                << watch.real.height();
-            for (int height : watch.heightsShown) EXPECT_EQ(height, watch.settledHeight);
-            EXPECT_FALSE(watch.heightsPainted.empty()) << "the text was never painted";
-            for (int height : watch.heightsPainted) EXPECT_EQ(height, watch.settledHeight);
+    // And with the desktop's font settings arriving while the box is up (the
+    // application's font growing by a point after its first paint): the box takes
+    // the height its text needs in the new font.
+    const QFont font = QApplication::font();
+    QFont larger = font;
+    larger.setPointSizeF(font.pointSizeF() + 1);
+    enum class Late { Nothing, Font };
+    for (const Late late : {Late::Nothing, Late::Font}) {
+        for (const QString& sheet : {QString(), QStringLiteral("QMainWindow { background: rgb(192,192,192); }")}) {
+            for (const QString& prompt : prompts) {
+                main.setStyleSheet(sheet);
+                QApplication::setFont(font);
+                SCOPED_TRACE((QString::number(int(late)) + u' ' + sheet + u' ' + prompt).toStdString());
+                LabelWatch watch;
+                qApp->installEventFilter(&watch);
+                // The box is taken as settled a few turns after its text was first painted (or
+                // after ten seconds without a paint, which the checks below then report).
+                QTimer settle;
+                settle.setInterval(50);
+                int turns = 0;
+                int turnsPainted = 0;
+                QObject::connect(&settle, &QTimer::timeout, [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!box) return;
+                    if (late == Late::Font && !watch.heightsPainted.empty() && turnsPainted == 0) {
+                        QApplication::setFont(larger);
+                        // Its heights from here on are the new font's.
+                        watch.heightsShown.clear();
+                        watch.heightsPainted.clear();
+                        ++turnsPainted;
+                        return;
+                    }
+                    if (watch.heightsPainted.empty() ? ++turns < 200 : ++turnsPainted < 6) return;
+                    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                    watch.settledHeight = label->height();
+                    watch.settledNeed =
+                        label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+                    watch.real = serverSize(*box);
+                    watch.labelInBox = QRect(label->mapTo(box, QPoint(0, 0)), label->size());
+                    // The label's width in a box of the real width: the box's layout gives the
+                    // label what the box's width leaves it.
+                    const int labelWidth = label->width() + watch.real.width() - box->width();
+                    watch.needAtRealWidth =
+                        label->wordWrap() ? label->heightForWidth(labelWidth) : label->sizeHint().height();
+                    box->buttons().first()->click();
+                });
+                settle.start();
+                ui::MsgBox(prompt, ui::vbYesNo | ui::vbExclamation);
+                settle.stop();
+                qApp->removeEventFilter(&watch);
+                ASSERT_GT(watch.settledHeight, 0) << "no box showed";
+                EXPECT_GE(watch.settledHeight, watch.settledNeed);
+                EXPECT_GE(watch.settledHeight, watch.needAtRealWidth) << "the box is " << watch.real.width() << " wide";
+                EXPECT_TRUE(QRect(QPoint(0, 0), watch.real).contains(watch.labelInBox))
+                    << "label " << watch.labelInBox.x() << "," << watch.labelInBox.y() << " "
+                    << watch.labelInBox.width() << "x" << watch.labelInBox.height() << " in a box of "
+                    << watch.real.width() << "x" << watch.real.height();
+                for (int height : watch.heightsShown) EXPECT_EQ(height, watch.settledHeight);
+                EXPECT_FALSE(watch.heightsPainted.empty()) << "the text was never painted";
+                for (int height : watch.heightsPainted) EXPECT_EQ(height, watch.settledHeight);
+            }
         }
     }
+    QApplication::setFont(font);
 }
 
 }  // namespace
