@@ -181,8 +181,11 @@ TEST_F(WindowTest, ARowThatNamesNoSiteTakesNoSiteFromARowPutAboveIt)
          {"1||0|0|B|r1", "2|A|1|1|<null>|<null>", "3|A'1|0|0|B|r2"}},
         {"並替 putting it under a site",
          [&] {
-             // As 並替 does it: the chosen keys applied, the list changed.
+             // As 並替 does it: the chosen keys applied, the rows' buttons and numbers
+             // set again, the list changed.
              w->ApplySortKeys({QStringLiteral("備考")}, {false});
+             w->RestoreCopyButtons();
+             w->NumberRowHeaders();
              w->BoundaryDirty = -1;
          },
          {"1||0|0|B|r1", "2|A'1|0|0|B|r2"}},
