@@ -6,6 +6,7 @@
 #include "data_file_fixture.h"
 #include "test_support.h"
 
+#include "common/municipality_files.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "masters/master_files.h"
@@ -64,9 +65,11 @@ protected:
         }
     }
 
-    // A site of the prefecture file.
+    // A site of the prefecture file, and of its municipality's site file (which the
+    // pairs going out of the program are held against).
     void addSite(double municipality, const QString& name, const QString& site, double n1, double n2, Values more = {})
     {
+        addSiteRecord(municipality, name, site, n1, n2);
         more[QStringLiteral("市区町村№")] = municipality;
         more[QStringLiteral("市区町村")] = name;
         more[QStringLiteral("標準宅地番号")] = site;
@@ -76,6 +79,33 @@ protected:
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         rs->AddNew();
         for (const auto& [field, value] : more) rs->SetValue(field, value);
+        rs->Update();
+    }
+
+    // A site of the municipality's site file alone (once: a site it holds is left).
+    void addSiteRecord(double municipality, const QString& name, const QString& site, double n1, double n2)
+    {
+        const QString path = kelst::MunicipalityFilePath(folder(), municipality, kelst::SiteRecordFile);
+        if (!QFileInfo::exists(path)) {
+            jet::DatabasePtr slot;
+            kelst::CreateSiteRecordDatabase(1, path, slot, QFileInfo(path).fileName());
+        }
+        auto db = jet::OpenDatabase(path);
+        {
+            auto held = db->OpenRecordset(
+                QStringLiteral("SELECT * FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? "
+                               "AND 標準宅地番号 = ? AND 標準宅地番号１ = ? AND 標準宅地番号２ = ?"),
+                jet::dbOpenSnapshot,
+                {vb::Variant(municipality), vb::Variant(name), vb::Variant(site), vb::Variant(n1), vb::Variant(n2)});
+            if (!held->IsEOF()) return;
+        }
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("市区町村№"), municipality);
+        rs->SetValue(QStringLiteral("市区町村"), name);
+        rs->SetValue(QStringLiteral("標準宅地番号"), site);
+        rs->SetValue(QStringLiteral("標準宅地番号１"), n1);
+        rs->SetValue(QStringLiteral("標準宅地番号２"), n2);
         rs->Update();
     }
 

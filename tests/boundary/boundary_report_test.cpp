@@ -92,8 +92,22 @@ protected:
         auto db = jet::OpenDatabase(pairFile());
         boundary::SavePairs(*db, 13, QStringLiteral("東京都"), municipality, rows);
     }
+    // Every site A the stored pairs name is made a site of its municipality's site file
+    // (pairs naming none are not printed): the layout checks print every pair stored.
+    void holdEverySiteA()
+    {
+        for (const QString& line : testsupport::QueryLines(
+                 pairFile(), QStringLiteral("SELECT 市町村№A, 市町村A, 標準宅地番号A, 標準宅地番号1A, 標準宅地番号2A "
+                                            "FROM 主テーブル")))
+            if (!boundary::SiteA{line.section(u'|', 2, 2), line.section(u'|', 3, 3).toDouble(),
+                                 line.section(u'|', 4, 4).toDouble()}
+                     .isEmpty())
+                addSiteRecord(line.section(u'|', 0, 0).toDouble(), line.section(u'|', 1, 1), line.section(u'|', 2, 2),
+                              line.section(u'|', 3, 3).toDouble(), line.section(u'|', 4, 4).toDouble());
+    }
     std::vector<testsupport::PdfWord> print(boundary::BoundaryPrint job)
     {
+        holdEverySiteA();
         kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
         ui::script::answer(ui::vbNo);
         kl_print::PrintBoundaryPriceAdjustmentList(job, MduPrint_V7::kPdf);
@@ -103,6 +117,7 @@ protected:
     // PDF is neither filled nor read back.
     std::vector<report::RecordedPage> record(boundary::BoundaryPrint job)
     {
+        holdEverySiteA();
         std::vector<report::RecordedPage> pages;
         report::Control::setRecorder(&pages, report::Control::Recording::PagesOnlyRecorded);
         kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
@@ -177,6 +192,50 @@ TEST_F(ReportTest, AMarkedRowContinuingAnUnmarkedOneShowsTheSiteItContinues)
         EXPECT_EQ(count(QStringLiteral("110.0%")), 1);  // A1 against B
         EXPECT_EQ(count(QStringLiteral("120.0%")), 2);  // A3 against B, row 4 as well
     }
+}
+
+// A pair whose site A names no site of its municipality's site file is not printed, and
+// the job names it first: one continuing none, one with half a key (the text without its
+// 番), and one continuing that. The pair naming a site prints.
+TEST_F(ReportTest, APairNamingNoSiteIsNotPrintedAndIsNamed)
+{
+    auto pair = [](const QString& site, double first, const QString& partner, double partnerFirst = 0) {
+        boundary::PairRecord p;
+        p.municipalityA = 101;
+        p.municipalityNameA = QStringLiteral("千代田区");
+        p.siteA = site;
+        p.site1A = first;
+        p.municipalityB = vb::Variant(102.0);
+        p.municipalityNameB = vb::Variant(QStringLiteral("中央区"));
+        p.siteB = vb::Variant(partner);
+        p.site1B = vb::Variant(partnerFirst);
+        p.site2B = vb::Variant(0.0);
+        return p;
+    };
+    {
+        auto db = jet::OpenDatabase(pairFile());
+        boundary::SavePairs(
+            *db, 13, QStringLiteral("東京都"), 101,
+            {pair(QString(), 0, QStringLiteral("C"), 7), pair(QStringLiteral("A"), 1, QStringLiteral("B")),
+             pair(QStringLiteral("A"), 0, QStringLiteral("C"), 8), pair(QString(), 0, QStringLiteral("C"), 9)});
+    }
+    addSite(101, QStringLiteral("千代田区"), QStringLiteral("A"), 1, 0, {{QStringLiteral("今回標準価格A"), 110.0}});
+    addSite(102, QStringLiteral("中央区"), QStringLiteral("B"), 0, 0, {{QStringLiteral("今回標準価格A"), 100.0}});
+    boundary::BoundaryPrint all = job({{true, 101, QStringLiteral("千代田区")}});
+    all.layout = boundary::Layout::First;
+    const QString noSite = QStringLiteral("標準宅地番号に当たる標準宅地がありません");
+    EXPECT_EQ(boundary::PairsLeftOutOfPrint(all),
+              (std::vector<std::pair<QString, QString>>{
+                  {QStringLiteral("隣接地 千代田区 0－0／中央区 C7－0"), QStringLiteral("標準宅地番号がありません")},
+                  {QStringLiteral("隣接地 千代田区 A0－0／中央区 C8－0"), noSite},
+                  {QStringLiteral("隣接地 千代田区 A0－0／中央区 C9－0"), noSite}}));
+    kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+    ui::script::answer(ui::vbNo);
+    kl_print::PrintBoundaryPriceAdjustmentList(all, MduPrint_V7::kPdf);
+    QStringList partners;
+    for (const testsupport::PdfWord& w : testsupport::pdfWords(kelst::State().PdfOutputPath))
+        if (w.text == u"B" || w.text == u"C") partners << w.text;
+    EXPECT_EQ(partners, QStringList{QStringLiteral("B")});
 }
 
 // A rate that reads "---" stands centred in its box; a number stays right-aligned.
@@ -333,6 +392,7 @@ TEST_F(ReportTest, EveryRuleStaysInsideThePrintableArea)
 TEST_F(ReportTest, AMissingFormEndsTheJobWithAMessage)
 {
     addPairs(101, QStringLiteral("千代田区"), 1);
+    holdEverySiteA();
     QFile::remove(path(QStringLiteral("Cor_V8/kl_Ken_03_02.crf")));
     ui::script::reset();
     kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
@@ -748,8 +808,9 @@ TEST_F(ReportTest, EveryStateOfASiteNumberPrintsAlikeInBothLayouts)
         double first, second;
         QStringList lines;  // the cell's drawn lines, blanks aside
     };
-    // A side A with neither text nor numbers continues the site of the row above, so
-    // the empty site stands first, where no row is above it.
+    // A side A with neither text nor numbers names no site, and such a pair is not
+    // printed (APairNamingNoSiteIsNotPrintedAndIsNamed): the empty site is side B's
+    // alone, beside the side A of the state after it.
     const State states[] = {
         {"", 0, 0, {}},
         {"本町1", 12, 999999, {QStringLiteral("本町1"), QStringLiteral("12－999999")}},
@@ -759,17 +820,23 @@ TEST_F(ReportTest, EveryStateOfASiteNumberPrintsAlikeInBothLayouts)
     };
     const Values site{{QStringLiteral("今回標準価格A"), 123456789.0},
                       {QStringLiteral("所在地番"), QStringLiteral("所")}};
+    auto stateOfA = [&](size_t i) -> const State& {
+        const State& s = states[i];
+        return QByteArray(s.text).isEmpty() && s.first == 0 && s.second == 0 ? states[i + 1] : s;
+    };
     std::vector<boundary::PairRecord> rows;
-    for (const State& s : states) {
+    for (size_t i = 0; i < std::size(states); ++i) {
+        const State& s = states[i];
+        const State& a = stateOfA(i);
         const QString text = QString::fromUtf8(s.text);
-        addSite(101, QStringLiteral("甲町"), text, s.first, s.second, site);
+        if (&a == &s) addSite(101, QStringLiteral("甲町"), text, s.first, s.second, site);
         addSite(102, QStringLiteral("乙町"), text, s.first, s.second, site);
         boundary::PairRecord p;
         p.municipalityA = 101;
         p.municipalityNameA = QStringLiteral("甲町");
-        p.siteA = text;
-        p.site1A = s.first;
-        p.site2A = s.second;
+        p.siteA = QString::fromUtf8(a.text);
+        p.site1A = a.first;
+        p.site2A = a.second;
         p.municipalityB = vb::Variant(102.0);
         p.municipalityNameB = vb::Variant(QStringLiteral("乙町"));
         p.siteB = vb::Variant(text);
@@ -810,7 +877,7 @@ TEST_F(ReportTest, EveryStateOfASiteNumberPrintsAlikeInBothLayouts)
                     for (const QString& l : t->lines)
                         if (!vb::Trim(l).isEmpty()) lines << QString(l).remove(u' ').remove(u'　');
                 }
-                const State& s = states[row - 1];
+                const State& s = sideA ? stateOfA(static_cast<size_t>(row - 1)) : states[row - 1];
                 EXPECT_EQ(lines, s.lines) << "layout " << layout << (sideA ? " side A " : " side B ") << s.text << " "
                                           << s.first << " " << s.second << ": " << lines.join(u'/').toStdString();
             }

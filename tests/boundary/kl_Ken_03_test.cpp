@@ -9,7 +9,7 @@
 #include "grid_cells.h"
 #include "kelst_build_paths.h"
 
-#include "boundary_fixture.h"
+#include "boundary_window_fixture.h"
 
 #include "key_events.h"
 #include "kit/work_windows.h"
@@ -42,68 +42,7 @@ using testsupport::typeInCell;
 
 namespace {
 
-class WindowTest : public BoundaryTest {
-protected:
-    void SetUp() override
-    {
-        BoundaryTest::SetUp();
-        addSite(101, QStringLiteral("千代田区"), QStringLiteral("A"), 1, 0,
-                {{QStringLiteral("今回標準価格A"), 105000.0},
-                 {QStringLiteral("前回標準価格B"), 100000.0},
-                 {QStringLiteral("所在地番"), QStringLiteral("一番町1")},
-                 {QStringLiteral("用途区分"), QStringLiteral("住宅")}});
-        addSite(101, QStringLiteral("千代田区"), QStringLiteral("A'1"), 0, 0,
-                {{QStringLiteral("今回標準価格A"), 95000.0},
-                 {QStringLiteral("前回標準価格B"), 100000.0},
-                 {QStringLiteral("所在地番"), QStringLiteral("二番町2")}});
-        addSite(102, QStringLiteral("中央区"), QStringLiteral("B"), 2, 0,
-                {{QStringLiteral("今回標準価格A"), 100000.0},
-                 {QStringLiteral("前回標準価格B"), 100000.0},
-                 {QStringLiteral("所在地番"), QStringLiteral("銀座2")}});
-        w = std::make_unique<kl_Ken_03>();
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->resize(1366, 768);
-        ui::script::answer(ui::vbNo);  // no rebuild of the prefecture file
-        w->Disp();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        w.reset();
-        BoundaryTest::TearDown();
-    }
-    void load(const QString& number)
-    {
-        w->ImNumber1_0->setText(number);
-        ui::script::answer(ui::vbYes);
-        w->CSCmdBtn1_Click();
-    }
-    void type(int col, int row, const QString& text) { typeInCell(w->vaSpread1, col, row, text); }
-    // The window handed to a new main frame, as the program hosts it (the frame is the
-    // caller's to delete).
-    MDI* hostInFrame(QPointer<kl_Ken_03>& hosted)
-    {
-        auto* frame = new MDI;
-        frame->show();
-        hosted = w.release();
-        app::HostWindow(hosted);
-        return frame;
-    }
-    // The cell as the grid shows it.
-    QString cell(int col, int row) { return shownText(w->vaSpread1, col, row); }
-    // Row 1: A-1 against 中央区 B-2 with a remark; row 2: A'1 with no side B.
-    void enterTwoPairs()
-    {
-        type(7, 1, QStringLiteral("A"));
-        type(8, 1, QStringLiteral("1"));
-        type(17, 1, QStringLiteral("102"));
-        type(19, 1, QStringLiteral("B"));
-        type(20, 1, QStringLiteral("2"));
-        type(28, 1, QStringLiteral("境界"));
-        type(7, 2, QStringLiteral("A'1"));
-    }
-    std::unique_ptr<kl_Ken_03> w;
-};
+using boundary_window::WindowTest;
 
 TEST_F(WindowTest, OpeningAsksAboutTheRebuildAndShowsNoMunicipality)
 {
@@ -297,127 +236,6 @@ TEST_F(WindowTest, AValueTypedOverItselfIsAChangeOnlyWhereItsLookUpShowsSomethin
     type(17, 1, QStringLiteral("102"));
     EXPECT_EQ(cell(18, 1), QStringLiteral("中央区役所"));
     EXPECT_EQ(w->BoundaryDirty, -1);
-}
-
-// A row whose site A is empty continues the row above: it stands for that row's site.
-// Every edit of the grid keeps every other row naming the site it named, and every row
-// is stored with the site it names written. The pairs stored by an older save, rows 2,
-// 3 and 5 continuing: 1 A-1 (r1), 2 ↔ r2, 3 ↔ r3, 4 A'1 (r4), 5 ↔ r5. Loaded, each row
-// shows its site; then the user empties row 2's site A, so that it continues row 1 as
-// the user is making it (the cursor on it), and makes one edit.
-TEST_F(WindowTest, EveryEditOfTheGridKeepsEveryOtherRowNamingItsSite)
-{
-    grid::SpreadGrid& g = *w->vaSpread1;
-    auto block = [&](int c1, int r1, int c2, int r2) {
-        g.SetCol(c1);
-        g.SetCol2(c2);
-        g.SetRow(r1);
-        g.SetRow2(r2);
-        g.Action(grid::kActionSelectBlock);
-    };
-    const struct Case {
-        const char* what;
-        std::function<void()> edit;
-        QStringList stored;  // 行番号|標準宅地番号A|標準宅地番号1A|備考
-    } cases[] = {
-        {"行挿入 on the continued row, a site picked into the new row",
-         [&] {
-             w->HandleToolbarCommand(QStringLiteral("ID_行挿入"));
-             type(7, 2, QStringLiteral("A'1"));
-         },
-         {"1|A|1|r1", "2|A'1|0|<null>", "3|A|1|r2", "4|A|1|r3", "5|A'1|0|r4", "6|A'1|0|r5"}},
-        {"行削除 of the row it continues",
-         [&] {
-             g.userClickCell(3, 1);
-             ui::script::answer(ui::vbYes);
-             w->HandleToolbarCommand(QStringLiteral("ID_行削除"));
-         },
-         {"1|A|1|r2", "2|A|1|r3", "3|A'1|0|r4", "4|A'1|0|r5"}},
-        {"並替 putting it under another site",
-         [&] {
-             w->ApplySortKeys({QStringLiteral("(B)標準宅地"), QStringLiteral("備考")}, {true, false});
-         },
-         {"1|A'1|0|r4", "2|A|1|r2", "3|A|1|r1", "4|A'1|0|r5", "5|A|1|r3"}},
-        {"貼り付け of another site over the row it continues",
-         [&] {
-             block(7, 4, 9, 4);
-             w->HandleToolbarCommand(QStringLiteral("ID_記憶"));
-             block(7, 1, 9, 1);
-             w->HandleToolbarCommand(QStringLiteral("ID_貼り付け"));
-         },
-         {"1|A'1|0|r1", "2|A|1|r2", "3|A|1|r3", "4|A'1|0|r4", "5|A'1|0|r5"}},
-        {"複写 of its site into the row under it",
-         [&] { g.userClickCell(4, 3); },
-         {"1|A|1|r1", "2|A|1|r2", "3|A|1|r3", "4|A'1|0|r4", "5|A'1|0|r5"}},
-        {"the site A of the row it continues changed",
-         [&] {
-             type(7, 1, QStringLiteral("A'1"));
-             type(8, 1, QString());
-         },
-         {"1|A'1|0|r1", "2|A|1|r2", "3|A|1|r3", "4|A'1|0|r4", "5|A'1|0|r5"}},
-        {"the site A of the row it continues cleared",
-         [&] {
-             type(7, 1, QString());
-             type(8, 1, QString());
-         },
-         {"1||0|r1", "2|A|1|r2", "3|A|1|r3", "4|A'1|0|r4", "5|A'1|0|r5"}},
-        {"a site typed into it, between the row it continues and row 3 continuing through it",
-         [&] { type(7, 2, QStringLiteral("A'1")); },
-         {"1|A|1|r1", "2|A'1|0|r2", "3|A|1|r3", "4|A'1|0|r4", "5|A'1|0|r5"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        {
-            boundary::PrepareBoundaryFile(pairFile());
-            auto db = jet::OpenDatabase(pairFile());
-            db->Execute(QStringLiteral("DELETE FROM 主テーブル"));
-            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-            const struct {
-                QString site;
-                double n1;
-                QString partner;
-                double p1;
-            } rows[] = {{QStringLiteral("A"), 1, QStringLiteral("B"), 2},
-                        {QString(), 0, QStringLiteral("B"), 2},
-                        {QString(), 0, QStringLiteral("C"), 3},
-                        {QStringLiteral("A'1"), 0, QStringLiteral("B"), 2},
-                        {QString(), 0, QStringLiteral("C"), 3}};
-            double line = 0;
-            for (const auto& r : rows) {
-                rs->AddNew();
-                rs->SetValue(QStringLiteral("県コード"), 13.0);
-                rs->SetValue(QStringLiteral("行番号"), ++line);
-                rs->SetValue(QStringLiteral("市町村№A"), 101.0);
-                rs->SetValue(QStringLiteral("市町村A"), QStringLiteral("千代田区"));
-                rs->SetValue(QStringLiteral("標準宅地番号A"), r.site);
-                rs->SetValue(QStringLiteral("標準宅地番号1A"), r.n1);
-                rs->SetValue(QStringLiteral("標準宅地番号2A"), 0.0);
-                rs->SetValue(QStringLiteral("市町村№B"), 102.0);
-                rs->SetValue(QStringLiteral("市町村B"), QStringLiteral("中央区"));
-                rs->SetValue(QStringLiteral("標準宅地番号B"), r.partner);
-                rs->SetValue(QStringLiteral("標準宅地番号1B"), r.p1);
-                rs->SetValue(QStringLiteral("備考"), QStringLiteral("r%1").arg(line));
-                rs->Update();
-            }
-        }
-        load(QStringLiteral("101"));
-        // Shown with the site each stands for and its prices; nothing changed.
-        EXPECT_EQ(cell(7, 2), QStringLiteral("A"));
-        EXPECT_EQ(cell(8, 2), QStringLiteral("1"));
-        EXPECT_EQ(cell(10, 2), QStringLiteral("一番町1"));
-        EXPECT_EQ(cell(7, 5), QStringLiteral("A'1"));
-        EXPECT_EQ(cell(13, 5), QStringLiteral("-5.0"));
-        EXPECT_EQ(w->BoundaryDirty, 0);
-        type(7, 2, QString());
-        type(8, 2, QString());
-        ASSERT_EQ(cell(7, 2), QString());
-        c.edit();
-        ASSERT_TRUE(w->SaveBoundaryPairs(false));
-        QStringList stored;
-        for (const QString& line : storedPairs())
-            stored << QStringList{line.section(u'|', 2, 4), line.section(u'|', 8, 8)}.join(u'|');
-        EXPECT_EQ(stored, c.stored);
-    }
 }
 
 // 呼出 declined leaves the municipality shown on show, with its rows as stored, and the

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace pair_exchange_test {
@@ -47,8 +48,10 @@ protected:
 
     void addPair(double row, const QString& siteA, double n1, double n2, const vb::Variant& numberB,
                  const vb::Variant& nameB, const vb::Variant& siteB, const vb::Variant& n1B, const vb::Variant& remark,
-                 double municipality = 7, const QString& name = QStringLiteral("北町"))
+                 double municipality = 7, const QString& name = QStringLiteral("北町"), bool held = true)
     {
+        // The site A named is one of the municipality's sites, unless told otherwise.
+        if (held && !SiteAOf(siteA, n1, n2).isEmpty()) addSiteRecord(municipality, name, siteA, n1, n2);
         auto db = jet::OpenDatabase(pairFile());
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         rs->AddNew();
@@ -85,6 +88,7 @@ protected:
         d->vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
         return d;
     }
+    static boundary::SiteA SiteAOf(const QString& site, double n1, double n2) { return {site, n1, n2}; }
     QString tick(kl_ken_03_fd& d, int row) { return cellText(d.vaSpread1, 1, row); }
     // Written by hand from the layout: count line, then 14 values a record.
     static QByteArray golden()
@@ -301,12 +305,13 @@ TEST_F(ExchangeTest, TheWorkCopyIsReplacedWholeAndIsTheFileOfThePlaceWhenThePlac
 
 // Every row goes into the file with the site A it stands for written: a row continuing
 // the row above (site A empty or blank) carries that row's site, whether the file holds
-// that row or leaves it out (stored under another name); a row continuing none stays
-// empty, naming no site there as here.
+// that row or leaves it out (stored under another name). A row whose site A names no
+// site of the municipality (continuing none, half a key) stays out of the file and is
+// named with why, and so does a row continuing it.
 TEST_F(ExchangeTest, EveryRowCarriesTheSiteItStandsForInTheFile)
 {
     const vb::Variant none = vb::Variant::null();
-    addPair(1, QString(), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南1"), 0.0, none);  // continues none
+    addPair(1, QString(), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南"), 1.0, none);  // continues none
     addPair(2, QStringLiteral("中1"), 1, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南2"), 0.0, none);
     addPair(3, QString(), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南3"), 0.0, none);
     addPair(4, QStringLiteral("旧"), 9, 2, 8.0, QStringLiteral("南町"), QStringLiteral("南4"), 0.0, none, 7,
@@ -314,20 +319,57 @@ TEST_F(ExchangeTest, EveryRowCarriesTheSiteItStandsForInTheFile)
     addPair(5, QString(), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南5"), 0.0, none);
     addPair(6, QStringLiteral("  "), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南6"), 0.0, none);
     addPair(7, QStringLiteral("中7"), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南7"), 0.0, none);
+    addPair(8, QStringLiteral("中"), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南"), 8.0, none, 7,
+            QStringLiteral("北町"), false);  // half a key: no site of 北町
+    addPair(9, QString(), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南"), 9.0, none);
     auto db = jet::OpenDatabase(pairFile());
     QStringList got;
-    for (const boundary::PairRecord& p : boundary::ExportedPairs(*db, 7, QStringLiteral("北町")))
+    std::vector<std::pair<QString, QString>> leftOut;
+    for (const boundary::PairRecord& p : boundary::ExportedPairs(*db, 7, QStringLiteral("北町"), &leftOut))
         got << QStringLiteral("%1|%2|%3|%4|%5")
                    .arg(p.row)
                    .arg(p.siteA)
                    .arg(p.site1A)
                    .arg(p.site2A)
                    .arg(boundary::VariantToText(p.siteB));
-    EXPECT_EQ(got, (QStringList{QStringLiteral("1||0|0|南1"), QStringLiteral("2|中1|1|0|南2"),
-                                QStringLiteral("3|中1|1|0|南3"), QStringLiteral("5|旧|9|2|南5"),
-                                QStringLiteral("6|旧|9|2|南6"), QStringLiteral("7|中7|0|0|南7")}));
+    EXPECT_EQ(got, (QStringList{QStringLiteral("2|中1|1|0|南2"), QStringLiteral("3|中1|1|0|南3"),
+                                QStringLiteral("5|旧|9|2|南5"), QStringLiteral("6|旧|9|2|南6"),
+                                QStringLiteral("7|中7|0|0|南7")}));
+    const QString noSite = QStringLiteral("標準宅地番号に当たる標準宅地がありません");
+    EXPECT_EQ(leftOut,
+              (std::vector<std::pair<QString, QString>>{
+                  {QStringLiteral("隣接地 北町 0－0／南町 南1－0"), QStringLiteral("標準宅地番号がありません")},
+                  {QStringLiteral("隣接地 北町 中0－0／南町 南8－0"), noSite},
+                  {QStringLiteral("隣接地 北町 中0－0／南町 南9－0"), noSite}}));
     // The row the file leaves out goes into the file of its own name.
     EXPECT_EQ(boundary::ExportedPairs(*db, 7, QStringLiteral("旧北町")).size(), 1u);
+}
+
+// The export names the rows it leaves out before anything is written: はい writes the
+// others, いいえ writes nothing.
+TEST_F(ExchangeTest, TheExportNamesTheRowsItLeavesOutFirst)
+{
+    addThreePairs();
+    addPair(4, QStringLiteral("中"), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南"), 4.0, QString(), 7,
+            QStringLiteral("北町"), false);
+    const QString seven = place() + QStringLiteral("/kl_ken_03_007.txt");
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer);
+        ui::script::reset();
+        auto d = dialog();
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(answer);
+        d->COPY_START();
+        ASSERT_EQ(ui::script::prompts().size(), 2u);
+        EXPECT_TRUE(ui::script::prompts()[1].startsWith(
+            QStringLiteral("次のデータは、受け付けられないコードを含むため複写しません。\r\n\r\n")))
+            << ui::script::prompts()[1].toStdString();
+        EXPECT_TRUE(ui::script::prompts()[1].contains(
+            QStringLiteral("隣接地 北町 中0－0／南町 南4－0：標準宅地番号に当たる標準宅地がありません")))
+            << ui::script::prompts()[1].toStdString();
+        if (answer == ui::vbNo) EXPECT_FALSE(QFileInfo::exists(seven));
+        else EXPECT_EQ(testsupport::readBytes(seven), golden());
+    }
 }
 
 // A colleague's rows that continue the row above (site A empty) are stored as every row

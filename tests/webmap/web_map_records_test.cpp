@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 namespace web_map_records_test {
 
 namespace {
@@ -178,7 +181,17 @@ TEST_F(WebMapRecordTest, UseClassCodeIsTheLargestMatchingRowAndZeroWithoutMatch)
     EXPECT_EQ(webmap::UseClassCodes(path(QStringLiteral("none.MDB"))).CodeOf(QStringLiteral("住宅地")), 0);
 }
 
-class NeighbourPairTest : public WebMapTest {};
+class NeighbourPairTest : public WebMapTest {
+protected:
+    // The sites the municipality's site file holds (a pair's site A must name one).
+    void sites(double municipality, const std::vector<std::tuple<QString, double, double>>& keys)
+    {
+        std::vector<Values> rows;
+        for (const auto& [number, first, second] : keys)
+            rows.push_back(site(municipality, QStringLiteral("中央区"), number, first, second));
+        addRows(municipality, QStringLiteral("_h"), rows);
+    }
+};
 
 TEST_F(NeighbourPairTest, CarryForwardPerSidePrefectureFilterAndClosingField)
 {
@@ -193,6 +206,8 @@ TEST_F(NeighbourPairTest, CarryForwardPerSidePrefectureFilterAndClosingField)
         {14, 7, 4, QStringLiteral("他県"), 1.0, 0.0, 8.0, QStringLiteral("他"), 1.0, 0.0},
         {13, 8, 1, QStringLiteral("東"), 1.0, 0.0, 7.0, QStringLiteral("中央"), 12.0, 3.0},
     });
+    sites(7, {{QStringLiteral("中央"), 12, 3}, {QString(), 0, 4}});
+    sites(8, {{QStringLiteral("東"), 1, 0}});
     auto db = jet::OpenDatabase(file(QStringLiteral("kl_ken_03.MDB")));
     const QStringList seven = webmap::NeighbourPairLines(*db, 13, 7, QStringLiteral("2027"));
     EXPECT_EQ(seven, (QStringList{"\"13\",\"7\",\"中央 12-3\",\"13\",\"8\",\"東 1\",\"2027\"\r\n",
@@ -248,6 +263,7 @@ TEST_F(NeighbourPairTest, APairTheServiceCannotKeyIsLeftOutAndNamed)
         {"own not whole", 7.25, 8.0, QStringLiteral("欠"),
          QStringLiteral("市区町村コード「7.25」は001～999の3桁ではありません"), QStringLiteral("欠3"), first},
     };
+    sites(7, {{QStringLiteral("中央"), 1, 0}, {QStringLiteral("欠"), 3, 0}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         jet::RemoveDatabaseFile(file(QStringLiteral("kl_ken_03.MDB")));
@@ -273,13 +289,15 @@ TEST_F(NeighbourPairTest, APairTheServiceCannotKeyIsLeftOutAndNamed)
 
 // A row whose site A is empty continues the row above; one that has no row above naming
 // a site (the first of its municipality's rows, after another prefecture's rows too)
-// stands for no site. It is never written, and the list before sending names it as left
-// out, as it names a partner the service cannot key; the rows under it that continue it
-// stand for no site either.
+// stands for no site, and so does one whose site A names no site of its municipality's
+// site file (half a key, a site gone). It is never written, and the list before sending
+// names it as left out, as it names a partner the service cannot key; the rows under it
+// that continue it stand for no site either.
 TEST_F(NeighbourPairTest, APairThatNamesNoSiteAIsLeftOutAndNamed)
 {
     const QString named = QStringLiteral("\"13\",\"7\",\"中央 1\",\"13\",\"8\",\"外 5\"\r\n");
     const QString why = QStringLiteral("：標準宅地番号がありません");
+    const QString none = QStringLiteral("：標準宅地番号に当たる標準宅地がありません");
     const struct Case {
         const char* what;
         std::vector<Pair> rows;
@@ -304,7 +322,20 @@ TEST_F(NeighbourPairTest, APairThatNamesNoSiteAIsLeftOutAndNamed)
          {named},
          {QStringLiteral("隣接地 中央区 0－0／港区 東1－0") + why,
           QStringLiteral("隣接地 中央区 0－0／港区 東2－0") + why}},
+        {"half a key (the text without its 番), and a row continuing it",
+         {{13, 7, 1, QStringLiteral("中央"), 0.0, 0.0, 8.0, QStringLiteral("東"), 1.0, 0.0},
+          {13, 7, 2, QString(), 0.0, 0.0, 8.0, QStringLiteral("東"), 2.0, 0.0},
+          {13, 7, 3, QStringLiteral("中央"), 1.0, 0.0, 8.0, QStringLiteral("外"), 5.0, 0.0}},
+         {named},
+         {QStringLiteral("隣接地 中央区 中央0－0／港区 東1－0") + none,
+          QStringLiteral("隣接地 中央区 中央0－0／港区 東2－0") + none}},
+        {"a site the site file no longer holds",
+         {{13, 7, 1, QStringLiteral("中央"), 9.0, 9.0, 8.0, QStringLiteral("東"), 1.0, 0.0},
+          {13, 7, 2, QStringLiteral("中央"), 1.0, 0.0, 8.0, QStringLiteral("外"), 5.0, 0.0}},
+         {named},
+         {QStringLiteral("隣接地 中央区 中央9－9／港区 東1－0") + none}},
     };
+    sites(7, {{QStringLiteral("中央"), 1, 0}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         jet::RemoveDatabaseFile(file(QStringLiteral("kl_ken_03.MDB")));

@@ -160,6 +160,9 @@ void SavePairs(jet::Database& db, double prefectureCode, const QString& prefectu
 {
     // An empty cell comes as Empty; the file keeps it as Null.
     auto stored = [](const vb::Variant& v) { return v.isEmpty() ? vb::Variant::null() : v; };
+    std::stable_partition(rows.begin(), rows.end(), [](const PairRecord& p) {
+        return p.namesNoSite && SiteA{p.siteA, p.site1A, p.site2A}.isEmpty();
+    });
     // The rows are one list, in the order given: each continued row names its site.
     SiteAContinuation above;
     for (PairRecord& p : rows) {

@@ -29,6 +29,9 @@ struct PairRecord {
     double site1A = 0;
     double site2A = 0;
     vb::Variant municipalityB, municipalityNameB, siteB, site1B, site2B, remark;
+    // Site A empty and meant to name no site (the window's mark): it continues no row,
+    // whatever stands above it.
+    bool namesNoSite = false;
 };
 
 // Site A of a pair: the text part and the two numbers of its site number.
@@ -98,7 +101,9 @@ std::vector<PairRecord> LoadPairs(jet::Database& db, double prefectureCode, doub
 // Replaces the pairs of the prefecture's municipality by the rows given, 行番号
 // 1, 2, … in their order, each row continuing the one above it with that row's site A
 // written (NameContinuedSites), in one transaction: a failure leaves the stored pairs
-// as they were and reaches the caller.
+// as they were and reaches the caller. A row that names no site (namesNoSite, A empty)
+// goes before every row naming one, in the order given, as the file can hold it: under
+// one it would read as continuing it.
 void SavePairs(jet::Database& db, double prefectureCode, const QString& prefectureName, double municipality,
                std::vector<PairRecord> rows);
 

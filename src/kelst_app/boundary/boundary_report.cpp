@@ -91,6 +91,49 @@ QString zoningText(const SiteDetails& s, bool& ringed)
     return QString();
 }
 
+// The pairs of the municipality printed, in 行番号 order, each with the site A it stands
+// for. Every row is read: a row continuing the one above (site A empty) carries that
+// row's site, marked or not, so that the row-above rule leaves it blank under its site,
+// prints it where it stands first on a page or alone, and takes its prices for the
+// ratios. A row whose site A names no site of the municipality's site file is not
+// printed; leftOut, when given, takes it with why.
+std::vector<Pair> printedPairs(const QString& folder, double number, bool markedOnly,
+                               std::vector<std::pair<QString, QString>>* leftOut = nullptr)
+{
+    std::vector<Pair> pairs;
+    const QString path = folder + kelst::kBoundaryPairsName;
+    if (!ZkGlobal::FileExists(path)) return pairs;
+    SiteACheck sites(folder);
+    DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT * FROM %1 WHERE 市町村№A = ? ORDER BY 市町村№A, 行番号").arg(schema::kMainTable),
+            jet::dbOpenSnapshot, {vb::Variant(number)});
+        auto text = [&](const char16_t* f) { return DAV_EVI::NullToEmpty(rs->Value(QString::fromUtf16(f))).toText(); };
+        auto num = [&](const char16_t* f) { return vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QString::fromUtf16(f)))); };
+        SiteAContinuation continuation;
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const bool printed = !markedOnly || num(u"印") == 1;
+            const SiteA a =
+                continuation.Resolve(num(u"県コード"), num(u"市町村№A"),
+                                     {text(u"標準宅地番号A"), num(u"標準宅地番号1A"), num(u"標準宅地番号2A")});
+            if (!printed) continue;
+            if (const QString why = sites.Fault(num(u"市町村№A"), a); !why.isEmpty()) {
+                if (leftOut)
+                    leftOut->emplace_back(PairKeyText(text(u"市町村A"), a, rs->Value(QStringLiteral("市町村B")),
+                                                      rs->Value(QStringLiteral("標準宅地番号B")),
+                                                      rs->Value(QStringLiteral("標準宅地番号1B")),
+                                                      rs->Value(QStringLiteral("標準宅地番号2B"))),
+                                          why);
+                continue;
+            }
+            pairs.push_back({num(u"市町村№A"), text(u"市町村A"), a.site, a.site1, a.site2, num(u"市町村№B"),
+                             text(u"市町村B"), text(u"標準宅地番号B"), num(u"標準宅地番号1B"), num(u"標準宅地番号2B"),
+                             text(u"備考")});
+        }
+    });
+    return pairs;
+}
+
 class Report {
 public:
     Report(const BoundaryPrint& job, MduPrint_V7::PrintKind kind) : job_(job), kind_(kind) {}
@@ -131,44 +174,10 @@ private:
         });
     }
 
-    std::vector<Pair> pairsOf(const QString& folder, double number)
-    {
-        std::vector<Pair> pairs;
-        const QString path = folder + kelst::kBoundaryPairsName;
-        if (!ZkGlobal::FileExists(path)) return pairs;
-        DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-            // Every row is read: each printed row carries the site A it stands for (a row
-            // continuing the one above, site A empty, that row's site, marked or not), so
-            // that the row-above rule leaves it blank under its site, prints it where it
-            // stands first on a page or alone, and takes its prices for the ratios.
-            auto rs = db.OpenRecordset(
-                QStringLiteral("SELECT * FROM %1 WHERE 市町村№A = ? ORDER BY 市町村№A, 行番号").arg(schema::kMainTable),
-                jet::dbOpenSnapshot, {vb::Variant(number)});
-            auto text = [&](const char16_t* f) {
-                return DAV_EVI::NullToEmpty(rs->Value(QString::fromUtf16(f))).toText();
-            };
-            auto num = [&](const char16_t* f) {
-                return vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QString::fromUtf16(f))));
-            };
-            SiteAContinuation continuation;
-            for (; !rs->IsEOF(); rs->MoveNext()) {
-                const bool printed = !job_.markedOnly || num(u"印") == 1;
-                const SiteA a =
-                    continuation.Resolve(num(u"県コード"), num(u"市町村№A"),
-                                         {text(u"標準宅地番号A"), num(u"標準宅地番号1A"), num(u"標準宅地番号2A")});
-                if (!printed) continue;
-                pairs.push_back({num(u"市町村№A"), text(u"市町村A"), a.site, a.site1, a.site2, num(u"市町村№B"),
-                                 text(u"市町村B"), text(u"標準宅地番号B"), num(u"標準宅地番号1B"),
-                                 num(u"標準宅地番号2B"), text(u"備考")});
-            }
-        });
-        return pairs;
-    }
-
     // False when a missing form ended the job.
     bool municipality(const QString& folder, const ReportMunicipality& m)
     {
-        const std::vector<Pair> pairs = pairsOf(folder, m.number);
+        const std::vector<Pair> pairs = printedPairs(folder, m.number, job_.markedOnly);
         if (pairs.empty()) return true;
         const QString prefecturePath = PrefectureFilePath(prefectureName_);
         jet::DatabasePtr prefecture;
@@ -387,6 +396,15 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::pair<QString, QString>> PairsLeftOutOfPrint(const BoundaryPrint& job)
+{
+    const QString folder = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder());
+    std::vector<std::pair<QString, QString>> leftOut;
+    for (const ReportMunicipality& m : job.municipalities)
+        if (m.ticked) printedPairs(folder, m.number, job.markedOnly, &leftOut);
+    return leftOut;
+}
 
 }  // namespace boundary
 

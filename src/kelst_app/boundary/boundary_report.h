@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace boundary {
@@ -39,6 +40,11 @@ struct PlannedPage {
     int first;
     int last;
 };
+// The pairs the job leaves out, as the list of rows left out names them, with why:
+// those whose site A (the one each stands for) names no site of its municipality's
+// site file (SiteACheck). The print prints every other pair.
+std::vector<std::pair<QString, QString>> PairsLeftOutOfPrint(const BoundaryPrint& job);
+
 // The pages of a municipality with that many pairs: groups of eight, with both
 // layouts each group's 様式1 page followed by its 様式2 page.
 std::vector<PlannedPage> PlanPages(int pairs, Layout layout);

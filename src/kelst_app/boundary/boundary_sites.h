@@ -2,12 +2,16 @@
 // The sites of a boundary pair as the prefecture file holds them: location,
 // prices, use classes, land, road, access, zoning, subcommittee and appraiser.
 
+#include "boundary/boundary_pairs.h"
 #include "common/site_seek.h"
 #include "platform/jet/jet.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <map>
 #include <optional>
+#include <set>
 
 namespace boundary {
 
@@ -46,5 +50,26 @@ std::optional<SiteDetails> FindSite(jet::Database& prefecture, const kelst::Site
 
 // The same over a table opened once for many look-ups: sites seeks in table.
 std::optional<SiteDetails> SeekSite(kelst::SiteSeek& sites, const jet::Recordset& table, const kelst::SiteKey& key);
+
+// Whether a pair row may go out of the program (the upload, the web-map data, the
+// exchange file, the print): its site A, the one it stands for, must name a site its
+// municipality's site file holds (kl_<ccc>_h.MDB of the data file's folder, matched as
+// an index seek matches it, trailing blanks aside). A row whose A is empty, or half a
+// key ("Ａ" with no 番), or a site since gone, names none and is left out and named.
+// Each municipality's file is read once.
+class SiteACheck {
+public:
+    explicit SiteACheck(QString dataFolder) : folder_(std::move(dataFolder)) {}
+    // Why the row does not go: "" when its site A names a site of the municipality.
+    QString Fault(double municipality, const SiteA& a);
+
+private:
+    QString folder_;
+    std::map<double, std::set<QByteArray>> sites_;
+};
+
+// A pair as the lists of rows left out name it: "隣接地 千代田区 A1－0／中央区 B2－0".
+QString PairKeyText(const QString& nameA, const SiteA& a, const vb::Variant& nameB, const vb::Variant& siteB,
+                    const vb::Variant& site1B, const vb::Variant& site2B);
 
 }  // namespace boundary

@@ -141,10 +141,16 @@ private:
     // A pair row that continues the row above (site A empty, a partner or remark in it)
     // names that row's site A itself, with the site's details, before any edit of
     // another row can reach it: so no insert, deletion, sort, paste, 複写 or change of
-    // the row it continued hands it to another site. The row except (the one the user
-    // is entering or picking into) is left as the user is making it. Without fetch the
-    // details are left to the caller.
+    // the row it continued hands it to another site. A pair row with A empty under no
+    // row naming a site names none, and is marked so (kNamesNoSite): no row put above it
+    // later gives it a site; a site A put into it ends the mark. The row except (the one
+    // the user is entering or picking into) is left as the user is making it. Without
+    // fetch the details are left to the caller.
     void holdContinuedSites(int except = 0, bool fetch = true);
+    // The hidden column 入力済, which the window has no other use for, marks a pair row
+    // that names no site ("1").
+    static constexpr int kNamesNoSite = 2;
+    bool namesNoSite(int row) const;
 
     // The municipality master of the data file's prefecture.
     QString municipalityMaster() const;
@@ -163,4 +169,8 @@ private:
     bool displayed_ = false;
     ui::FocusEntry focusEntry_;  // the number field: only the user's entry opens its list
     bool filling_ = false;
+    // The row whose site A is being picked from the lists part by part (標準宅地, then
+    // 番, then 号), 0 when none: its key is not whole until the cursor leaves the key's
+    // columns, and until then it names no row continuing it.
+    int keyPickRow_ = 0;
 };

@@ -117,6 +117,8 @@ void kl_Ken_03::markTurned(int row)
 void kl_Ken_03::leaveCell(int, int row, int newCol, int newRow)
 {
     LastEnteredRow = newRow;
+    // Site A's key is whole once the cursor leaves its columns.
+    if (newRow != keyPickRow_ || newCol < 7 || newCol > 9) keyPickRow_ = 0;
     if (row <= 0 && newRow <= 0) return;
     ShowRowStatus(newRow);
     if (newCol == -1) return;
@@ -282,7 +284,9 @@ void kl_Ken_03::ApplyListPick(QListWidget* list)
     } else if (owner == vaSpread1) {
         const int row = vaSpread1->ActiveRow();
         const int col = vaSpread1->ActiveCol();
-        holdContinuedSites(row);
+        // The rows continuing this one keep the site it named before its first part was
+        // picked; a later part finds its key half made, which names nobody.
+        if (row != keyPickRow_) holdContinuedSites(row);
         BoundaryDirty = -1;
         switch (col) {
         case 7:
@@ -295,6 +299,7 @@ void kl_Ken_03::ApplyListPick(QListWidget* list)
             setCell(col, row,
                     numeric && !vb::Trim(left).isEmpty() ? vb::Variant(vb::Val(left)) : vb::Variant(vb::Trim(left)));
             const int next = col == 9 ? 11 : col == 21 ? 23 : col + 1;
+            if (col == 7 || col == 8) keyPickRow_ = row;
             finishPick(col <= 9 ? SideA : SideB, next);
             break;
         }
@@ -389,18 +394,31 @@ int kl_Ken_03::lastPairRow() const
     return last;
 }
 
+bool kl_Ken_03::namesNoSite(int row) const { return cell(kNamesNoSite, row) == u"1"; }
+
 void kl_Ken_03::holdContinuedSites(int except, bool fetch)
 {
+    // Any other row's edit, a row command or the row left ends a key picked part by part.
+    if (except != keyPickRow_) keyPickRow_ = 0;
     boundary::SiteAContinuation above;
     bool fetched = false;
     for (int r = 1; r <= lastPairRow(); ++r) {
         const boundary::SiteA stored{cell(7, r), number(8, r), number(9, r)};
+        // A row given a site A names it: whatever it named before is over.
+        if (!stored.isEmpty() && namesNoSite(r)) setCell(kNamesNoSite, r, vb::Variant());
+        // A row that names no site never takes one from a row put above it later.
+        if (stored.isEmpty() && namesNoSite(r)) continue;
         const boundary::SiteA a = above.Resolve(0, 0, stored);
-        if (r == except || a == stored || a.isEmpty()) continue;
+        if (r == except || !stored.isEmpty()) continue;
         // A row with nothing in it yet is no pair: it is left blank for the user to fill.
         bool holds = false;
         for (int c : {17, 19, 20, 21, 28}) holds = holds || !cell(c, r).isEmpty();
         if (!holds) continue;
+        // A pair under no row naming a site names none, now and after any edit above it.
+        if (a.isEmpty()) {
+            setCell(kNamesNoSite, r, vb::Variant(QStringLiteral("1")));
+            continue;
+        }
         auto nonZero = [](double v) { return v != 0 ? vb::Variant(v) : vb::Variant(); };
         setCell(7, r, vb::Variant(a.site));
         setCell(8, r, nonZero(a.site1));

@@ -171,6 +171,7 @@ bool kl_Ken_03::SaveBoundaryPairs(bool ask)
             p.siteA = cell(7, r);
             p.site1A = number(8, r);
             p.site2A = number(9, r);
+            p.namesNoSite = namesNoSite(r);
             // An empty cell of side B or of the remark is stored without a value.
             auto blank = [&](int c) { return cell(c, r).isEmpty(); };
             p.municipalityB = blank(17) ? vb::Variant() : vb::Variant(number(17, r));

@@ -17,6 +17,7 @@
 #include "data/database_creators.h"
 #include "data/table_names.h"
 #include "kit/command_bars.h"
+#include "masters/stored_pairs.h"
 #include "neighbour/list_grids.h"
 #include "neighbour/side_tables.h"
 #include "platform/fs/files.h"
@@ -217,6 +218,20 @@ void kl_ken_03_fd::COPY_START()
     }
     if (ui::MsgBox(MduFileOperation::CopyToFolderQuestion(place), ui::vbOKCancel | ui::vbQuestion) != ui::vbOK) return;
     const QString database = folderOfDataFile() + kelst::kBoundaryPairsName;
+    // A pair whose site A names no site goes into no file: named first, the user copies
+    // the others or stops.
+    if (ZkGlobal::FileExists(database)) {
+        kl_mst::StoredPairList leftOut;
+        const bool read = DAV_EVI::WithDatabase(database, [&](jet::Database& db) {
+            for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
+                if (cell(1, r) != u"1") continue;
+                std::vector<std::pair<QString, QString>> rows;
+                boundary::ExportedPairs(db, vb::Val(cell(2, r)), cell(3, r), &rows);
+                for (const auto& [record, why] : rows) leftOut.Leave(record, why);
+            }
+        });
+        if (!read || !leftOut.AskToSend(QStringLiteral("複写"))) return;
+    }
     // The files of the place the run would replace: where no trash can keep them, one
     // question names them all before anything is written, and いいえ ends the run as
     // the question of the place does.

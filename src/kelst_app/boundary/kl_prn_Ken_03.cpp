@@ -14,6 +14,7 @@
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "kit/command_bars.h"
+#include "masters/stored_pairs.h"
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -221,6 +222,11 @@ void kl_prn_Ken_03::PRN_MAIN(MduPrint_V7::PrintKind kind)
     job.useClassOption = Option5[1]->isChecked() ? 1 : Option5[2]->isChecked() ? 2 : 0;
     job.repeatSame = ChkOnaji->isChecked();
     job.markedOnly = printKbn_ == PRINT_KBN_SELECT;
+    // A pair whose site A names no site is not printed: named first, the user prints the
+    // others or stops.
+    kl_mst::StoredPairList leftOut;
+    for (const auto& [record, why] : boundary::PairsLeftOutOfPrint(job)) leftOut.Leave(record, why);
+    if (!leftOut.AskToSend(QStringLiteral("印刷"))) return;
     CSMeter1->setRange(0, std::max(1, vaSpread1->MaxRows()));
     job.progress = [this](int done) {
         CSMeter1->setValue(done);

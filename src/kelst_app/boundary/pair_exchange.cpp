@@ -2,7 +2,9 @@
 
 #include "boundary/pair_exchange.h"
 
+#include "boundary/boundary_sites.h"
 #include "common/buffered_line_reader.h"
+#include "common/data_file_folder.h"
 #include "common/file_operations.h"
 #include "common/text_code_page.h"
 #include "common/value_conversion.h"
@@ -233,7 +235,8 @@ ParsedExchange ReadExchangeFile(const QString& path, double municipality)
     return parsed;
 }
 
-std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, const QString& name)
+std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, const QString& name,
+                                      std::vector<std::pair<QString, QString>>* leftOut)
 {
     // The rows of the municipality stored under another name stay out of the file.
     // Every row goes with the site A it stands for written (read against every row, those
@@ -251,6 +254,7 @@ std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, co
         QStringLiteral("SELECT * FROM %1 WHERE 市町村№A = ? ORDER BY 県コード, 行番号").arg(schema::kMainTable),
         jet::dbOpenSnapshot, {vb::Variant(municipality)});
     SiteAContinuation continuation;
+    SiteACheck sites(kelst::CurrentDataFileFolder());
     for (; !rs->IsEOF(); rs->MoveNext()) {
         auto v = [&](const char16_t* f) { return rs->Value(QString::fromUtf16(f)); };
         const bool inFile = written.count({number(v(u"県コード")), number(v(u"行番号"))}) > 0;
@@ -258,6 +262,13 @@ std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, co
             number(v(u"県コード")), municipality,
             {text(v(u"標準宅地番号A")), number(v(u"標準宅地番号1A")), number(v(u"標準宅地番号2A"))});
         if (!inFile) continue;
+        if (const QString why = sites.Fault(municipality, a); !why.isEmpty()) {
+            if (leftOut)
+                leftOut->emplace_back(PairKeyText(text(v(u"市町村A")), a, v(u"市町村B"), v(u"標準宅地番号B"),
+                                                  v(u"標準宅地番号1B"), v(u"標準宅地番号2B")),
+                                      why);
+            continue;
+        }
         PairRecord p;
         p.prefectureCode = number(v(u"県コード"));
         p.prefectureName = text(v(u"県名"));

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace boundary {
@@ -71,7 +72,11 @@ ParsedExchange ReadExchangeFile(const QString& path, double municipality);
 // The pairs of a municipality as the file carries them (its number and name), in
 // the order the file holds them, each with the site A it stands for written
 // (SiteAContinuation over all the municipality's rows, those under another name too).
-std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, const QString& name);
+// A row whose site A names no site of the municipality's site file in the data file's
+// folder (SiteACheck) is left out of the file; leftOut, when given, takes it as the
+// list of rows left out names it, with why.
+std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, const QString& name,
+                                      std::vector<std::pair<QString, QString>>* leftOut = nullptr);
 
 // Free space test: true when the medium at the folder cannot take a file of the
 // given length.

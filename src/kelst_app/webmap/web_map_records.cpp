@@ -3,6 +3,8 @@
 #include "webmap/web_map_records.h"
 
 #include "boundary/boundary_pairs.h"
+#include "boundary/boundary_sites.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
@@ -339,6 +341,7 @@ QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int mun
     auto rs = pairs.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     rs->SetIndex(QStringLiteral("IDX1"));
     boundary::SiteAContinuation continuation;
+    boundary::SiteACheck sites(kelst::CurrentDataFileFolder());
     QString keptB;
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const double prefecture = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("県コード"))).numberValue();
@@ -359,7 +362,7 @@ QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int mun
             BuildLocationText(a.site, numberText(vb::Variant(a.site1)), numberText(vb::Variant(a.site2)));
         const QString textB = side(u"標準宅地番号B", u"標準宅地番号1B", u"標準宅地番号2B", keptB);
         // Named before the run as left out: never written.
-        if (!PairFault(*rs, a).isEmpty()) continue;
+        if (!PairFault(*rs, a, sites).isEmpty()) continue;
         QString line;
         append(line, QString::number(prefectureCode));
         append(line, QString::number(municipality));
@@ -386,10 +389,12 @@ QString MunicipalityFault(const vb::Variant& stored)
 
 QString SiteFault(const jet::Recordset& site) { return MunicipalityFault(site.Value(QStringLiteral("市区町村№"))); }
 
-QString PairFault(const jet::Recordset& pair, const boundary::SiteA& siteA)
+QString PairFault(const jet::Recordset& pair, const boundary::SiteA& siteA, boundary::SiteACheck& sites)
 {
-    if (QString fault = MunicipalityFault(pair.Value(QStringLiteral("市町村№A"))); !fault.isEmpty()) return fault;
-    if (siteA.isEmpty()) return QStringLiteral("標準宅地番号がありません");
+    const vb::Variant municipality = pair.Value(QStringLiteral("市町村№A"));
+    if (QString fault = MunicipalityFault(municipality); !fault.isEmpty()) return fault;
+    if (QString fault = sites.Fault(DAV_EVI::NullToNumber(municipality).numberValue(), siteA); !fault.isEmpty())
+        return fault;
     return MunicipalityFault(pair.Value(QStringLiteral("市町村№B")));
 }
 
@@ -400,6 +405,7 @@ void AddNeighbourPairs(kl_mst::StoredPairList& pairs, jet::Database& db, int pre
     auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     rs->SetIndex(QStringLiteral("IDX1"));
     boundary::SiteAContinuation continuation;
+    boundary::SiteACheck sites(kelst::CurrentDataFileFolder());
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const double prefecture = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("県コード"))).numberValue();
         const double sideA = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市町村№A"))).numberValue();
@@ -416,7 +422,7 @@ void AddNeighbourPairs(kl_mst::StoredPairList& pairs, jet::Database& db, int pre
             SiteKeyText(nameA, vb::Variant(a.site), vb::Variant(a.site1), vb::Variant(a.site2)) + QStringLiteral("／") +
             SiteKeyText(nameB, rs->Value(QStringLiteral("標準宅地番号B")), rs->Value(QStringLiteral("標準宅地番号1B")),
                         rs->Value(QStringLiteral("標準宅地番号2B")));
-        if (const QString fault = PairFault(*rs, a); !fault.isEmpty()) {
+        if (const QString fault = PairFault(*rs, a, sites); !fault.isEmpty()) {
             pairs.Leave(record, fault);
             continue;
         }

@@ -23,6 +23,7 @@ class Recordset;
 
 namespace boundary {
 struct SiteA;
+class SiteACheck;
 }  // namespace boundary
 namespace kl_mst {
 class StoredPairList;
@@ -84,7 +85,8 @@ QString SiteLocationText(const jet::Recordset& site);
 // pair database in IDX1 order whose 市町村№A is the municipality and whose
 // 県コード is the prefecture, side A's text that of the site A the row stands for
 // (boundary::SiteAContinuation) and side B's empty location text replaced by the last
-// non-empty one of that side; a row PairFault names is not written, though the rows
+// non-empty one of that side; a row PairFault names (against the site files of the
+// data file's folder) is not written, though the rows
 // under it still read it. closingField, when given, is the seventh field of every line (the
 // title year or the appraiser code). Each line ends in CR LF.
 QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int municipality,
@@ -103,9 +105,10 @@ QString SiteFault(const jet::Recordset& site);
 // The same for a pair row: its site A's municipality (市町村№A), then its site A, then
 // its partner's municipality (市町村№B). siteA is the site A the row stands for, its own
 // or that of the row it continues (boundary::SiteAContinuation over the rows in IDX1
-// order): a row that names none (its site A empty, no row above naming one) has no site
-// for the receiver. Such a row is never written into what leaves.
-QString PairFault(const jet::Recordset& pair, const boundary::SiteA& siteA);
+// order): a row whose A names no site of its municipality's site file (empty, no row
+// above naming one; half a key; a site gone) has no site for the receiver
+// (boundary::SiteACheck). Such a row is never written into what leaves.
+QString PairFault(const jet::Recordset& pair, const boundary::SiteA& siteA, boundary::SiteACheck& sites);
 
 // The stored pairs the pair lines of the municipalities carry: every municipality code
 // of their rows (side A and side B) with the name stored beside it, held against the

@@ -8,12 +8,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 namespace ui {
@@ -85,7 +87,13 @@ QString boxText(const QString& prompt)
 // it shows; its grid then lays the text out again in a pass that starts from the
 // text's unwrapped height, and a text that wraps (a long question, a long path) was
 // given a line less for a moment. The text's height at the box's width is made the
-// label's least height, so no pass gives it fewer lines than it has.
+// label's least height, so no pass gives it fewer lines than it has. The label is
+// measured where the box's grid puts it at the width the box is fixed at: the box's
+// own geometry may still be the unwrapped one the display has not yet taken. And it
+// is measured again whenever its text may need more room than it has: a later width,
+// or a font or style that comes while the box is up (the desktop's font settings
+// arriving after the program started), which made the text a line longer in a box
+// fixed for the older font and cut its last line for good.
 class WholeTextBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -94,20 +102,80 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
-        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        if (!label || !layout()) return;
+        if (auto* label = textLabel()) label->installEventFilter(this);
+        fitText();
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QMessageBox::resizeEvent(event);
+        fitIfCut();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QMessageBox::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitLater();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == textLabel()) {
+            switch (event->type()) {
+            case QEvent::FontChange:
+            case QEvent::StyleChange:
+            case QEvent::LayoutRequest: fitLater(); break;
+            case QEvent::Resize: fitIfCut(); break;
+            default: break;
+            }
+        }
+        return QMessageBox::eventFilter(watched, event);
+    }
+
+private:
+    QLabel* textLabel() const { return findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); }
+
+    // After the change has gone through the box's own handling of it.
+    void fitLater()
+    {
+        if (fitPending_ || !isVisible()) return;
+        fitPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            fitPending_ = false;
+            fitText();
+        });
+    }
+
+    void fitIfCut()
+    {
+        QLabel* label = textLabel();
+        if (!fitting_ && isVisible() && label && label->hasHeightForWidth() &&
+            label->heightForWidth(label->width()) > label->height())
+            fitText();
+    }
+
+    void fitText()
+    {
+        QLabel* label = textLabel();
+        if (!label || !layout() || fitting_) return;
+        fitting_ = true;
+        // The width the box was fixed at as it showed.
+        const int boxWidth = minimumWidth() > 0 && minimumWidth() == maximumWidth() ? minimumWidth() : width();
         label->setMinimumHeight(0);
-        layout()->activate();
+        layout()->invalidate();
+        layout()->setGeometry(QRect(0, 0, boxWidth, std::max(height(), minimumHeight())));
         const int whole =
             label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->sizeHint().height();
-        if (whole <= 0) return;
-        label->setMinimumHeight(whole);
-        layout()->invalidate();
-        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
-                                                         : layout()->totalMinimumSize().height();
-        setFixedSize(width(), std::max(height, this->height()));
-        layout()->activate();
+        if (whole > 0) {
+            label->setMinimumHeight(whole);
+            layout()->invalidate();
+            const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(boxWidth)
+                                                             : layout()->totalMinimumSize().height();
+            setFixedSize(boxWidth, height);
+            layout()->setGeometry(QRect(0, 0, boxWidth, height));
+        }
+        fitting_ = false;
     }
+
+    bool fitting_ = false;
+    bool fitPending_ = false;
 };
 
 QWidget* parentWidget()
