@@ -178,6 +178,13 @@ const std::vector<FirstUse>& Windows()
          },
          clickLeave,
          {}},
+        // The base sites: a municipality's base site given another number.
+        {"kl_opt2",
+         "kl_opt2.MDB",
+         [] { app::OpenWorkWindow(QStringLiteral("kl_opt2")); },
+         [](QWidget* w, int round) { editCell(w, "vaSpread1", 3, 1, QString(QChar(u'A' + round))); },
+         clickLeave,
+         {}},
     };
     return windows;
 }

@@ -11,6 +11,8 @@
 #include "platform/jet/jet.h"
 #include "shell/kl_main.h"
 
+#include <QLineEdit>
+
 namespace kl_02_test {
 
 namespace {
@@ -62,9 +64,14 @@ TEST_F(SiteWindowTest, DigitsTypedAtOnceAfterTheOpeningGoIntoTheNumberField)
         ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settingsFile(),
                                  remembered ? QStringLiteral("中央区") : QString());
         kl_02* w = open();
+        QCoreApplication::processEvents();
         const QString name = w->ImText1[0]->Text();
+        EXPECT_EQ(name, remembered ? QStringLiteral("中央区") : QString());
         QWidget* into = focused();
         ASSERT_NE(into, nullptr);
+        EXPECT_TRUE(hasFocus(w->ImNumber1[0]));
+        // Whatever the field held is replaced, as the user's typing replaces it.
+        if (auto* edit = qobject_cast<QLineEdit*>(into)) edit->selectAll();
         testsupport::typeDigits(into, QStringLiteral("202"));
         QCoreApplication::processEvents();
         EXPECT_EQ(w->ImNumber1[0]->Value(), 202);

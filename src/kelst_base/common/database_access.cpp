@@ -111,9 +111,10 @@ QSet<QString>& toldUnwritableFolders()
     return told;
 }
 
+// Whether the folder takes no new file: the engine's rule, asked of a name in it.
 bool refusesWriting(const QString& folder)
 {
-    return QFileInfo(folder).isDir() && jet::FolderRefusesWriting(folder + QStringLiteral("/kl_01.MDB"));
+    return QFileInfo(folder).isDir() && jet::FolderRefusesWriting(folder + QStringLiteral("/entry"));
 }
 
 // The program's folders that take no new file now, besides the one whose file was
