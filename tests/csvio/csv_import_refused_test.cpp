@@ -110,12 +110,16 @@ protected:
         EXPECT_EQ(bytesOf(), settled);
     }
 
-    // The box of a write refused by a read-only file of the folder, naming it.
+    // The box of a write refused by a read-only file of the folder: it names the file
+    // and what the user can do, then the engine's number and words.
     QString readOnlyBox(const QString& name) const
     {
-        return ZkGlobal::FatalErrorText(
-            3027, u'\'' + QDir::cleanPath(file(name)) +
-                      QStringLiteral("': データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
+        const QString path = QDir::cleanPath(file(name));
+        return QStringLiteral("ファイルが読み取り専用のため、変更できません。\r\n【Path】： ") +
+               QDir::toNativeSeparators(path) +
+               QStringLiteral(
+                   "\r\nファイルの読み取り専用を解除してから行ってください。\r\n\r\nｴﾗｰ番号：3027\r\nｴﾗｰ原因：'") +
+               path + QStringLiteral("': データベースまたはオブジェクトは読み取り専用なので、更新できません。\r\n");
     }
 
     std::map<QString, QString> before, after;

@@ -653,8 +653,9 @@ TEST_F(Kl_opt1Test, RowCommandsInsertDeleteDeleteMarkedAndSortMarkTheGridChanged
 // Closing and 保存 in the states next to one another: nothing called up, a municipality
 // called up untouched, edited, and with every row deleted. An empty grid is not taken
 // for nothing called up: the pair deleted is a change the save refuses, and both say so
-// while the pair stays stored and the window open.
-TEST_F(Kl_opt1Test, EveryRowDeletedIsSaidAtTheCloseAsAtTheSaveAndNothingCalledUpIsNot)
+// while the pair stays stored. 保存 leaves the window open; the close asks in the same
+// words whether to leave without saving: いいえ keeps the window, はい leaves it.
+TEST_F(Kl_opt1Test, EveryRowDeletedIsSaidAtTheCloseAsAtTheSaveWithAWayOutAndNothingCalledUpIsNot)
 {
     writeMunicipalityMaster({{1.0, 101.0, "北市"}, {2.0, 102.0, "南町"}});
     neighbour::PairLine stored;
@@ -664,6 +665,7 @@ TEST_F(Kl_opt1Test, EveryRowDeletedIsSaidAtTheCloseAsAtTheSaveAndNothingCalledUp
     stored[14] = vb::Variant(QStringLiteral("B"));
     const QString saved = QStringLiteral("北市を保存しました！");
     const QString refused = QStringLiteral("データが表示されていないので保存出来ません！");
+    const QString leaveUnsaved = refused + QStringLiteral("\r\n\r\n北市を保存しないで続けますか？（変更は失われます）");
     enum class State { NothingCalledUp, Untouched, Edited, EveryRowDeleted };
     const struct Case {
         const char* what;
@@ -709,6 +711,26 @@ TEST_F(Kl_opt1Test, EveryRowDeletedIsSaidAtTheCloseAsAtTheSaveAndNothingCalledUp
                 const std::vector<QString> said = c.state == State::Untouched ? std::vector<QString>{saved} : c.said;
                 EXPECT_EQ(ui::script::prompts(), said);
                 EXPECT_EQ(storedPartners(), c.after);
+                continue;
+            }
+            if (c.state == State::EveryRowDeleted) {
+                // いいえ: the window stays, as it is; はい: it goes, the pair still stored.
+                ui::script::answer(ui::vbNo);
+                window->close();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_EQ(ui::script::prompts(), std::vector<QString>{leaveUnsaved});
+                ASSERT_FALSE(alive.isNull());
+                EXPECT_EQ(window->vaSpread2->MaxRows(), 0);
+                EXPECT_EQ(storedPartners(), c.after);
+                ui::script::reset();
+                ui::script::answer(ui::vbYes);
+                window->close();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_EQ(ui::script::prompts(), std::vector<QString>{leaveUnsaved});
+                EXPECT_TRUE(alive.isNull());
+                EXPECT_EQ(storedPartners(), c.after);
+                window = alive.data();
+                delete kl_main::Loaded();
                 continue;
             }
             window->close();

@@ -91,11 +91,13 @@ void kl_Ken_03::LoadBoundaryPairs(bool ask)
         try {
             boundary::PrepareBoundaryFile(path);
         } catch (const vb::Error&) {
-            // A file that could not be brought up to date is read as it is.
+            // A file that could not be brought up to date is read as it is; one that
+            // could not be made (a folder that takes no new file) holds no pairs.
         }
-        DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-            pairs = boundary::LoadPairs(db, BoundaryPrefectureCode, ShownMunicipalityNumber);
-        });
+        if (ZkGlobal::FileExists(path))
+            DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+                pairs = boundary::LoadPairs(db, BoundaryPrefectureCode, ShownMunicipalityNumber);
+            });
         vaSpread1->SetReDraw(false);
         filling_ = true;
         vaSpread1->SetMaxRows(static_cast<int>(pairs.size()));

@@ -169,11 +169,10 @@ bool WriteGroupFile(const QString& folder, int dataFileNumber, double municipali
 {
     const QString path = GroupFilePath(folder, municipality);
     const bool existed = ZkGlobal::FileExists(path);
-    if (!existed) {
-        jet::DatabasePtr slot;
-        kelst::CreateGroupDatabase(dataFileNumber, path, slot, QFileInfo(path).fileName());
-        DAV_EVI::CloseObjectQuietly(slot);
-    }
+    if (!kelst::MakeIfMissing(path, [&](jet::DatabasePtr& slot) {
+            kelst::CreateGroupDatabase(dataFileNumber, path, slot, QFileInfo(path).fileName());
+        }))
+        return false;
     // Every row goes in one transaction: the rows stored so far stay until the new
     // ones are all written.
     const bool saved = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {

@@ -13,6 +13,7 @@
 #include "maintenance/file_set_run.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/fs/files.h"
+#include "platform/fs/path.h"
 #include "platform/fs/trash_trial.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/grid/spread_model.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +34,17 @@
 #include <memory>
 
 namespace {
+
+// Whether the folder takes a change of its entries: nothing is deleted from one that
+// does not (no right to write, a medium mounted read-only), trash or no trash.
+bool folderTakesWriting(const QString& folder) { return QFileInfo(folder).isWritable(); }
+
+QString unwritableFolderText(const QString& folder)
+{
+    return QStringLiteral("フォルダに書き込めないため、データは削除できません。\r\n【Path】： ") +
+           fs::toNative(QDir::cleanPath(folder)) +
+           QStringLiteral("\r\nフォルダへの書き込みを許可してから行ってください。");
+}
 
 struct KindRow {
     bool heading;
@@ -73,8 +86,11 @@ KL_DEL::KL_DEL(QWidget* parent) : QDialog(parent)
     auto* top = new QVBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("データファイルごとに削除したい場合に有効です。"), this));
     // The window says what a deletion will do: where no trash takes the data file's
-    // files (none there, or one that refuses), they go for good.
-    Label2_1 = new QLabel(fs::trashTakesTried(TargetFolder())
+    // files (none there, or one that refuses), they go for good; a folder that cannot
+    // be written gives up nothing, whatever the trash.
+    Label2_1 = new QLabel(!folderTakesWriting(TargetFolder())
+                              ? QStringLiteral("フォルダに書き込めないため、データは削除できません。")
+                          : fs::trashTakesTried(TargetFolder())
                               ? QStringLiteral("削除したデータはごみ箱へ移動します。")
                               : QStringLiteral("ごみ箱が使用できないため、削除したデータは完全に削除され、"
                                                "元に戻すことはできません。"),
@@ -191,6 +207,10 @@ void KL_DEL::cmdGetAll_Click()
         return;
     }
     const QString folder = TargetFolder();
+    if (!folderTakesWriting(folder)) {
+        ui::MsgBox(unwritableFolderText(folder), ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
     // Only the open data file's own folder is ever emptied.
     const bool folderSound = kelst::maintenance::IsDataFileFolder(folder);
     QStringList files;

@@ -176,12 +176,15 @@ LoadOutcome LoadMemoSheet(const QString& folder, int dataFileNumber, MemoSheet& 
     const QString itemPath = kelst::FindMunicipalityFile(folder, sheet.municipalityNumber, kelst::FreeColumnFile);
     if (ZkGlobal::FileExists(itemPath)) {
         if (!readItems(itemPath, sheet)) return LoadOutcome::Failed;
-    } else {
-        jet::DatabasePtr slot;
-        kelst::CreateFreeColumnDatabase(
-            dataFileNumber, itemPath, slot,
-            kelst::MunicipalityFileName(sheet.municipalityNumber, kelst::FreeColumnFile).toUpper());
-        DAV_EVI::CloseObjectQuietly(slot);
+    } else if (!jet::FolderRefusesWriting(itemPath)) {
+        // Made for the saves to come; the prices show without it, so a file that cannot
+        // be made (said) stops nothing, and where the folder takes no new file nothing
+        // is tried: the user views what is stored.
+        kelst::MakeIfMissing(itemPath, [&](jet::DatabasePtr& slot) {
+            kelst::CreateFreeColumnDatabase(
+                dataFileNumber, itemPath, slot,
+                kelst::MunicipalityFileName(sheet.municipalityNumber, kelst::FreeColumnFile).toUpper());
+        });
     }
     return LoadOutcome::Loaded;
 }

@@ -73,12 +73,11 @@ bool ReviewFileExists(const QString& folder, const ReviewSite& site)
 bool SaveReviewRows(const QString& folder, int dataFileNumber, const ReviewSite& site, const ReviewRows& rows)
 {
     const QString path = kelst::FindMunicipalityFile(folder, site.municipalityNumber, kelst::RankingFile);
-    if (!ZkGlobal::FileExists(path)) {
-        jet::DatabasePtr slot;
-        kelst::CreateRankingDatabase(dataFileNumber, path, slot,
-                                     kelst::MunicipalityFileName(site.municipalityNumber, kelst::RankingFile));
-        DAV_EVI::CloseObjectQuietly(slot);
-    }
+    if (!kelst::MakeIfMissing(path, [&](jet::DatabasePtr& slot) {
+            kelst::CreateRankingDatabase(dataFileNumber, path, slot,
+                                         kelst::MunicipalityFileName(site.municipalityNumber, kelst::RankingFile));
+        }))
+        return false;
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));

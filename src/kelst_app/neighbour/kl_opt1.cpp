@@ -629,8 +629,9 @@ void kl_opt1::ImNumber1_Enter()
 // changed app::SaveOnLeaving). Nothing called up holds nothing to store, and rows left
 // as they were loaded (or typed again as they were) are not stored again. A grid with
 // no row left is no sign of nothing called up: every row of a municipality called up
-// deleted is a change the save refuses ("データが表示されていないので保存出来ません！"),
-// so the close says it and the window stays with the pairs still stored. The pairs are
+// deleted is a change the save refuses, so the close says why in the leaving question
+// ("データが表示されていないので保存出来ません！" and "…を保存しないで続けますか？"):
+// はい leaves with the pairs still stored, いいえ keeps the window. The pairs are
 // the shown municipality's: a number typed since in the municipality field is no part
 // of the save, never stops it and loads nothing; every other field is settled first.
 bool kl_opt1::mayClose()
@@ -638,6 +639,8 @@ bool kl_opt1::mayClose()
     if (!pickList_->SettleFieldsButNumber()) return false;
     const Opt1MunicipalityState& m = Opt1Municipality();
     if ((m.number == 0 && m.name.isEmpty()) || storedPairTexts() == loadedPairs_) return true;
+    if (vaSpread2->MaxRows() == 0)
+        return app::AskToLeaveUnsaved(m.name, QStringLiteral("データが表示されていないので保存出来ません！"));
     const auto save = [this] { return SaveOpt1Table(); };
     return m.changed == 1 ? app::SaveOrLeaveUnsaved(m.name, save) : app::SaveOnLeaving(m.name, save);
 }

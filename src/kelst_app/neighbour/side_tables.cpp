@@ -49,14 +49,19 @@ QString sidePath(const QString& folder, const QString& fileName)
     return ZkGlobal::AddTrailingBackslash(folder) + fileName;
 }
 
-// Creates a side table that is not there yet.
+// Creates a side table that is not there yet: false, said, where it cannot be made.
 using Creator = void (*)(std::int32_t, const QString&, jet::DatabasePtr&, const QString&);
-void ensureFile(const QString& path, int dataFileNumber, Creator create)
+bool ensureFile(const QString& path, int dataFileNumber, Creator create)
 {
-    if (ZkGlobal::FileExists(path)) return;
-    jet::DatabasePtr slot;
-    create(dataFileNumber, path, slot, QFileInfo(path).fileName());
-    DAV_EVI::CloseObjectQuietly(slot);
+    return kelst::MakeIfMissing(
+        path, [&](jet::DatabasePtr& slot) { create(dataFileNumber, path, slot, QFileInfo(path).fileName()); });
+}
+
+// A read that finds no side table makes it for the saves to come, except where the
+// folder takes no new file: the read goes on with nothing stored, and nothing is said.
+void ensureFileForReading(const QString& path, int dataFileNumber, Creator create)
+{
+    if (!jet::FolderRefusesWriting(path)) ensureFile(path, dataFileNumber, create);
 }
 
 // Runs fn inside one transaction of db; an exception undoes it and passes on.
@@ -223,7 +228,7 @@ std::optional<std::vector<PairLine>> ReadPairs(const QString& folder, int dataFi
     std::vector<PairLine> lines;
     const QString path = Opt1Path(folder);
     if (!ZkGlobal::FileExists(path)) {
-        ensureFile(path, dataFileNumber, &kelst::CreateOpt1Database);
+        ensureFileForReading(path, dataFileNumber, &kelst::CreateOpt1Database);
         return lines;
     }
     const bool ok = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
@@ -252,7 +257,7 @@ bool WritePairs(const QString& folder, int dataFileNumber, double municipality, 
                 const std::vector<PairLine>& lines)
 {
     const QString path = Opt1Path(folder);
-    ensureFile(path, dataFileNumber, &kelst::CreateOpt1Database);
+    if (!ensureFile(path, dataFileNumber, &kelst::CreateOpt1Database)) return false;
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         inTransaction(db, [&] {
             db.Execute(
@@ -430,7 +435,7 @@ std::vector<std::optional<BaseSite>> ReadBaseSites(const QString& folder, int da
     std::vector<std::optional<BaseSite>> out(keys.size());
     const QString path = Opt2Path(folder);
     if (!ZkGlobal::FileExists(path)) {
-        ensureFile(path, dataFileNumber, &kelst::CreateOpt2Database);
+        ensureFileForReading(path, dataFileNumber, &kelst::CreateOpt2Database);
         return out;
     }
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
@@ -450,7 +455,7 @@ std::vector<std::optional<BaseSite>> ReadBaseSites(const QString& folder, int da
 bool WriteBaseSites(const QString& folder, int dataFileNumber, const std::vector<BaseSite>& sites)
 {
     const QString path = Opt2Path(folder);
-    ensureFile(path, dataFileNumber, &kelst::CreateOpt2Database);
+    if (!ensureFile(path, dataFileNumber, &kelst::CreateOpt2Database)) return false;
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         inTransaction(db, [&] {
             auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
@@ -516,7 +521,7 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
 
     const QString volumePath = Opt3Path(folder);
     if (!ZkGlobal::FileExists(volumePath)) {
-        ensureFile(volumePath, dataFileNumber, &kelst::CreateOpt3Database);
+        ensureFileForReading(volumePath, dataFileNumber, &kelst::CreateOpt3Database);
     } else {
         list.failed |= !DAV_EVI::WithDatabase(volumePath, [&](jet::Database& db) {
             const auto rows = kelst::RowsBySite(db, kMainTable, municipality, name, {QStringLiteral("分冊")});
@@ -601,7 +606,7 @@ bool WriteVolumes(const QString& folder, int dataFileNumber, double municipality
                   const std::vector<VolumeLine>& lines)
 {
     const QString path = Opt3Path(folder);
-    ensureFile(path, dataFileNumber, &kelst::CreateOpt3Database);
+    if (!ensureFile(path, dataFileNumber, &kelst::CreateOpt3Database)) return false;
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         inTransaction(db, [&] {
             db.Execute(

@@ -113,10 +113,13 @@ void kl_Ken_02_Pat::Disp(const QString& mode)
 {
     mode_ = mode;
     const QString path = prefecture::PatternFilePath();
-    if (!ZkGlobal::FileExists(path)) {
-        jet::DatabasePtr slot;
-        kelst::CreatePrintPatternDatabase(kelst::State().CurrentDataFileNumber, path, slot, kelst::kPrintPatternsName);
-    }
+    // Made for the patterns to come; where the folder takes no new file the window
+    // lists none, and a save says the folder.
+    if (!jet::FolderRefusesWriting(path))
+        kelst::MakeIfMissing(path, [&](jet::DatabasePtr& slot) {
+            kelst::CreatePrintPatternDatabase(kelst::State().CurrentDataFileNumber, path, slot,
+                                              kelst::kPrintPatternsName);
+        });
     ListPatterns();
     if (mode == QStringLiteral("ﾊﾟﾀｰﾝ登録")) {
         setWindowTitle(mode);

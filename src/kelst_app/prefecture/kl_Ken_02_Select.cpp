@@ -305,6 +305,10 @@ void kl_Ken_02_Select::unload()
     if (unloaded_) return;
     unloaded_ = true;
     cla_->EndObject();
+    // The conditions last used are the program's own note: not kept, and nothing said,
+    // where the data file's folder takes no writing (the user was told it opens
+    // read-only).
+    if (jet::FolderRefusesWriting(prefecture::PatternFilePath())) return;
     prefecture::PatternTexts texts = list_.Labels;
     texts.title = prefecture::kLastPatternTitle;
     kelst::SavePrintPattern(prefecture::PatternFilePath(), texts, PatternRows());

@@ -31,11 +31,13 @@ namespace {
 constexpr kelst::StoredName kMain = schema::kMainTable;
 constexpr kelst::StoredName kCells = schema::kSubTable;
 
-void createIfMissing(const QString& path)
+// The pattern file is made by its first save; a folder that takes no new file refuses
+// it as a save (said, false).
+bool createIfMissing(const QString& path)
 {
-    if (ZkGlobal::FileExists(path)) return;
-    jet::DatabasePtr slot;
-    CreatePrintPatternDatabase(State().CurrentDataFileNumber, path, slot, kelst::kPrintPatternsName);
+    return MakeIfMissing(path, [&](jet::DatabasePtr& slot) {
+        CreatePrintPatternDatabase(State().CurrentDataFileNumber, path, slot, kelst::kPrintPatternsName);
+    });
 }
 
 QString text(const jet::Recordset& rs, const QString& field) { return DAV_EVI::NullToEmpty(rs.Value(field)).toText(); }
@@ -102,7 +104,7 @@ std::vector<prefecture::PatternTexts> ListPrintPatterns(const QString& path)
 bool SavePrintPattern(const QString& path, const prefecture::PatternTexts& texts,
                       const std::vector<prefecture::PatternRow>& rows)
 {
-    createIfMissing(path);
+    if (!createIfMissing(path)) return false;
     const bool isLast = texts.title == prefecture::kLastPatternTitle;
     bool declined = false;
     // A file that cannot be opened or a write that fails was shown in the fatal-error

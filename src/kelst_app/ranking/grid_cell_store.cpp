@@ -79,10 +79,10 @@ bool ReadCellStore(const QString& path, CellStore& store)
 
 bool WriteCellStore(const QString& path, StoreCreator create, const QString& versionKey, const CellStore& store)
 {
-    if (!ZkGlobal::FileExists(path)) {
-        std::unique_ptr<jet::Database> slot;
-        create(State().CurrentDataFileNumber, path, slot, versionKey);
-    }
+    // The first save makes the file: a folder that takes none refuses it as a save.
+    if (!MakeIfMissing(path,
+                       [&](jet::DatabasePtr& slot) { create(State().CurrentDataFileNumber, path, slot, versionKey); }))
+        return false;
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         // One transaction: thousands of cells are written at one sync, and a failure
         // leaves the last saved state as it was.

@@ -456,8 +456,12 @@ void kl_file::kl_file_load()
 void kl_file::kl_file_save()
 {
     // A list that did not open was reported (and, for an earlier edition's, its
-    // conversion offered) when it was loaded: not again while the window goes.
+    // conversion offered) when it was loaded: not again while the window goes. The
+    // data file last opened is the program's own note, not the user's change: where
+    // the list cannot be written (its folder takes no writing, the list read-only; the
+    // user was told the data opens read-only) it is not noted, and nothing is said.
     if (!listOpened_) return;
+    if (jet::FolderRefusesWriting(listPath()) || !QFileInfo(fs::resolve(listPath())).isWritable()) return;
     DAV_EVI::WithDatabase(listPath(), [](jet::Database& db) {
         auto rs = listTable(db);
         rs->SeekOrAddNew({vb::Variant(0.0)});

@@ -6,6 +6,7 @@
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
 #include "common/paths.h"
+#include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "data/jet_conversion.h"
 #include "platform/fs/files.h"
@@ -110,23 +111,57 @@ QSet<QString>& toldUnwritableFolders()
     return told;
 }
 
+// Whether the folder takes no new file: the engine's rule, asked of a name in it.
+bool refusesWriting(const QString& folder)
+{
+    return QFileInfo(folder).isDir() && jet::FolderRefusesWriting(folder + QStringLiteral("/entry"));
+}
+
+// The program's folders that take no new file now, besides the one whose file was
+// opened: the data, master and code folders and the data files' own folders. An
+// application folder on a read-only medium (copied there whole) is told of in one
+// notice, not at each of its folders as the program comes to them.
+QStringList otherUnwritableFolders(const QString& opened)
+{
+    const kelst::RuntimeState& st = kelst::State();
+    QStringList candidates = {st.DataFolder, st.CodeFolder, st.MasterFolder, st.TextMasterFolder, st.CaseMasterFolder};
+    if (!st.DataFolder.isEmpty() && QFileInfo(st.DataFolder).isDir())
+        for (const QFileInfo& d : QDir(st.DataFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            candidates << d.absoluteFilePath();
+    QStringList out;
+    for (const QString& c : candidates) {
+        if (c.isEmpty()) continue;
+        const QString folder = QDir::cleanPath(QFileInfo(c).absoluteFilePath());
+        if (folder == opened || out.contains(folder) || toldUnwritableFolders().contains(folder)) continue;
+        if (refusesWriting(folder)) out << folder;
+    }
+    return out;
+}
+
 void tellUnwritableFolderOnce(const QString& path)
 {
     if (!jet::FolderRefusesWriting(path)) return;
     const QString folder = QDir::cleanPath(QFileInfo(fs::resolve(path)).absolutePath());
     if (toldUnwritableFolders().contains(folder)) return;
-    toldUnwritableFolders().insert(folder);
-    ui::MsgBox(UnwritableFolderText(folder), ui::vbExclamation | ui::vbOKOnly);
+    QStringList folders = QStringList{folder} + otherUnwritableFolders(folder);
+    for (const QString& f : folders) toldUnwritableFolders().insert(f);
+    ui::MsgBox(UnwritableFoldersText(folders), ui::vbExclamation | ui::vbOKOnly);
 }
 
 }  // namespace
 
-QString UnwritableFolderText(const QString& folder)
+QString UnwritableFolderText(const QString& folder) { return UnwritableFoldersText({folder}); }
+
+QString UnwritableFoldersText(const QStringList& folders)
 {
-    return QStringLiteral(
-               "フォルダに書き込めないため、データは読み取り専用で開きます。\r\n"
-               "表示と印刷はできますが、変更は保存できません。\r\n【Path】： ") +
-           fs::toNative(folder);
+    constexpr qsizetype kNamed = 8;
+    QString text = QStringLiteral(
+        "フォルダに書き込めないため、データは読み取り専用で開きます。\r\n"
+        "表示と印刷はできますが、変更は保存できません。");
+    for (qsizetype i = 0; i < folders.size() && i < kNamed; ++i)
+        text += QStringLiteral("\r\n【Path】： ") + fs::toNative(folders[i]);
+    if (folders.size() > kNamed) text += QStringLiteral("\r\nほか %1 フォルダ").arg(folders.size() - kNamed);
+    return text;
 }
 
 QuietRepeatedFaults::QuietRepeatedFaults() { ++quietDepth(); }

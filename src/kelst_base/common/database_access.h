@@ -11,6 +11,7 @@
 #include "platform/vb/variant.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <type_traits>
@@ -29,8 +30,12 @@ namespace DAV_EVI {
 int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant& unused = vb::Variant());
 
 // What the user is told once where the files of a folder open for reading only
-// because the folder cannot be written.
+// because the folder cannot be written. The first such open of a run names with its
+// folder every other of the program's folders that takes no new file then (the data,
+// master and code folders, the data files' folders: an application folder copied to a
+// read-only medium is one notice), and none of them is told of again.
 QString UnwritableFolderText(const QString& folder);
+QString UnwritableFoldersText(const QStringList& folders);
 
 // While one stands, the reads the program does of its own accord (the start, which
 // reads some files again and again; a window's activation) say a damaged file's fault

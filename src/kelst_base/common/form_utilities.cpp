@@ -4,6 +4,7 @@
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
 
+#include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/guarded_application.h"
 #include "platform/ui/message.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QListWidget>
@@ -28,6 +30,40 @@ QString FatalErrorText(long number, const QString& description)
     return QStringLiteral("このﾒｯｾｰｼﾞの内容を") + crlf + QStringLiteral("ｵｽﾃﾗｿﾌﾄｳｪｱ迄ご連絡ください。") + crlf + crlf +
            QStringLiteral("ｴﾗｰ番号：") + QString::number(number) + crlf + QStringLiteral("ｴﾗｰ原因：") + description +
            crlf;
+}
+
+namespace {
+
+// The file a failure names: the last file fault's where it is this failure, else the
+// path the engine's words of a file's fault begin with ("'<path>': …"), as a failure
+// carried over from a run of another thread gives it.
+QString faultFileOf(long number, const QString& description)
+{
+    const vb::Error fault = jet::LastFileFault();
+    if (fault.number() == number && fault.description() == description) return jet::LastFileFaultFile();
+    if (!description.startsWith(u'\'')) return {};
+    const qsizetype end = description.indexOf(QStringLiteral("': "), 1);
+    return end > 1 ? description.mid(1, end - 1) : QString();
+}
+
+}  // namespace
+
+QString FileStateText(long number, const QString& file)
+{
+    if (file.isEmpty() || (number != jet::err::CannotOpenFile && number != jet::err::NotUpdatable)) return {};
+    const QFileInfo info(fs::resolve(file));
+    const QString folder = info.absolutePath();
+    if (QFileInfo(folder).isDir() && jet::FolderRefusesWriting(info.absoluteFilePath()))
+        return QStringLiteral("フォルダに書き込めないため、ファイルを作成・変更できません。\r\n【Path】： ") +
+               fs::toNative(folder) +
+               QStringLiteral(
+                   "\r\nフォルダへの書き込みを許可するか、データを書き込めるフォルダに移してから"
+                   "行ってください。\r\n");
+    if (number == jet::err::NotUpdatable && info.isFile() && !info.isWritable())
+        return QStringLiteral("ファイルが読み取り専用のため、変更できません。\r\n【Path】： ") +
+               fs::toNative(info.absoluteFilePath()) +
+               QStringLiteral("\r\nファイルの読み取り専用を解除してから行ってください。\r\n");
+    return {};
 }
 
 namespace {
@@ -99,6 +135,13 @@ void ShowFatalError(long number, const QString& description)
     if (QString full = MduFileOperation::NoRoomReason(number); !full.isEmpty()) {
         if (!description.isEmpty()) full = description + full.mid(full.indexOf(QStringLiteral("\r\n")));
         ui::MsgBox(full, ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    // A folder or file the user can put right is no fault to report: its state is said.
+    if (const QString state = FileStateText(number, faultFileOf(number, description)); !state.isEmpty()) {
+        ui::MsgBox(state + QStringLiteral("\r\nｴﾗｰ番号：") + QString::number(number) + QStringLiteral("\r\nｴﾗｰ原因：") +
+                       description + QStringLiteral("\r\n"),
+                   ui::vbExclamation | ui::vbOKOnly);
         return;
     }
     ui::MsgBox(FatalErrorText(number, description), ui::vbExclamation | ui::vbOKOnly, QStringLiteral("致命的ｴﾗｰ"));

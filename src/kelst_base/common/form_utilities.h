@@ -16,7 +16,9 @@ namespace ZkGlobal {
 
 // The box titled "致命的ｴﾗｰ" with the error's number and description, an
 // exclamation icon and OK; returns when the user closed it. A full disk where a run
-// writes (MduFileOperation::WritingInto) is said as such instead, with its sizes.
+// writes (MduFileOperation::WritingInto) is said as such instead, with its sizes; a
+// file its folder or its own state refuses (FileStateText) is said as that, the
+// place named with what the user can do, never as a fault to report to the maker.
 // Within one act of the user (ui::CurrentAct) a file that cannot be opened, read or
 // written is told of once: a failure that names a file whose fault the act has told
 // (the same file failing again, or a read given up for it) shows nothing. The next
@@ -44,6 +46,13 @@ bool FileFaultsGoToTheQuestion();
 
 // The text of that box (every line ended by CR LF).
 QString FatalErrorText(long number, const QString& description);
+
+// Where a file could not be made or written for the state of the user's folder or
+// file (3051 or 3027 for a file whose folder takes no new file, jet::FolderRefusesWriting:
+// without the right to write, a medium mounted read-only; 3027 for a file made
+// read-only in a folder that takes writing): why, the place and what the user can do,
+// every line ended by CR LF. "" for any other failure, or where file is "".
+QString FileStateText(long number, const QString& file);
 
 // Replaces a value that is neither "", Null nor Empty by its text without CR LF
 // pairs; returns the value after the change.

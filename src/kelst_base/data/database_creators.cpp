@@ -6,6 +6,7 @@
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/form_utilities.h"
+#include "common/paths.h"
 #include "data/schema_version.h"
 #include "data/table_names.h"
 
@@ -215,6 +216,21 @@ void CreatePrefectureDatabase(std::int32_t n, const QString& fullPath, jet::Data
 void CreatePrintPatternDatabase(std::int32_t n, const QString& fullPath, jet::DatabasePtr& slot, const QString& key)
 {
     CreateStamped(schema::PrintPattern(), n, fullPath, slot, key);
+}
+
+bool MakeIfMissing(const QString& path, const std::function<void(jet::DatabasePtr& slot)>& make)
+{
+    if (ZkGlobal::FileExists(path)) return true;
+    jet::DatabasePtr slot;
+    try {
+        make(slot);
+    } catch (const vb::Error& e) {
+        DAV_EVI::CloseObjectQuietly(slot);
+        ZkGlobal::ShowFatalError(e);
+        return false;
+    }
+    DAV_EVI::CloseObjectQuietly(slot);
+    return ZkGlobal::FileExists(path) != 0;
 }
 
 void CreateTextMasterDatabase(std::int16_t mode, std::int16_t textSize, const QString& fullPath, jet::DatabasePtr& slot)

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace schema {
 
@@ -31,6 +32,14 @@ void CreateDatabaseFromSchema(const DatabaseSchema& schema, const QString& fullP
 }  // namespace schema
 
 namespace kelst {
+
+// Makes the file at path with make where it does not stand yet, as the first step of
+// a write into it (a table's first save, a file a window makes on its first use): true
+// when the file stands. An engine error make raises (a folder that takes no new file,
+// no room) is said as a failed write is (ZkGlobal::ShowFatalError, which names a folder
+// the user cannot write; within a save on the way out, the question whether to go on
+// without saving) and false is answered; the creator leaves nothing behind.
+bool MakeIfMissing(const QString& path, const std::function<void(jet::DatabasePtr& slot)>& make);
 
 // The database slots 0 to 10 the module's procedures share; the upgrade hands slot 1
 // to every creator.

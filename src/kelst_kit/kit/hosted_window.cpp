@@ -52,16 +52,15 @@ QString savedThingOf(const QString& question)
 
 namespace {
 
-// After a save its file refused: whether the user goes on without it.
+// After a save its file refused: whether the user goes on without it. A folder or
+// file the user can put right is named with what to do (ZkGlobal::FileStateText).
 bool leaveUnsaved(const QString& what)
 {
     const vb::Error cause = jet::LastFileFault();
-    const QString question = what + QStringLiteral("を保存できません。\r\n\r\nｴﾗｰ番号：") +
-                             QString::number(cause.number()) + QStringLiteral("\r\nｴﾗｰ原因：") + cause.description() +
-                             QStringLiteral("\r\n\r\n") + what +
-                             (ProgramEnding() ? QStringLiteral("を保存しないで終了しますか？")
-                                              : QStringLiteral("を保存しないで続けますか？（変更は失われます）"));
-    return ui::MsgBox(question, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) == ui::vbYes;
+    const QString state = ZkGlobal::FileStateText(cause.number(), jet::LastFileFaultFile());
+    return AskToLeaveUnsaved(what, what + QStringLiteral("を保存できません。\r\n") + state +
+                                       QStringLiteral("\r\nｴﾗｰ番号：") + QString::number(cause.number()) +
+                                       QStringLiteral("\r\nｴﾗｰ原因：") + cause.description());
 }
 
 // The save on the way out: a file that refuses it is said by the question alone, which
@@ -73,6 +72,14 @@ bool saveOnTheWayOut(const std::function<bool()>& save)
 }
 
 }  // namespace
+
+bool AskToLeaveUnsaved(const QString& what, const QString& why)
+{
+    const QString question = why + QStringLiteral("\r\n\r\n") + what +
+                             (ProgramEnding() ? QStringLiteral("を保存しないで終了しますか？")
+                                              : QStringLiteral("を保存しないで続けますか？（変更は失われます）"));
+    return ui::MsgBox(question, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) == ui::vbYes;
+}
 
 bool SaveOrLeaveUnsaved(const QString& what, const std::function<bool()>& save)
 {

@@ -55,6 +55,10 @@ bool AskToSaveBeforeLeaving(QWidget* window, const QString& question, const std:
 // unsaved (so also at the program's end), いいえ stays. Asked each time the user
 // leaves. Any other refusal keeps the window as before.
 bool SaveOrLeaveUnsaved(const QString& what, const std::function<bool()>& save);
+// The question itself: why (the lines that say why what cannot be saved), then whether
+// to go on without saving what ("…を保存しないで続けますか？（変更は失われます）", while
+// the program ends "…を保存しないで終了しますか？"); はい/いいえ, いいえ first. True on はい.
+bool AskToLeaveUnsaved(const QString& what, const QString& why);
 // The same for a window that saves at every close and goes whatever else its save
 // answers (it says its own refusals): only a save its file refused asks, and いいえ
 // keeps the window.
