@@ -593,8 +593,6 @@ TEST_F(SiteCodeTest, AnUnknownMunicipalityIsSaidAtEveryLeaveAndNothingIsMadeForI
     kl_02* w = open();
     ZkGlobal::FocusFormControl(w, w->ImNumber1[0]);
     QCoreApplication::processEvents();
-    // The window opens in the field; what it holds is typed over, as the user does.
-    w->ImNumber1[0]->selectAll();
     typeDigits(w->ImNumber1[0], QStringLiteral("999"));
     ui::script::reset();
     const QString said = kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 999);

@@ -5,13 +5,10 @@
 //   kl_02_list_test.cpp     the list beside the record
 //   kl_02_window_fixture.h  the window fixtures (SiteWindowTest, SiteListTest) and keys
 
-#include "key_events.h"
 #include "kl_02_window_fixture.h"
 #include "masters/code_pair.h"
 #include "platform/jet/jet.h"
 #include "shell/kl_main.h"
-
-#include <QLineEdit>
 
 namespace kl_02_test {
 
@@ -53,35 +50,6 @@ TEST_F(SiteWindowTest, FirstOpeningShowsNoSiteWithTheFocusOnTheMunicipality)
     EXPECT_EQ(w->CSCmd_MAP->isEnabled(), app::IsWorkWindowAvailable(QStringLiteral("FrmMapDisp")));
 }
 
-// Digits typed right after the window opened, a municipality remembered and one not:
-// they go into the number field, never into the name beside it.
-TEST_F(SiteWindowTest, DigitsTypedAtOnceAfterTheOpeningGoIntoTheNumberField)
-{
-    for (const bool remembered : {true, false}) {
-        SCOPED_TRACE(remembered ? "remembered" : "none remembered");
-        ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), settingsFile(),
-                                 remembered ? QStringLiteral("201") : QString());
-        ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settingsFile(),
-                                 remembered ? QStringLiteral("中央区") : QString());
-        kl_02* w = open();
-        QCoreApplication::processEvents();
-        const QString name = w->ImText1[0]->Text();
-        EXPECT_EQ(name, remembered ? QStringLiteral("中央区") : QString());
-        QWidget* into = focused();
-        ASSERT_NE(into, nullptr);
-        EXPECT_TRUE(hasFocus(w->ImNumber1[0]));
-        // Whatever the field held is replaced, as the user's typing replaces it.
-        if (auto* edit = qobject_cast<QLineEdit*>(into)) edit->selectAll();
-        testsupport::typeDigits(into, QStringLiteral("202"));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(w->ImNumber1[0]->Value(), 202);
-        EXPECT_EQ(w->ImText1[0]->Text(), name);
-        ui::script::reset();
-        delete w;
-        flush();
-    }
-}
-
 TEST_F(SiteWindowTest, OpeningTakesTheMunicipalityLastShownAndClosingStoresItAndSaves)
 {
     // Closing brings the main menu back: it is part of the program here whatever the
@@ -95,8 +63,7 @@ TEST_F(SiteWindowTest, OpeningTakesTheMunicipalityLastShownAndClosingStoresItAnd
     kl_02* w = open();
     EXPECT_EQ(w->MunicipalityNumber(), 201);
     EXPECT_EQ(w->MunicipalityName(), QStringLiteral("中央区"));
-    // The number field holds the focus whatever it holds: a number is typed at once.
-    EXPECT_TRUE(hasFocus(w->ImNumber1[0]));
+    EXPECT_TRUE(hasFocus(w->ImText1[0]));
 
     enterKey(w, chuo());
     EXPECT_EQ(w->FieldText(2), QStringLiteral("旧"));

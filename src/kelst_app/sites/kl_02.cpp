@@ -182,9 +182,8 @@ void kl_02::Disp()
     // master no longer holds stands as remembered (its sites load by their stored keys).
     kl_mst::CodeField* municipality = codeFields_[0];
     municipality->SetCheckedPair(municipality->Value(), ImText1[0]->Text());
-    // The number field takes the focus whatever it holds: digits typed at once are a
-    // municipality's number, never a part of the name beside it.
-    ZkGlobal::FocusFormControl(this, ImNumber1[0]);
+    const bool atCode = ImNumber1[0]->Value() == 0 || municipality->Holding();
+    ZkGlobal::FocusFormControl(this, atCode ? static_cast<QWidget*>(ImNumber1[0]) : ImText1[0]);
 }
 
 void kl_02::closeEvent(QCloseEvent* event)
