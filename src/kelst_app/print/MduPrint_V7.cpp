@@ -471,4 +471,50 @@ std::unique_ptr<report::Form> LoadPageForm(const QString& formName, PrintKind ki
     return control().loadForm(fs::resolve(path));
 }
 
+// Where a cell's text breaks (cell_text.h): no line after the first reads as a number.
+namespace {
+
+bool digitOfASiteNumber(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= 0xFF10 && u <= 0xFF19);
+}
+
+// The dashes a site's number is written with, and the blanks around them.
+bool markOfASiteNumber(QChar c)
+{
+    static const QString marks = QStringLiteral(u"-－‐−―‒–— 　");
+    return marks.contains(c);
+}
+
+}  // namespace
+
+bool IsNumberLine(const QString& line)
+{
+    bool digit = false;
+    for (const QChar c : line) {
+        if (digitOfASiteNumber(c)) digit = true;
+        else if (!markOfASiteNumber(c)) return false;
+    }
+    return digit;
+}
+
+QStringList WrapCellText(const QString& text, const report::Lettering& font, int width)
+{
+    QStringList lines = report::wrapLine(text, font, width);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (!IsNumberLine(lines[i])) continue;
+        QString before = lines[i - 1], line = lines[i];
+        while (IsNumberLine(line) && before.size() > 1) {
+            const qsizetype take = before.back().isLowSurrogate() && before.size() > 2 ? 2 : 1;
+            line.prepend(before.right(take));
+            before.chop(take);
+        }
+        if (IsNumberLine(line) || report::lineWidth(line, font) > width) continue;
+        lines[i - 1] = before;
+        lines[i] = line;
+    }
+    return lines;
+}
+
 }  // namespace MduPrint_V7
