@@ -15,7 +15,10 @@
 #include "real_lengths.h"
 #include "text_fit.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace boundary_report_test {
@@ -796,12 +799,103 @@ TEST_F(ReportTest, TheFirstLayoutKeepsASitesTextApartFromItsNumber)
     }
 }
 
+// The sites of the rows, each on both sides (A of 甲町, B of 乙町), printed in both
+// layouts: for each layout (1, 2), row and side (A first), the texts drawn in the site
+// cell, top to bottom. The cell is its column, and its row from 5 mm over its line to
+// the next row.
+struct SiteState {
+    QString text;
+    double first, second;
+};
+using SiteCell = std::vector<testsupport::FittedText>;
+using SiteCells = std::vector<std::vector<std::vector<SiteCell>>>;  // layout, row, side
+
+class SiteCellTest : public ReportTest {
+protected:
+    // sitesA, where given, are the rows' sides A (one per row; a side A may name another
+    // row's site); else each row's A is its B's state.
+    SiteCells printBoth(const std::vector<SiteState>& states, const std::vector<SiteState>& sitesA = {})
+    {
+        const Values site{{QStringLiteral("今回標準価格A"), 123456789.0},
+                          {QStringLiteral("所在地番"), QStringLiteral("所")}};
+        std::vector<boundary::PairRecord> rows;
+        for (size_t i = 0; i < states.size(); ++i) {
+            const SiteState& s = states[i];
+            const SiteState& a = sitesA.empty() ? s : sitesA[i];
+            // A side A naming another row's site is that row's: its site is made once.
+            if (sitesA.empty() || (a.text == s.text && a.first == s.first && a.second == s.second))
+                addSite(101, QStringLiteral("甲町"), s.text, s.first, s.second, site);
+            addSite(102, QStringLiteral("乙町"), s.text, s.first, s.second, site);
+            boundary::PairRecord p;
+            p.municipalityA = 101;
+            p.municipalityNameA = QStringLiteral("甲町");
+            p.siteA = a.text;
+            p.site1A = a.first;
+            p.site2A = a.second;
+            p.municipalityB = vb::Variant(102.0);
+            p.municipalityNameB = vb::Variant(QStringLiteral("乙町"));
+            p.siteB = vb::Variant(s.text);
+            p.site1B = vb::Variant(s.first);
+            p.site2B = vb::Variant(s.second);
+            rows.push_back(p);
+        }
+        {
+            auto db = jet::OpenDatabase(pairFile());
+            boundary::SavePairs(*db, 13, QStringLiteral("東京都"), 101, rows);
+        }
+        SiteCells cells;
+        std::vector<report::RecordedPage> pages = record(job({{true, 101, QStringLiteral("甲町")}}));
+        EXPECT_EQ(pages.size(), 2U);
+        if (pages.size() != 2U) return cells;
+        for (int layout = 1; layout <= 2; ++layout) {
+            report::RecordedPage& page = pages[static_cast<size_t>(layout - 1)];
+            const testsupport::PageFit fit = testsupport::CheckPage(page.form, page.settings);
+            EXPECT_TRUE(fit.faults.isEmpty()) << "layout " << layout << ": " << fit.faults.join(u'\n').toStdString();
+            cells.emplace_back();
+            for (int row = 1; row <= static_cast<int>(states.size()); ++row) {
+                cells.back().emplace_back();
+                for (const bool sideA : {true, false}) {
+                    QRectF cell;
+                    if (layout == 1) {
+                        const report::Item* it = page.form.item(QString::number(row) + QStringLiteral("標準宅地番号") +
+                                                                QChar(sideA ? u'A' : u'B'));
+                        if (!it) {
+                            ADD_FAILURE() << "no site item in row " << row;
+                            continue;
+                        }
+                        cell = QRectF(it->box.x, it->box.y - 500, it->box.w, it->box.h + 1000);
+                    } else {
+                        const int y = 6600 + 1100 * (row - 1);
+                        cell = sideA ? QRectF(2000, y - 500, 2300, 1100) : QRectF(16500, y - 500, 1500, 1100);
+                    }
+                    std::vector<testsupport::FittedText> in;
+                    for (const testsupport::FittedText& t : fit.texts)
+                        if (cell.contains(t.box.center()) && !vb::Trim(t.text).isEmpty()) in.push_back(t);
+                    std::sort(in.begin(), in.end(), [](auto& a, auto& b) { return a.box.top() < b.box.top(); });
+                    cells.back().back().push_back(std::move(in));
+                }
+            }
+        }
+        return cells;
+    }
+
+    // The drawn lines of a cell, blanks aside.
+    static QStringList linesOf(const std::vector<testsupport::FittedText>& cell)
+    {
+        QStringList lines;
+        for (const testsupport::FittedText& t : cell)
+            for (const QString& l : t.lines)
+                if (!vb::Trim(l).isEmpty()) lines << QString(l).remove(u' ').remove(u'　');
+        return lines;
+    }
+};
+
 // Every state of a site's number prints alike in the site cells of both layouts, on both
 // sides: the text on its line(s) and the number whole on a line of its own under it, a
 // number that has only its second part with its dash ("本町1" over "－999998", never
 // over "９９９９９８", read as lot 999998), a number alone in full-width digits, and
 // nothing for a site with neither.
-TEST_F(ReportTest, EveryStateOfASiteNumberPrintsAlikeInBothLayouts)
+TEST_F(SiteCellTest, EveryStateOfASiteNumberPrintsAlikeInBothLayouts)
 {
     struct State {
         const char* text;
@@ -817,69 +911,90 @@ TEST_F(ReportTest, EveryStateOfASiteNumberPrintsAlikeInBothLayouts)
         {"本町1", 13, 0, {QStringLiteral("本町1"), QStringLiteral("13")}},
         {"本町1", 0, 999998, {QStringLiteral("本町1"), QStringLiteral("－999998")}},
         {"", 0, 999997, {QStringLiteral("９９９９９７")}},
+        {"本町", 0, 0, {QStringLiteral("本町")}},  // a text alone
     };
-    const Values site{{QStringLiteral("今回標準価格A"), 123456789.0},
-                      {QStringLiteral("所在地番"), QStringLiteral("所")}};
     auto stateOfA = [&](size_t i) -> const State& {
         const State& s = states[i];
         return QByteArray(s.text).isEmpty() && s.first == 0 && s.second == 0 ? states[i + 1] : s;
     };
-    std::vector<boundary::PairRecord> rows;
+    std::vector<SiteState> sites, sitesA;
     for (size_t i = 0; i < std::size(states); ++i) {
-        const State& s = states[i];
+        sites.push_back({QString::fromUtf8(states[i].text), states[i].first, states[i].second});
         const State& a = stateOfA(i);
-        const QString text = QString::fromUtf8(s.text);
-        if (&a == &s) addSite(101, QStringLiteral("甲町"), text, s.first, s.second, site);
-        addSite(102, QStringLiteral("乙町"), text, s.first, s.second, site);
-        boundary::PairRecord p;
-        p.municipalityA = 101;
-        p.municipalityNameA = QStringLiteral("甲町");
-        p.siteA = QString::fromUtf8(a.text);
-        p.site1A = a.first;
-        p.site2A = a.second;
-        p.municipalityB = vb::Variant(102.0);
-        p.municipalityNameB = vb::Variant(QStringLiteral("乙町"));
-        p.siteB = vb::Variant(text);
-        p.site1B = vb::Variant(s.first);
-        p.site2B = vb::Variant(s.second);
-        rows.push_back(p);
+        sitesA.push_back({QString::fromUtf8(a.text), a.first, a.second});
     }
-    {
-        auto db = jet::OpenDatabase(pairFile());
-        boundary::SavePairs(*db, 13, QStringLiteral("東京都"), 101, rows);
-    }
-    std::vector<report::RecordedPage> pages = record(job({{true, 101, QStringLiteral("甲町")}}));
-    ASSERT_EQ(pages.size(), 2U);
+    const SiteCells cells = printBoth(sites, sitesA);
+    ASSERT_EQ(cells.size(), 2U);
     for (int layout = 1; layout <= 2; ++layout) {
-        report::RecordedPage& page = pages[static_cast<size_t>(layout - 1)];
-        const testsupport::PageFit fit = testsupport::CheckPage(page.form, page.settings);
-        EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
-        for (int row = 1; row <= static_cast<int>(std::size(states)); ++row) {
-            for (const bool sideA : {true, false}) {
-                // The cell: its column, and its row from 5 mm over its line to the next row.
-                QRectF cell;
-                if (layout == 1) {
-                    const report::Item* it = page.form.item(QString::number(row) + QStringLiteral("標準宅地番号") +
-                                                            QChar(sideA ? u'A' : u'B'));
-                    ASSERT_NE(it, nullptr);
-                    cell = QRectF(it->box.x, it->box.y - 500, it->box.w, it->box.h + 1000);
-                } else {
-                    const int y = 6600 + 1100 * (row - 1);
-                    cell = sideA ? QRectF(2000, y - 500, 2300, 1100) : QRectF(16500, y - 500, 1500, 1100);
-                }
-                std::vector<const testsupport::FittedText*> in;
-                for (const testsupport::FittedText& t : fit.texts)
-                    if (cell.contains(t.box.center()) && !vb::Trim(t.text).isEmpty()) in.push_back(&t);
-                std::sort(in.begin(), in.end(), [](auto* a, auto* b) { return a->box.top() < b->box.top(); });
-                QStringList lines;
-                for (const testsupport::FittedText* t : in) {
-                    EXPECT_FALSE(t->cut) << t->text.toStdString();
-                    for (const QString& l : t->lines)
-                        if (!vb::Trim(l).isEmpty()) lines << QString(l).remove(u' ').remove(u'　');
-                }
-                const State& s = sideA ? stateOfA(static_cast<size_t>(row - 1)) : states[row - 1];
-                EXPECT_EQ(lines, s.lines) << "layout " << layout << (sideA ? " side A " : " side B ") << s.text << " "
-                                          << s.first << " " << s.second << ": " << lines.join(u'/').toStdString();
+        for (size_t row = 0; row < std::size(states); ++row) {
+            for (const int side : {0, 1}) {
+                const std::vector<testsupport::FittedText>& cell = cells[size_t(layout - 1)][row][size_t(side)];
+                for (const testsupport::FittedText& t : cell) EXPECT_FALSE(t.cut) << t.text.toStdString();
+                const QStringList lines = linesOf(cell);
+                const State& s = side == 0 ? stateOfA(row) : states[row];
+                EXPECT_EQ(lines, s.lines)
+                    << "layout " << layout << (side == 0 ? " side A " : " side B ") << s.text << " " << s.first << " "
+                    << s.second << ": " << lines.join(u'/').toStdString();
+            }
+        }
+    }
+}
+
+// A site with a text and no number prints its text whole in both layouts, on both sides:
+// on the lines of its cell, in lettering no smaller than the same text's above its number
+// (it has the number's line too), and with no line of its own that reads as a number
+// ("那智勝浦町天満－" over "１２" would read as the site 那智勝浦町天満－ numbered 12).
+// Texts of 10, 14, 17 and 19 characters, each beside the same text with a number.
+TEST_F(SiteCellTest, ATextWithoutANumberPrintsWholeAndReadsAsText)
+{
+    const QStringList texts{testsupport::real::kSiteText, QStringLiteral("那智勝浦町天満字下地蔵ケ谷中"),
+                            QStringLiteral("那智勝浦町天満字下地蔵ケ谷中－１２"),
+                            QStringLiteral("大字浦神字西ノ谷口１２３４番地の５６先")};
+    std::vector<SiteState> sites;
+    for (const QString& t : texts) {
+        sites.push_back({t, 0, 0});
+        sites.push_back({t, 12, 999999});
+    }
+    const SiteCells cells = printBoth(sites);
+    ASSERT_EQ(cells.size(), 2U);
+    auto numberLine = [](const QString& line) {
+        static const QRegularExpression number(QStringLiteral("^[0-9０-９－\\-]*[0-9０-９][0-9０-９－\\-]*$"));
+        return number.match(line).hasMatch();
+    };
+    // The smallest lettering of the cell's text lines (height by width), the number's aside.
+    auto smallest = [](const SiteCell& cell) {
+        long long size = LLONG_MAX;
+        for (const testsupport::FittedText& t : cell) {
+            EXPECT_EQ(t.lines.size(), static_cast<qsizetype>(t.lineFonts.size())) << t.text.toStdString();
+            for (size_t k = 0; k < t.lineFonts.size() && k < size_t(t.lines.size()); ++k) {
+                if (t.lines[qsizetype(k)].contains(QStringLiteral("999999"))) continue;
+                const report::Lettering& l = t.lineFonts[k];
+                size = std::min(size, static_cast<long long>(l.height) * l.width);
+            }
+        }
+        return size;
+    };
+    for (int layout = 1; layout <= 2; ++layout) {
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            for (const int side : {0, 1}) {
+                const std::string what =
+                    "layout " + std::to_string(layout) + (side == 0 ? " side A " : " side B ") + texts[i].toStdString();
+                const auto& alone = cells[size_t(layout - 1)][size_t(2 * i)][size_t(side)];
+                const auto& numbered = cells[size_t(layout - 1)][size_t(2 * i + 1)][size_t(side)];
+                const QStringList lines = linesOf(alone);
+                for (const testsupport::FittedText& t : alone)
+                    EXPECT_FALSE(t.cut) << what << ": " << t.text.toStdString();
+                EXPECT_EQ(lines.join(QString()), texts[i]) << what << ": " << lines.join(u'/').toStdString();
+                for (const QString& line : lines)
+                    EXPECT_FALSE(numberLine(line)) << what << ": " << lines.join(u'/').toStdString();
+                // The same text above its number: whole, the number on its own last line.
+                const QStringList withNumber = linesOf(numbered);
+                ASSERT_GE(withNumber.size(), 2) << what;
+                EXPECT_EQ(withNumber.back(), QStringLiteral("12－999999")) << what;
+                EXPECT_EQ(withNumber.mid(0, withNumber.size() - 1).join(QString()), texts[i])
+                    << what << ": " << withNumber.join(u'/').toStdString();
+                EXPECT_GE(smallest(alone), smallest(numbered)) << what << ": " << lines.join(u'/').toStdString()
+                                                               << " against " << withNumber.join(u'/').toStdString();
             }
         }
     }

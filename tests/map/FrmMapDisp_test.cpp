@@ -8,10 +8,14 @@
 #include "map/map_point_list.h"
 #include "platform/vb/conversion.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 
 #include <cmath>
 
@@ -330,6 +334,85 @@ TEST_F(MapWindowTest, CommandsOnThePoint)
     EXPECT_EQ(map->SpdList->MaxRows(), 0);
     EXPECT_EQ(page->calls.value(0), QStringLiteral("deleteFeature[\"対象地\",\"12-3\"]"));
     EXPECT_EQ(rowCount(201), 1);
+}
+
+// The tools shown without a command: GoogleEarth表示 last on the bar of outside maps,
+// and the menu 事例選択(&J) last on the menu bar with its five case tools. Each is
+// there, enabled, and a click (from the bar, the menu or the dispatcher) does nothing:
+// no page call, no outside page, no question, the list and the message as they were.
+TEST_F(MapWindowTest, TheToolsWithoutACommandAreShownAndDoNothing)
+{
+    kl_02* record = nullptr;
+    FrmMapDisp* map = openOnRecord(record);
+    ASSERT_TRUE(map);
+    auto captions = [](const QList<QAction*>& actions) {
+        QStringList out;
+        for (const QAction* a : actions)
+            if (!a->isSeparator()) out << a->text();
+        return out;
+    };
+    EXPECT_EQ(captions(map->ssToolBars[3]->actions()),
+              (QStringList{QStringLiteral("再表示"), QStringLiteral("Google表示"), QStringLiteral("地理院タイル"),
+                           QStringLiteral("ゼンリン地図"), QStringLiteral("GoogleEarth表示")}));
+    EXPECT_EQ(captions(map->ssMenu->actions()),
+              (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("編集(&E)"), QStringLiteral("ｽﾞｰﾑ(&Z)"),
+                           QStringLiteral("地図選択(&M)"), QStringLiteral("都道府県(&K)"), QStringLiteral("表示(&D)"),
+                           QStringLiteral("ﾂｰﾙ(&T)"), QStringLiteral("ヘルプ(&H)"), QStringLiteral("事例選択(&J)")}));
+    const QMenu* cases = map->ssMenu->actions().constLast()->menu();
+    ASSERT_TRUE(cases);
+    EXPECT_EQ(captions(cases->actions()),
+              (QStringList{QStringLiteral("ａ事例を選択"), QStringLiteral("b事例を選択"), QStringLiteral("c事例を選択"),
+                           QStringLiteral("予備1を選択"), QStringLiteral("予備2を選択")}));
+    const QStringList ids{QStringLiteral("ID_Earth"),       QStringLiteral("ID_a事例に選択"),
+                          QStringLiteral("ID_b事例に選択"), QStringLiteral("ID_c事例に選択"),
+                          QStringLiteral("ID_予備1に選択"), QStringLiteral("ID_予備2に選択")};
+    QList<QAction*> shown = cases->actions();
+    shown.prepend(map->ssToolBars[3]->actions().constLast());
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(shown[i]->objectName(), ids[i]);
+        EXPECT_EQ(map->Tool(ids[i]), shown[i]);
+        EXPECT_TRUE(shown[i]->isEnabled()) << ids[i].toStdString();
+        EXPECT_TRUE(shown[i]->isVisible()) << ids[i].toStdString();
+        EXPECT_FALSE(shown[i]->isCheckable()) << ids[i].toStdString();
+    }
+    // Every button of the four bars stands on the window 1366 wide, none behind "»".
+    for (QToolBar* bar : map->ssToolBars) {
+        for (QAction* a : bar->actions()) {
+            const QWidget* button = bar->widgetForAction(a);
+            ASSERT_TRUE(button) << a->text().toStdString();
+            EXPECT_TRUE(button->isVisible()) << a->text().toStdString();
+        }
+    }
+    // For looking at: the window with the menu open, into KELST_SCREENSHOTS when set.
+    if (const QString out = qEnvironmentVariable("KELST_SCREENSHOTS"); !out.isEmpty()) {
+        QDir().mkpath(out);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(map->grab().save(out + QStringLiteral("/map_window_tools.png")));
+        QMenu* open = map->ssMenu->actions().constLast()->menu();
+        open->popup(
+            map->ssMenu->mapToGlobal(map->ssMenu->actionGeometry(map->ssMenu->actions().constLast()).bottomLeft()));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(open->grab().save(out + QStringLiteral("/map_window_case_menu.png")));
+        open->hide();
+    }
+
+    const QString message = map->lblMessage->text();
+    const int rows = map->SpdList->MaxRows();
+    page->calls.clear();
+    for (const QString& id : ids) {
+        map->Tool(id)->trigger();
+        EXPECT_TRUE(map->fssToolBarsToolClick(id)) << id.toStdString();
+        map->OnToolClick(id);
+    }
+    flush();
+    EXPECT_TRUE(page->calls.isEmpty()) << page->calls.join(u' ').toStdString();
+    EXPECT_EQ(page->navigations.size(), 1) << page->navigations.join(u' ').toStdString();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(map->lblMessage->text(), message);
+    EXPECT_EQ(map->SpdList->MaxRows(), rows);
+    EXPECT_EQ(mapWindow(), map);
+    EXPECT_TRUE(map->isVisible());
 }
 
 TEST_F(MapWindowTest, HoldingAPanButtonRepeatsTheStep)

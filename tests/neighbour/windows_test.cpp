@@ -28,6 +28,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <climits>
+
 namespace windows_test {
 
 namespace {
@@ -496,6 +499,8 @@ TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
     const QString location = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
     const QString appraiser = QStringLiteral("株式会社那智勝浦不動産鑑定事務所　長谷川　健一郎");
     const QString longAddress = testsupport::LongestOf(location, 80);
+    // A site's text with no number, 19 characters long.
+    const QString alone = QStringLiteral("大字浦神字西ノ谷口１２３４番地の５６先");
     const QStringList longest{testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), number),
                               testsupport::LongestValue(db, table, QStringLiteral("所在地番"), location),
                               testsupport::LongestValue(db, table, QStringLiteral("担当鑑定士"), appraiser)};
@@ -503,9 +508,11 @@ TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
     const std::vector<Site> sites{
         Site{longest[0], 1, 999999, QStringLiteral("併用住宅"), 1, longest[1], longest[2]},
         Site{number, 2, 999999, QStringLiteral("併用住宅"), 1, longAddress, appraiser},
-        Site{number, 3, 999999, QStringLiteral("併用住宅"), 1, location, QStringLiteral("長谷川　健一郎")}};
+        Site{number, 3, 999999, QStringLiteral("併用住宅"), 1, location, QStringLiteral("長谷川　健一郎")},
+        Site{alone, 0, 0, QStringLiteral("住宅"), 1, QStringLiteral("所"), QStringLiteral("山田")},
+        Site{alone, 4, 999999, QStringLiteral("住宅"), 1, QStringLiteral("所"), QStringLiteral("山田")}};
     std::vector<Price> prices;
-    for (const Site& s : sites) prices.push_back(Price{s.number, s.n1, 999999, 123456789.0 - s.n1, 98765432.0});
+    for (const Site& s : sites) prices.push_back(Price{s.number, s.n1, s.n2, 123456789.0 - s.n1, 98765432.0});
     writeSites(101, name, sites);
     writePrices(101, name, prices);
     kl_opt3 w;
@@ -578,6 +585,28 @@ TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
         for (const char* n : {"1－999999", "2－999999", "3－999999"})
             EXPECT_EQ(testsupport::LinesHoldingAlone(fit, QString::fromUtf8(n)), 1) << l.label << ": " << n;
         EXPECT_TRUE(testsupport::PrintsWholeText(fit, number)) << l.label;
+        // The text with no number whole on the lines of its cell, never cut, and in
+        // lettering no smaller than the same text's over its number (it has the number's
+        // line too), not on one line of small letters.
+        EXPECT_TRUE(testsupport::PrintsWholeText(fit, alone)) << l.label;
+        QStringList aloneLines;
+        long long aloneSize = LLONG_MAX, numberedSize = LLONG_MAX;
+        for (const auto& t : fit.texts) {
+            // Its lines, drawn one by one.
+            if (t.text.size() < 4 || !alone.contains(QString(t.text).remove(QChar(0x2026)))) continue;
+            EXPECT_FALSE(t.cut) << l.label << ": " << t.lines.join(u'/').toStdString();
+            // The text alone is drawn in the row above the one with its number.
+            const bool numbered = std::any_of(fit.texts.begin(), fit.texts.end(), [&](const auto& n) {
+                return n.text == QStringLiteral("4－999999") && n.box.top() > t.box.top() &&
+                       n.box.top() - t.box.top() < 500;
+            });
+            for (const report::Lettering& f : t.lineFonts)
+                (numbered ? numberedSize : aloneSize) =
+                    std::min(numbered ? numberedSize : aloneSize, static_cast<long long>(f.height) * f.width);
+            if (!numbered) aloneLines += t.lines;
+        }
+        EXPECT_EQ(aloneLines.join(QString()), alone) << l.label << ": " << aloneLines.join(u'/').toStdString();
+        EXPECT_GE(aloneSize, numberedSize) << l.label << ": " << aloneLines.join(u'/').toStdString();
     }
     Opt3Municipality() = {};
     w.hide();

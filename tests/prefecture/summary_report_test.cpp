@@ -9,6 +9,7 @@
 #include "pdf_text.h"
 #include "platform/report/render.h"
 #include "platform/text/cp932.h"
+#include "print/cell_text.h"
 #include "print/kl_Ctl.h"
 #include "real_lengths.h"
 #include "text_fit.h"
@@ -249,11 +250,15 @@ TEST_F(SummaryPdfTest, SiteNumbersAndAddressesOfRealLengthPrintWhole)
         set(18, QStringLiteral("999999"));
         set(30, kAddress);
     }
+    // Row 5: a site's text with no number.
+    const QString alone = QStringLiteral("天満字下地蔵－１２");
+    list.cells[{16, 5}] = alone;
+    list.cells[{30, 5}] = kAddress;
     ZkGlobal::WriteIniString(QStringLiteral("kl_prn_Ken_02"), QStringLiteral("ChkTakuchi"),
                              file(QStringLiteral("kelst.ini")), QStringLiteral("1"));
     std::vector<report::RecordedPage> pages;
     report::Control::setRecorder(&pages);
-    print(4);
+    print(5);
     report::Control::setRecorder(nullptr);
     ASSERT_EQ(pages.size(), 1u);
     const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
@@ -269,6 +274,18 @@ TEST_F(SummaryPdfTest, SiteNumbersAndAddressesOfRealLengthPrintWhole)
     for (int r = 1; r <= 3; ++r)
         EXPECT_EQ(testsupport::LinesRunningIntoNumber(fit, kSiteText, QString::number(10 + r)), QStringList()) << r;
     EXPECT_TRUE(testsupport::PrintsWholeText(fit, kLongMunicipality));
+    // The text alone is whole, and no line of it reads as a number ("那智勝浦町天満－"
+    // over "１２" would read as the site numbered 12).
+    int alones = 0;
+    for (const auto& t : fit.texts) {
+        if (QString(t.text).remove(QStringLiteral("\r\n")) != alone) continue;
+        ++alones;
+        EXPECT_FALSE(t.cut) << t.lines.join(u'/').toStdString();
+        EXPECT_EQ(t.lines.join(QString()), alone) << t.lines.join(u'/').toStdString();
+        for (const QString& line : t.lines)
+            EXPECT_FALSE(MduPrint_V7::IsNumberLine(line)) << t.lines.join(u'/').toStdString();
+    }
+    EXPECT_EQ(alones, 1);
     int addresses = 0, cut = 0;
     for (const auto& t : fit.texts) {
         if (t.lines.join(QString()).contains(QChar(0x2026))) {
@@ -283,7 +300,7 @@ TEST_F(SummaryPdfTest, SiteNumbersAndAddressesOfRealLengthPrintWhole)
         EXPECT_TRUE(t.lines.join(QString()).endsWith(kLastLot)) << t.lines.join(u'/').toStdString();
         EXPECT_FALSE(breaksANumber(t.lines)) << t.lines.join(u'/').toStdString();
     }
-    EXPECT_EQ(addresses, 4);
+    EXPECT_EQ(addresses, 5);
     EXPECT_EQ(cut, 1);
 }
 

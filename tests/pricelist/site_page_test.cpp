@@ -6,10 +6,12 @@
 #include "platform/report/render.h"
 
 #include "pdf_text.h"
+#include "text_fit.h"
 
 #include "platform/grid/spread_grid.h"
 #include "pricelist/appraisal_price_list.h"
 #include "pricelist/price_list_layout.h"
+#include "print/cell_text.h"
 #include "print/kl_print.h"
 
 #include <gtest/gtest.h>
@@ -316,6 +318,42 @@ TEST_F(SitePageTest, NamedItemStyles)
         EXPECT_EQ(use->box.font.fitWidth, report::kFloorHeight);
         EXPECT_NE(p.form.item(QStringLiteral("評価対象地_最有効使用4"))->box.font.fitWidth, report::kFloorHeight);
         EXPECT_EQ(drawn(p, QStringLiteral("準防")), nullptr);
+    }
+}
+
+// A site's text with no number, of 30 bytes and less, in the site pages' two-line item:
+// no line of it reads as a number ("那智勝浦町天満字下地蔵ケ" over "－１２" would read as
+// that site numbered －12), and it stays whole.
+TEST_F(SitePageTest, ASiteTextAloneHasNoLineThatReadsAsANumber)
+{
+    const QStringList texts{QStringLiteral("那智勝浦町天満字下地蔵ケ－１２"),
+                            QStringLiteral("那智勝浦町天満字下地－１２"), QStringLiteral("那智勝浦町天満－１２")};
+    std::vector<Site> sites;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        Site s = fullSite(texts[i]);
+        s.n1 = s.n2 = 0;
+        s.serial = double(i + 1);
+        sites.push_back(s);
+    }
+    writeSites(12, QStringLiteral("中央区"), sites);
+    writePrices(12, QStringLiteral("中央区"), {});
+    for (int style : {12, 15}) {
+        SCOPED_TRACE(style);
+        pricelist::PriceListOptions o = options(style);
+        o.serial = pricelist::SerialSource::SiteRecord;
+        print(o);
+        ASSERT_EQ(pages.size(), 1u);
+        const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+        EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const report::Item* it = pages[0].form.item(QStringLiteral("標準宅地番号%1").arg(i + 1));
+            ASSERT_NE(it, nullptr);
+            const report::TextLayout laid = report::layoutText(it->box);
+            EXPECT_FALSE(laid.cut) << laid.lines.join(u'/').toStdString();
+            EXPECT_EQ(laid.lines.join(QString()), texts[i]) << laid.lines.join(u'/').toStdString();
+            for (const QString& line : laid.lines)
+                EXPECT_FALSE(MduPrint_V7::IsNumberLine(line)) << laid.lines.join(u'/').toStdString();
+        }
     }
 }
 

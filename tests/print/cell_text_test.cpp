@@ -105,6 +105,49 @@ TEST(CellTextLines, OneLineStaysAndACutTextFillsItsLinesNarrowest)
     for (const QString& line : narrow.lines) EXPECT_LE(report::lineWidth(line, narrow.font), 3500);
 }
 
+// Under a text, a line of nothing but digits and dashes is how a site's number stands:
+// no line of the text itself reads so. Where the break would leave one ("…天満－" over
+// "１２"), the line takes the end of the line before it; the site's own number keeps its
+// line whole. Broken for the cell (at the narrowest) and again in one lettering.
+TEST(CellTextLines, NoLineOfATextReadsAsANumber)
+{
+    const report::Lettering font = lettering(250, 300);
+    struct Break {
+        const char* label;
+        CellText text;
+        int width;
+        QStringList lines;
+    };
+    const Break cases[] = {
+        {"text alone, dash and digits last",
+         {QStringLiteral("那智勝浦町天満－１２"), {}},
+         1400,
+         {QStringLiteral("那智勝浦町天"), QStringLiteral("満－１２")}},
+        {"text alone, digits last",
+         {QStringLiteral("那智勝浦町天満字中１２"), {}},
+         1400,
+         {QStringLiteral("那智勝浦町天満字"), QStringLiteral("中１２")}},
+        {"text and its number",
+         {QStringLiteral("那智勝浦町天満－１２"), QStringLiteral("12－999999"), true},
+         1400,
+         {QStringLiteral("那智勝浦町天"), QStringLiteral("満－１２"), QStringLiteral("12－999999")}},
+        {"a break before text stays",
+         {QStringLiteral("那智勝浦町天満字下地蔵ケ谷"), {}},
+         1400,
+         {QStringLiteral("那智勝浦町天満字下"), QStringLiteral("地蔵ケ谷")}},
+    };
+    for (const Break& c : cases) {
+        EXPECT_EQ(MduPrint_V7::BreakCellText(c.text, font, c.width), c.lines)
+            << c.label << ": " << MduPrint_V7::BreakCellText(c.text, font, c.width).join(u'/').toStdString();
+    }
+    // Set again in the widest lettering that keeps two lines: the same rule.
+    const CellText alone{testsupport::real::kSiteText, {}};
+    const auto set = MduPrint_V7::LinesInOneWidth(alone, font, 2450, {alone.text.left(8), alone.text.mid(8)});
+    EXPECT_EQ(set.lines, (QStringList{QStringLiteral("那智勝浦町天"), QStringLiteral("満－１２")}))
+        << set.lines.join(u'/').toStdString();
+    EXPECT_EQ(set.font.width, 250);
+}
+
 // Drawn into a cell two lines high at the smallest lettering, the two lines of a site's
 // text are drawn in one lettering, each within the cell's width.
 TEST(CellTextLines, DrawnLinesOfOneTextShareTheirLettering)

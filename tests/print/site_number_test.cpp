@@ -10,6 +10,8 @@
 #include "representative/correction_rate_list.h"
 #include "text_fit.h"
 
+#include <QRegularExpression>
+
 #include <climits>
 #include <functional>
 #include <utility>
@@ -196,6 +198,11 @@ TEST(SiteNumberCells, EveryReportsCellShowsEachStateAlike)
         {"本町1", 0, 999998, "本町1", "－999998"},     // text and the second only
         {"", 0, 999997, "", "９９９９９７"},           // no text and the second only
         {"", 0, 0, "", ""},                            // nothing
+        // A text alone, of 10, 14, 17 and 19 characters: never a number of its own.
+        {"那智勝浦町天満－１２", 0, 0, "那智勝浦町天満－１２", ""},
+        {"那智勝浦町天満字下地蔵ケ谷中", 0, 0, "那智勝浦町天満字下地蔵ケ谷中", ""},
+        {"那智勝浦町天満字下地蔵ケ谷中－１２", 0, 0, "那智勝浦町天満字下地蔵ケ谷中－１２", ""},
+        {"大字浦神字西ノ谷口１２３４番地の５６先", 0, 0, "大字浦神字西ノ谷口１２３４番地の５６先", ""},
     };
     using Parts = std::pair<QString, QString>;
     auto normal = [](QString s) {
@@ -219,15 +226,17 @@ TEST(SiteNumberCells, EveryReportsCellShowsEachStateAlike)
              return Parts{c.text, normal(c.end)};
          }},
         // The price lists' pages, the representative, study and trend lists: drawn in
-        // the cell, the numbers first.
+        // the cell, the numbers first. A drawn line of nothing but digits and dashes
+        // reads as the number; the text's lines read as the text.
         {"PrintSiteNumberCell",
          [&](const QString& t, double a, double b) {
              auto form = report::Form::fromJson("{}");
              kl_print::PrintSiteNumberCell(*form, 1000, 2000, t, a, b);
+             static const QRegularExpression number(QStringLiteral("^[0-9０-９－]+$"));
              Parts p;
              for (const report::TextBox& d : form->drawnTexts()) {
-                 if (!t.isEmpty() && d.text == vb::RTrim(t)) p.first = d.text;
-                 else p.second += normal(d.text);
+                 if (number.match(normal(d.text)).hasMatch()) p.second += normal(d.text);
+                 else p.first += d.text;
              }
              return p;
          }},

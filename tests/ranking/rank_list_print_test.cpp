@@ -6,6 +6,7 @@
 #include "text_fit.h"
 
 #include "../trend/recording.h"
+#include "print/cell_text.h"
 #include "ranking/kl_07.h"
 #include "ranking/kl_072.h"
 #include "shell/kl_main.h"
@@ -202,6 +203,49 @@ TEST_F(RankListPrintTest, SiteTextsAndTheirNumbersStandApart)
             if (row.whole) {
                 EXPECT_TRUE(testsupport::PrintsWholeText(fit, row.text));
             }
+        }
+    }
+}
+
+// Site texts with no number, of 10 to 19 characters: each prints whole, uncut, and no
+// line of it reads as a number ("那智勝浦町天満字下地蔵ケ谷中" over "－１２" would read
+// as that site numbered －12).
+TEST_F(RankListPrintTest, ASiteTextWithoutANumberReadsAsText)
+{
+    const QStringList texts{testsupport::real::kSiteText,
+                            QStringLiteral("那智勝浦町天満字下地蔵ケ谷中"),
+                            QStringLiteral("那智勝浦町天満字下地蔵ケ谷中－１２"),
+                            QStringLiteral("大字浦神字西ノ谷口１２３４番地の５６先"),
+                            QStringLiteral("那智勝浦町天満字下地蔵ケ－１２"),
+                            QStringLiteral("那智勝浦町天満字下地蔵－１２")};
+    for (const Ranking& ranking : kRankings) {
+        SCOPED_TRACE(ranking.name);
+        std::unique_ptr<QWidget> window = ranking.open();
+        grid::SpreadGrid* g = ranking.list(*window);
+        g->SetMaxRows(static_cast<int>(texts.size()));
+        for (int r = 1; r <= static_cast<int>(texts.size()); ++r) {
+            g->SetText(colMark, r, vb::Variant(QStringLiteral("1")));
+            g->SetText(colName, r, vb::Variant(testsupport::real::kMunicipality));
+            g->SetText(colSite, r, vb::Variant(texts[r - 1]));
+            g->SetText(colPrice, r, vb::Variant(987654321.0));
+        }
+        trendfixture::PageRecording rec;
+        ranking.print(*window);
+        ASSERT_EQ(rec.pages.size(), 1u);
+        const report::Form& form = rec.pages[0].page->form;
+        const testsupport::PageFit fit = testsupport::CheckPage(form, rec.pages[0].page->settings);
+        EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_TRUE(testsupport::PrintsWholeText(fit, text));
+            QStringList lines;
+            for (const testsupport::FittedText& t : fit.texts) {
+                if (QString(t.text).remove(QStringLiteral("\r\n")) != text) continue;
+                EXPECT_FALSE(t.cut) << t.lines.join(u'/').toStdString();
+                lines += t.lines;
+            }
+            for (const QString& line : lines)
+                EXPECT_FALSE(MduPrint_V7::IsNumberLine(line)) << lines.join(u'/').toStdString();
         }
     }
 }

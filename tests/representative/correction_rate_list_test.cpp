@@ -9,6 +9,7 @@
 #include "common/settings_files.h"
 #include "data/schema.h"
 #include "platform/grid/spread_grid.h"
+#include "print/cell_text.h"
 #include "representative/correction_rate_list.h"
 
 #include <QProgressBar>
@@ -202,13 +203,17 @@ TEST_F(CorrectionRateListTest, SiteNumbersPrintWholeWhateverTheTextBeforeThem)
     using namespace testsupport::real;
     const QString longest = testsupport::LongestValue(schema::SiteRecord(), QStringLiteral("主テーブル"),
                                                       QStringLiteral("標準宅地番号"), kSiteText);
+    // A text with no number: whole, and no line of it a number of its own ("…下地" over
+    // "－１２" would read as that site numbered －12).
+    const QString alone = QStringLiteral("那智勝浦町天満字下地－１２");
     writeTitle({Municipality{12, QStringLiteral("中央区")}}, QStringLiteral("令和"), 7);
     writeSites(12, QStringLiteral("中央区"),
-               {Site{kSiteText, kSiteFirst, kSiteSecond, kAddress}, Site{longest, 34, kSiteSecond, kAddress}});
+               {Site{kSiteText, kSiteFirst, kSiteSecond, kAddress}, Site{longest, 34, kSiteSecond, kAddress},
+                Site{alone, 0, 0, kAddress}});
     writePrices(12, QStringLiteral("中央区"),
                 {Price{kSiteText, kSiteFirst, kSiteSecond, 123456789, 0, 98765432, 0, 0, 0,
                        QStringLiteral("周辺の取引事例及び公示地の動向を勘案して標準価格を査定した。")},
-                 Price{longest, 34, kSiteSecond, 123456789, 0, 98765432}});
+                 Price{longest, 34, kSiteSecond, 123456789, 0, 98765432}, Price{alone, 0, 0, 123456789, 0, 98765432}});
     for (const auto remarks : {representative::Remarks::Prices, representative::Remarks::Opinion}) {
         pages.clear();
         print(remarks);
@@ -222,6 +227,11 @@ TEST_F(CorrectionRateListTest, SiteNumbersPrintWholeWhateverTheTextBeforeThem)
         EXPECT_EQ(testsupport::LinesRunningIntoNumber(fit, kSiteText, QStringLiteral("12")), QStringList());
         EXPECT_TRUE(testsupport::PrintsWholeText(fit, kSiteText));
         EXPECT_TRUE(testsupport::PrintsWholeText(fit, kAddress));
+        EXPECT_TRUE(testsupport::PrintsWholeText(fit, alone));
+        for (const auto& t : fit.texts)
+            if (QString(t.text).remove(QStringLiteral("\r\n")) == alone)
+                for (const QString& line : t.lines)
+                    EXPECT_FALSE(MduPrint_V7::IsNumberLine(line)) << t.lines.join(u'/').toStdString();
         // Only the longest text gives way, before its numbers.
         int cut = 0;
         for (const auto& t : fit.texts)

@@ -12,6 +12,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/report/render.h"
 #include "pricelist/price_list_layout.h"
+#include "print/cell_text.h"
 #include "representative/representative_price_list.h"
 
 #include <QProgressBar>
@@ -272,18 +273,29 @@ TEST_F(RepresentativePriceListTest, SitePageColumnsFromTheSiteRecord)
 
 TEST_F(RepresentativePriceListTest, SiteNumberCellsInTheirThreeForms)
 {
+    const QString alone = QStringLiteral("那智勝浦町天満字下地蔵ケ－１２");
     writeSites(12, QStringLiteral("中央区"),
                {Site{QStringLiteral("中央"), 3, 4}, Site{QString(), 0, 5},
-                Site{QStringLiteral("とても長い地名の標準宅地"), 0, 7}});
+                Site{QStringLiteral("とても長い地名の標準宅地"), 0, 7}, Site{alone, 0, 0}});
     writePrices(12, QStringLiteral("中央区"), {});
     const QString block = QStringLiteral("第1分科会");
     print({site(12, QStringLiteral("中央区"), QStringLiteral("中央"), 3, 2, block, 4),
            site(12, QStringLiteral("中央区"), QString(), 0, 2, block, 5),
-           site(12, QStringLiteral("中央区"), QStringLiteral("とても長い地名の標準宅地"), 0, 2, block, 7)},
+           site(12, QStringLiteral("中央区"), QStringLiteral("とても長い地名の標準宅地"), 0, 2, block, 7),
+           site(12, QStringLiteral("中央区"), alone, 0, 2, block, 0)},
           1);
     ASSERT_EQ(pages.size(), 1u);
     const report::RecordedPage& p = pages[0];
-    const int y1 = RowTop(1), y2 = RowTop(2), y3 = RowTop(3);
+    const int y1 = RowTop(1), y2 = RowTop(2), y3 = RowTop(3), y4 = RowTop(4);
+    // A text alone too long for its line takes the cell's lines, whole, none of them
+    // digits and a dash alone, which would read as its number ("－１２").
+    const testsupport::PageFit fit = testsupport::CheckPage(p.form, p.settings);
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    QStringList lines;
+    for (const report::TextBox& t : p.form.drawnTexts())
+        if (t.x >= 6400 && t.x < 9900 && t.y > y4 && t.y < RowTop(5)) lines << t.text;
+    EXPECT_EQ(lines.join(QString()), alone) << lines.join(u'/').toStdString();
+    for (const QString& line : lines) EXPECT_FALSE(MduPrint_V7::IsNumberLine(line)) << lines.join(u'/').toStdString();
     // Text and both numbers: the text, then number 1 ending at x + 1000 and " － 4" at x + 2300.
     EXPECT_EQ(textAt(p, 6500, y1 + 250), QStringLiteral("中央"));
     EXPECT_EQ(textEndingAt(p, 7500, y1 + 650), QStringLiteral("3"));

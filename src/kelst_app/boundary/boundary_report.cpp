@@ -312,8 +312,9 @@ private:
         // The site number: its text on the first line of the row and its number on the
         // second, so that a long text never takes the number's place ("12－3" stays
         // whole and apart from "12－1"); a text or a number alone stands in the middle.
-        // A text its line cannot hold takes the row's further lines above the number,
-        // smaller as needed, before any of it is cut.
+        // A text its line cannot hold takes the row's further lines (above the number
+        // where there is one), smaller as needed, before any of it is cut: a text alone
+        // has the number's line too, never a single line of small letters.
         // The parts are those of the first layout's cell: the number is formatted with its
         // text, as every report formats it, and only then set apart from it, so that a text
         // with only a second number keeps its dash ("本町1" over "－999999").
@@ -321,14 +322,20 @@ private:
             const MduPrint_V7::CellText parts = kl_print::SiteNumberText(site, first, second);
             const QString& name = parts.text;
             const QString& number = parts.end;
-            if (name.isEmpty() || number.isEmpty()) {
-                draw(x, -150, right - x, 1, name.isEmpty() ? number : name);
+            if (name.isEmpty()) {
+                draw(x, -150, right - x, 1, number);
                 return;
             }
             const report::Lettering f = form.font();
             // The row runs from 5 mm above its base line to the next row's rule, 11 mm down.
+            const MduPrint_V7::CellBox cell{x, right - x, y - 500 + 30, 1100 - 60};
+            if (number.isEmpty()) {
+                MduPrint_V7::PrintStackedTexts(form, cell, {{{name, {}}, y - 150, f.width, f.height, {}}},
+                                               MduPrint_V7::OneLine::Smaller);
+                return;
+            }
             MduPrint_V7::PrintStackedTexts(
-                form, {x, right - x, y - 500 + 30, 1100 - 60},
+                form, cell,
                 {{{name, {}}, y - 350, f.width, f.height, {}}, {{number, {}}, y + 50, f.width, f.height, {}}},
                 MduPrint_V7::OneLine::Smaller);
         };

@@ -104,15 +104,19 @@ FrmMapDisp::FrmMapDisp(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     ssMenu = new QMenuBar(this);
     layout->setMenuBar(ssMenu);
-    auto* bars = new QHBoxLayout;
-    bars->setSpacing(0);
-    for (int i = 0; i < 4; ++i) {
-        ssToolBars[i] = new QToolBar(this);
-        ssToolBars[i]->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bars->addWidget(ssToolBars[i]);
+    // The four bars in two rows: on one row a screen 1366 wide holds them only with
+    // their last buttons hidden behind "»".
+    for (int row = 0; row < 2; ++row) {
+        auto* bars = new QHBoxLayout;
+        bars->setSpacing(0);
+        for (int i = 2 * row; i < 2 * row + 2; ++i) {
+            ssToolBars[i] = new QToolBar(this);
+            ssToolBars[i]->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            bars->addWidget(ssToolBars[i]);
+        }
+        bars->addStretch();
+        layout->addLayout(bars);
     }
-    bars->addStretch();
-    layout->addLayout(bars);
     BuildPanes();
     layout->addWidget(SSPanelTop);
     layout->addWidget(SSSplitterMain, 1);

@@ -66,6 +66,17 @@ constexpr StyleTool kStyleTools[] = {{u"ID_標準地図", u"標準地図", 0},
                                      {u"ID_モノトーン地図", u"モノトーン地図", 2},
                                      {u"ID_白地図", u"白地図", 3}};
 
+// The case tools of the menu 事例選択(&J), in its order; none has a command.
+struct CaseTool {
+    const char16_t* id;
+    const char16_t* caption;
+};
+constexpr CaseTool kCaseTools[] = {{u"ID_a事例に選択", u"ａ事例を選択"},
+                                   {u"ID_b事例に選択", u"b事例を選択"},
+                                   {u"ID_c事例に選択", u"c事例を選択"},
+                                   {u"ID_予備1に選択", u"予備1を選択"},
+                                   {u"ID_予備2に選択", u"予備2を選択"}};
+
 // The prefectures in the order of their codes, and the regions of the menu.
 constexpr const char16_t* kPrefectures[47] = {
     u"北海道", u"青森県", u"岩手県", u"宮城県",   u"秋田県", u"山形県",   u"福島県", u"茨城県", u"栃木県", u"群馬県",
@@ -144,6 +155,8 @@ void FrmMapDisp::BuildTools()
     AddTool(links, QStringLiteral("ID_Google"), QStringLiteral("Google表示"));
     AddTool(links, QStringLiteral("ID_Kokudo"), QStringLiteral("地理院タイル"));
     AddTool(links, QStringLiteral("ID_ゼンリン地図"), QStringLiteral("ゼンリン地図"));
+    // Shown, but without a command: a click does nothing (fssToolBarsToolClick).
+    AddTool(links, QStringLiteral("ID_Earth"), QStringLiteral("GoogleEarth表示"));
 
     QMenu* file = ssMenu->addMenu(QStringLiteral("ファイル(&F)"));
     AddMenuTool(file, QStringLiteral("ID_XML保存"), QStringLiteral("XML保存"));
@@ -184,6 +197,9 @@ void FrmMapDisp::BuildTools()
     toolsMenu->addAction(Tool(QStringLiteral("ID_設定")));
     QMenu* help = ssMenu->addMenu(QStringLiteral("ヘルプ(&H)"));
     AddMenuTool(help, QStringLiteral("ID_OpenStreetMapについて"), QStringLiteral("OpenStreetMapについて"));
+    // The case tools are shown without a command: a click does nothing.
+    QMenu* cases = ssMenu->addMenu(QStringLiteral("事例選択(&J)"));
+    for (const CaseTool& c : kCaseTools) AddMenuTool(cases, QString::fromUtf16(c.id), QString::fromUtf16(c.caption));
 }
 
 QAction* FrmMapDisp::Tool(const QString& toolId) const

@@ -63,8 +63,13 @@ void PrintPriceListRow(report::Form& form, const PriceListLayout& l, int slot, i
     const QString& siteNumber = site.end;
     const int siteLeft = pick(5100, 5300, 6200);
     const int siteWidth = pick(8600, 9200, 10100) - 100 - siteLeft;  // to 1 mm before the rule of 所在
-    if (!site.endOnOwnLine) {
-        MduPrint_V7::PrintAlignedText(form, siteLeft, y + dy, 3500, 0, 1, site.whole());
+    if (siteName.isEmpty()) {
+        MduPrint_V7::PrintAlignedText(form, siteLeft, y + dy, 3500, 0, 1, siteNumber);
+    } else if (!site.endOnOwnLine) {
+        // A text alone on its line while that holds it; a longer one takes the row's lines,
+        // smaller as needed, before any of it is cut: never one line of small letters.
+        MduPrint_V7::PrintStackedTexts(form, {siteLeft, siteWidth, y + 30, l.pitch - 60},
+                                       {{{siteName, {}}, y + dy, 320, 320, {}}}, MduPrint_V7::OneLine::Smaller);
     } else {
         // The text and its number on lines of their own, so that a text ending in a digit
         // never runs on into the number ("天満－１２" and "2－999999" are not read as

@@ -373,7 +373,12 @@ void setNamedItems(report::Form& form, int style, const ListSite& site, const Re
     const QString number = NamedSiteNumberText(site.key.SiteNumber, site.key.SiteNumber1, site.key.SiteNumber2);
     const MduPrint_V7::CellText parts = kl_print::SiteNumberText(site.key.SiteNumber, number);
     if (report::Item* it = form.item(rowItem(u"標準宅地番号", slot))) {
-        if (text::byteLength(number) <= 30 && number.contains(u'\n') == parts.endOnOwnLine) {
+        // A text alone the item would break before its last digits ("…天満－" over "１２",
+        // read as a number) is broken here instead, where no line may read so.
+        const bool numberLine = parts.end.isEmpty() && it->box.wrap &&
+                                MduPrint_V7::WrapCellText(parts.text, it->box.font, it->box.w) !=
+                                    report::wrapLine(parts.text, it->box.font, it->box.w);
+        if (text::byteLength(number) <= 30 && number.contains(u'\n') == parts.endOnOwnLine && !numberLine) {
             it->setValue(number);
         } else {
             it->setMember(report::MemberFitWidth, 200);

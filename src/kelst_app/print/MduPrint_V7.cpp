@@ -277,7 +277,7 @@ report::Lettering brokenNameLettering(const QString& text, const report::Letteri
             f.name = font.name;
             f.height = h;
             f.width = std::max(2, (natural * pct + 99) / 100);
-            const QStringList lines = parts.isEmpty() ? report::wrapLine(text, f, width) : parts;
+            const QStringList lines = parts.isEmpty() ? WrapCellText(text, f, width) : parts;
             bool fits = h + f.effLinePitch() * static_cast<int>(lines.size() - 1) <= height;
             for (const QString& line : lines) fits = fits && report::lineWidth(line, f) <= width;
             if (!fits) continue;
@@ -317,7 +317,7 @@ void PrintNameText(report::Form& form, std::int32_t x, std::int32_t y, std::int3
         report::Lettering set = own;
         if (breaks == NameBreak::Anywhere) {
             set = brokenNameLettering(text, own, width, height);
-            lines = report::wrapLine(text, set, width);
+            lines = WrapCellText(text, set, width);
         } else if (blank > first && givenStart < name.size()) {
             lines = QStringList{name.left(familyEnd), name.mid(givenStart)};
             set = brokenNameLettering(text, own, width, height, lines);
@@ -346,9 +346,18 @@ void PrintNameText(report::Form& form, std::int32_t x, std::int32_t y, std::int3
         PrintCellText(form, {x, width, top, height}, y, CellText{text, {}});
         return;
     }
+    // Where the page's own break would leave a line that reads as a number (a site's
+    // text alone), the lines are broken here and the page only fits them.
+    QStringList lines;
+    bool numberLine = false;
+    for (const QString& paragraph : QString(text).remove(u'\r').split(u'\n')) {
+        const QStringList broken = WrapCellText(paragraph, set, width);
+        numberLine = numberLine || broken != report::wrapLine(paragraph, set, width);
+        lines += broken;
+    }
     form.setFont(set.width, set.height, own.name);
     form.setAlignment(report::Align::Left);
-    form.drawWrappedText(x, top, width, height, text);
+    form.drawWrappedText(x, top, width, height, numberLine ? lines.join(QStringLiteral("\r\n")) : text);
     form.setFont(own.width, own.height, own.name);
 }
 
@@ -469,6 +478,52 @@ std::unique_ptr<report::Form> LoadPageForm(const QString& formName, PrintKind ki
         return nullptr;
     }
     return control().loadForm(fs::resolve(path));
+}
+
+// Where a cell's text breaks (cell_text.h): no line after the first reads as a number.
+namespace {
+
+bool digitOfASiteNumber(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= 0xFF10 && u <= 0xFF19);
+}
+
+// The dashes a site's number is written with, and the blanks around them.
+bool markOfASiteNumber(QChar c)
+{
+    static const QString marks = QStringLiteral(u"-－‐−―‒–— 　");
+    return marks.contains(c);
+}
+
+}  // namespace
+
+bool IsNumberLine(const QString& line)
+{
+    bool digit = false;
+    for (const QChar c : line) {
+        if (digitOfASiteNumber(c)) digit = true;
+        else if (!markOfASiteNumber(c)) return false;
+    }
+    return digit;
+}
+
+QStringList WrapCellText(const QString& text, const report::Lettering& font, int width)
+{
+    QStringList lines = report::wrapLine(text, font, width);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (!IsNumberLine(lines[i])) continue;
+        QString before = lines[i - 1], line = lines[i];
+        while (IsNumberLine(line) && before.size() > 1) {
+            const qsizetype take = before.back().isLowSurrogate() && before.size() > 2 ? 2 : 1;
+            line.prepend(before.right(take));
+            before.chop(take);
+        }
+        if (IsNumberLine(line) || report::lineWidth(line, font) > width) continue;
+        lines[i - 1] = before;
+        lines[i] = line;
+    }
+    return lines;
 }
 
 }  // namespace MduPrint_V7

@@ -103,7 +103,7 @@ report::Lettering atFullWidth(const report::Lettering& font, int full)
 QStringList breakAt(const CellText& t, const report::Lettering& font, int width)
 {
     QStringList lines;
-    if (!t.text.isEmpty()) lines = report::wrapLine(t.text, font, width);
+    if (!t.text.isEmpty()) lines = WrapCellText(t.text, font, width);
     if (!t.end.isEmpty()) {
         if (!t.endOnOwnLine && !lines.isEmpty() && report::lineWidth(lines.back() + t.end, font) <= width)
             lines.back() += t.end;
@@ -173,7 +173,7 @@ QStringList BreakCellText(const CellText& cell, const report::Lettering& font, i
     if (t.endOnOwnLine && maxLines >= 2 && holds(t.text)) return {t.text, t.end};
     // Lines broken where their narrowest setting fills the width.
     QStringList lines;
-    if (!t.text.isEmpty()) lines = report::wrapLine(t.text, narrowestOf(font), width);
+    if (!t.text.isEmpty()) lines = WrapCellText(t.text, narrowestOf(font), width);
     if (!t.end.isEmpty()) {
         if (!t.endOnOwnLine && !lines.isEmpty() && holds(lines.back() + t.end)) lines.back() += t.end;
         else lines << t.end;

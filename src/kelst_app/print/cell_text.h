@@ -51,6 +51,17 @@ report::Lettering LetteringAtHeight(const report::Lettering& font, int height);
 // end: the end is never broken nor cut.
 QStringList BreakCellText(const CellText& text, const report::Lettering& font, int width, int maxLines = INT_MAX);
 
+// True when the line holds nothing but digits, dashes and blanks, and a digit: how a
+// site's number stands on its line under the site's text ("本町1" over "12－3").
+bool IsNumberLine(const QString& line);
+
+// A cell's text broken as Japanese is set at the width in the lettering, except that no
+// line after the first is a number line, which would read as a site's number
+// ("那智勝浦町天満－" over "１２" as the site 那智勝浦町天満－ numbered 12): such a line
+// takes the end of the line before it until it reads as text ("那智勝浦町天" over
+// "満－１２"), where it still holds then; a line that cannot stays as it was broken.
+QStringList WrapCellText(const QString& text, const report::Lettering& font, int width);
+
 // The height a cell needs for the lines of a text at the width in the lettering, set at
 // the floor and stacked as a cell's lines are: what a box must give a text so that
 // none of it is cut.
