@@ -114,8 +114,9 @@ public:
 
 private:
     [[noreturn]] void RaiseTooLong() const;
-    // Hands the bytes just read to the line check; a line in UTF-8 is refused.
-    void see(QByteArrayView bytes);
+    // Hands the bytes just read to the line check; a line in UTF-8 is refused. plain:
+    // textio::plainBytes is true of them.
+    void see(QByteArrayView bytes, bool plain = false);
     // Refuses a value whose bytes read as UTF-8.
     void judge(QByteArrayView value) const;
 
