@@ -187,6 +187,12 @@ faults=0
 for object in "$@"; do
   # A precompiled header is among a target's objects; it holds no code.
   case "$object" in *.gch) continue ;; esac
+  # An object that is not there has nothing to read: it would pass unread.
+  if [ ! -f "$object" ]; then
+    echo "$object: no such object to check" >&2
+    faults=1
+    continue
+  fi
   while IFS='|' read -r count files headers missing; do
     if [ "$count" -lt 0 ]; then
       echo "$object: no line tables to read the files from; build with -g1 at least" >&2
