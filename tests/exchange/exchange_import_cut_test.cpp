@@ -161,9 +161,8 @@ TEST_F(ExchangeImportCutTest, ARunCutAtAFileCallIsAllOldOrAllNewAfterTheNextStar
                            "前回のデータ授受の取込は、ファイルの置き換えを始めたところで終わっていたため、"
                            "置き換えを最後まで行い、取込後のデータにそろえました。\r\n") +
                        where;
-    walk.backWord =
-        QStringLiteral("前回のデータ授受の取込が途中で終わっていたため、取込前のデータに戻しました。\r\n") + where +
-        QStringLiteral("\r\n\r\nもう一度、取込を行ってください。");
+    walk.backWord = QStringLiteral("前回のデータ授受の取込が途中で終わっていたため、取込前のデータに戻しました。\r\n") +
+                    where + QStringLiteral("\r\n\r\nもう一度、取込を行ってください。");
     using testsupport::CutOff;
     walk.walk({
         {"RecordWritten", [](CutOff& cut) { cut.atRename(QStringLiteral("run-"), 1, true); }, false, true},

@@ -429,7 +429,8 @@ TEST_F(MemoFilesTest, ASaveCutAtAFileCallLeavesBothFilesOldOrBothNewAfterTheNext
     const int recordMade = run.first([&](const testsupport::RunStep& s) {
         return testsupport::RenamedInto(records, true)(s) && QFileInfo(s.to).fileName().startsWith(u"run-");
     });
-    const int planBefore = run.last(testsupport::RenamedInto(records, false), afterFirstSwap ? afterFirstSwap : INT_MAX);
+    const int planBefore =
+        run.last(testsupport::RenamedInto(records, false), afterFirstSwap ? afterFirstSwap : INT_MAX);
     const int planAfter = run.last(testsupport::RenamedInto(records, true), afterFirstSwap ? afterFirstSwap : INT_MAX);
     const int beforeLastSwap = run.last(testsupport::RenamedInto(folder(), false));
     walk.after = testsupport::FolderAsRead(folder());
@@ -458,9 +459,8 @@ TEST_F(MemoFilesTest, ASaveCutAtAFileCallLeavesBothFilesOldOrBothNewAfterTheNext
                            "前回のメモ価格の保存は、ファイルの置き換えを始めたところで終わっていたため、"
                            "置き換えを最後まで行い、保存後のデータにそろえました。\r\n") +
                        where;
-    walk.backWord =
-        QStringLiteral("前回のメモ価格の保存が途中で終わっていたため、保存前のデータに戻しました。\r\n") + where +
-        QStringLiteral("\r\n\r\nもう一度、保存を行ってください。");
+    walk.backWord = QStringLiteral("前回のメモ価格の保存が途中で終わっていたため、保存前のデータに戻しました。\r\n") +
+                    where + QStringLiteral("\r\n\r\nもう一度、保存を行ってください。");
     using testsupport::CutOff;
     walk.walk({
         {"RecordMade", [&](CutOff& cut) { cut.atStep(recordMade); }, false, true},

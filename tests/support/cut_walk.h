@@ -185,8 +185,8 @@ public:
             if (p.atStart) p.atStart();
             ui::script::reset();
             start();
-            EXPECT_EQ(ui::script::prompts(), p.told ? std::vector<QString>{p.forward ? forwardWord : backWord}
-                                                    : std::vector<QString>{});
+            EXPECT_EQ(ui::script::prompts(),
+                      p.told ? std::vector<QString>{p.forward ? forwardWord : backWord} : std::vector<QString>{});
             if (check) {
                 check(p);
             } else {

@@ -93,8 +93,7 @@ public:
     {
         if (found_ == 0 && (more_ == 0 || bad_) && !afterCr_ && held_ + bytes.size() < kCodePageHeadBytes)
             held_ += bytes.size();
-        else
-            take(bytes);
+        else take(bytes);
     }
     // The file ends: its last line, without a line end, is judged too.
     void end();
