@@ -213,13 +213,16 @@ void Reader::RaiseTooLong() const
             .arg(path_, QString::number(kMaxValueBytes)));
 }
 
-void Reader::see(QByteArrayView bytes, bool plain)
+void Reader::see(QByteArrayView bytes)
 {
-    if (plain) lines_->takePlain(bytes);
-    else lines_->take(bytes);
-    if (lines_->found() > 0)
-        throw textio::FileRefused(
-            textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), path_, lines_->found()));
+    lines_->take(bytes);
+    if (lines_->found() > 0) RaiseUtf8Line();
+}
+
+void Reader::RaiseUtf8Line() const
+{
+    throw textio::FileRefused(
+        textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), path_, lines_->found()));
 }
 
 void Reader::judge(QByteArrayView value) const
@@ -256,9 +259,13 @@ QString Reader::Next()
         in.getByte();
         in.readUntil(raw, "\"", kMaxValueBytes);
         if (in.overlong()) RaiseTooLong();
-        const bool plain = textio::plainBytes(raw);
-        if (!plain) judge(raw);
-        see(raw, plain);
+        if (textio::plainBytes(raw)) {
+            lines_->takePlain(raw);
+            if (lines_->found() > 0) RaiseUtf8Line();
+        } else {
+            judge(raw);
+            see(raw);
+        }
         const int next = in.getByte() == '"' ? in.peekByte() : -1;
         if (next >= 0 && next != ',' && next != '\r' && next != '\n') {
             // Whatever stands between the closing quote and the separator is dropped.
@@ -270,9 +277,14 @@ QString Reader::Next()
     } else {
         in.readUntil(raw, QByteArrayView(kEnds, 3), kMaxValueBytes);
         if (in.overlong()) RaiseTooLong();
-        const bool plain = textio::plainBytes(raw);
-        if (!plain) judge(raw);
-        see(raw, plain);
+        // Cut at the line ends: only a byte of 0x80 or more makes it other than plain.
+        if (textio::belowHalf(raw)) {
+            lines_->takePlain(raw);
+            if (lines_->found() > 0) RaiseUtf8Line();
+        } else {
+            judge(raw);
+            see(raw);
+        }
     }
     // The separator: a comma, CR LF, a lone CR or a lone LF; the end of the input
     // ends the last line.

@@ -114,9 +114,10 @@ public:
 
 private:
     [[noreturn]] void RaiseTooLong() const;
-    // Hands the bytes just read to the line check; a line in UTF-8 is refused. plain:
-    // textio::plainBytes is true of them.
-    void see(QByteArrayView bytes, bool plain = false);
+    // Hands the bytes just read to the line check; a line in UTF-8 is refused.
+    void see(QByteArrayView bytes);
+    // Refuses the line the check found in UTF-8.
+    [[noreturn]] void RaiseUtf8Line() const;
     // Refuses a value whose bytes read as UTF-8.
     void judge(QByteArrayView value) const;
 

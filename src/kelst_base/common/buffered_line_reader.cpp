@@ -4,6 +4,8 @@
 
 #include "platform/vb/error.h"
 
+#include <cstring>
+
 namespace textio {
 
 BufferedLineReader::BufferedLineReader(qsizetype blockSize) : blockSize_(blockSize > 0 ? blockSize : 1) {}
@@ -113,14 +115,26 @@ bool BufferedLineReader::readUntil(QByteArray& out, QByteArrayView stops, qsizet
 {
     overlong_ = false;
     if (atEnd()) return false;
-    bool stop[256] = {};
-    for (const char c : stops) stop[static_cast<unsigned char>(c)] = true;
+    // The stops are few (a quote; a comma and the line ends) and a value short: each
+    // byte is compared with them, rather than a table of 256 made for every value.
+    const auto* stop = reinterpret_cast<const unsigned char*>(stops.data());
+    const qsizetype stopCount = stops.size();
+    const auto stopsAt = [&](unsigned char c) {
+        for (qsizetype k = 0; k < stopCount; ++k)
+            if (c == stop[k]) return true;
+        return false;
+    };
     qsizetype taken = 0;
     for (;;) {
         qsizetype end = pos_;
         const qsizetype n = buf_.size();
         const auto* data = reinterpret_cast<const unsigned char*>(buf_.constData());
-        while (end < n && !stop[data[end]]) ++end;
+        if (stopCount == 1) {
+            const void* hit = std::memchr(data + end, stop[0], std::size_t(n - end));
+            end = hit ? static_cast<const unsigned char*>(hit) - data : n;
+        } else {
+            while (end < n && !stopsAt(data[end])) ++end;
+        }
         qsizetype length = end - pos_;
         const bool cut = limit >= 0 && taken + length > limit;
         if (cut) length = limit + 1 - taken;

@@ -79,6 +79,23 @@ inline bool plainBytes(QByteArrayView bytes)
     return true;
 }
 
+// Whether the bytes hold no byte of 0x80 or more: plainBytes for bytes known to hold
+// no line end.
+inline bool belowHalf(QByteArrayView bytes)
+{
+    constexpr std::uint64_t high = 0x8080808080808080ULL;
+    const char* p = bytes.data();
+    qsizetype n = bytes.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        if ((w & high) != 0) return false;
+    }
+    for (; n > 0; ++p, --n)
+        if (static_cast<unsigned char>(*p) >= 0x80) return false;
+    return true;
+}
+
 // Finds the first line of a file whose bytes read as UTF-8 (lineReadsAsUtf8), the
 // file given in order, in pieces as a reader takes them; lines end in CR LF, a lone
 // CR or a lone LF. A line longer than kCodePageHeadBytes is judged in parts of at
