@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <mutex>
 
@@ -48,10 +49,12 @@ Trials& trials()
 }
 
 // The key of a trial: the folder left and the trash's files folder, each with the
-// file system and the node it is.
+// file system and the node it is, and the mount the files folder lies in (a folder
+// bound onto itself is the same node on the same file system, and a rename into it
+// fails all the same).
 QString trialKey(const QString& folder, const QString& files)
 {
-    QString key = folder + u'\n' + files;
+    QString key = folder + u'\n' + files + u'\n' + QStorageInfo(files).rootPath();
 #ifdef Q_OS_UNIX
     for (const QString& p : {folder, files}) {
         struct stat st {};
