@@ -28,7 +28,7 @@ fi
 #    keeps the fifty-odd links short. This build also compiles every source of the
 #    program for Windows, each file alone (cmake/WindowsSyntaxCheck.cmake; syntax
 #    only), and every test file alone (syntax only, without the tests' precompiled
-#    headers): about 45 minutes of CPU together when cold (measured under load; the
+#    headers): about 50 minutes of CPU together when cold (measured under load; the
 #    test files about 7 seconds each), only the changed files afterwards. These checks make nothing a test runs, so they are built beside the
 #    tests, at the lowest priority (target source_checks): the tests wait for timers
 #    and servers, and the checks take the idle processor. test.sh waits for them
