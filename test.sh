@@ -29,7 +29,8 @@ fi
 #    program for Windows, each file alone (cmake/WindowsSyntaxCheck.cmake; syntax
 #    only), and every test file alone (syntax only, without the tests' precompiled
 #    headers): about 50 minutes of CPU together when cold (measured under load; the
-#    test files about 7 seconds each), only the changed files afterwards. These checks make nothing a test runs, so they are built beside the
+#    test files about 7 seconds each), only the changed files afterwards. These
+#    checks make nothing a test runs, so they are built beside the
 #    tests, at the lowest priority (target source_checks): the tests wait for timers
 #    and servers, and the checks take the idle processor. test.sh waits for them
 #    before it ends and fails when one fails (their output is in
