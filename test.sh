@@ -27,9 +27,10 @@ fi
 #    information is line tables only (-g1, enough for the sanitizers' reports), which
 #    keeps the fifty-odd links short. This build also compiles every source of the
 #    program for Windows, each file alone (cmake/WindowsSyntaxCheck.cmake; syntax
-#    only), and every test file alone (syntax only, with the tests' precompiled
-#    headers): about 30 minutes of CPU together when cold, only the changed files
-#    afterwards. These checks make nothing a test runs, so they are built beside the
+#    only), and every test file alone (syntax only, without the tests' precompiled
+#    headers): about 50 minutes of CPU together when cold (measured under load; the
+#    test files about 7 seconds each), only the changed files afterwards. These
+#    checks make nothing a test runs, so they are built beside the
 #    tests, at the lowest priority (target source_checks): the tests wait for timers
 #    and servers, and the checks take the idle processor. test.sh waits for them
 #    before it ends and fails when one fails (their output is in

@@ -12,6 +12,8 @@
 //                   upgrade, the memo save, the list rebuild, the group import, the
 //                   workbook, the database copy)
 //   SettingsWrite   ini::writeString of one key of a settings file of 4 KiB
+//   TrashAnswer     fs::replacedOldFor of a file a trash of the benchmark's own
+//                   takes: what a writer asks before it replaces a file
 //
 // References, the same steps done plainly: a temporary made beside the target,
 // filled, put on the disk (fsync), renamed over the target and the rename put on
@@ -21,11 +23,14 @@
 // it GeneralWrite shows what putting a user's save on the disk costs (run with
 // TMPDIR on a disk, not in memory, where a sync costs nothing).
 //
-// Writes of 4 KiB, a settings file's size. The runs are interleaved.
+// Writes of 4 KiB, a settings file's size, the same bytes on both sides of a ratio,
+// built before the timing. The runs are interleaved. bench/README.md gives the
+// figures and what sets the floor of each ratio.
 
 #include "bench_ratio.h"
 
 #include "platform/fs/files.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/ini/ini.h"
 
 #include <QByteArray>
@@ -64,12 +69,22 @@ QString Folder(int files)
     return folder;
 }
 
-// A settings file of 4 KiB, the i-th version of it.
-QByteArray Contents(int i)
+// A settings file of 4 KiB, the i-th version of it, from a few built once: made
+// inside the timed loop, the content would cost each side of a ratio more than a
+// write does (about 500,000 instructions, ten times the program's own work beside a
+// plain write) and hide what a path costs.
+const QByteArray& Contents(int i)
 {
-    QByteArray out = "[kl_001_h.MDB]\r\nVer=" + QByteArray::number(i) + "\r\n";
-    while (out.size() < 4096) out += "Column" + QByteArray::number(out.size()) + "=120\r\n";
-    return out;
+    static const std::vector<QByteArray> versions = [] {
+        std::vector<QByteArray> out;
+        for (int v = 0; v < 16; ++v) {
+            QByteArray bytes = "[kl_001_h.MDB]\r\nVer=" + QByteArray::number(v) + "\r\n";
+            while (bytes.size() < 4096) bytes += "Column" + QByteArray::number(bytes.size()) + "=120\r\n";
+            out.push_back(bytes);
+        }
+        return out;
+    }();
+    return versions[std::size_t(i) % versions.size()];
 }
 
 // Sets the record folder for a run of the program's writes.
@@ -125,7 +140,7 @@ void BM_DatabaseWriter(benchmark::State& state)
     for (auto _ : state) {
         const QString building = fs::nameTemporaryFor(target);
         QFile f(building);
-        const QByteArray bytes = Contents(i++);
+        const QByteArray& bytes = Contents(i++);
         if (building.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(bytes) != bytes.size())
             state.SkipWithError("write failed");
         f.close();
@@ -152,6 +167,28 @@ void BM_SettingsWrite(benchmark::State& state)
     Check(state, folder);
 }
 BENCHMARK(BM_SettingsWrite)->Arg(30)->Arg(3000)->Repetitions(7);
+
+// What a writer asks before it replaces a file (fs::replacedOldFor: does the trash
+// take the old file?) with a trash of the benchmark's own that takes it: the trash is
+// tried by moving a small file of its own in and out, once for the folder in a run.
+void BM_TrashAnswer(benchmark::State& state)
+{
+    const QString folder = Folder(int(state.range(0)));
+    Records records;
+    const QByteArray home = qgetenv("HOME"), data = qgetenv("XDG_DATA_HOME");
+    const QString own = gDir->path() + QStringLiteral("/home");
+    QDir().mkpath(own + QStringLiteral("/data"));
+    qputenv("HOME", own.toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (own + QStringLiteral("/data")).toLocal8Bit());
+    const QString target = folder + QStringLiteral("/kl_001_h.MDB");
+    for (auto _ : state)
+        if (fs::replacedOldFor(target) != fs::Replaced::ToTrash) state.SkipWithError("the trash did not take it");
+    qputenv("HOME", home);
+    if (data.isEmpty()) qunsetenv("XDG_DATA_HOME");
+    else qputenv("XDG_DATA_HOME", data);
+    Check(state, folder);
+}
+BENCHMARK(BM_TrashAnswer)->Arg(30)->Arg(3000)->Repetitions(7);
 
 // The plain write: made beside the target, filled, synced, renamed, the folder synced.
 bool PlainWrite(const QString& folder, const QString& target, const QByteArray& bytes, int i, bool sync)
@@ -241,6 +278,7 @@ int main(int argc, char** argv)
     static char interleaved[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleaved);
     int count = int(args.size());
+    Contents(0);
     const int rc = benchratio::Run(count, args.data(),
                                    {
                                        {"BM_GeneralWrite/3000", "BM_GeneralWrite/30"},
@@ -251,6 +289,8 @@ int main(int argc, char** argv)
                                        {"BM_DatabaseWriter/3000", "BM_Plain/3000"},
                                        {"BM_SettingsWrite/3000", "BM_SettingsWrite/30"},
                                        {"BM_SettingsWrite/3000", "BM_PlainSettingsWrite/3000"},
+                                       {"BM_TrashAnswer/3000", "BM_TrashAnswer/30"},
+                                       {"BM_TrashAnswer/3000", "BM_Plain/3000"},
                                        {"BM_Plain/3000", "BM_Plain/30"},
                                        {"BM_GeneralWrite/30", "BM_PlainNoSync/30"},
                                        {"BM_Plain/30", "BM_PlainNoSync/30"},

@@ -1,5 +1,6 @@
 #include "kill_runs_sets.h"
 
+#include "folder_as_read.h"
 #include "kill_runs_delete.h"
 #include "kill_runs_exchange.h"
 
@@ -127,20 +128,7 @@ QString dumpText(const QString& at)
             continue;
         }
         try {
-            auto db = jet::OpenDatabase(f.absoluteFilePath(), false, true);
-            for (const QString& table : db->TableNames()) {
-                QStringList rows;
-                auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM [") + table + u']', jet::dbOpenSnapshot);
-                for (; !rs->IsEOF(); rs->MoveNext()) {
-                    QStringList values;
-                    for (int i = 0; i < rs->FieldCount(); ++i) values << rs->Value(i).toText();
-                    rows << values.join(u'|');
-                }
-                rs.reset();
-                rows.sort();
-                out << table + u':' << rows;
-            }
-            db->Close();
+            out << testsupport::DatabaseAsRead(f.absoluteFilePath(), true);
         } catch (const vb::Error&) {
             out << QStringLiteral("unreadable");
         }

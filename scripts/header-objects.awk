@@ -20,7 +20,10 @@ function after_template_head(t,   k, n, c, depth) {
 function classify(text, at,   t, p, e, was) {
     t = trim(text)
     while (match(t, /^(public|protected|private)[ \t]*:[ \t]*/)) t = substr(t, RLENGTH + 1)
-    if (t ~ /^(inline[ \t]+)?namespace([ \t]|$)/ || t ~ /^extern[ \t]*"C"/) return "n"
+    # A namespace, or a block of declarations of a language's linkage (extern "C" { … },
+    # extern "C++" { … }; its string is blanked by now): what stands in it is read as at
+    # namespace scope, and its end ends nothing else.
+    if (t ~ /^(inline[ \t]+)?namespace([ \t]|$)/ || (at == "{" && t ~ /^extern[ \t]*""$/)) return "n"
     # A template is what follows its heads: a variable template or an explicit
     # specialisation of one ("template <typename T> inline const std::string k = …;",
     # "template <> inline const std::string k<int> = …;") is an object made at run time
@@ -31,10 +34,11 @@ function classify(text, at,   t, p, e, was) {
     # defined; a concept is a constant.
     if (t ~ /^(using|typedef|static_assert|friend|template|concept)([ \t]|$)/) return "x"
     if (t ~ /(^|[ \t])(constexpr|constinit)([ \t]|$)/) return "x"
-    if (t ~ /operator/) return "x"
-    if (inclass && t !~ /^(inline[ \t]+)?static([ \t]|$)/) return "x"
-    if (t ~ /^extern([ \t]|$)/ && t !~ /=/) return "x"
+    if (t ~ /(^|[^A-Za-z0-9_])operator([^A-Za-z0-9_]|$)/) return "x"
     p = index(t, "("); e = index(t, "=")
+    # A member function's body ends its statement as any function's does.
+    if (inclass && t !~ /^(inline[ \t]+)?static([ \t]|$)/) return (at == "{" && p > 0 && (e == 0 || p < e)) ? "f" : "x"
+    if (at == ";" && t ~ /^extern([ \t]|$)/ && t !~ /=/) return "x"
     if (e > 0 && (p == 0 || e < p)) return "o"
     if (p == 0) return (t == "" ? "x" : "o")
     if (at == "{") return "f"   # a function's body
@@ -70,7 +74,9 @@ function classify(text, at,   t, p, e, was) {
         } else if (c == "}") {
             popped = stack[depth]; depth--
             if (instmt && depth == base && kind == "f") { instmt = 0 }
-            if (popped == "c") { instmt = 1; start = cstart[depth + 1]; kind = "x"; base = depth; parens = 0 }  # "};" or "} name;"
+            # "};", or the declarators of the statement the class's body stands in
+            # ("} const kName{…};"), read from there on as any statement is.
+            if (popped == "c") { instmt = 1; start = cstart[depth + 1]; kind = ""; text = ""; base = depth; parens = 0 }
         } else if (c == ";" && instmt && depth == base) {
             if (kind == "") kind = classify(text, ";")
             if (kind == "o") print start, NR

@@ -99,15 +99,16 @@ header_objects() {
   awk -f "$here/header-objects.awk" "$1"
 }
 
-# The rows of the start-up code: "<file>\t<line>" of each row naming a source or header
-# of ours (the system's headers aside), a header by any of its names (.h, .hpp, .inc, …), or "-\t-" when the object has no line tables.
+# The rows of the start-up code: "<file>\t<line>" of each row naming a file of ours (the
+# system's headers aside), whatever its name (a header may be named .h, .hpp, .inc, .def
+# or anything else an #include takes), or "-\t-" when the object has no line tables.
 # Nothing when the object has no run-time initialisation.
 startup_rows() {
   startup_code "$1" |
     awk '
       /^\/.*:[0-9]+/ { rows = 1 }
       /__asan_before_dynamic_init/ { marks = 1; next }
-      /^\/[^ ]*\.(c|cc|cpp|cxx|h|hh|hpp|hxx|inc|inl|ipp|tcc):[0-9]+/ && !/^\/usr\// {
+      /^\/[^ ]*:[0-9]+/ && !/^\/usr\// {
         f = $0; sub(/ .*$/, "", f); n = f; sub(/:[0-9]+$/, "", f); sub(/^.*:/, "", n)
         if (!((f, n) in seen)) { seen[f, n] = 1; rows_of[f, n] = f "\t" n }
       }
@@ -155,9 +156,12 @@ initialising_files() {
       fi
       file=${here_of[$file]}
       case "$file" in
-        # A header by any of its names: what it defines is made in every unit that
-        # includes it, whatever it is called.
-        *.h | *.hh | *.hpp | *.hxx | *.inc | *.inl | *.ipp | *.tcc)
+        *.c | *.cc | *.cpp | *.cxx | *.c++ | *.C)
+          text=$(sed -n "${line}p" "$file")
+          [[ "$text" =~ ^[[:space:]]*[}]*[[:space:]]*(//.*)?$ ]] || echo "$file" ;;
+        # Any other file is included text, a header by whatever name (.h, .hpp, .inc,
+        # .def, …): what it defines is made in every unit that includes it.
+        *)
           [ -n "${objects_of[$file]+set}" ] || objects_of[$file]=$(header_objects "$file" | tr '\n' ' ')
           set -- ${objects_of[$file]}
           while [ $# -ge 2 ]; do
@@ -167,9 +171,6 @@ initialising_files() {
             fi
             shift 2
           done ;;
-        *)
-          text=$(sed -n "${line}p" "$file")
-          [[ "$text" =~ ^[[:space:]]*[}]*[[:space:]]*(//.*)?$ ]] || echo "$file" ;;
       esac
     done | sort -u |
     awk -v root="$root" '
@@ -186,6 +187,12 @@ faults=0
 for object in "$@"; do
   # A precompiled header is among a target's objects; it holds no code.
   case "$object" in *.gch) continue ;; esac
+  # An object that is not there has nothing to read: it would pass unread.
+  if [ ! -f "$object" ]; then
+    echo "$object: no such object to check" >&2
+    faults=1
+    continue
+  fi
   while IFS='|' read -r count files headers missing; do
     if [ "$count" -lt 0 ]; then
       echo "$object: no line tables to read the files from; build with -g1 at least" >&2

@@ -3,10 +3,9 @@
 // files it reads into all old or all new, says once which, and leaves nothing of the
 // run; a set whose files could not take their places leaves every file as it was, said.
 
-#include "cut_off.h"
+#include "cut_walk.h"
 #include "exchange/exchange_runs.h"
 #include "exchange_fixture.h"
-#include "folder_as_read.h"
 
 #include "common/work_records.h"
 #include "maintenance/restore_recovery.h"
@@ -112,29 +111,6 @@ protected:
         RecordingView view;
         return exchange::ImportRun(choices(), view, false);
     }
-
-    std::map<QString, QByteArray> bytesOf() const
-    {
-        std::map<QString, QByteArray> out;
-        for (const QString& name : QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
-            out[name] = testsupport::readBytes(folder() + u'/' + name);
-        return out;
-    }
-    void putBackOriginal(const std::map<QString, QByteArray>& original)
-    {
-        for (const QString& name : QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
-            QFile::remove(folder() + u'/' + name);
-        for (const auto& [name, bytes] : original) ASSERT_TRUE(testsupport::writeBytes(folder() + u'/' + name, bytes));
-        ui::script::reset();
-    }
-    // What a run leaves beside the data file: work folders and records.
-    static QStringList leftovers()
-    {
-        QStringList out =
-            QDir(kelst::State().DataFolder).entryList({QStringLiteral(".*.set-*")}, QDir::AllEntries | QDir::Hidden);
-        out << QDir(kelst::work::RecordFolder()).entryList(QDir::Files | QDir::Hidden);
-        return out;
-    }
 };
 
 // The other town has no memo prices at the place: its box comes after the run has
@@ -143,35 +119,25 @@ const QString kNoMemo = kOther + QStringLiteral("のメモ価格が、指定し�
 
 TEST_F(ExchangeImportCutTest, ARunCutAtAFileCallIsAllOldOrAllNewAfterTheNextStart)
 {
-    const auto original = bytesOf();
-    const auto before = testsupport::FolderAsRead(folder());
+    testsupport::CutWalk walk(appFolder(), folder());
+    walk.before = testsupport::FolderAsRead(folder());
     // The uncut run, walked once: what it leaves, the files it copied, and the steps a
     // cut is counted in (every rename, before and after it, and every database open):
     // the first earlier file stepping aside, the last new file taking its name.
-    int step = 0, afterFirstSwap = 0, beforeLastSwap = 0;
-    QStringList copied;
-    fs::setRenameHook([&](const QString&, const QString& to, bool done) {
-        ++step;
-        const QFileInfo into(to);
-        if (done && QFileInfo(into.absolutePath()).fileName() == u"old" && afterFirstSwap == 0) afterFirstSwap = step;
-        if (!done && into.absolutePath() == QDir::cleanPath(folder())) beforeLastSwap = step;
-    });
-    fs::setCopyHook([&](const QString&, const QString& target) {
-        if (QFileInfo(target).fileName().startsWith(QStringLiteral("kl_"))) copied << QFileInfo(target).fileName();
-    });
-    jet::SetOpenObserver([&](const QString&) { ++step; });
-    EXPECT_EQ(import(), RunEnd::Completed);
-    fs::setRenameHook({});
-    fs::setCopyHook({});
-    jet::SetOpenObserver({});
-    const int steps = step;
+    const testsupport::RunSteps run([&] { EXPECT_EQ(import(), RunEnd::Completed); });
+    const int steps = run.count();
+    const int afterFirstSwap = run.first(testsupport::SteppingAside());
+    const int beforeLastSwap = run.last(testsupport::RenamedInto(folder(), false));
     EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{kNoMemo, QStringLiteral("取込を完了しました！")}));
-    const auto after = testsupport::FolderAsRead(folder());
+    walk.after = testsupport::FolderAsRead(folder());
+    const auto& before = walk.before;
+    const auto& after = walk.after;
     ASSERT_NE(after, before);
     ASSERT_GT(afterFirstSwap, 0);
     ASSERT_GT(beforeLastSwap, afterFirstSwap);
     // Only the files the run reads into are copied (the other town's site file is made
     // in its copy's place); every one of them is new.
+    QStringList copied = run.copied(QStringLiteral("kl_"));
     copied.sort();
     EXPECT_EQ(copied, QStringList({QStringLiteral("kl_012_h.MDB"), QStringLiteral("kl_012_m.MDB")}));
     for (const char* name : {"kl_012_h.MDB", "kl_012_m.MDB", "kl_013_h.MDB"}) {
@@ -180,58 +146,33 @@ TEST_F(ExchangeImportCutTest, ARunCutAtAFileCallIsAllOldOrAllNewAfterTheNextStar
         EXPECT_NE(after.at(QString::fromLatin1(name)),
                   before.count(QString::fromLatin1(name)) ? before.at(QString::fromLatin1(name)) : QStringList());
     }
-    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u',').toStdString();
+    EXPECT_TRUE(testsupport::RunLeftovers().isEmpty()) << testsupport::RunLeftovers().join(u',').toStdString();
 
     // MidRun is the box of the other town's missing memo prices, three files read into
     // their copies; LastStep is the run's last rename, done (its record still stands);
     // AfterRun is the first database open once the run has returned.
     // RecordWritten is the run's record just written, its work folder not yet made.
-    enum class Point { RecordWritten, InStagingCopy, MidRun, AfterFirstSwap, BeforeLastSwap, LastStep, AfterRun };
-    struct Case {
-        Point point;
-        bool forward;  // the start finds the plan and carries it through
-        bool told;     // the start has something to say
-    };
-    const Case cases[] = {{Point::RecordWritten, false, true}, {Point::InStagingCopy, false, true},
-                          {Point::MidRun, false, true},        {Point::AfterFirstSwap, true, true},
-                          {Point::BeforeLastSwap, true, true}, {Point::LastStep, true, true},
-                          {Point::AfterRun, true, false}};
     const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder()));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.point));
-        putBackOriginal(original);
-        {
-            testsupport::CutOff cut(appFolder());
-            switch (c.point) {
-            case Point::RecordWritten: cut.atRename(QStringLiteral("run-"), 1, true); break;
-            case Point::InStagingCopy: cut.atCopy(QStringLiteral("kl_"), 2); break;
-            case Point::MidRun: cut.atMessage(kNoMemo); break;
-            case Point::AfterFirstSwap: cut.atStep(afterFirstSwap); break;
-            case Point::BeforeLastSwap: cut.atStep(beforeLastSwap); break;
-            case Point::LastStep: cut.atStep(steps); break;
-            case Point::AfterRun: cut.atStep(steps + 1); break;
-            }
-            import();
-            jet::OpenDatabase(siteDb(12))->Close();
-            ASSERT_TRUE(cut.putBack());
-        }
-        ui::script::reset();
-        kelst::maintenance::SettleCutOffReplacements();
-        const QString word =
-            c.forward
-                ? QStringLiteral(
-                      "前回のデータ授受の取込は、ファイルの置き換えを始めたところで終わっていたため、"
-                      "置き換えを最後まで行い、取込後のデータにそろえました。\r\n") +
-                      where
-                : QStringLiteral("前回のデータ授受の取込が途中で終わっていたため、取込前のデータに戻しました。\r\n") +
-                      where + QStringLiteral("\r\n\r\nもう一度、取込を行ってください。");
-        EXPECT_EQ(ui::script::prompts(), c.told ? std::vector<QString>{word} : std::vector<QString>{});
-        EXPECT_EQ(testsupport::FolderAsRead(folder()), c.forward ? after : before);
-        if (!c.forward) {
-            EXPECT_EQ(bytesOf(), original);
-        }
-        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u',').toStdString();
-    }
+    walk.run = [&] {
+        import();
+        jet::OpenDatabase(siteDb(12))->Close();
+    };
+    walk.forwardWord = QStringLiteral(
+                           "前回のデータ授受の取込は、ファイルの置き換えを始めたところで終わっていたため、"
+                           "置き換えを最後まで行い、取込後のデータにそろえました。\r\n") +
+                       where;
+    walk.backWord = QStringLiteral("前回のデータ授受の取込が途中で終わっていたため、取込前のデータに戻しました。\r\n") +
+                    where + QStringLiteral("\r\n\r\nもう一度、取込を行ってください。");
+    using testsupport::CutOff;
+    walk.walk({
+        {"RecordWritten", [](CutOff& cut) { cut.atRename(QStringLiteral("run-"), 1, true); }, false, true},
+        {"InStagingCopy", [](CutOff& cut) { cut.atCopy(QStringLiteral("kl_"), 2); }, false, true},
+        {"MidRun", [](CutOff& cut) { cut.atMessage(kNoMemo); }, false, true},
+        {"AfterFirstSwap", [&](CutOff& cut) { cut.atStep(afterFirstSwap); }, true, true},
+        {"BeforeLastSwap", [&](CutOff& cut) { cut.atStep(beforeLastSwap); }, true, true},
+        {"LastStep", [&](CutOff& cut) { cut.atStep(steps); }, true, true},
+        {"AfterRun", [&](CutOff& cut) { cut.atStep(steps + 1); }, true, false},
+    });
 }
 
 // Marks a file unchangeable for as long as it lives (chattr, which needs the right to).
@@ -256,7 +197,7 @@ struct Unchangeable {
 // is told; no word of a finished import follows.
 TEST_F(ExchangeImportCutTest, ASetThatCannotTakeItsPlaceLeavesEveryFileAsItWas)
 {
-    const auto original = bytesOf();
+    const auto original = testsupport::FolderBytes(folder());
     const Unchangeable held(exchange::MunicipalityDatabasePath(12, Kind::m));
     if (!held.ok) GTEST_SKIP() << "chattr +i is not allowed here";
     RecordingView view;
@@ -270,13 +211,13 @@ TEST_F(ExchangeImportCutTest, ASetThatCannotTakeItsPlaceLeavesEveryFileAsItWas)
     EXPECT_EQ(std::count(prompts.begin(), prompts.end(), QStringLiteral("取込を完了しました！")), 0);
     EXPECT_EQ(view.statuses.back(), refused);
     EXPECT_TRUE(view.unticked.empty());
-    EXPECT_EQ(bytesOf(), original);
-    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u',').toStdString();
+    EXPECT_EQ(testsupport::FolderBytes(folder()), original);
+    EXPECT_TRUE(testsupport::RunLeftovers().isEmpty()) << testsupport::RunLeftovers().join(u',').toStdString();
     // Nothing waits for the next start either.
     ui::script::reset();
     kelst::maintenance::SettleCutOffReplacements();
     EXPECT_TRUE(ui::script::prompts().empty());
-    EXPECT_EQ(bytesOf(), original);
+    EXPECT_EQ(testsupport::FolderBytes(folder()), original);
 }
 
 }  // namespace

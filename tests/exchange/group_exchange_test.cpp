@@ -4,7 +4,7 @@
 
 #include "exchange/group_exchange.h"
 #include "common/work_records.h"
-#include "cut_off.h"
+#include "cut_walk.h"
 #include "exchange/kl_fd2.h"
 #include "exchange_fixture.h"
 #include "groups/group_records.h"
@@ -324,9 +324,7 @@ TEST_F(GroupExchangeTest, AWindowImportCutAtAFileCallLeavesBothGroupFilesOldOrNe
     ASSERT_TRUE(QFile::remove(groupDb(12)));
     writeGroups({row(u"旧町", 9, u"009")});
     const QString data = QFileInfo(groupDb()).absolutePath();
-    std::map<QString, QByteArray> original;
-    for (const QString& name : QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
-        original[name] = testsupport::readBytes(data + u'/' + name);
+    testsupport::CutWalk walk(appFolder(), data);
     const auto before = std::pair{dump(12), QFileInfo::exists(groupDb(7))};
     const auto import = [&] {
         ui::script::reset();
@@ -334,17 +332,9 @@ TEST_F(GroupExchangeTest, AWindowImportCutAtAFileCallLeavesBothGroupFilesOldOrNe
         w.rest_start();
     };
     // The uncut run: the steps a cut is counted in, the first earlier file stepping aside.
-    int step = 0, afterFirstSwap = 0;
-    fs::setRenameHook([&](const QString&, const QString& to, bool done) {
-        ++step;
-        if (done && QFileInfo(QFileInfo(to).absolutePath()).fileName() == u"old" && afterFirstSwap == 0)
-            afterFirstSwap = step;
-    });
-    jet::SetOpenObserver([&](const QString&) { ++step; });
-    import();
-    fs::setRenameHook({});
-    jet::SetOpenObserver({});
-    const int steps = step;
+    const testsupport::RunSteps run(import);
+    const int steps = run.count();
+    const int afterFirstSwap = run.first(testsupport::SteppingAside());
     ASSERT_GT(afterFirstSwap, 0);
     const auto after = std::pair{dump(12), dump(7)};
     ASSERT_NE(after.first, before.first);
@@ -352,51 +342,30 @@ TEST_F(GroupExchangeTest, AWindowImportCutAtAFileCallLeavesBothGroupFilesOldOrNe
 
     // The first group file read into its copy, the second not yet; the first earlier
     // file stepped aside; the run returned.
-    enum class Point { FirstRead, AfterFirstSwap, AfterRun };
-    struct Case {
-        Point point;
-        bool forward;
-        bool told;
-    };
     const QString where = QDir::toNativeSeparators(QDir::cleanPath(data));
-    for (const Case& c : {Case{Point::FirstRead, false, true}, Case{Point::AfterFirstSwap, true, true},
-                          Case{Point::AfterRun, true, false}}) {
-        SCOPED_TRACE(int(c.point));
-        for (const QString& name : QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
-            QFile::remove(data + u'/' + name);
-        for (const auto& [name, bytes] : original) ASSERT_TRUE(testsupport::writeBytes(data + u'/' + name, bytes));
-        {
-            testsupport::CutOff cut(appFolder());
-            switch (c.point) {
-            case Point::FirstRead: cut.atRename(QStringLiteral("kl_012_8"), 1, true); break;
-            case Point::AfterFirstSwap: cut.atStep(afterFirstSwap); break;
-            case Point::AfterRun: cut.atStep(steps + 1); break;
-            }
-            import();
-            jet::OpenDatabase(groupDb(12))->Close();
-            ASSERT_TRUE(cut.putBack());
-        }
-        ui::script::reset();
-        kelst::maintenance::SettleCutOffReplacements();
-        const QString word =
-            c.forward
-                ? QStringLiteral(
-                      "前回のデータ授受の取込は、ファイルの置き換えを始めたところで終わっていたため、"
-                      "置き換えを最後まで行い、取込後のデータにそろえました。\r\n") +
-                      where
-                : QStringLiteral("前回のデータ授受の取込が途中で終わっていたため、取込前のデータに戻しました。\r\n") +
-                      where + QStringLiteral("\r\n\r\nもう一度、取込を行ってください。");
-        EXPECT_EQ(ui::script::prompts(), c.told ? std::vector<QString>{word} : std::vector<QString>{});
+    walk.run = [&] {
+        import();
+        jet::OpenDatabase(groupDb(12))->Close();
+    };
+    walk.forwardWord = QStringLiteral(
+                           "前回のデータ授受の取込は、ファイルの置き換えを始めたところで終わっていたため、"
+                           "置き換えを最後まで行い、取込後のデータにそろえました。\r\n") +
+                       where;
+    walk.backWord = QStringLiteral("前回のデータ授受の取込が途中で終わっていたため、取込前のデータに戻しました。\r\n") +
+                    where + QStringLiteral("\r\n\r\nもう一度、取込を行ってください。");
+    walk.check = [&](const testsupport::CutPoint& c) {
         if (c.forward) {
             EXPECT_EQ(std::pair(dump(12), dump(7)), after);
         } else {
             EXPECT_EQ(std::pair(dump(12), QFileInfo::exists(groupDb(7))), before);
         }
-        EXPECT_TRUE(QDir(kelst::State().DataFolder)
-                        .entryList({QStringLiteral(".*.set-*")}, QDir::AllEntries | QDir::Hidden)
-                        .isEmpty());
-        EXPECT_TRUE(QDir(kelst::work::RecordFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    }
+    };
+    using testsupport::CutOff;
+    walk.walk({
+        {"FirstRead", [](CutOff& cut) { cut.atRename(QStringLiteral("kl_012_8"), 1, true); }, false, true},
+        {"AfterFirstSwap", [&](CutOff& cut) { cut.atStep(afterFirstSwap); }, true, true},
+        {"AfterRun", [&](CutOff& cut) { cut.atStep(steps + 1); }, true, false},
+    });
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "memoprice/memo_files.h"
 #include "common/work_records.h"
-#include "cut_off.h"
-#include "folder_as_read.h"
+#include "cut_walk.h"
 #include "maintenance/restore_recovery.h"
 
 #include "data/database_creators.h"
@@ -15,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <climits>
 
 namespace memo_files_test {
 
@@ -411,49 +412,30 @@ TEST_F(MemoFilesTest, ASaveCutAtAFileCallLeavesBothFilesOldOrBothNewAfterTheNext
     sheet.rows[1].opinion = QStringLiteral("東牟婁郡那智勝浦町");
     sheet.rows[0].items[0] = QStringLiteral("旗竿地");
 
-    const auto bytesOf = [&] {
-        std::map<QString, QByteArray> out;
-        for (const QString& name : QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
-            out[name] = testsupport::readBytes(folder() + u'/' + name);
-        return out;
-    };
-    const auto putBackOriginal = [&](const std::map<QString, QByteArray>& original) {
-        for (const QString& name : QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
-            QFile::remove(folder() + u'/' + name);
-        for (const auto& [name, bytes] : original) ASSERT_TRUE(testsupport::writeBytes(folder() + u'/' + name, bytes));
-        ui::script::reset();
-    };
-    const auto leftovers = [&] {
-        QStringList out =
-            QDir(kelst::State().DataFolder).entryList({QStringLiteral(".*.set-*")}, QDir::AllEntries | QDir::Hidden);
-        out << QDir(kelst::work::RecordFolder()).entryList(QDir::Files | QDir::Hidden);
-        return out;
-    };
-    const auto original = bytesOf();
-    const auto before = testsupport::FolderAsRead(folder());
+    testsupport::CutWalk walk(appFolder(), folder());
+    walk.before = testsupport::FolderAsRead(folder());
 
     // The uncut save, walked once: what it leaves, and the steps a cut is counted in
     // (every rename, before and after it, and every database open): the run's first
     // record taking its name, the plan's record taking its name, the first earlier
     // file stepping aside, the last new file taking its name.
-    int step = 0, recordMade = 0, planBefore = 0, planAfter = 0, afterFirstSwap = 0, beforeLastSwap = 0;
     const QString records = QDir::cleanPath(kelst::work::RecordFolder());
-    fs::setRenameHook([&](const QString&, const QString& to, bool done) {
-        ++step;
-        const QFileInfo into(to);
-        if (done && QFileInfo(into.absolutePath()).fileName() == u"old" && afterFirstSwap == 0) afterFirstSwap = step;
-        if (done && into.absolutePath() == records && into.fileName().startsWith(u"run-") && recordMade == 0)
-            recordMade = step;
-        if (afterFirstSwap == 0 && into.absolutePath() == records) (done ? planAfter : planBefore) = step;
-        if (!done && into.absolutePath() == QDir::cleanPath(folder())) beforeLastSwap = step;
-    });
-    jet::SetOpenObserver([&](const QString&) { ++step; });
     ui::script::reset();
-    ASSERT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Saved);
-    fs::setRenameHook({});
-    jet::SetOpenObserver({});
-    const int steps = step;
-    const auto after = testsupport::FolderAsRead(folder());
+    const testsupport::RunSteps run(
+        [&] { ASSERT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Saved); });
+    if (HasFatalFailure()) return;
+    const int steps = run.count();
+    const int afterFirstSwap = run.first(testsupport::SteppingAside());
+    const int recordMade = run.first([&](const testsupport::RunStep& s) {
+        return testsupport::RenamedInto(records, true)(s) && QFileInfo(s.to).fileName().startsWith(u"run-");
+    });
+    const int planBefore =
+        run.last(testsupport::RenamedInto(records, false), afterFirstSwap ? afterFirstSwap : INT_MAX);
+    const int planAfter = run.last(testsupport::RenamedInto(records, true), afterFirstSwap ? afterFirstSwap : INT_MAX);
+    const int beforeLastSwap = run.last(testsupport::RenamedInto(folder(), false));
+    walk.after = testsupport::FolderAsRead(folder());
+    const auto& before = walk.before;
+    const auto& after = walk.after;
     // Both files change: a set half old, half new would show.
     ASSERT_NE(after.at(QStringLiteral("kl_012_m.MDB")), before.at(QStringLiteral("kl_012_m.MDB")));
     ASSERT_NE(after.at(QStringLiteral("kl_012_K.MDB")), before.at(QStringLiteral("kl_012_K.MDB")));
@@ -463,67 +445,33 @@ TEST_F(MemoFilesTest, ASaveCutAtAFileCallLeavesBothFilesOldOrBothNewAfterTheNext
     ASSERT_GT(planAfter, planBefore);
     ASSERT_GT(afterFirstSwap, planAfter);
     ASSERT_GT(beforeLastSwap, afterFirstSwap);
-    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u',').toStdString();
+    EXPECT_TRUE(testsupport::RunLeftovers().isEmpty()) << testsupport::RunLeftovers().join(u',').toStdString();
 
     // RecordMade is the run's record standing with nothing else of the run yet;
     // LastStep is the save's last rename, done (its record still stands); AfterRun is
     // the first database open once the save has returned.
-    enum class Point {
-        RecordMade,
-        InStagingCopy,
-        BeforePlan,
-        AfterPlan,
-        AfterFirstSwap,
-        BeforeLastSwap,
-        LastStep,
-        AfterRun
-    };
-    struct Case {
-        Point point;
-        bool forward;  // the start finds the plan and carries it through
-        bool told;     // the start has something to say
-    };
-    const Case cases[] = {{Point::RecordMade, false, true},    {Point::InStagingCopy, false, true},
-                          {Point::BeforePlan, false, true},    {Point::AfterPlan, true, true},
-                          {Point::AfterFirstSwap, true, true}, {Point::BeforeLastSwap, true, true},
-                          {Point::LastStep, true, true},       {Point::AfterRun, true, false}};
     const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder()));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.point));
-        putBackOriginal(original);
-        {
-            testsupport::CutOff cut(appFolder());
-            switch (c.point) {
-            case Point::RecordMade: cut.atStep(recordMade); break;
-            case Point::InStagingCopy: cut.atCopy(QStringLiteral("kl_012_K"), 1); break;
-            case Point::BeforePlan: cut.atStep(planBefore); break;
-            case Point::AfterPlan: cut.atStep(planAfter); break;
-            case Point::AfterFirstSwap: cut.atStep(afterFirstSwap); break;
-            case Point::BeforeLastSwap: cut.atStep(beforeLastSwap); break;
-            case Point::LastStep: cut.atStep(steps); break;
-            case Point::AfterRun: cut.atStep(steps + 1); break;
-            }
-            EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Saved);
-            jet::OpenDatabase(file("kl_012_h.MDB"))->Close();
-            ASSERT_TRUE(cut.putBack());
-        }
-        ui::script::reset();
-        kelst::maintenance::SettleCutOffReplacements();
-        const QString word =
-            c.forward
-                ? QStringLiteral(
-                      "前回のメモ価格の保存は、ファイルの置き換えを始めたところで終わっていたため、"
-                      "置き換えを最後まで行い、保存後のデータにそろえました。\r\n") +
-                      where
-                : QStringLiteral("前回のメモ価格の保存が途中で終わっていたため、保存前のデータに戻しました。\r\n") +
-                      where + QStringLiteral("\r\n\r\nもう一度、保存を行ってください。");
-        EXPECT_EQ(ui::script::prompts(), c.told ? std::vector<QString>{word} : std::vector<QString>{});
-        EXPECT_EQ(testsupport::FolderAsRead(folder()), c.forward ? after : before);
-        if (!c.forward) {
-            EXPECT_EQ(bytesOf(), original);
-        }
-        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u',').toStdString();
-    }
+    walk.run = [&] {
+        EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Saved);
+        jet::OpenDatabase(file("kl_012_h.MDB"))->Close();
+    };
+    walk.forwardWord = QStringLiteral(
+                           "前回のメモ価格の保存は、ファイルの置き換えを始めたところで終わっていたため、"
+                           "置き換えを最後まで行い、保存後のデータにそろえました。\r\n") +
+                       where;
+    walk.backWord = QStringLiteral("前回のメモ価格の保存が途中で終わっていたため、保存前のデータに戻しました。\r\n") +
+                    where + QStringLiteral("\r\n\r\nもう一度、保存を行ってください。");
+    using testsupport::CutOff;
+    walk.walk({
+        {"RecordMade", [&](CutOff& cut) { cut.atStep(recordMade); }, false, true},
+        {"InStagingCopy", [](CutOff& cut) { cut.atCopy(QStringLiteral("kl_012_K"), 1); }, false, true},
+        {"BeforePlan", [&](CutOff& cut) { cut.atStep(planBefore); }, false, true},
+        {"AfterPlan", [&](CutOff& cut) { cut.atStep(planAfter); }, true, true},
+        {"AfterFirstSwap", [&](CutOff& cut) { cut.atStep(afterFirstSwap); }, true, true},
+        {"BeforeLastSwap", [&](CutOff& cut) { cut.atStep(beforeLastSwap); }, true, true},
+        {"LastStep", [&](CutOff& cut) { cut.atStep(steps); }, true, true},
+        {"AfterRun", [&](CutOff& cut) { cut.atStep(steps + 1); }, true, false},
+    });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "data/database_creators.h"
 #include "platform/jet/open_observer.h"
 
+#include <QLineEdit>
 #include <QSpinBox>
 
 #include <algorithm>

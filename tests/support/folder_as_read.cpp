@@ -1,13 +1,32 @@
 #include "folder_as_read.h"
 
-#include "test_support.h"
-
 #include "platform/jet/jet.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace testsupport {
+
+QStringList DatabaseAsRead(const QString& path, bool readOnly)
+{
+    QStringList lines;
+    auto db = jet::OpenDatabase(path, !readOnly, readOnly);
+    for (const QString& table : db->TableNames()) {
+        QStringList rows;
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM [") + table + u']', jet::dbOpenSnapshot);
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            QStringList values;
+            for (int i = 0; i < rs->FieldCount(); ++i) values << rs->Value(i).toText();
+            rows << values.join(u'|');
+        }
+        rs.reset();
+        rows.sort();
+        lines << table + u':' << rows;
+    }
+    db->Close();
+    return lines;
+}
 
 std::map<QString, QStringList> FolderAsRead(const QString& folder)
 {
@@ -15,23 +34,11 @@ std::map<QString, QStringList> FolderAsRead(const QString& folder)
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
         QStringList& lines = out[f.fileName()];
         if (!f.fileName().endsWith(QStringLiteral(".MDB"), Qt::CaseInsensitive)) {
-            lines << QString::fromUtf8(readBytes(f.absoluteFilePath()));
+            QFile file(f.absoluteFilePath());
+            lines << QString::fromUtf8(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
             continue;
         }
-        auto db = jet::OpenDatabase(f.absoluteFilePath());
-        for (const QString& table : db->TableNames()) {
-            QStringList rows;
-            auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM [") + table + u']', jet::dbOpenSnapshot);
-            for (; !rs->IsEOF(); rs->MoveNext()) {
-                QStringList values;
-                for (int i = 0; i < rs->FieldCount(); ++i) values << rs->Value(i).toText();
-                rows << values.join(u'|');
-            }
-            rs.reset();
-            rows.sort();
-            lines << table + u':' << rows;
-        }
-        db->Close();
+        lines << DatabaseAsRead(f.absoluteFilePath());
     }
     return out;
 }

@@ -216,9 +216,13 @@ void Reader::RaiseTooLong() const
 void Reader::see(QByteArrayView bytes)
 {
     lines_->take(bytes);
-    if (lines_->found() > 0)
-        throw textio::FileRefused(
-            textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), path_, lines_->found()));
+    if (lines_->found() > 0) RaiseUtf8Line();
+}
+
+void Reader::RaiseUtf8Line() const
+{
+    throw textio::FileRefused(
+        textio::codePageFaultText(textio::TextFault::Utf8, QStringLiteral("ファイル"), path_, lines_->found()));
 }
 
 void Reader::judge(QByteArrayView value) const
@@ -248,26 +252,39 @@ QString Reader::Next()
     // allocation per value.
     QByteArray& raw = raw_;
     raw.truncate(0);
+    // A value whose bytes are all below 0x80 and end no line (a number, a code) reads
+    // as no UTF-8 and changes nothing of its line but its length: it is neither judged
+    // nor looked at again.
     if (first == '"') {
         in.getByte();
         in.readUntil(raw, "\"", kMaxValueBytes);
         if (in.overlong()) RaiseTooLong();
-        judge(raw);
-        if (in.getByte() == '"') {
+        if (textio::plainBytes(raw)) {
+            lines_->takePlain(raw);
+            if (lines_->found() > 0) RaiseUtf8Line();
+        } else {
+            judge(raw);
+            see(raw);
+        }
+        const int next = in.getByte() == '"' ? in.peekByte() : -1;
+        if (next >= 0 && next != ',' && next != '\r' && next != '\n') {
             // Whatever stands between the closing quote and the separator is dropped.
             QByteArray dropped;
             in.readUntil(dropped, QByteArrayView(kEnds, 3), kMaxValueBytes, false);
             if (in.overlong()) RaiseTooLong();
-            see(raw);
             see(dropped);
-        } else {
-            see(raw);
         }
     } else {
         in.readUntil(raw, QByteArrayView(kEnds, 3), kMaxValueBytes);
         if (in.overlong()) RaiseTooLong();
-        judge(raw);
-        see(raw);
+        // Cut at the line ends: only a byte of 0x80 or more makes it other than plain.
+        if (textio::belowHalf(raw)) {
+            lines_->takePlain(raw);
+            if (lines_->found() > 0) RaiseUtf8Line();
+        } else {
+            judge(raw);
+            see(raw);
+        }
     }
     // The separator: a comma, CR LF, a lone CR or a lone LF; the end of the input
     // ends the last line.

@@ -116,6 +116,8 @@ private:
     [[noreturn]] void RaiseTooLong() const;
     // Hands the bytes just read to the line check; a line in UTF-8 is refused.
     void see(QByteArrayView bytes);
+    // Refuses the line the check found in UTF-8.
+    [[noreturn]] void RaiseUtf8Line() const;
     // Refuses a value whose bytes read as UTF-8.
     void judge(QByteArrayView value) const;
 

@@ -4,6 +4,9 @@
 
 #include "platform/vb/error.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace textio {
 
 BufferedLineReader::BufferedLineReader(qsizetype blockSize) : blockSize_(blockSize > 0 ? blockSize : 1) {}
@@ -115,12 +118,35 @@ bool BufferedLineReader::readUntil(QByteArray& out, QByteArrayView stops, qsizet
     if (atEnd()) return false;
     bool stop[256] = {};
     for (const char c : stops) stop[static_cast<unsigned char>(c)] = true;
+    // A value runs on past bytes that are no stop eight at a time where the stops are
+    // few (a quote; a comma and the line ends), a single stop found by the library.
+    const auto* stopBytes = reinterpret_cast<const unsigned char*>(stops.data());
+    const qsizetype stopCount = stops.size();
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+    const auto holds = [&](std::uint64_t w) {
+        for (qsizetype k = 0; k < stopCount; ++k) {
+            const std::uint64_t x = w ^ (ones * stopBytes[k]);
+            if (((x - ones) & ~x & high) != 0) return true;
+        }
+        return false;
+    };
     qsizetype taken = 0;
     for (;;) {
         qsizetype end = pos_;
         const qsizetype n = buf_.size();
         const auto* data = reinterpret_cast<const unsigned char*>(buf_.constData());
-        while (end < n && !stop[data[end]]) ++end;
+        if (stopCount == 1) {
+            const void* hit = std::memchr(data + end, stopBytes[0], std::size_t(n - end));
+            end = hit ? static_cast<const unsigned char*>(hit) - data : n;
+        } else {
+            if (stopCount <= 3) {
+                for (std::uint64_t w; end + 8 <= n; end += 8) {
+                    std::memcpy(&w, data + end, sizeof w);
+                    if (holds(w)) break;
+                }
+            }
+            while (end < n && !stop[data[end]]) ++end;
+        }
         qsizetype length = end - pos_;
         const bool cut = limit >= 0 && taken + length > limit;
         if (cut) length = limit + 1 - taken;

@@ -6,9 +6,49 @@
 
 #include <QFile>
 
+#include <cstdint>
+#include <cstring>
+
 namespace textio {
 
 namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether one of the eight bytes of w is c.
+constexpr bool holdsByte(std::uint64_t w, unsigned char c)
+{
+    const std::uint64_t x = w ^ (kOnes * c);
+    return ((x - kOnes) & ~x & kHighBits) != 0;
+}
+
+std::uint64_t wordAt(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The end of the run of bytes from i on that are below 0x80 (or any byte, with
+// anyByte) and end no line (neither CR nor LF): eight bytes at a time where they
+// stand in whole words, a code page 932 file's numbers and separators being most of
+// its bytes.
+qsizetype plainRunEnd(const char* p, qsizetype i, qsizetype n, bool anyByte)
+{
+    const std::uint64_t high = anyByte ? 0 : kHighBits;
+    while (i + 8 <= n) {
+        const std::uint64_t w = wordAt(p + i);
+        if ((w & high) != 0 || holdsByte(w, '\r') || holdsByte(w, '\n')) break;
+        i += 8;
+    }
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b == '\r' || b == '\n' || (!anyByte && b >= 0x80)) break;
+        ++i;
+    }
+    return i;
+}
 
 // Whether the head is UTF-8 that holds a character of three or more bytes. A
 // sequence cut short by the end of the head is taken as sound.
@@ -16,8 +56,12 @@ bool readsAsWideUtf8(QByteArrayView head)
 {
     bool wide = false;
     const qsizetype n = head.size();
+    const char* const p = head.data();
     qsizetype i = 0;
     while (i < n) {
+        // Bytes below 0x80 say nothing: skipped a word at a time.
+        while (i + 8 <= n && (wordAt(p + i) & kHighBits) == 0) i += 8;
+        if (i == n) break;
         const auto b = static_cast<unsigned char>(head[i]);
         if (b < 0x80) {
             ++i;
@@ -101,8 +145,19 @@ void Utf8LineFinder::feed(unsigned char b)
 void Utf8LineFinder::take(QByteArrayView bytes)
 {
     if (found_ > 0) return;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
+    const char* const p = bytes.data();
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        // Outside a sequence, bytes below 0x80 that end no line change nothing but
+        // the count held (past a fault any byte but a line end): passed over a word
+        // at a time.
+        if ((more_ == 0 || bad_) && !afterCr_) {
+            const qsizetype end = plainRunEnd(p, i, n, bad_);
+            held_ += end - i;
+            i = end;
+            if (i == n) break;
+        }
+        const char c = p[i];
         // The LF of a CR LF (the CR perhaps in the piece before) ends no second line.
         const bool lfOfCrLf = afterCr_ && c == '\n';
         afterCr_ = false;

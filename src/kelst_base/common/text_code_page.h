@@ -10,6 +10,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
+#include <cstring>
+
 namespace textio {
 
 // A file from outside refused before or while it is read (its code page, its line
@@ -55,6 +58,44 @@ TextFault codePageFault(QByteArrayView head, unsigned accepted);
 // made on a line further in, where the head of the file said nothing.
 bool lineReadsAsUtf8(QByteArrayView line);
 
+// Whether the bytes hold no byte of 0x80 or more and no line end (CR, LF): bytes that
+// read as no UTF-8 of their own and end no line (a number, a code). Eight at a time.
+inline bool plainBytes(QByteArrayView bytes)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+    const auto holds = [](std::uint64_t w, unsigned char c) {
+        const std::uint64_t x = w ^ (ones * c);
+        return ((x - ones) & ~x & high) != 0;
+    };
+    const char* p = bytes.data();
+    qsizetype n = bytes.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        if ((w & high) != 0 || holds(w, '\r') || holds(w, '\n')) return false;
+    }
+    for (; n > 0; ++p, --n)
+        if (static_cast<unsigned char>(*p) >= 0x80 || *p == '\r' || *p == '\n') return false;
+    return true;
+}
+
+// Whether the bytes hold no byte of 0x80 or more: plainBytes for bytes known to hold
+// no line end.
+inline bool belowHalf(QByteArrayView bytes)
+{
+    constexpr std::uint64_t high = 0x8080808080808080ULL;
+    const char* p = bytes.data();
+    qsizetype n = bytes.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        if ((w & high) != 0) return false;
+    }
+    for (; n > 0; ++p, --n)
+        if (static_cast<unsigned char>(*p) >= 0x80) return false;
+    return true;
+}
+
 // Finds the first line of a file whose bytes read as UTF-8 (lineReadsAsUtf8), the
 // file given in order, in pieces as a reader takes them; lines end in CR LF, a lone
 // CR or a lone LF. A line longer than kCodePageHeadBytes is judged in parts of at
@@ -63,6 +104,14 @@ class Utf8LineFinder {
 public:
     // The next bytes of the file.
     void take(QByteArrayView bytes);
+    // The next bytes of the file, plainBytes true of them: counted without a look
+    // where they change nothing else (outside a sequence, the line's part not full).
+    void takePlain(QByteArrayView bytes)
+    {
+        if (found_ == 0 && (more_ == 0 || bad_) && !afterCr_ && held_ + bytes.size() < kCodePageHeadBytes)
+            held_ += bytes.size();
+        else take(bytes);
+    }
     // The file ends: its last line, without a line end, is judged too.
     void end();
     // The number of the first line found (1 for the first), 0 while none is.

@@ -8,15 +8,19 @@
 #include "test_support.h"
 
 #include "platform/fs/files.h"
+#include "platform/fs/trash.h"
 #include "platform/fs/trash_trial.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace trash_trial_test {
 
@@ -119,6 +123,106 @@ TEST_F(TrashTrial, EachFolderIsTriedOnce)
     EXPECT_EQ(fs::refusedByTrash({path("work/a.MDB"), path("work/sub/c.MDB"), path("work/b.MDB")}),
               QStringList{path("work/sub/c.MDB")});
     EXPECT_EQ(trials, 2);
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+}
+
+// A writer asks before every file it replaces: a folder is tried once for the trash
+// it goes to, however often it is asked of, and tried afresh once that trash is
+// another (mounted anew, another trash), once the trials are injected otherwise, and
+// once the trash refused a copy its trial said it would take.
+TEST_F(TrashTrial, AFolderIsTriedOncePerTrashInARun)
+{
+    for (const char* name : {"work/a.MDB", "work/b.MDB", "work/c.MDB", "work/sub/d.MDB"})
+        ASSERT_TRUE(testsupport::writeBytes(path(name), "a"));
+    int trials = 0;
+    fs::setTrashTrialFault([&](const QString&) {
+        ++trials;
+        return false;
+    });
+    for (const char* name : {"work/a.MDB", "work/b.MDB", "work/c.MDB", "work/a.MDB"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs::replacedOldFor(path(name)), fs::Replaced::ToTrash);
+        EXPECT_TRUE(fs::trashTakesTried(path(name)));
+        EXPECT_TRUE(fs::keepOldBeforeWriting(path(name)));
+    }
+    EXPECT_EQ(trials, 1);
+    EXPECT_TRUE(fs::refusedByTrash({path("work/a.MDB"), path("work/sub/d.MDB")}).isEmpty());
+    EXPECT_EQ(trials, 2);
+
+    // The trash's files folder a mount of its own: another trash, which refuses; the
+    // first one back, its answer stands.
+    {
+        testsupport::TrashTakesNothing away(dir_.path(), testsupport::NoTrash::RefusingLate);
+        if (away.ok()) {
+            EXPECT_FALSE(fs::trashTakesTried(path("work/a.MDB")));
+            EXPECT_FALSE(fs::trashTakesTried(path("work/b.MDB")));
+            EXPECT_EQ(trials, 3);
+        } else {
+            std::fprintf(stderr, "skipped here: a trash mounted anew\n");
+        }
+    }
+    const int mounted = trials;
+    EXPECT_TRUE(fs::trashTakesTried(path("work/a.MDB")));
+    EXPECT_EQ(trials, mounted);
+
+    // Another trash (another home): tried there.
+    {
+        const testsupport::OwnTrash other(path("other"));
+        EXPECT_TRUE(fs::trashTakesTried(path("work/a.MDB")));
+        EXPECT_EQ(trials, mounted + 1);
+    }
+
+    // The injection set again: every folder tried afresh.
+    fs::setTrashTrialFault([&](const QString&) {
+        ++trials;
+        return true;
+    });
+    EXPECT_FALSE(fs::trashTakesTried(path("work/a.MDB")));
+    EXPECT_EQ(trials, mounted + 2);
+    EXPECT_EQ(fs::replacedOldFor(path("work/b.MDB")), fs::Replaced::Dropped);
+    EXPECT_EQ(trials, mounted + 2);
+    EXPECT_TRUE(fs::writtenDownNames().isEmpty());
+}
+
+// Marks a folder unchangeable for as long as it lives (chattr, which needs the right to).
+struct Unchangeable {
+    explicit Unchangeable(QString folder) : folder_(std::move(folder))
+    {
+        ok = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder_}) == 0;
+    }
+    ~Unchangeable()
+    {
+        if (ok) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder_});
+    }
+    Unchangeable(const Unchangeable&) = delete;
+    Unchangeable& operator=(const Unchangeable&) = delete;
+    QString folder_;
+    bool ok = false;
+};
+
+// The trash refuses the copy of a file its trial said it takes (no copy can be made in
+// the file's folder now): the write is refused, the old file stays, and the next
+// question tries the folder again rather than take the answer found before.
+TEST_F(TrashTrial, ATrashThatRefusesACopyAfterItsTrialIsTriedAgain)
+{
+    ASSERT_TRUE(testsupport::writeBytes(path("work/a.MDB"), "a"));
+    int trials = 0;
+    fs::setTrashTrialFault([&](const QString&) {
+        ++trials;
+        return false;
+    });
+    EXPECT_TRUE(fs::trashTakesTried(path("work/a.MDB")));
+    EXPECT_EQ(trials, 1);
+    {
+        const Unchangeable held(path("work"));
+        if (!held.ok) GTEST_SKIP() << "chattr +i is not allowed here";
+        EXPECT_FALSE(fs::keepOldBeforeWriting(path("work/a.MDB")));
+        EXPECT_EQ(trials, 1);
+    }
+    EXPECT_TRUE(fs::trashTakesTried(path("work/a.MDB")));
+    EXPECT_EQ(trials, 2);
+    EXPECT_EQ(testsupport::readBytes(path("work/a.MDB")), QByteArray("a"));
+    EXPECT_TRUE(inTrash("files").isEmpty()) << inTrash("files").join(u' ').toStdString();
     EXPECT_TRUE(fs::writtenDownNames().isEmpty());
 }
 

@@ -78,24 +78,29 @@ bool trashAvailable(const QString& path) { return !trashFolderFor(path).isEmpty(
 // can be written (not marked unchangeable, not read-only, the user's to write) and
 // lie on the entry's own file system, so that the move into them is a rename. A
 // trash that stands but takes nothing is no trash to the user who counts on it.
-bool trashTakes(const QString& path)
+// The trash's files/ folder where it takes what lives at path, "" where not.
+QString takingFolder(const QString& path)
 {
     const QString trash = trashFolderFor(path);
-    if (trash.isEmpty()) return false;
+    if (trash.isEmpty()) return QString();
     struct stat entry {};
-    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0) return false;
+    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0) return QString();
     for (const QString& sub : {QStringLiteral("/files"), QStringLiteral("/info")}) {
         const QString folder = trash + sub;
-        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) return false;
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) return QString();
         const QByteArray name = QFile::encodeName(folder);
         struct stat st {};
-        if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != entry.st_dev) return false;
-        if (::access(name.constData(), W_OK | X_OK) != 0) return false;
+        if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != entry.st_dev) return QString();
+        if (::access(name.constData(), W_OK | X_OK) != 0) return QString();
     }
-    return true;
+    return trash + QStringLiteral("/files");
 }
+
+bool trashTakes(const QString& path) { return !takingFolder(path).isEmpty(); }
 #else
 bool trashAvailable(const QString&) { return true; }
+// The system's recycle bin, one for every drive of the user's.
+QString takingFolder(const QString&) { return QStringLiteral("*"); }
 bool trashTakes(const QString&) { return true; }
 #endif
 
@@ -346,10 +351,12 @@ bool putBackFromTrash(const QString& inTrash, const QString& path)
     return true;
 }
 
-bool canTrash(const QString& path)
+bool canTrash(const QString& path) { return !trashTakingFolder(path).isEmpty(); }
+
+QString trashTakingFolder(const QString& path)
 {
     const QString existing = nearestExisting(path);
-    return !existing.isEmpty() && trashTakes(QFileInfo(existing).absoluteFilePath());
+    return existing.isEmpty() ? QString() : takingFolder(QFileInfo(existing).absoluteFilePath());
 }
 
 }  // namespace fs

@@ -64,4 +64,8 @@ bool putBackFromTrash(const QString& inTrash, const QString& path);
 // entry (NotTaken). Either way a caller that promised the trash asks first.
 bool canTrash(const QString& path);
 
+// The folder a move into the trash of what lives at path goes into (the trash's
+// files/ folder; on Windows "*", the recycle bin), "" where canTrash is false.
+QString trashTakingFolder(const QString& path);
+
 }  // namespace fs

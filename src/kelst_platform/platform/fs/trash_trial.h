@@ -21,7 +21,11 @@ namespace fs {
 // beside the entry (".kelst-trash-trial.<six letters>", written down as a temporary
 // file is) went into the trash's files folder and was taken out of it again. Where
 // no file can be made beside the entry, canTrash's answer stands: nothing can leave
-// that folder, and whyStuck says so.
+// that folder, and whyStuck says so. A folder is tried once in a run for the trash it
+// goes to: asked again, the answer found stands while the folder and the trash's
+// files folder are the ones tried (not mounted anew, not another trash), until the
+// trials are injected otherwise (setTrashTrialFault), or the trash refused a copy
+// (keepOldBeforeWriting false), after which the folder is tried again.
 bool trashTakesTried(const QString& path);
 
 // The entries among paths that the trash does not take (trashTakesTried false),
