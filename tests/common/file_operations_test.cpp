@@ -194,9 +194,9 @@ TEST_F(FileOperations, CopyFileWithPromptAnswers)
     const QString overwrite =
         QStringLiteral("既に同名のファイルが存在しています。") + crlf + QStringLiteral("上書きしても良いですか？");
     // A failure's box names the file the copy was to make.
-    const QString pathMissing = QStringLiteral("「") + path(QStringLiteral("nofolder/out.txt")) +
-                                QStringLiteral("」") + crlf + crlf + QStringLiteral("パスが見つかりません。") + crlf +
-                                crlf + QStringLiteral(" 継続しますか？");
+    const QString pathMissing = QStringLiteral("「") + path(QStringLiteral("nofolder/out.txt")) + QStringLiteral("」") +
+                                crlf + crlf + QStringLiteral("パスが見つかりません。") + crlf + crlf +
+                                QStringLiteral(" 継続しますか？");
     const QString failed = QStringLiteral(" 正常に複写できませんでした。");
     const PromptCase cases[] = {
         {"new target", false, "t/out.txt", "src.txt", -1, {}, -1, {}, {}, "new"},

@@ -111,13 +111,13 @@ TEST_F(ReadOnlyTargets, EveryGeneralWriterRefusesAFileMadeReadOnly)
         SCOPED_TRACE(w.name);
         const QString target = folder + u'/' + QString::fromUtf8(w.file);
         ASSERT_TRUE(testsupport::writeBytes(target, "[mine]\r\nkept=1\r\n"));
-        ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
-                                                      QFileDevice::ReadOther));
+        ASSERT_TRUE(
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         QString said;
         EXPECT_TRUE(w.write(target, folder, said));
         EXPECT_EQ(testsupport::readBytes(target), QByteArray("[mine]\r\nkept=1\r\n"));
-        EXPECT_EQ(QFile::permissions(target) & 0x7777, QFileDevice::ReadOwner | QFileDevice::ReadUser |
-                                                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        EXPECT_EQ(QFile::permissions(target) & 0x7777,
+                  QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromUtf8(w.file)});
         if (!said.isEmpty()) {
             // What is said names the file where the writer names one, and why.

@@ -180,7 +180,8 @@ TEST_F(BakRestTest, TheEarlierSetGoesToTheTrashUnderItsOwnNamesAndNothingStaysBe
     // In the trash: the earlier set under its own names, each noted where it lived.
     EXPECT_EQ(contentsOf(trash + QStringLiteral("/files")), earlier);
     for (const auto& [name, bytes] : earlier) {
-        const QByteArray note = testsupport::readBytes(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+        const QByteArray note =
+            testsupport::readBytes(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
         EXPECT_TRUE(note.contains("Path=" + QUrl::toPercentEncoding(fs::resolve(dest) + u'/' + name, "/")))
             << note.toStdString();
     }

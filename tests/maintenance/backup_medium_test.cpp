@@ -7,8 +7,8 @@
 #include "kan_bakrest_fixture.h"
 
 #include "maintenance/backup_set.h"
-#include "platform/archive/archive.h"
 #include "maintenance/maintenance_files.h"
+#include "platform/archive/archive.h"
 #include "platform/fs/path.h"
 #include "platform/ui/message_watch.h"
 

@@ -9,8 +9,8 @@
 #include "pricelist_fixture.h"
 #include "small_disk.h"
 
-#include "pricelist/kl_prn_03.h"
 #include "platform/fs/files.h"
+#include "pricelist/kl_prn_03.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -84,9 +84,9 @@ QStringList filesOn(const QString& folder)
 
 struct Case {
     const char* name;
-    bool both;        // two PDFs, one a municipality
-    bool firstFits;   // room for the first PDF but not the second
-    bool trash;       // the disk's own trash takes the earlier files
+    bool both;       // two PDFs, one a municipality
+    bool firstFits;  // room for the first PDF but not the second
+    bool trash;      // the disk's own trash takes the earlier files
 };
 
 TEST_F(PdfFullDiskTest, APdfNotWrittenWholeLeavesTheEarlierFileAndSaysWhy)
@@ -128,15 +128,16 @@ TEST_F(PdfFullDiskTest, APdfNotWrittenWholeLeavesTheEarlierFileAndSaysWhy)
         ASSERT_TRUE(disk.leave(left));
 
         const QStringList prompts = printToPdf(single, c.both, !c.trash);
-        if (!c.trash)
-            EXPECT_EQ(prompts.front(), testsupport::permanentDeletionQuestion(earlier));
+        if (!c.trash) EXPECT_EQ(prompts.front(), testsupport::permanentDeletionQuestion(earlier));
         const QString failed = c.firstFits ? minami : earlier.front();
         const QString box = QStringLiteral("PDFファイルを作成できません。\r\n「") + failed +
                             QStringLiteral("」\r\n\r\nディスクの空き容量が足りません。\r\n場所：") + folder +
                             QStringLiteral("\r\n空き容量：");
         ASSERT_EQ(countContaining(prompts, box), 1) << prompts.join(u'|').toStdString();
-        const QString said = *std::find_if(prompts.begin(), prompts.end(), [&](const QString& p) { return p.contains(box); });
-        EXPECT_TRUE(said.endsWith(QStringLiteral("\r\n\r\n以前のファイルはそのまま残っています。"))) << said.toStdString();
+        const QString said =
+            *std::find_if(prompts.begin(), prompts.end(), [&](const QString& p) { return p.contains(box); });
+        EXPECT_TRUE(said.endsWith(QStringLiteral("\r\n\r\n以前のファイルはそのまま残っています。")))
+            << said.toStdString();
         EXPECT_EQ(countContaining(prompts, QStringLiteral("ＰＤＦファイルを作成しました。")), c.firstFits ? 1 : 0);
         EXPECT_NE(dialog->Text1->text(), QStringLiteral("印刷終了しました！"));
         // The run stops at the PDF that failed: the box is its last word.

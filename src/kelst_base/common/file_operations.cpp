@@ -337,9 +337,9 @@ int CopyFileWithPrompt(const QString& source, const QString& target, int askOver
         // A trash that should have taken the earlier file and did not leaves it as it
         // was; the copy is not made.
         if (const QString cause = kelst::TrashRefusalCause(e, old, target); !cause.isEmpty()) {
-            ui::MsgBox(QStringLiteral("「") + QDir::toNativeSeparators(target) + QStringLiteral("」") + crlf + crlf +
-                           cause,
-                       ui::vbCritical, QStringLiteral("複写エラー"));
+            ui::MsgBox(
+                QStringLiteral("「") + QDir::toNativeSeparators(target) + QStringLiteral("」") + crlf + crlf + cause,
+                ui::vbCritical, QStringLiteral("複写エラー"));
             return 0;
         }
         const QString text = retryText(number);
