@@ -84,8 +84,8 @@ QString writeFailureText(const QFileDevice& file, const QString& path)
 QString pdfFailureText(const QString& name, const QString& target, const QString& why)
 {
     const QString crlf = QStringLiteral("\r\n");
-    QString text = QStringLiteral("PDFファイルを作成できません。") + crlf + QStringLiteral("「") +
-                   QDir::toNativeSeparators(name) + QStringLiteral("」");
+    QString text = QStringLiteral("PDFファイルを作成できません。");
+    if (!name.isEmpty()) text += crlf + QStringLiteral("「") + QDir::toNativeSeparators(name) + QStringLiteral("」");
     if (!why.isEmpty()) text += crlf + crlf + why;
     if (!target.isEmpty() && QFileInfo(target).isFile())
         text += crlf + crlf + QStringLiteral("以前のファイルはそのまま残っています。");
