@@ -334,7 +334,9 @@ TEST_F(FileOperations, CopyFileWithPromptKeepsTheFileItReplaces)
         EXPECT_EQ(ui::script::prompts(), prompts);
         EXPECT_EQ(testsupport::readBytes(target), c.after);
         EXPECT_EQ(QFileInfo::exists(trashed), c.inTrash);
-        if (c.inTrash) EXPECT_EQ(testsupport::readBytes(trashed), QByteArray("old"));
+        if (c.inTrash) {
+            EXPECT_EQ(testsupport::readBytes(trashed), QByteArray("old"));
+        }
     }
 }
 

@@ -123,8 +123,9 @@ TEST_F(ReadOnlyTargets, EveryGeneralWriterRefusesAFileMadeReadOnly)
             // What is said names the file where the writer names one, and why.
             EXPECT_TRUE(said.contains(QStringLiteral("読み取り専用")) || said.contains(QStringLiteral("書込禁止")))
                 << said.toStdString();
-            if (!said.startsWith(QStringLiteral("ファイルが読み取り専用")))
+            if (!said.startsWith(QStringLiteral("ファイルが読み取り専用"))) {
                 EXPECT_TRUE(said.contains(target)) << said.toStdString();
+            }
         }
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QFile::remove(target);

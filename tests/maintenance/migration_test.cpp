@@ -271,7 +271,9 @@ TEST_F(MigrationTest, AFileTheMigrationReplacesIsKeptOrAskedOf)
         EXPECT_EQ(ui::script::prompts(), c.prompts);
         EXPECT_EQ(testsupport::readBytes(mine), c.after);
         EXPECT_EQ(QFileInfo::exists(trashed), c.trash);
-        if (c.trash) EXPECT_EQ(testsupport::readBytes(trashed), QByteArray("[mine]\r\n"));
+        if (c.trash) {
+            EXPECT_EQ(testsupport::readBytes(trashed), QByteArray("[mine]\r\n"));
+        }
     }
 }
 
@@ -393,8 +395,11 @@ TEST_F(MigrationTest, TheCodeStepPutsTheInstalledCodeTableInPlaceAndTouchesNoLoo
                 kelst::maintenance::SettleCutOffReplacements();
             }
         }
-        if (c.table) EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_001.mdb"))), QByteArray(c.table));
-        else EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("CODE/code_001.mdb"))));
+        if (c.table) {
+            EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_001.mdb"))), QByteArray(c.table));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("CODE/code_001.mdb"))));
+        }
         EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_240.mdb"))), oldPrefecture);
         for (const QString& own : lookAlikes)
             EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/")) + own), "the user's " + own.toUtf8())

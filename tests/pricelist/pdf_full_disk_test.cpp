@@ -128,7 +128,9 @@ TEST_F(PdfFullDiskTest, APdfNotWrittenWholeLeavesTheEarlierFileAndSaysWhy)
         ASSERT_TRUE(disk.leave(left));
 
         const QStringList prompts = printToPdf(single, c.both, !c.trash);
-        if (!c.trash) EXPECT_EQ(prompts.front(), testsupport::permanentDeletionQuestion(earlier));
+        if (!c.trash) {
+            EXPECT_EQ(prompts.front(), testsupport::permanentDeletionQuestion(earlier));
+        }
         const QString failed = c.firstFits ? minami : earlier.front();
         const QString box = QStringLiteral("PDFファイルを作成できません。\r\n「") + failed +
                             QStringLiteral("」\r\n\r\nディスクの空き容量が足りません。\r\n場所：") + folder +

@@ -347,12 +347,19 @@ TEST_F(PriceListExportTest, AWorkbookSavedOverAnEarlierOneKeepsIt)
         ui::script::answer(c.answer);
         EXPECT_EQ(exportChuo(), c.saved ? 1 : 0);
         const auto prompts = ui::script::prompts();
-        if (c.trash) EXPECT_TRUE(prompts.empty());
-        else EXPECT_EQ(prompts, std::vector<QString>{testsupport::permanentDeletionQuestion({out()})});
+        if (c.trash) {
+            EXPECT_TRUE(prompts.empty());
+        } else {
+            EXPECT_EQ(prompts, std::vector<QString>{testsupport::permanentDeletionQuestion({out()})});
+        }
         EXPECT_EQ(testsupport::readBytes(out()) == "last year's workbook", !c.saved);
-        if (c.saved) EXPECT_TRUE(read().ok()) << read().error().toStdString();
+        if (c.saved) {
+            EXPECT_TRUE(read().ok()) << read().error().toStdString();
+        }
         EXPECT_EQ(QFileInfo::exists(trashed), c.trash);
-        if (c.trash) EXPECT_EQ(testsupport::readBytes(trashed), QByteArray("last year's workbook"));
+        if (c.trash) {
+            EXPECT_EQ(testsupport::readBytes(trashed), QByteArray("last year's workbook"));
+        }
     }
 }
 
