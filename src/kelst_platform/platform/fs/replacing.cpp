@@ -312,6 +312,13 @@ bool renameOver(const QString& replacement, const QString& to)
 
 }  // namespace
 
+bool isReadOnlyFile(const QString& target)
+{
+    TargetState state;
+    const QString to = resolveTarget(target, state);
+    return refusesWriting(to, state);
+}
+
 QString writtenPath(const QString& target)
 {
 #ifdef Q_OS_UNIX

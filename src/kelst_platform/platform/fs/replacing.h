@@ -80,6 +80,11 @@ bool replaceFile(const QString& replacement, const QString& target, Replaced old
 bool writeFileReplacing(const QString& target, const QByteArray& bytes);
 bool writeFileReplacing(const QString& target, const QByteArray& bytes, Secrecy secrecy);
 
+// Whether a file stands at target (through a link: the file it names) that this user
+// may not write, which every writer here refuses: a writer that does work first (a
+// copy to the trash, a question) asks this before it.
+bool isReadOnlyFile(const QString& target);
+
 // The file a write to target replaces: where a link stands at target, the file it
 // names (a link to a link followed to the end), which need not stand yet; target
 // itself otherwise.
