@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -96,6 +97,12 @@ private:
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As in the tests: the per-user folders (the trash with them) lie in a folder of
+    // this run's own, never the home of whoever runs it.
+    QTemporaryDir home;
+    if (!home.isValid()) return 2;
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qputenv(name, home.path().toLocal8Bit());
     ui::GuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kelst"));
     if (argc != 2) {

@@ -69,15 +69,22 @@ bool nearlyFull(const QString& folder)
     return free >= 0 && free < kRoomSlack;
 }
 
-// Why the pages could not be written into their file, in the user's words.
-QString writeFailureText(const QFileDevice& file, const QString& path)
-{
-    const QString folder = QFileInfo(path).absolutePath();
-    if (file.error() == QFileDevice::ResourceError || nearlyFull(folder))
-        return fs::NoRoomText(folder, -1, fs::freeBytes(folder));
-    const QString text = fs::FileErrorText(file);
-    return text.isEmpty() ? QStringLiteral("ファイルを書き込めません。") : text;
-}
+// Why the pages could not be written into their file, in the user's words: asked
+// while what was written still stands (a full disk is told by the room left then),
+// the room said once it is gone (what the user has now).
+struct WriteFailure {
+    QString folder;
+    bool noRoom = false;
+    QString text;
+
+    WriteFailure(const QFileDevice& file, const QString& path) : folder(QFileInfo(path).absolutePath())
+    {
+        noRoom = file.error() == QFileDevice::ResourceError || nearlyFull(folder);
+        text = fs::FileErrorText(file);
+        if (text.isEmpty()) text = QStringLiteral("ファイルを書き込めません。");
+    }
+    QString said() const { return noRoom ? fs::NoRoomText(folder, -1, fs::freeBytes(folder)) : text; }
+};
 
 // The box of a PDF that could not be made: the file, why, and that an earlier
 // file under the name is as it was.
@@ -148,14 +155,14 @@ bool Control::endOutput(bool finish)
     const bool pdf = out_->pdf != nullptr;
     const QString writtenAt = out_->pdfPath;
     const QString target = out_->pdfTarget;
-    QString why;
+    std::optional<WriteFailure> why;
     if (out_->file) {
         written = written && out_->file->flush() && out_->file->error() == QFileDevice::NoError;
         if (written) {
             out_->file->close();
             written = out_->file->error() == QFileDevice::NoError;
         }
-        if (!written) why = writeFailureText(*out_->file, writtenAt);
+        if (!written) why.emplace(*out_->file, writtenAt);
     }
     out_.reset();
     if (!pdf) return true;
@@ -163,7 +170,7 @@ bool Control::endOutput(bool finish)
     // and replaces nothing: an earlier file under the name stays as it was.
     if (!finish || !written) {
         fs::removeWrittenDown(writtenAt);
-        failure_ = why;
+        if (why) failure_ = why->said();
         return !finish;
     }
     // An earlier file under the name goes to the trash first, as every replacement of
