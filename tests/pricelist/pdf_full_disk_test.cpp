@@ -113,10 +113,14 @@ TEST_F(PdfFullDiskTest, APdfNotWrittenWholeLeavesTheEarlierFileAndSaysWhy)
         const QString folder = path(QStringLiteral("disk%1").arg(++n));
         ASSERT_TRUE(QDir().mkpath(folder));
         testsupport::SmallDisk disk(folder, 4 * 1024 * 1024);
-        if (!disk.ok()) GTEST_SKIP() << "no right to mount a memory file system";
+        if (!disk.ok()) {
+            GTEST_SKIP() << "no right to mount a memory file system";
+        }
         // A medium with no trash: its top folder takes no trash folder of this user's,
         // and the home trash lies on another disk.
-        if (!c.trash) ASSERT_TRUE(testsupport::writeBytes(folder + QStringLiteral("/.Trash-0"), "not a folder"));
+        if (!c.trash) {
+            ASSERT_TRUE(testsupport::writeBytes(folder + QStringLiteral("/.Trash-0"), "not a folder"));
+        }
         const QString chuo = folder + QStringLiteral("/list_012.pdf");
         const QString minami = folder + QStringLiteral("/list_014.pdf");
         const QString single = folder + QStringLiteral("/list.pdf");
