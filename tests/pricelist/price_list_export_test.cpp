@@ -15,6 +15,7 @@
 #include "pricelist/kl_prn_03.h"
 #include "pricelist/price_list_export.h"
 #include "pricelist/print_run.h"
+#include "print/print_job_state.h"
 
 #include <QAction>
 #include <QDir>
@@ -369,6 +370,12 @@ TEST_F(PriceListExportTest, TheDialogsCommandExportsEveryTickedMunicipality)
     writeTitle({kChuo, kKita}, QStringLiteral("令和"), 4);
     municipalityWithSites(12, QStringLiteral("中央区"), 2);
     municipalityWithSites(13, QStringLiteral("北区"), 3);
+    // A print job of an earlier run that failed (a PDF that could not be made) is no
+    // job of this export's: it goes on to every municipality.
+    kelst::State().PdfOutputPath.clear();
+    MduPrint_V7::BeginPrint(MduPrint_V7::kPdf);
+    ASSERT_TRUE(MduPrint_V7::JobFailed());
+    ui::script::reset();
     ui::script::cancelDialog();  // the first municipality is not saved
     const QString kita = path(QStringLiteral("北区.xlsx"));
     ui::script::answerPath(kita);
