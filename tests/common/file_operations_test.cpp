@@ -1,3 +1,4 @@
+#include "no_trash.h"
 #include "own_trash.h"
 #include "test_support.h"
 
@@ -192,8 +193,10 @@ TEST_F(FileOperations, CopyFileWithPromptAnswers)
     const QString crlf = QStringLiteral("\r\n");
     const QString overwrite =
         QStringLiteral("既に同名のファイルが存在しています。") + crlf + QStringLiteral("上書きしても良いですか？");
-    const QString pathMissing =
-        QStringLiteral("パスが見つかりません。") + crlf + crlf + QStringLiteral(" 継続しますか？");
+    // A failure's box names the file the copy was to make.
+    const QString pathMissing = QStringLiteral("「") + path(QStringLiteral("nofolder/out.txt")) + QStringLiteral("」") +
+                                crlf + crlf + QStringLiteral("パスが見つかりません。") + crlf + crlf +
+                                QStringLiteral(" 継続しますか？");
     const QString failed = QStringLiteral(" 正常に複写できませんでした。");
     const PromptCase cases[] = {
         {"new target", false, "t/out.txt", "src.txt", -1, {}, -1, {}, {}, "new"},
@@ -235,7 +238,9 @@ TEST_F(FileOperations, CopyFileWithPromptAnswers)
          0,
          {ui::vbNo},
          0,
-         {QStringLiteral("パス名が無効です。") + crlf + crlf + QStringLiteral(" 継続しますか？"), failed},
+         {QStringLiteral("「") + path(QStringLiteral("t/folder")) + QStringLiteral("」") + crlf + crlf +
+              QStringLiteral("パス名が無効です。") + crlf + crlf + QStringLiteral(" 継続しますか？"),
+          failed},
          {QStringLiteral("複写エラー"), QStringLiteral("複写エラー")},
          ""},
         {"missing source",
@@ -278,6 +283,61 @@ TEST_F(FileOperations, CopyFileWithPromptAnswers)
     ASSERT_EQ(ui::script::shown().size(), 2u);
     EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbQuestion | ui::vbYesNo);
     EXPECT_EQ(ui::script::shown()[1].buttons, ui::vbCritical);
+}
+
+// A copy over a file of the user's keeps what it replaces: the earlier file goes to
+// the trash; where no trash takes it, the question of replacing it is followed by the
+// one question of a file lost for good, whose いいえ leaves it. A copy that asks
+// nothing (its caller asked) still keeps it where a trash takes it.
+TEST_F(FileOperations, CopyFileWithPromptKeepsTheFileItReplaces)
+{
+    struct Case {
+        const char* name;
+        bool trash;
+        int ask;
+        std::vector<int> answers;
+        int result;
+        bool lossAsked;
+        QByteArray after;
+        bool inTrash;
+    };
+    const QString target = path(QStringLiteral("desk/bundle.lzh"));
+    const QString crlf = QStringLiteral("\r\n");
+    const QString overwrite =
+        QStringLiteral("既に同名のファイルが存在しています。") + crlf + QStringLiteral("上書きしても良いですか？");
+    const Case cases[] = {
+        {"trash, はい", true, -1, {ui::vbYes}, -1, false, "new", true},
+        {"no trash, はい, はい", false, -1, {ui::vbYes, ui::vbYes}, -1, true, "new", false},
+        {"no trash, はい, いいえ", false, -1, {ui::vbYes, ui::vbNo}, 0, true, "old", false},
+        {"trash, nothing asked", true, 0, {}, -1, false, "new", true},
+        {"no trash, nothing asked", false, 0, {}, -1, false, "new", false},
+    };
+    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("src.lzh")), "new"));
+    const QString trashed = path(QStringLiteral("home/data/Trash/files/bundle.lzh"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(trashed);
+        QFile::remove(path(QStringLiteral("home/data/Trash/info/bundle.lzh.trashinfo")));
+        ASSERT_TRUE(testsupport::writeBytes(target, "old"));
+        std::optional<testsupport::TrashTakesNothing> away;
+        if (!c.trash) {
+            away.emplace(appFolder(), testsupport::NoTrash::None);
+            ASSERT_TRUE(away->ok());
+        }
+        ui::script::reset();
+        for (int a : c.answers) ui::script::answer(a);
+        EXPECT_EQ(DAV_EVI::CopyFileWithPrompt(path(QStringLiteral("src.lzh")), target, c.ask), c.result);
+        std::vector<QString> prompts;
+        if (c.ask == -1) prompts.push_back(overwrite);
+        if (c.lossAsked) prompts.push_back(testsupport::permanentDeletionQuestion({target}));
+        if (c.result == 0) prompts.push_back(QStringLiteral(" 処理は中断します。"));
+        EXPECT_EQ(ui::script::prompts(), prompts);
+        EXPECT_EQ(testsupport::readBytes(target), c.after);
+        EXPECT_EQ(QFileInfo::exists(trashed), c.inTrash);
+        if (c.inTrash) {
+            EXPECT_EQ(testsupport::readBytes(trashed), QByteArray("old"));
+        }
+    }
 }
 
 // The error box names a full disk where a run writes: by the error's own number,

@@ -4,6 +4,7 @@
 // before anything is written; いいえ keeps every byte. A cut at the step that gives
 // the new file its name leaves the earlier file or the new one.
 
+#include "as_ordinary_user.h"
 #include "csvio_fixture.h"
 
 #include "common/trash_question.h"
@@ -21,6 +22,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace csv_export_replacing_test {
@@ -177,6 +179,27 @@ TEST_F(CsvExportReplacingTest, AnEarlierFileGoesToTheTrashOrIsAskedForOnce)
         }
     }
     ::umask(mask);
+}
+
+// A file the user made read-only (0444, its folder writable) is not replaced, nor
+// copied to the trash: the run says so naming it, and the file keeps its bytes and
+// its mode.
+TEST_F(CsvExportReplacingTest, AFileMadeReadOnlyIsRefusedNamingIt)
+{
+    if (testsupport::RunAgainAsOrdinaryUser()) return;
+    const QString central = out(QStringLiteral("101_中央区.csv"));
+    ASSERT_TRUE(testsupport::writeBytes(central, kEarlier));
+    ASSERT_EQ(::chmod(QFile::encodeName(central).constData(), 0444), 0);
+    ui::script::reset();
+    window->Cmd[6]->click();
+    const auto prompts = ui::script::prompts();
+    EXPECT_TRUE(std::any_of(prompts.begin(), prompts.end(), [&](const QString& p) {
+        return p.contains(QStringLiteral("CSVファイル[") + central + QStringLiteral("]は読み取り専用のため"));
+    })) << (prompts.empty() ? std::string() : prompts.front().toStdString());
+    EXPECT_EQ(std::count(prompts.begin(), prompts.end(), QStringLiteral("CSV出力が完了しました。")), 0);
+    EXPECT_EQ(testsupport::readBytes(central), kEarlier);
+    EXPECT_EQ(modeOf(central), 0444u);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("home/data/Trash/files/101_中央区.csv"))));
 }
 
 // A cut at the rename that gives 101_中央区.csv its new content: before it the

@@ -14,6 +14,7 @@
 #include "platform/ui/message_watch.h"
 
 #include <QDirIterator>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -62,12 +63,11 @@ TEST_F(BakRestTest, WithoutATrashTheOlderSetGoesOnlyWhenTheUserAgrees)
             backUp(w);
             const auto p = ui::script::prompts();
             ASSERT_EQ(p.size(), 2u);
-            // One question for the whole backup: the earlier work files in the data
-            // file's folder and the set on the medium.
-            EXPECT_EQ(p[0], testsupport::permanentDeletionQuestion(
-                                {fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.000"),
-                                 fs::resolve(folderOf(3)) + QStringLiteral("/Zk_Kl_Bk.lzh"),
-                                 dest + QStringLiteral("/Zk_Kl_Bk.000"), dest + QStringLiteral("/Zk_Kl_Bk.LST")}));
+            // One question for the whole backup, naming the set on the medium: the
+            // work files of the program's are none of the user's, and go unasked.
+            EXPECT_EQ(p[0], permanent);
+            EXPECT_FALSE(QFileInfo::exists(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.000")));
+            EXPECT_FALSE(QFileInfo::exists(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh")));
             EXPECT_TRUE(p[1].startsWith(QStringLiteral("バックアップしました。"))) << p[1].toStdString();
             EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST")), kelst::backup::ManifestBytes(1));
         }
@@ -94,11 +94,8 @@ TEST_F(BakRestTest, BackupReplacesTheOlderSetAndAnIndependentToolReadsIt)
     EXPECT_EQ(namesIn(dest), (QStringList{QStringLiteral("Zk_Kl_Bk.000"), QStringLiteral("Zk_Kl_Bk.LST"),
                                           QStringLiteral("other.txt")}));
     EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST")), kelst::backup::ManifestBytes(1));
-    // The single piece is the archive left in the data file's folder.
-    EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.000")),
-              testsupport::readBytes(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh")));
-    EXPECT_EQ(testsupport::readBytes(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.000")),
-              testsupport::readBytes(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh")));
+    // Nothing of the run's own stays beside the data: the folder is as it was.
+    EXPECT_EQ(contentsOf(folderOf(3)), before);
 
     // lhasa tests and extracts it: the data file's files, flat, byte for byte.
     const QString piece = dest + QStringLiteral("/Zk_Kl_Bk.000");
@@ -142,7 +139,7 @@ TEST_F(BakRestTest, AReadOnlyDataFileIsPackedAsItStands)
     EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("バックアップしました。")))
         << ui::script::prompts().back().toStdString();
     std::vector<archive::Entry> entries;
-    ASSERT_TRUE(archive::verify(folder + QStringLiteral("/Zk_Kl_Bk.lzh"), entries).ok);
+    ASSERT_TRUE(archive::verify(dest + QStringLiteral("/Zk_Kl_Bk.000"), entries).ok);
     QStringList packed;
     for (const archive::Entry& e : entries) packed << e.name;
     packed.sort();
@@ -150,10 +147,51 @@ TEST_F(BakRestTest, AReadOnlyDataFileIsPackedAsItStands)
     for (const auto& [name, bytes] : before) expected << name;
     expected.sort();
     EXPECT_EQ(packed, expected);
-    auto after = contentsOf(folder);
-    after.erase(QStringLiteral("Zk_Kl_Bk.lzh"));
-    after.erase(QStringLiteral("Zk_Kl_Bk.000"));
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(contentsOf(folder), before);
+}
+
+// A backup over an earlier one leaves nothing of its own beside the data, and with
+// a trash the earlier set there goes to the trash under its own names, where putting
+// it back puts a set the restore finds. (Without one the user is asked first:
+// WithoutATrashTheOlderSetGoesOnlyWhenTheUserAgrees.)
+TEST_F(BakRestTest, TheEarlierSetGoesToTheTrashUnderItsOwnNamesAndNothingStaysBesideTheData)
+{
+    const auto data = contentsOf(folderOf(3));
+    {
+        KAN_BAKREST first;
+        backUp(first);
+    }
+    const auto earlier = contentsOf(dest);
+    ASSERT_EQ(earlier.size(), 2u);
+    EXPECT_EQ(contentsOf(folderOf(3)), data);
+    ASSERT_TRUE(testsupport::writeBytes(folderOf(3) + QStringLiteral("/added.txt"), "a second day"));
+    const QString trash = path(QStringLiteral("home/data/Trash"));
+    ui::script::reset();
+    KAN_BAKREST second;
+    backUp(second);
+    ASSERT_FALSE(ui::script::prompts().empty());
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("バックアップしました。")));
+    EXPECT_EQ(ui::script::prompts().size(), 1u);
+    auto nowData = contentsOf(folderOf(3));
+    nowData.erase(QStringLiteral("added.txt"));
+    EXPECT_EQ(nowData, data);
+    EXPECT_EQ(namesIn(dest), (QStringList{QStringLiteral("Zk_Kl_Bk.000"), QStringLiteral("Zk_Kl_Bk.LST")}));
+    EXPECT_NE(contentsOf(dest), earlier);
+    // In the trash: the earlier set under its own names, each noted where it lived.
+    EXPECT_EQ(contentsOf(trash + QStringLiteral("/files")), earlier);
+    for (const auto& [name, bytes] : earlier) {
+        const QByteArray note =
+            testsupport::readBytes(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+        EXPECT_TRUE(note.contains("Path=" + QUrl::toPercentEncoding(fs::resolve(dest) + u'/' + name, "/")))
+            << note.toStdString();
+    }
+    // Put back where it lived (the new set moved away), it is a whole set the
+    // restore takes.
+    for (const auto& [name, bytes] : earlier) {
+        ASSERT_TRUE(QFile::rename(dest + u'/' + name, path(QStringLiteral("newer-") + name)));
+        ASSERT_TRUE(QFile::rename(trash + QStringLiteral("/files/") + name, dest + u'/' + name));
+    }
+    EXPECT_EQ(kelst::backup::WholeSetPrefix(dest, QStringLiteral("Zk_Kl_Bk")), std::optional<QString>(QString()));
 }
 
 TEST_F(BakRestTest, AFailedCopyKeepsTheOlderSet)
@@ -245,14 +283,25 @@ TEST_F(BakRestTest, FilesUnderTheNewSetsNamesGoToTheTrashNotUnderTheCopy)
 // with the sizes; nothing of the older set on the destination changes.
 TEST_F(BakRestTest, ABackupWithoutRoomSaysSo)
 {
+    // The archive's length, as a backup with room writes it.
+    const QString roomy = path(QStringLiteral("roomy"));
+    ASSERT_TRUE(QDir().mkpath(roomy));
+    {
+        KAN_BAKREST w;
+        w.Prepare(QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"), 3);
+        w.ImTxtDrive[0]->setText(roomy);
+        w.COPY_START();
+    }
+    const qint64 archive = QFileInfo(roomy + QStringLiteral("/Zk_Kl_Bk.000")).size();
+    ui::script::reset();
     testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST"), "old");
     testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), "old piece");
     const auto older = contentsOf(dest);
+    const auto data = contentsOf(folderOf(3));
     {
         SmallDisk disk(dest, 1000);
         KAN_BAKREST w;
         backUp(w);
-        const qint64 archive = QFileInfo(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh")).size();
         ASSERT_GT(archive, 900);
         EXPECT_EQ(ui::script::prompts(),
                   std::vector<QString>{
@@ -271,7 +320,6 @@ TEST_F(BakRestTest, ABackupWithoutRoomSaysSo)
         const auto& shown = ui::script::shown();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].title, QStringLiteral("オープンエラー"));
-        const qint64 archive = QFileInfo(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh")).size();
         EXPECT_EQ(shown[0].prompt, QStringLiteral("ディスクの空き容量が足りません。\r\n場所：") +
                                        QDir::toNativeSeparators(QDir::cleanPath(folderOf(3))) +
                                        QStringLiteral("\r\n必要な容量：") + kelst::maintenance::SizeText(archive) +
@@ -279,6 +327,8 @@ TEST_F(BakRestTest, ABackupWithoutRoomSaysSo)
         EXPECT_FALSE(w.IsUnloaded());
     }
     EXPECT_EQ(contentsOf(dest), older);
+    // A backup that stopped leaves nothing of its own beside the data either.
+    EXPECT_EQ(contentsOf(folderOf(3)), data);
 }
 
 // Without the archive library the packed set cannot be read back: the backup says

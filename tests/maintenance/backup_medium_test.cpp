@@ -8,6 +8,7 @@
 
 #include "maintenance/backup_set.h"
 #include "maintenance/maintenance_files.h"
+#include "platform/archive/archive.h"
 #include "platform/fs/path.h"
 #include "platform/ui/message_watch.h"
 
@@ -105,35 +106,36 @@ TEST_F(BackupMedium, YesDeletesThemAndTheBackupCompletes)
     EXPECT_EQ(namesIn(dest), (QStringList{QStringLiteral("Zk_Kl_Bk.000"), QStringLiteral("Zk_Kl_Bk.LST"),
                                           QStringLiteral("Zk_Kl_Bk_memo.txt"), QStringLiteral("~Zk_Kl_Bk.000.txt")}));
     EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST")), kelst::backup::ManifestBytes(1));
-    EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.000")),
-              testsupport::readBytes(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh")));
+    std::vector<archive::Entry> entries;
+    EXPECT_TRUE(archive::verify(dest + QStringLiteral("/Zk_Kl_Bk.000"), entries).ok);
     EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk_memo.txt")), QByteArray("the user's"));
     EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/~Zk_Kl_Bk.000.txt")), QByteArray("the user's too"));
     EXPECT_TRUE(w.IsUnloaded());
 }
 
-// The work files an earlier backup left beside the data go with the medium's in the
-// same question; a set of many pieces is named ten files at most, the rest counted.
+// The work files an earlier backup left beside the data are the program's: no
+// question names them as the user's, and they go whatever the answer. A set of many
+// pieces is named ten files at most, the rest counted.
 TEST_F(BackupMedium, OneQuestionCoversTheDataFolderAndAManyPieceSet)
 {
     for (int i = 1; i <= 7; ++i)
         ASSERT_TRUE(testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.%1").arg(i, 3, 10, QChar(u'0')), "piece"));
-    ASSERT_TRUE(testsupport::writeBytes(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh"), "earlier work"));
     const auto before = contentsOf(dest);
     const auto dataBefore = contentsOf(folderOf(3));
+    ASSERT_TRUE(testsupport::writeBytes(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh"), "earlier work"));
+    ASSERT_TRUE(testsupport::writeBytes(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.000"), "earlier work"));
     ui::script::answer(ui::vbNo);
     KAN_BAKREST w;
     backUp(w);
-    const QString data = fs::resolve(folderOf(3));
     // Each folder once, its files under it.
     EXPECT_EQ(
         ui::script::prompts(),
         (std::vector<QString>{
             QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n\r\n") +
-                data + QStringLiteral("\r\n  Zk_Kl_Bk.lzh\r\n") + medium +
+                medium +
                 QStringLiteral("\r\n  ~Zk_Kl_Bk.000\r\n  ~Zk_Kl_Bk.LST\r\n  Zk_Kl_Bk.000\r\n  Zk_Kl_Bk.001\r\n"
                                "  Zk_Kl_Bk.002\r\n  Zk_Kl_Bk.003\r\n  Zk_Kl_Bk.004\r\n  Zk_Kl_Bk.005\r\n"
-                               "  Zk_Kl_Bk.006\r\nほか4件\r\n\r\n削除しても良いですか？"),
+                               "  Zk_Kl_Bk.006\r\n  Zk_Kl_Bk.007\r\nほか3件\r\n\r\n削除しても良いですか？"),
             kCancelled}));
     EXPECT_EQ(contentsOf(dest), before);
     EXPECT_EQ(contentsOf(folderOf(3)), dataBefore);

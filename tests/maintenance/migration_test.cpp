@@ -5,6 +5,7 @@
 
 #include "cut_off.h"
 #include "maintenance_fixture.h"
+#include "no_trash.h"
 #include "old_edition.h"
 
 #include "data/schema.h"
@@ -229,6 +230,53 @@ TEST_F(MigrationTest, ThePlaceholderOrAMissingMasterFolderEndTheRun)
               std::vector<QString>{QStringLiteral("読込元が指定されていないか、正しくありません。")});
 }
 
+// A settings file of the user's that a migrated one replaces goes to the trash; where
+// no trash takes it, one question names it before the first copy: いいえ migrates
+// nothing, はい replaces it.
+TEST_F(MigrationTest, AFileTheMigrationReplacesIsKeptOrAskedOf)
+{
+    KAN_BAKREST& k = window(5);
+    k.KanDataCheck->setChecked(false);
+    k.KanMstCheck[3]->setChecked(true);
+    QDir().mkpath(old + QStringLiteral("/CsvTemplate/Exp"));
+    testsupport::writeBytes(old + QStringLiteral("/CsvTemplate/Exp/a.ini"), "[old edition]\r\n");
+    const QString mine = appFolder() + QStringLiteral("/CsvTemplate/Exp/a.ini");
+    const QString trashed = path(QStringLiteral("home/data/Trash/files/a.ini"));
+    const QString done = QStringLiteral("移行処理は終了しました。\r\n\r\n");
+    struct Case {
+        const char* name;
+        bool trash;
+        int answer;
+        std::vector<QString> prompts;
+        QByteArray after;
+    };
+    const QString question = testsupport::permanentDeletionQuestion({fs::resolve(mine)});
+    const Case cases[] = {
+        {"the trash takes it", true, ui::vbYes, {done}, "[old edition]\r\n"},
+        {"no trash, いいえ", false, ui::vbNo, {question, QStringLiteral("処理がｷｬﾝｾﾙされました。")}, "[mine]\r\n"},
+        {"no trash, はい", false, ui::vbYes, {question, done}, "[old edition]\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(trashed);
+        ASSERT_TRUE(testsupport::writeBytes(mine, "[mine]\r\n"));
+        std::optional<testsupport::TrashTakesNothing> away;
+        if (!c.trash) {
+            away.emplace(appFolder(), testsupport::NoTrash::None);
+            ASSERT_TRUE(away->ok());
+        }
+        ui::script::reset();
+        ui::script::answer(c.answer);
+        k.IKOU_START();
+        EXPECT_EQ(ui::script::prompts(), c.prompts);
+        EXPECT_EQ(testsupport::readBytes(mine), c.after);
+        EXPECT_EQ(QFileInfo::exists(trashed), c.trash);
+        if (c.trash) {
+            EXPECT_EQ(testsupport::readBytes(trashed), QByteArray("[mine]\r\n"));
+        }
+    }
+}
+
 TEST_F(MigrationTest, ADamagedOldFileIsReportedTheRunGoesOnAndTheEndCountsIt)
 {
     const QByteArray whole = testsupport::readBytes(testsupport::jetFixture(QStringLiteral("nwind.mdb")));
@@ -347,8 +395,11 @@ TEST_F(MigrationTest, TheCodeStepPutsTheInstalledCodeTableInPlaceAndTouchesNoLoo
                 kelst::maintenance::SettleCutOffReplacements();
             }
         }
-        if (c.table) EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_001.mdb"))), QByteArray(c.table));
-        else EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("CODE/code_001.mdb"))));
+        if (c.table) {
+            EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_001.mdb"))), QByteArray(c.table));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("CODE/code_001.mdb"))));
+        }
         EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_240.mdb"))), oldPrefecture);
         for (const QString& own : lookAlikes)
             EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/")) + own), "the user's " + own.toUtf8())

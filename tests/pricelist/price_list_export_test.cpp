@@ -4,6 +4,8 @@
 // an empty municipality leaves; the memo-price print dialog's command runs it for
 // every ticked municipality.
 
+#include "no_trash.h"
+#include "own_trash.h"
 #include "pricelist_fixture.h"
 #include "xlsx_reader.h"
 
@@ -13,6 +15,7 @@
 #include "pricelist/kl_prn_03.h"
 #include "pricelist/price_list_export.h"
 #include "pricelist/print_run.h"
+#include "print/print_job_state.h"
 
 #include <QAction>
 #include <QDir>
@@ -22,6 +25,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace price_list_export_test {
 
@@ -311,12 +316,66 @@ TEST_F(PriceListExportTest, ACancelledSaveWritesNothingAndNoSitesNoWorkbook)
     EXPECT_EQ(ui::script::dialogs().size(), 1u);
 }
 
+// A workbook saved over an earlier one keeps it in the trash; where no trash takes it
+// the one question of a file lost for good follows the save dialog, whose question
+// does not say so: はい replaces it, いいえ saves nothing and leaves it.
+TEST_F(PriceListExportTest, AWorkbookSavedOverAnEarlierOneKeepsIt)
+{
+    municipalityWithSites(12, QStringLiteral("中央区"), 3);
+    struct Case {
+        const char* name;
+        bool trash;
+        int answer;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"the trash takes it", true, ui::vbYes, true},
+        {"no trash, はい", false, ui::vbYes, true},
+        {"no trash, いいえ", false, ui::vbNo, false},
+    };
+    const testsupport::OwnTrash trash(appFolder());
+    const QString trashed = path(QStringLiteral("home/data/Trash/files/out.xlsx"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(trashed);
+        ASSERT_TRUE(testsupport::writeBytes(out(), "last year's workbook"));
+        std::optional<testsupport::TrashTakesNothing> away;
+        if (!c.trash) {
+            away.emplace(appFolder(), testsupport::NoTrash::None);
+            ASSERT_TRUE(away->ok());
+        }
+        ui::script::reset();
+        ui::script::answer(c.answer);
+        EXPECT_EQ(exportChuo(), c.saved ? 1 : 0);
+        const auto prompts = ui::script::prompts();
+        if (c.trash) {
+            EXPECT_TRUE(prompts.empty());
+        } else {
+            EXPECT_EQ(prompts, std::vector<QString>{testsupport::permanentDeletionQuestion({out()})});
+        }
+        EXPECT_EQ(testsupport::readBytes(out()) == "last year's workbook", !c.saved);
+        if (c.saved) {
+            EXPECT_TRUE(read().ok()) << read().error().toStdString();
+        }
+        EXPECT_EQ(QFileInfo::exists(trashed), c.trash);
+        if (c.trash) {
+            EXPECT_EQ(testsupport::readBytes(trashed), QByteArray("last year's workbook"));
+        }
+    }
+}
+
 TEST_F(PriceListExportTest, TheDialogsCommandExportsEveryTickedMunicipality)
 {
     pricelist::InstallPriceListExport();
     writeTitle({kChuo, kKita}, QStringLiteral("令和"), 4);
     municipalityWithSites(12, QStringLiteral("中央区"), 2);
     municipalityWithSites(13, QStringLiteral("北区"), 3);
+    // A print job of an earlier run that failed (a PDF that could not be made) is no
+    // job of this export's: it goes on to every municipality.
+    kelst::State().PdfOutputPath.clear();
+    MduPrint_V7::BeginPrint(MduPrint_V7::kPdf);
+    ASSERT_TRUE(MduPrint_V7::JobFailed());
+    ui::script::reset();
     ui::script::cancelDialog();  // the first municipality is not saved
     const QString kita = path(QStringLiteral("北区.xlsx"));
     ui::script::answerPath(kita);

@@ -17,12 +17,17 @@ namespace testsupport {
 // Binds folder onto itself, a mount of its own, in a mount namespace of this test
 // program's own (made at the first call, its mounts private): nothing of it reaches
 // the machine. False where the run has no right to mount.
+inline bool ownMountNamespace()
+{
+    static const bool own = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return own;
+}
+
 inline bool mountOnItself(const QString& folder)
 {
-    static const bool ownNamespace = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
-                                     ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     const QByteArray name = QFile::encodeName(folder);
-    return ownNamespace && ::mount(name.constData(), name.constData(), nullptr, MS_BIND, nullptr) == 0;
+    return ownMountNamespace() && ::mount(name.constData(), name.constData(), nullptr, MS_BIND, nullptr) == 0;
 }
 
 }  // namespace testsupport

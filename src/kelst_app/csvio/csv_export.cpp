@@ -235,6 +235,10 @@ class CsvFile {
 public:
     explicit CsvFile(const QString& path) : file_(path), path_(path)
     {
+        // A file the user made read-only is not replaced (nor copied to the trash).
+        if (fs::isReadOnlyFile(path))
+            throw vb::Error(vb::err::PathFileAccess, QStringLiteral("CSVファイル[") + path +
+                                                         QStringLiteral("]は読み取り専用のため、書き換えられません。"));
         // Where the trash takes files but did not take this one, the earlier file
         // stays and nothing is written; where none takes it, the user was asked.
         if (!fs::keepOldBeforeWriting(path))

@@ -6,7 +6,9 @@
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/vb/conversion.h"
 
 #include <QDir>
@@ -110,15 +112,31 @@ bool DeleteTemplate(const QString& folder, const QString& name)
     return QFileInfo(path).isFile() && QFile::remove(path);
 }
 
+namespace {
+
+// A settings file of the same name there goes to the trash first, as every
+// replacement of the user's files keeps what it replaces; where no trash takes it,
+// the caller asked whether it may go for good (TemplateCopyTarget).
+bool copyKeepingTheOld(const QString& source, const QString& target)
+{
+    return fs::copyFile(source, target, fs::replacedOldFor(target)) == fs::FileError::None;
+}
+
+}  // namespace
+
+QString TemplateCopyTarget(const QString& folder, const QString& nameOrFile)
+{
+    return fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + nameOrFile);
+}
+
 bool CopyTemplateOut(const QString& folder, const QString& name, const QString& destinationFolder)
 {
     if (!IsUsableTemplateName(name) || vb::Trim(destinationFolder).isEmpty()) return false;
     const QString source = TemplatePath(folder, name);
-    const QString target =
-        fs::resolve(ZkGlobal::AddTrailingBackslash(destinationFolder) + name + QStringLiteral(".ini"));
+    const QString target = TemplateCopyTarget(destinationFolder, name + QStringLiteral(".ini"));
     if (!QFileInfo(source).isFile()) return false;
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) return false;
-    return ZkGlobal::CopyFile(source, target) == -1;
+    return copyKeepingTheOld(source, target);
 }
 
 QString CopyTemplateIn(const QString& folder, const QString& sourceFile)
@@ -129,11 +147,11 @@ QString CopyTemplateIn(const QString& folder, const QString& sourceFile)
     const QString source = fs::resolve(sourceFile);
     if (!QFileInfo(source).isFile()) return QString();
     ZkGlobal::CreateFolderTree(fs::resolve(folder));
-    const QString target = fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + fileName);
+    const QString target = TemplateCopyTarget(folder, fileName);
     // Only a file of the template folder itself, never a path the name could lead to.
     if (QFileInfo(target).absolutePath() != QFileInfo(fs::resolve(folder)).absoluteFilePath()) return QString();
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) return QString();
-    return ZkGlobal::CopyFile(source, target) == -1 ? name : QString();
+    return copyKeepingTheOld(source, target) ? name : QString();
 }
 
 }  // namespace csvio

@@ -57,12 +57,18 @@ bool WriteTemplate(const QString& folder, const QString& name, const QStringList
 // removed.
 bool DeleteTemplate(const QString& folder, const QString& name);
 
+// The file a copy of a settings file into folder under the file name nameOrFile
+// replaces, if one stands there: the caller asks the one question of a file lost for
+// good about it (kelst::MayReplaceWithoutTrash) before the copy.
+QString TemplateCopyTarget(const QString& folder, const QString& nameOrFile);
+
 // Copies <name>.ini of the folder to <name>.ini in destinationFolder, replacing a
-// file there; false when it was not copied.
+// file there (which goes to the trash first, where one takes it); false when it was
+// not copied.
 bool CopyTemplateOut(const QString& folder, const QString& name, const QString& destinationFolder);
 
 // Copies the file into the folder under its own file name, replacing a template of
-// that name; the template's name (the file name without its extension), or "" when
+// that name (which goes to the trash first, where one takes it); the template's name (the file name without its extension), or "" when
 // the name is not usable or the copy failed.
 QString CopyTemplateIn(const QString& folder, const QString& sourceFile);
 

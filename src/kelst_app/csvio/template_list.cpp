@@ -4,7 +4,9 @@
 
 #include "common/app_folder.h"
 #include "common/file_dialogs.h"
+#include "common/paths.h"
 #include "common/text_code_page.h"
+#include "common/trash_question.h"
 #include "platform/fs/bounded_read.h"
 #include "platform/fs/path.h"
 #include "platform/ini/ini.h"
@@ -94,6 +96,10 @@ QString CopyTemplateFile(QWidget* owner, int index, const QString& folder, const
         }
         const QString target = ZkGlobal::SelectFolder(owner);
         if (vb::Trim(target).isEmpty()) return QString();
+        // A file of that name there goes to the trash; where none takes it, the one
+        // question of a file lost for good comes first, and いいえ copies nothing.
+        if (!kelst::MayReplaceWithoutTrash({TemplateCopyTarget(target, listedName + QStringLiteral(".ini"))}))
+            return QString();
         if (CopyTemplateOut(folder, listedName, target)) name = listedName;
     } else {
         QString start = app::Folder();
@@ -106,6 +112,8 @@ QString CopyTemplateFile(QWidget* owner, int index, const QString& folder, const
             ui::MsgBox(refusal, ui::vbExclamation);
             return QString();
         }
+        if (!kelst::MayReplaceWithoutTrash({TemplateCopyTarget(folder, MduFileOperation::GetFileName(file))}))
+            return QString();
         name = CopyTemplateIn(folder, file);
     }
     if (name.isEmpty()) {

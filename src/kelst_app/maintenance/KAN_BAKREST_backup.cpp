@@ -15,6 +15,7 @@
 #include "platform/archive/archive.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/ui/message.h"
 
 #include <QDir>
@@ -140,6 +141,28 @@ MediumLeaving mediumLeaving(const QString& d, const QString& base, const QString
     return out;
 }
 
+// The run's own work files beside the data: the archive it packs and the copy of it
+// that goes to the medium. They are the program's, never the user's: copies of what
+// the medium gets, or what a run cut off left. They go for good when the run ends,
+// however it ends, and a run finds none of an earlier one left to ask about.
+class WorkFiles {
+public:
+    explicit WorkFiles(QStringList files) : files_(std::move(files)) { removeAll(); }
+    ~WorkFiles() { removeAll(); }
+    WorkFiles(const WorkFiles&) = delete;
+    WorkFiles& operator=(const WorkFiles&) = delete;
+
+private:
+    void removeAll()
+    {
+        for (const QString& f : files_) {
+            const QString at = fs::resolve(f);
+            if (QFileInfo(at).isFile()) fs::removePermanently(at);
+        }
+    }
+    QStringList files_;
+};
+
 }  // namespace
 
 void KAN_BAKREST::COPY_START()
@@ -172,9 +195,11 @@ void KAN_BAKREST::COPY_START()
         return;
     }
     const QString base = ArchiveBaseName;
+    const QString archivePath = TargetFolder + base + QStringLiteral(".lzh");
+    const WorkFiles work({archivePath, TargetFolder + kelst::backup::PieceName(base, 0)});
     // One backup is one act: every file it would delete goes into one question,
-    // asked before any of them goes where no trash can take one of them: the work
-    // files of an earlier backup beside the data, and on the medium what the new set
+    // asked before any of them goes where no trash can take one of them: other files
+    // under the set's name beside the data, and on the medium what the new set
     // replaces (backup_set.h). いいえ leaves every one and the backup does not start.
     const QString workFiles = TargetFolder + base + QStringLiteral(".*");
     const QString medium = ZkGlobal::AddTrailingBackslash(destination);
@@ -195,7 +220,6 @@ void KAN_BAKREST::COPY_START()
     SetStatus(QStringLiteral("ただ今、ファイルの最適化中・・・"));
     SetStatus(QString());
 
-    const QString archivePath = TargetFolder + base + QStringLiteral(".lzh");
     ArchiverCommand =
         QStringLiteral("a -n1 -d1 ") + archivePath + QStringLiteral(" ") + TargetFolder + QStringLiteral("*.*");
     // A data file's set names the data file it was made from.
@@ -218,8 +242,8 @@ void KAN_BAKREST::COPY_START()
         return;
     }
     if (packed != 0) {
-        // An archive that does not read back never reaches the destination.
-        TrashFiles(archivePath);
+        // An archive that does not read back never reaches the destination (the
+        // work files go with the run).
         ui::MsgBox(QStringLiteral("バックアップに失敗しました。\r\n\r\n") + ArchiverOutput,
                    ui::vbCritical | ui::vbOKOnly);
         return;
@@ -250,7 +274,6 @@ void KAN_BAKREST::COPY_START()
                 QStringLiteral("今回：") + kelst::backup::OriginText(origin) + QStringLiteral("\r\n\r\n") +
                 QStringLiteral("上書きしても良いですか？");
             if (ui::MsgBox(ask, ui::vbExclamation | ui::vbYesNo | ui::vbDefaultButton2) != ui::vbYes) {
-                TrashFiles(archivePath);
                 ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
                 return;
             }
@@ -370,15 +393,31 @@ bool KAN_BAKREST::PieceCopyToMedia(const QString& pieceFolder, std::int32_t coun
         // such a backup stays aside only while nothing better stands.
         const bool presentWhole = kelst::backup::WholeSetPrefix(d, base) == QString();
         bool stepped = true;
+        QStringList keptInTrash;
         if (presentWhole) {
+            // What the trash keeps of the set there carries the set's own names, the
+            // names a restore looks for when the user puts it back: a copy of each
+            // file goes to the trash before it steps aside (where no trash takes it,
+            // the user agreed to its loss above). A trash that should take it and
+            // does not leaves the set as it stands.
+            for (const QString& old : present) {
+                if (fs::keepOldBeforeWriting(old)) continue;
+                dropTemps();
+                ui::MsgBox(QStringLiteral("「") + QDir::toNativeSeparators(old) + QStringLiteral("」\r\n\r\n") +
+                               QStringLiteral("元のファイルをごみ箱に移せません。\r\n\r\n処理がｷｬﾝｾﾙされました。"),
+                           ui::vbExclamation | ui::vbOKOnly);
+                return false;
+            }
             for (const QString& old : setAside) TrashEntry(old, WithoutTrash::Agreed);
             QStringList ordered = present;
             std::stable_partition(ordered.begin(), ordered.end(), [](const QString& f) {
                 return f.endsWith(QStringLiteral(".LST"), Qt::CaseInsensitive);
             });
-            for (const QString& old : ordered)
-                stepped =
-                    renameWithRetry(old, earlierPrefix + QFileInfo(old).fileName().mid(base.size() + 1)) && stepped;
+            for (const QString& old : ordered) {
+                const QString aside = earlierPrefix + QFileInfo(old).fileName().mid(base.size() + 1);
+                stepped = renameWithRetry(old, aside) && stepped;
+                keptInTrash << fs::resolve(aside);
+            }
         } else {
             for (const QString& old : present) TrashEntry(old, WithoutTrash::Agreed);
         }
@@ -391,8 +430,12 @@ bool KAN_BAKREST::PieceCopyToMedia(const QString& pieceFolder, std::int32_t coun
             (i == 1 && !renameWithRetry(tempManifest, d + base + QStringLiteral(".LST")))) {
             return false;
         }
-        for (const QString& old : fs::matchingEntries(earlierPrefix + u'*', true))
-            TrashEntry(old, WithoutTrash::Agreed);
+        // The set that stepped aside is in the trash under its own names already;
+        // anything else aside (a set an earlier run left there) goes there now.
+        for (const QString& old : fs::matchingEntries(earlierPrefix + u'*', true)) {
+            if (keptInTrash.contains(fs::resolve(old))) fs::removePermanently(old);
+            else TrashEntry(old, WithoutTrash::Agreed);
+        }
         CSMeter1->setValue(CSMeter1->value() + 1);
     }
     return true;

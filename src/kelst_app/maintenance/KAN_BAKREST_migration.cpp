@@ -15,6 +15,7 @@
 #include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/trash_question.h"
 #include "common/value_conversion.h"
 #include "data/jet_conversion.h"
 #include "maintenance/maintenance_files.h"
@@ -198,6 +199,45 @@ void KAN_BAKREST::IKOU_START()
     }
     const kelst::RuntimeState& s = kelst::State();
     int failed = 0;
+    struct Step {
+        QCheckBox* tick;
+        QString sub;
+        QString target;
+        void (*after)(KAN_BAKREST&);
+    };
+    const Step steps[] = {
+        {KanMstCheck[0], kelst::kDefaultMasterFolderName, s.MasterFolder,
+         [](KAN_BAKREST&) { kelst::UpgradeMasters2025(nullptr); }},
+        {KanMstCheck[1], kelst::kDefaultSentenceMasterFolderName, s.TextMasterFolder,
+         [](KAN_BAKREST&) { DAV_EVI::UpgradeSentenceMasters(); }},
+        {KanMstCheck[2], kelst::kDefaultCodeFolderName, s.CodeFolder,
+         [](KAN_BAKREST& w) { w.ReinstallCodeTable001(); }},
+    };
+    const QString& templates = app::kCsvTemplateFolderName;
+    const QStringList templateFolders{templates, templates + QStringLiteral("/Exp"), templates + QStringLiteral("/Imp"),
+                                      templates + QStringLiteral("/ZeVed")};
+    // The files of the user's that the copies replace go to the trash (IKOU_Copy);
+    // where no trash takes them, one question names them all before the first copy,
+    // and いいえ migrates nothing.
+    {
+        QStringList replaced;
+        auto gather = [&](const QString& source, const QString& target) {
+            if (!ZkGlobal::FolderExists(source)) return;
+            for (const QString& file : OrdinaryFiles(source)) {
+                if (jet::HasForeignSignature(file) || IsUnreadableDatabase(file)) continue;
+                const QString there = fs::join(fs::resolve(target), QFileInfo(file).fileName());
+                if (QFileInfo(there).isFile()) replaced << there;
+            }
+        };
+        for (const Step& step : steps)
+            if (step.tick->isChecked()) gather(oldPlace(oldFolder, step.sub), step.target);
+        if (KanMstCheck[3]->isChecked())
+            for (const QString& sub : templateFolders) gather(oldPlace(oldFolder, sub), fs::join(s.RootFolder, sub));
+        if (!kelst::MayReplaceWithoutTrash(replaced)) {
+            ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
+            return;
+        }
+    }
     auto noSource = [] {
         ui::MsgBox(QStringLiteral("読込元が指定されていないか、正しくありません。"), ui::vbExclamation | ui::vbOKOnly);
     };
@@ -233,20 +273,6 @@ void KAN_BAKREST::IKOU_START()
         }
     }
 
-    struct Step {
-        QCheckBox* tick;
-        QString sub;
-        QString target;
-        void (*after)(KAN_BAKREST&);
-    };
-    const Step steps[] = {
-        {KanMstCheck[0], kelst::kDefaultMasterFolderName, s.MasterFolder,
-         [](KAN_BAKREST&) { kelst::UpgradeMasters2025(nullptr); }},
-        {KanMstCheck[1], kelst::kDefaultSentenceMasterFolderName, s.TextMasterFolder,
-         [](KAN_BAKREST&) { DAV_EVI::UpgradeSentenceMasters(); }},
-        {KanMstCheck[2], kelst::kDefaultCodeFolderName, s.CodeFolder,
-         [](KAN_BAKREST& w) { w.ReinstallCodeTable001(); }},
-    };
     for (const Step& step : steps) {
         if (!step.tick->isChecked()) continue;
         const QString source = oldPlace(oldFolder, step.sub);
@@ -258,9 +284,7 @@ void KAN_BAKREST::IKOU_START()
         step.after(*this);
     }
     if (KanMstCheck[3]->isChecked()) {
-        const QString& templates = app::kCsvTemplateFolderName;
-        for (const QString& sub : {templates, templates + QStringLiteral("/Exp"), templates + QStringLiteral("/Imp"),
-                                   templates + QStringLiteral("/ZeVed")}) {
+        for (const QString& sub : templateFolders) {
             const QString source = oldPlace(oldFolder, sub);
             if (!ZkGlobal::FolderExists(source)) continue;
             failed += IKOU_Copy(source, fs::join(s.RootFolder, sub));

@@ -757,6 +757,12 @@ void kl_03::exportCsv()
     const QString folder = ZkGlobal::BrowseFolderFrom(this, QString(), remembered, 1);
     if (folder.isEmpty()) return;
     const QString target = ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("メモ価格.CSV");
+    // A file the user made read-only is not replaced: said before anything is asked.
+    if (fs::isReadOnlyFile(fs::resolve(target))) {
+        ui::MsgBox(QStringLiteral("[") + target + QStringLiteral("]は読み取り専用のため、書き換えられません。"),
+                   ui::vbExclamation);
+        return;
+    }
     if (ZkGlobal::FileExists(target) &&
         ui::MsgBox(QStringLiteral("[") + target + QStringLiteral("]は既に存在します。\r\n上書きしてもよろしいですか？"),
                    ui::vbOKCancel | ui::vbQuestion | ui::vbDefaultButton2) != ui::vbOK)

@@ -421,6 +421,7 @@ void kl_prn_03::PRN_MAIN(int nPrintKbn, int kenfg, bool excelOut)
         asked.emplace();
     }
     int pagesOut = 0;
+    bool jobFailed = false;
     // A missing form stops only the municipality that needs it; the run names the
     // missing forms and the municipalities left out at its end.
     MduPrint_V7::MissingForms missing;
@@ -492,11 +493,16 @@ void kl_prn_03::PRN_MAIN(int nPrintKbn, int kenfg, bool excelOut)
         }
         if (missing.misses() != missesBefore) leftOut << name;
         repaint();
-        // A job that could not start ends the run: the next one would fail the same way.
-        if (MduPrint_V7::JobFailed()) break;
+        // A job that could not start, or whose PDF was not written whole, ends the
+        // run: the next one would fail the same way. A workbook export begins no job,
+        // and a job that failed before the run is none of its own.
+        if (!excelOut && MduPrint_V7::JobFailed()) {
+            jobFailed = true;
+            break;
+        }
     }
     kelst::State().PdfOutputPath = chosenPdf;
-    endRun(pagesOut);
+    endRun(pagesOut, jobFailed);
     if (!missing.paths().isEmpty()) {
         const QString crlf = QStringLiteral("\r\n");
         ui::MsgBox(QStringLiteral("帳票ファイルがありません。") + crlf + missing.paths().join(crlf) + crlf + crlf +

@@ -555,10 +555,12 @@ void MemoPrintDialog::showPrinting(const QString& name, const QString& subName)
     CSMeter1->setTextVisible(true);
 }
 
-void MemoPrintDialog::endRun(int pagesOut)
+void MemoPrintDialog::endRun(int pagesOut) { endRun(pagesOut, MduPrint_V7::JobFailed()); }
+
+void MemoPrintDialog::endRun(int pagesOut, bool jobFailed)
 {
     // A job that could not start has said why in its box; nothing was printed.
-    Text1->setText(pagesOut > 0 && !MduPrint_V7::JobFailed() ? QStringLiteral("印刷終了しました！") : QString());
+    Text1->setText(pagesOut > 0 && !jobFailed ? QStringLiteral("印刷終了しました！") : QString());
     CSMeter1->setValue(0);
     CSMeter1->setTextVisible(false);
 }

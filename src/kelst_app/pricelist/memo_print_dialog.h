@@ -160,6 +160,9 @@ protected:
     void showPrinting(const QString& name, const QString& subName);
     // The end of a run is announced only when something was printed.
     void endRun(int pagesOut);
+    // The same for a run that knows whether a job of its own failed (JobFailed tells
+    // of the last job begun, which may be an earlier run's).
+    void endRun(int pagesOut, bool jobFailed);
     // A municipality handed to a report of another subsystem, with this dialog's work
     // grid, meter and options.
     MunicipalityReportCall reportCall(int style, double number, const QString& name, int part, int nPrintKbn);

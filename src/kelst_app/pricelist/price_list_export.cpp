@@ -11,6 +11,7 @@
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/stored_name.h"
+#include "common/trash_question.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "platform/grid/spread_grid.h"
@@ -459,10 +460,16 @@ int ExportAppraisalPriceList(const PriceListExportCaller& caller, double municip
         MduFileOperation::ShowSaveFileDialog(caller.window, QStringLiteral("エクセルファイル (*.xlsx)|*.xlsx"), initial,
                                              title, municipalityName + QStringLiteral("_鑑定評価価格一覧表.xlsx"));
     bool written = false;
-    if (!vb::Trim(answer).isEmpty()) {
-        written = MduExcel::SaveWorkbookAs(answer);
+    // The workbook replaced goes to the trash; the save dialog's question does not say
+    // that it goes for good where no trash takes it, so the one question follows, and
+    // いいえ saves nothing.
+    if (!vb::Trim(answer).isEmpty() && kelst::MayReplaceWithoutTrash({answer}, kelst::Links::WrittenThrough)) {
+        QString why;
+        written = MduExcel::SaveWorkbookAs(answer, &why);
         if (!written)
-            ui::MsgBox(QStringLiteral("「") + answer + QStringLiteral("」に保存できませんでした。"), ui::vbExclamation);
+            ui::MsgBox(QStringLiteral("「") + answer + QStringLiteral("」に保存できませんでした。") +
+                           (why.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + why),
+                       ui::vbExclamation);
     }
 
     // 13.

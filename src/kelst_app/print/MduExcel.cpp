@@ -62,11 +62,11 @@ bool SelectSheet(const QString& sheetName)
 
 xlsx::Sheet* CurrentSheet() { return run().sheet; }
 
-bool SaveWorkbookAs(const QString& fileName)
+bool SaveWorkbookAs(const QString& fileName, QString* why)
 {
     if (vb::Trim(fileName).isEmpty()) return true;
     if (!run().book) return false;
-    return run().book->save(fileName);
+    return run().book->save(fileName, why);
 }
 
 void CloseExcel()

@@ -27,9 +27,10 @@ bool OpenWorkbook(const xlsx::Workbook& templateBook);
 bool SelectSheet(const QString& sheetName);
 // The current worksheet, or nullptr.
 xlsx::Sheet* CurrentSheet();
-// Saves the workbook as fileName. A name that is blank saves nothing and gives true;
-// false when the file could not be written.
-bool SaveWorkbookAs(const QString& fileName);
+// Saves the workbook as fileName, the file it replaces to the trash first. A name that
+// is blank saves nothing and gives true; false when the file could not be written
+// (why, when given, then says why: a read-only file, no permission).
+bool SaveWorkbookAs(const QString& fileName, QString* why = nullptr);
 // Ends the run; the workbook and the sheet are released.
 void CloseExcel();
 

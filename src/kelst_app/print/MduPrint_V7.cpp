@@ -416,7 +416,16 @@ void EndPrint(PrintKind kind)
     if (kind == kPreview) {
         kl_Preview::Open();
     } else if (kind == kPdf) {
-        c.closePdf();
+        try {
+            c.closePdf();
+        } catch (const vb::Error& e) {
+            // The pages did not reach their file whole (a disk that ran full under
+            // them): the earlier file stays, nothing is offered for opening, and the
+            // job counts as failed, so that nobody says it ended well.
+            if (e.number() != vb::err::PathFileAccess) throw;
+            failJob(e.description());
+            return;
+        }
         const QString path = kelst::State().PdfOutputPath;
         if (!path.isEmpty()) {
             const QString crlf = QStringLiteral("\r\n");

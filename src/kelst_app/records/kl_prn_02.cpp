@@ -250,6 +250,12 @@ bool kl_prn_02::PRN_MAIN(int nPrintKbn)
     const bool started = !MduPrint_V7::JobFailed();
     Text1->setText(complete && started ? QStringLiteral("印刷終了しました！") : QString());
     MduPrint_V7::EndPrint(kind);
+    // A PDF whose pages did not reach their file whole said so in its box: nothing
+    // was made, and the dialog stays with its choices.
+    if (MduPrint_V7::JobFailed()) {
+        Text1->clear();
+        return false;
+    }
     return started;
 }
 

@@ -3,10 +3,12 @@
 #include "common/file_operations.h"
 
 #include "common/paths.h"
+#include "common/trash_question.h"
 #include "platform/fs/file_error_text.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/fs/shell.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/fs/wildcard.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
@@ -310,26 +312,46 @@ void DeleteFileQuietly(const QString& pattern) { ZkGlobal::KillFiles(pattern); }
 int CopyFileWithPrompt(const QString& source, const QString& target, int askOverwrite)
 {
     const QString crlf = QStringLiteral("\r\n");
+    auto stop = [] {
+        ui::MsgBox(QStringLiteral(" 処理は中断します。"), ui::vbCritical, QStringLiteral("複写中止"));
+        return 0;
+    };
     for (;;) {
-        if (askOverwrite == -1 && ZkGlobal::FileExists(target) == -1) {
+        const bool there = ZkGlobal::FileExists(target) == -1;
+        if (askOverwrite == -1 && there) {
             const int answer = ui::MsgBox(QStringLiteral("既に同名のファイルが存在しています。") + crlf +
                                               QStringLiteral("上書きしても良いですか？"),
                                           ui::vbQuestion | ui::vbYesNo, QStringLiteral("複写確認"));
-            if (answer == ui::vbNo) {
-                ui::MsgBox(QStringLiteral(" 処理は中断します。"), ui::vbCritical, QStringLiteral("複写中止"));
-                return 0;
-            }
+            if (answer == ui::vbNo) return stop();
         }
-        const long number = errorNumberOf(fs::copyFile(source, target));
+        // The file replaced goes to the trash, as every replacement of the user's
+        // files keeps what it replaces. Where no trash takes it, the one question of a
+        // file lost for good follows the question of replacing it (上書き alone does
+        // not say so), and いいえ leaves it; a caller that asks nothing asked first.
+        const fs::Replaced old = fs::replacedOldFor(target);
+        if (askOverwrite == -1 && there && old == fs::Replaced::Dropped && !kelst::MayReplaceWithoutTrash({target}))
+            return stop();
+        const fs::FileError e = fs::copyFile(source, target, old);
+        const long number = errorNumberOf(e);
         if (number == 0) return -1;
+        // A trash that should have taken the earlier file and did not leaves it as it
+        // was; the copy is not made.
+        if (const QString cause = kelst::TrashRefusalCause(e, old, target); !cause.isEmpty()) {
+            ui::MsgBox(
+                QStringLiteral("「") + QDir::toNativeSeparators(target) + QStringLiteral("」") + crlf + crlf + cause,
+                ui::vbCritical, QStringLiteral("複写エラー"));
+            return 0;
+        }
         const QString text = retryText(number);
         if (text.isEmpty()) {
             ui::MsgBox(descriptionOf(number) + crlf + QStringLiteral("が発生しました。"), ui::vbCritical,
                        QStringLiteral("複写エラー"));
             return 0;
         }
-        if (ui::MsgBox(text + crlf + crlf + QStringLiteral(" 継続しますか？"), ui::vbQuestion | ui::vbYesNo,
-                       QStringLiteral("複写エラー")) != ui::vbYes) {
+        // The box names the file the copy was to replace or make.
+        if (ui::MsgBox(QStringLiteral("「") + QDir::toNativeSeparators(target) + QStringLiteral("」") + crlf + crlf +
+                           text + crlf + crlf + QStringLiteral(" 継続しますか？"),
+                       ui::vbQuestion | ui::vbYesNo, QStringLiteral("複写エラー")) != ui::vbYes) {
             ui::MsgBox(QStringLiteral(" 正常に複写できませんでした。"), ui::vbCritical, QStringLiteral("複写エラー"));
             return 0;
         }

@@ -120,7 +120,12 @@ namespace DAV_EVI {
 void DeleteFileQuietly(const QString& pattern);
 
 // Copies one file, asking before it replaces an existing target when askOverwrite
-// is -1, and offering to try again after a failure. -1 when copied, 0 when not.
+// is -1, and offering to try again after a failure (the box names the target). -1
+// when copied, 0 when not. The file replaced goes to the trash first; where no trash
+// takes it, a copy that asked before replacing asks the one question of a file lost
+// for good too (kelst::MayReplaceWithoutTrash), and one that asked nothing replaces
+// it for good, its caller having asked. A trash that should take it and does not
+// leaves it, and nothing is copied.
 int CopyFileWithPrompt(const QString& source, const QString& target, int askOverwrite);
 
 }  // namespace DAV_EVI

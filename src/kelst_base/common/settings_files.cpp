@@ -140,7 +140,9 @@ void SaveLastDrive(const QString& text)
 {
     fs::SaveFile f(fs::resolve(lastDrivePath()));
     if (!f.open(QIODevice::WriteOnly)) return;
-    f.write(text::toCp932(u'"' + vb::RTrim(text) + u'"') + "\r\n");
+    // A drive not written whole is not remembered: the file keeps the last one.
+    const QByteArray line = text::toCp932(u'"' + vb::RTrim(text) + u'"') + "\r\n";
+    if (f.write(line) != line.size()) f.cancelWriting();
     f.commit();
 }
 

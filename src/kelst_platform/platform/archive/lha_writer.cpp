@@ -204,8 +204,8 @@ Result writeLha(const QString& archivePath, const std::vector<Item>& items)
         if (!out.seek(headerAt) || out.write(level2Header(f)) != placeholder.size() || !out.seek(endAt))
             return writeFailure(target, out);
     }
-    out.write("\0", 1);
-    if (!out.commit()) return writeFailure(target, out);
+    // The archive's end mark: without it no reader takes the archive as whole.
+    if (out.write("\0", 1) != 1 || !out.commit()) return writeFailure(target, out);
     return Result{};
 }
 

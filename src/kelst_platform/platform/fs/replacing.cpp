@@ -188,6 +188,23 @@ bool lstatOf(const QString& path, struct stat& st)
 }
 #endif
 
+// Whether a file that stands at the target is one this user may not write (made
+// read-only, or on a medium mounted so): a replacement would put a new file in its
+// place through its folder, which the user's "read-only" never allowed, so none is
+// made, as the databases refuse such a file. errno tells why.
+bool refusesWriting(const QString& to, const TargetState& state)
+{
+    if (!state.present || state.folder) return false;
+#ifdef Q_OS_UNIX
+    if (::access(QFile::encodeName(to).constData(), W_OK) == 0) return false;
+    return errno == EACCES || errno == EPERM || errno == EROFS;
+#else
+    if (QFileInfo(to).isWritable()) return false;
+    errno = EACCES;
+    return true;
+#endif
+}
+
 // The file a write to target replaces, found as the program's look-ups find it
 // (resolve), and its state, asked of the disk once where the name stands as spelt.
 // Through a link: the file it names, which need not stand yet.
@@ -295,6 +312,13 @@ bool renameOver(const QString& replacement, const QString& to)
 
 }  // namespace
 
+bool isReadOnlyFile(const QString& target)
+{
+    TargetState state;
+    const QString to = resolveTarget(target, state);
+    return refusesWriting(to, state);
+}
+
 QString writtenPath(const QString& target)
 {
 #ifdef Q_OS_UNIX
@@ -337,7 +361,7 @@ bool writeFileReplacing(const QString& target, const QByteArray& bytes, Secrecy 
 {
     TargetState state;
     const QString to = resolveTarget(target, state);
-    if (state.folder) return false;
+    if (state.folder || refusesWriting(to, state)) return false;
     // A new plain file is made with the permissions it keeps; any other is its
     // owner's alone until it gets them.
     const bool asMade = !state.present && secrecy == Secrecy::Plain;
@@ -387,8 +411,10 @@ bool replaceFile(const QString& replacement, const QString& target, Replaced old
 {
     TargetState state;
     const QString to = resolveTarget(target, state);
-    if (state.folder) {
+    if (state.folder || refusesWriting(to, state)) {
+        const int why = state.folder ? EISDIR : errno;
         removeWrittenDown(replacement);
+        errno = why;
         return false;
     }
     // The permissions go with the sync, through one opening of the file.
@@ -412,6 +438,7 @@ FileError copyFile(const QString& source, const QString& target, Replaced old)
     const QFileInfo dst(to);
     if (state.folder) return FileError::TargetIsFolder;
     if (!QFileInfo(dst.absolutePath()).isDir()) return FileError::PathMissing;
+    if (refusesWriting(to, state)) return FileError::AccessDenied;
     // A copy that cannot fit is not begun: a disk filled to its last byte fails the
     // writes of everything else as well.
     const qint64 room = freeBytes(dst.absolutePath());

@@ -2,9 +2,12 @@
 // Writing through a temporary file that then takes the target's name: a copy, a
 // whole-file write and the replacement of a file a writer filled itself.
 //
-// Every one of them follows the same two rules. A link standing at the target is
-// written through: the file it names (followed to the end) is replaced, its earlier
-// content to the trash where the writer keeps it, and the link stays as it was. And
+// Every one of them follows the same three rules. A file standing at the target that
+// this user may not write (made read-only) is not replaced: the write fails
+// (AccessDenied, errno EACCES) and the file stays, as the databases refuse it. A
+// link standing at the target is written through: the file it names (followed to
+// the end) is replaced, its earlier content to the trash where the writer keeps it,
+// and the link stays as it was. And
 // the new content is on the disk before it takes the name (the temporary file
 // synced, then renamed, then its folder synced), as a safe save does: after a power
 // cut the name holds the whole old file or the whole new one, never an empty one,
@@ -76,6 +79,11 @@ bool replaceFile(const QString& replacement, const QString& target, Replaced old
 // file's permissions for its secrecy (newFilePermissions).
 bool writeFileReplacing(const QString& target, const QByteArray& bytes);
 bool writeFileReplacing(const QString& target, const QByteArray& bytes, Secrecy secrecy);
+
+// Whether a file stands at target (through a link: the file it names) that this user
+// may not write, which every writer here refuses: a writer that does work first (a
+// copy to the trash, a question) asks this before it.
+bool isReadOnlyFile(const QString& target);
 
 // The file a write to target replaces: where a link stands at target, the file it
 // names (a link to a link followed to the end), which need not stand yet; target

@@ -40,8 +40,15 @@ bool SaveFile::open(OpenMode mode)
         setErrorString(QStringLiteral("書き込み専用でのみ開けます。"));
         return false;
     }
-    if (QFileInfo(target_).isDir()) {
+    const QFileInfo there(target_);
+    if (there.isDir()) {
         setErrorString(QStringLiteral("フォルダには書き込めません。"));
+        return false;
+    }
+    // A file the user made read-only is not replaced (commit would refuse it too):
+    // said before anything is written.
+    if (there.exists() && !there.isWritable()) {
+        setErrorString(QStringLiteral("ファイルが読み取り専用のため、書き換えられません。"));
         return false;
     }
     cancelled_ = false;

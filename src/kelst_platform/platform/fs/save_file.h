@@ -21,6 +21,8 @@ public:
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
 
+    // False, errorString saying so, where a file stands at the target that this user
+    // may not write (made read-only): it is not replaced.
     bool open(OpenMode mode) override;
     // Closes the temporary and puts it in the target's place, keeping the target's
     // permissions; false when anything written failed, the write was cancelled or the

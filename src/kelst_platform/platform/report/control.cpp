@@ -2,12 +2,14 @@
 
 #include "platform/report/control.h"
 
+#include "platform/fs/file_error_text.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/fs/trash_trial.h"
 #include "platform/report/render.h"
 #include "platform/vb/error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -16,6 +18,8 @@
 #include <QPicture>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <cerrno>
 
 namespace report {
 
@@ -54,9 +58,53 @@ QPageLayout layoutFor(const QString& paper, Orientation o)
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
+// What a disk reports free and what a file can still take differ by a few blocks
+// and what the file system keeps of its own: a write that failed with no more than
+// this left failed for want of room, whatever error the device gave.
+constexpr qint64 kRoomSlack = 256 * 1024;
+
+bool nearlyFull(const QString& folder)
+{
+    const qint64 free = fs::freeBytes(folder);
+    return free >= 0 && free < kRoomSlack;
+}
+
+// Why the pages could not be written into their file, in the user's words: asked
+// while what was written still stands (a full disk is told by the room left then),
+// the room said once it is gone (what the user has now).
+struct WriteFailure {
+    QString folder;
+    bool noRoom = false;
+    QString text;
+
+    WriteFailure(const QFileDevice& file, const QString& path) : folder(QFileInfo(path).absolutePath())
+    {
+        noRoom = file.error() == QFileDevice::ResourceError || nearlyFull(folder);
+        text = fs::FileErrorText(file);
+        if (text.isEmpty()) text = QStringLiteral("ファイルを書き込めません。");
+    }
+    QString said() const { return noRoom ? fs::NoRoomText(folder, -1, fs::freeBytes(folder)) : text; }
+};
+
+// The box of a PDF that could not be made: the file, why, and that an earlier
+// file under the name is as it was.
+QString pdfFailureText(const QString& name, const QString& target, const QString& why)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("PDFファイルを作成できません。");
+    if (!name.isEmpty()) text += crlf + QStringLiteral("「") + QDir::toNativeSeparators(name) + QStringLiteral("」");
+    if (!why.isEmpty()) text += crlf + crlf + why;
+    if (!target.isEmpty() && QFileInfo(target).isFile())
+        text += crlf + crlf + QStringLiteral("以前のファイルはそのまま残っています。");
+    return text;
+}
+
 }  // namespace
 
 struct Control::Output {
+    // The PDF's own file, through which the writer writes: a write the disk refused
+    // (a full disk) shows in its state, which the writer itself never tells.
+    std::unique_ptr<QFile> file;
     std::unique_ptr<QPdfWriter> pdf;
     std::unique_ptr<QPrinter> printer;
     QString pdfPath;    // where the pages are written
@@ -97,25 +145,47 @@ void Control::reset()
 
 bool Control::endOutput(bool finish)
 {
+    failure_.clear();
     if (!out_) return true;
+    bool written = true;
     if (out_->painter.isActive()) {
         if (!finish && out_->printer) out_->printer->abort();
-        out_->painter.end();
+        written = out_->painter.end();
     }
     const bool pdf = out_->pdf != nullptr;
-    const QString written = out_->pdfPath;
+    const QString writtenAt = out_->pdfPath;
     const QString target = out_->pdfTarget;
+    std::optional<WriteFailure> why;
+    if (out_->file) {
+        written = written && out_->file->flush() && out_->file->error() == QFileDevice::NoError;
+        if (written) {
+            out_->file->close();
+            written = out_->file->error() == QFileDevice::NoError;
+        }
+        if (!written) why.emplace(*out_->file, writtenAt);
+    }
     out_.reset();
     if (!pdf) return true;
-    // A PDF that was not closed properly is not left behind half written.
-    if (!finish) {
-        fs::removeWrittenDown(written);
-        return true;
+    // A PDF that was not closed properly, or not written whole, is not left behind
+    // and replaces nothing: an earlier file under the name stays as it was.
+    if (!finish || !written) {
+        fs::removeWrittenDown(writtenAt);
+        if (why) failure_ = why->said();
+        return !finish;
     }
     // An earlier file under the name goes to the trash first, as every replacement of
     // the user's files keeps what it replaces; where no trash takes it the caller
     // asked before the job began (fs::replacedOldFor gives Dropped).
-    return fs::replaceFile(written, target, fs::replacedOldFor(target));
+    const fs::Replaced old = fs::replacedOldFor(target);
+    errno = 0;
+    if (fs::replaceFile(writtenAt, target, old)) return true;
+    const int e = errno;
+    const QString folder = QFileInfo(target).absolutePath();
+    if (e == ENOSPC || e == EDQUOT || nearlyFull(folder)) failure_ = fs::NoRoomText(folder, -1, fs::freeBytes(folder));
+    else if (old == fs::Replaced::ToTrash && QFileInfo::exists(target))
+        failure_ = QStringLiteral("以前のファイルをごみ箱に移せませんでした。");
+    else failure_ = QStringLiteral("ファイルを書き込めません。");
+    return false;
 }
 
 void Control::startPrinterJob(const QString& documentName)
@@ -149,17 +219,31 @@ void Control::openPdf(const QString& path)
     // No name names no file; a file there that may not be written is not replaced.
     const QString target = path.isEmpty() ? QString() : fs::resolve(path);
     const QFileInfo there(target);
-    const bool refused = target.isEmpty() || there.isDir() || (there.exists() && !there.isWritable());
+    QString why;
+    if (target.isEmpty()) why = QStringLiteral("ファイル名がありません。");
+    else if (there.isDir()) why = QStringLiteral("同じ名前のフォルダがあります。");
+    else if (there.exists() && !there.isWritable())
+        why = QStringLiteral("ファイルが読み取り専用のため、書き換えられません。");
     // A link at the name is written through: the pages go beside the file it names.
-    const QString temporary = refused ? QString() : fs::makeTemporaryFor(fs::writtenPath(target));
-    if (temporary.isEmpty())
-        throw vb::Error(vb::err::PathFileAccess, QStringLiteral("PDFファイルを作成できません。") + path);
+    const QString written = target.isEmpty() ? QString() : fs::writtenPath(target);
+    const QString temporary = why.isEmpty() ? fs::makeTemporaryFor(written) : QString();
+    auto file = std::make_unique<QFile>(temporary);
+    if (why.isEmpty() && (temporary.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate))) {
+        const QString folder = QFileInfo(written).absolutePath();
+        if (nearlyFull(folder)) why = fs::NoRoomText(folder, -1, fs::freeBytes(folder));
+        else if (!QFileInfo(folder).isDir()) why = QStringLiteral("フォルダが見つかりません。");
+        else why = QStringLiteral("フォルダにファイルを作成できません。");
+        if (!temporary.isEmpty()) fs::removeWrittenDown(temporary);
+    }
+    if (!why.isEmpty())
+        throw vb::Error(vb::err::PathFileAccess, pdfFailureText(path, there.isDir() ? QString() : target, why));
     out_ = std::make_unique<Output>();
-    out_->pdf = std::make_unique<QPdfWriter>(temporary);
+    out_->file = std::move(file);
+    out_->pdf = std::make_unique<QPdfWriter>(out_->file.get());
     out_->pdf->setResolution(600);
     out_->pdf->setCreator(QStringLiteral("kelst"));
     out_->pdfPath = temporary;
-    out_->pdfTarget = fs::writtenPath(target);
+    out_->pdfTarget = written;
     out_->pdfName = path;
     pagesOut_ = 0;
 }
@@ -173,8 +257,8 @@ void Control::closePdf()
             out_->painter.begin(out_->pdf.get());
         }
         const QString name = out_->pdfName;
-        if (!endOutput(true))
-            throw vb::Error(vb::err::PathFileAccess, QStringLiteral("PDFファイルを作成できません。") + name);
+        const QString target = out_->pdfTarget;
+        if (!endOutput(true)) throw vb::Error(vb::err::PathFileAccess, pdfFailureText(name, target, failure_));
     }
 }
 

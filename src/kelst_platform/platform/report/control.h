@@ -66,8 +66,10 @@ public:
     // (fs::replacedOldFor: where no trash takes it, it goes for good, the caller
     // having asked the user before the job); a link at the name is written through to
     // the file it names, the link kept. Throws vb::Error 75 when the file cannot be
-    // written (closePdf: also when a trash that should take the earlier file does not;
-    // the earlier file then stays).
+    // written, its text naming the file and why (a read-only file, a full disk): in
+    // closePdf also when a write of the pages failed (a disk that ran full under
+    // them) or a trash that should take the earlier file does not. The earlier file
+    // then stays, and the text says so.
     void openPdf(const QString& path);
     void closePdf();
 
@@ -118,9 +120,10 @@ private:
     bool recorded_ = true;
 
     struct Output;
-    // Ends the output; a PDF finished takes its file's name (false when it could not),
-    // one not finished goes.
+    // Ends the output; a PDF finished takes its file's name (false when it could not,
+    // or when a write into it failed: failure_ then says why), one not finished goes.
     bool endOutput(bool finish);
+    QString failure_;
 
     int device_ = 0;
     PageSettings settings_;

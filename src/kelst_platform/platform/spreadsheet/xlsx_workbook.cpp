@@ -4,6 +4,7 @@
 
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/ui/missing_library.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace xlsx {
@@ -337,8 +339,14 @@ bool Workbook::save(const QString& path, QString* error) const
                          : QStringLiteral("ファイルを書き込めません。");
         return false;
     }
-    if (!fs::replaceFile(temporary, target)) {
-        if (error) *error = QStringLiteral("ファイルを作成できません（使用中か、書き込む権限がありません）。");
+    // The workbook it replaces goes to the trash first, as every replacement of the
+    // user's files keeps what it replaces (where no trash takes it, the caller asked).
+    errno = 0;
+    if (!fs::replaceFile(temporary, target, fs::replacedOldFor(target))) {
+        if (error)
+            *error = errno == EACCES
+                         ? QStringLiteral("ファイルが読み取り専用のため、書き換えられません。")
+                         : QStringLiteral("ファイルを作成できません（使用中か、書き込む権限がありません）。");
         return false;
     }
     return true;
