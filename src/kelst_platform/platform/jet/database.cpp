@@ -301,6 +301,35 @@ void readAsItStands(Connection& c, const QString& p)
     c.readLock = lock;
 }
 
+}  // namespace
+
+bool TakeInLog(const QString& path)
+{
+    // The engine keeps the log beside the file a link names.
+    const QString p = QFileInfo(fs::resolve(path)).canonicalFilePath();
+    if (p.isEmpty() || wholeInItself(p))
+        return true;
+    try {
+        if (const std::shared_ptr<Connection> held = findOpen(canonicalKey(p))) {
+            if (sqlite3_db_readonly(held->db, "main") != 0)
+                return false;
+            int frames = 0, done = 0;
+            if (sqlite3_wal_checkpoint_v2(held->db, "main", SQLITE_CHECKPOINT_TRUNCATE, &frames, &done) != SQLITE_OK)
+                return false;
+            return wholeInItself(p);
+        }
+        DatabasePtr db = OpenDatabase(p);
+        const bool writing = sqlite3_db_readonly(db->connection()->db, "main") == 0;
+        db->Close();
+        db.reset();
+        return writing && wholeInItself(p);
+    } catch (const vb::Error&) {
+        return false;
+    }
+}
+
+namespace {
+
 std::function<void(const QString&)>& openObserver()
 {
     static std::function<void(const QString&)> observer;

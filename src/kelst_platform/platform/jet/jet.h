@@ -266,6 +266,15 @@ bool HasForeignSignature(const QString& path);
 // Whether the file is held open by this program.
 bool IsOpenHere(const QString& path);
 
+// Takes what the file's write-ahead log holds (saves another run of the program made
+// and did not close: cut off, or killed) into the file itself, so that a copy of the
+// file alone holds every saved row: a file held here is checkpointed through its
+// connection, any other is opened for writing and closed. True when the file then
+// stands whole in itself (nothing in its log, or no log): also when there was none.
+// False where it cannot be written (read-only, its folder refusing a new file, held
+// by another program, damaged): its log is left as it stands.
+bool TakeInLog(const QString& path);
+
 // Deletes a database file with the journal files SQLite keeps beside it (-wal,
 // -shm, -journal); true when the file is gone.
 bool RemoveDatabaseFile(const QString& path);
