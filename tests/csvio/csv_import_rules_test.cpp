@@ -29,7 +29,8 @@ protected:
                       {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("中央区"))},
                       {QStringLiteral("標準宅地番号"), vb::Variant(QStringLiteral("A1"))}}});
     }
-    // Site A1 of 中央区 again (there before) and A2, each with a name and the price.
+    // Site A1 of 中央区 again (there before) and A2, each with a name and the price (A1's
+    // name and price as given, so that each import changes both files).
     void import(const QString& price = QStringLiteral("123456789"))
     {
         csvio::ImportChoices c;
@@ -39,7 +40,7 @@ protected:
             c.columns[static_cast<std::size_t>(item)] = column - 1;
         csvio::CsvImporter importer(c, folder(), 1, path(QStringLiteral("CODE")));
         const QString csv =
-            QStringLiteral("101,A1,本町一丁目,") + price + QStringLiteral("\r\n101,A2,新町,98765432\r\n");
+            QStringLiteral("101,A1,本町") + price + u',' + price + QStringLiteral("\r\n101,A2,新町,98765432\r\n");
         EXPECT_EQ(csvio::ImportCsvFile(writeSource(QStringLiteral("in.csv"), csv), false, 4, importer), 2);
     }
 };

@@ -217,7 +217,10 @@ TEST_F(GroupImportRules, ALogOfTheEarlierGroupFileNeverMeetsTheNewOne)
     w.FD_Path->setText(place());
     w.CSCmdBtn1_Click(2);  // 全ON
     w.COPY_START();
-    const QStringList sent = dump(12);
+    // What the receiver reads: each Null code in its empty form, as the exchange
+    // file carries it.
+    QStringList sent = dump(12);
+    for (QString& l : sent) l.replace(QStringLiteral("<null>"), QString());
     // The receiver: テスト市 with other groups, saved by a run killed after the save.
     ASSERT_TRUE(QFile::remove(groupDb(12)));
     writeGroups({row(u"旧町", 9, u"009")});

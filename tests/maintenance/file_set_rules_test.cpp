@@ -13,6 +13,7 @@
 #include "common/work_records.h"
 #include "maintenance/file_set_run.h"
 #include "platform/fs/files.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/jet/jet.h"
 
 #include <QDir>
@@ -68,6 +69,22 @@ const char* nameOf(FileSetKind kind)
     case FileSetKind::BulkDelete: return "delete";
     }
     return "";
+}
+
+// A mount namespace of the test program's own (mountOnItself makes it at its first
+// call), so that a disk a test mounts reaches nothing outside; the mount it made to
+// get there goes at once.
+void ownMountNamespace()
+{
+    static const bool made = [] {
+        const QString scratch = QDir::tempPath() + QStringLiteral("/kelst-namespace-") + QString::number(::getpid());
+        QDir().mkpath(scratch);
+        const bool mounted = testsupport::mountOnItself(scratch);
+        if (mounted) ::umount2(QFile::encodeName(scratch).constData(), MNT_DETACH);
+        QDir().rmdir(scratch);
+        return mounted;
+    }();
+    ASSERT_TRUE(made);
 }
 
 mode_t modeOf(const QString& path)
@@ -271,8 +288,7 @@ TEST_F(FileSetRules, ATrashNoteThatCannotBeWrittenKeepsTheFileBesideTheData)
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs the administrator's right";
     const QString disk = path(QStringLiteral("small"));
     ASSERT_TRUE(QDir().mkpath(disk));
-    // A mount namespace of the program's own first (mountOnItself makes it).
-    ASSERT_TRUE(testsupport::mountOnItself(path(QStringLiteral("kept"))));
+    ownMountNamespace();
     ASSERT_EQ(::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k"), 0);
     struct Unmount {
         QByteArray at;
@@ -301,6 +317,39 @@ TEST_F(FileSetRules, ATrashNoteThatCannotBeWrittenKeepsTheFileBesideTheData)
               QStringList());
     EXPECT_EQ(QDir(disk + QStringLiteral("/.Trash-0/info")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList());
+}
+
+// A link of the data folder to a file on another file system without a trash of its
+// own at its top: the question and the deed agree. The link goes itself, to the trash
+// of its own folder (asked of and done there), and no trash is made on the other disk
+// for it.
+TEST_F(FileSetRules, ALinkGoesToTheTrashOfItsOwnFolderAsAsked)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a second disk needs the administrator's right";
+    const QString disk = path(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    ownMountNamespace();
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=1m"), 0);
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(disk)};
+    ASSERT_TRUE(testsupport::writeBytes(disk + QStringLiteral("/site.MDB"), "site"));
+    const QString link = in(QStringLiteral("kl_101_h.MDB"));
+    ASSERT_TRUE(QFile::link(disk + QStringLiteral("/site.MDB"), link));
+    // Asked: the trash takes the link.
+    EXPECT_TRUE(fs::trashTakesTried(link));
+    EXPECT_TRUE(fs::refusedByTrash({link}).isEmpty());
+    // Done: the link in the trash of its folder, the file it names where it was.
+    FileSetRun set(folder(), FileSetKind::BulkDelete, true);
+    ASSERT_TRUE(set);
+    set.Remove(QStringLiteral("kl_101_h.MDB"));
+    ASSERT_TRUE(set.Commit());
+    EXPECT_EQ(set.Kept(), QStringList());
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("home/data/Trash/files/kl_101_h.MDB"))).isSymLink());
+    EXPECT_EQ(testsupport::readBytes(disk + QStringLiteral("/site.MDB")), QByteArray("site"));
+    EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("site.MDB")});
 }
 
 // The set's own steps reach the disk in order: the record naming the plan is synced
@@ -335,6 +384,7 @@ TEST_F(FileSetRules, TheRecordIsOnTheDiskBeforeTheFirstMoveAndTheFoldersAfterThe
     fs::setRenameHook({});
     events = nullptr;
     const QString records = QDir(kelst::work::RecordFolder()).canonicalPath();
+    const QString recordsAsNamed = kelst::work::RecordFolder();
     const QString data = QDir(folder()).canonicalPath();
     // The last write of the record before the first move into the folder, and the
     // syncs between.
@@ -347,7 +397,7 @@ TEST_F(FileSetRules, TheRecordIsOnTheDiskBeforeTheFirstMoveAndTheFoldersAfterThe
     ASSERT_GE(firstMove, 0) << log.join(u'\n').toStdString();
     qsizetype recordWritten = -1;
     for (qsizetype i = 0; i < firstMove; ++i)
-        if (log[i].startsWith(QStringLiteral("rename ")) && log[i].contains(records)) recordWritten = i;
+        if (log[i].startsWith(QStringLiteral("rename ")) && log[i].contains(recordsAsNamed)) recordWritten = i;
     ASSERT_GE(recordWritten, 1) << log.join(u'\n').toStdString();
     EXPECT_TRUE(log[recordWritten - 1].startsWith(QStringLiteral("sync ") + records + u'/'))
         << log.join(u'\n').toStdString();

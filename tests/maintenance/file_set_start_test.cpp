@@ -12,6 +12,7 @@
 #include "common/work_records.h"
 #include "maintenance/file_set_run.h"
 #include "platform/fs/files.h"
+#include "platform/jet/jet.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,9 +116,13 @@ TEST_F(FileSetStart, APlanThatCannotBeCarriedThroughIsSaidAtEveryStartUntilItIs)
                       QDir::toNativeSeparators(folder()) +
                       QStringLiteral("\r\n\r\n置き換えできなかったファイル：\r\n") +
                       QDir::toNativeSeparators(in(QStringLiteral("kl_101_m.MDB"))) +
-                      QStringLiteral("\r\n\r\nファイルを使用できる状態にしてから、もう一度起動してください。"
-                                     "起動のたびに続きを行います。"));
+                      QStringLiteral("\r\n\r\nこのデータは読み取り専用で開きます。ファイルを使用できる状態にしてから、"
+                                     "もう一度起動してください。起動のたびに続きを行います。"));
         EXPECT_EQ(records().size(), 1);
+        // The half-changed data opens for reading only, and no run builds on it.
+        EXPECT_TRUE(jet::HeldReadOnly(in(QStringLiteral("kl_101_h.MDB"))));
+        FileSetRun another(folder(), FileSetKind::MemoPriceSave, false);
+        EXPECT_FALSE(another);
     }
     ASSERT_TRUE(QDir().rmdir(in(QStringLiteral("kl_101_m.MDB"))));
     const std::vector<SettledFileSet> said = start();
@@ -126,6 +131,7 @@ TEST_F(FileSetStart, APlanThatCannotBeCarriedThroughIsSaidAtEveryStartUntilItIs)
     EXPECT_TRUE(said[0].forward);
     EXPECT_EQ(testsupport::readBytes(in(QStringLiteral("kl_101_h.MDB"))), QByteArray("101 new"));
     EXPECT_EQ(testsupport::readBytes(in(QStringLiteral("kl_101_m.MDB"))), QByteArray("memo new"));
+    EXPECT_FALSE(jet::HeldReadOnly(in(QStringLiteral("kl_101_h.MDB"))));
     EXPECT_TRUE(start().empty());
     EXPECT_EQ(records(), QStringList());
 }

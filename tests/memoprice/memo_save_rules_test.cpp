@@ -29,9 +29,12 @@ protected:
     {
         testsupport::DataFileTest::SetUp();
         {
-            jet::DatabasePtr slot;
-            kelst::CreateSiteRecordDatabase(1, file("kl_012_h.MDB"), slot, QStringLiteral("kl_012_h.MDB"));
-            auto rs = slot->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            {
+                jet::DatabasePtr slot;
+                kelst::CreateSiteRecordDatabase(1, file("kl_012_h.MDB"), slot, QStringLiteral("kl_012_h.MDB"));
+            }
+            auto db = jet::OpenDatabase(file("kl_012_h.MDB"));
+            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
             rs->AddNew();
             rs->SetValue(QStringLiteral("市区町村№"), 12.0);
             rs->SetValue(QStringLiteral("市区町村"), QStringLiteral("中央区"));
@@ -40,6 +43,8 @@ protected:
             rs->SetValue(QStringLiteral("標準宅地番号２"), 0.0);
             rs->SetValue(QStringLiteral("整理番号"), 1.0);
             rs->Update();
+            rs.reset();
+            db->Close();
         }
         // A first save makes both files.
         MemoSheet sheet = load();

@@ -93,24 +93,24 @@ protected:
     QPointer<Kl_Rename> w;
 };
 
-enum class Run { Merge, Sites };
+enum class Pass { Merge, Sites };
 
 // 中央区's site file holds saves of a run killed after them: the merge carries them
 // into 東区's file, the conversion keeps them in 中央区's.
 TEST_F(RenameRules, RowsSavedInALogGoWithTheFile)
 {
-    for (Run run : {Run::Merge, Run::Sites}) {
-        SCOPED_TRACE(run == Run::Merge ? "merge" : "sites");
-        if (run == Run::Sites) {
+    for (Pass run : {Pass::Merge, Pass::Sites}) {
+        SCOPED_TRACE(run == Pass::Merge ? "merge" : "sites");
+        if (run == Pass::Sites) {
             // The merge took 中央区's files: they are made again.
             TearDown();
             SetUp();
         }
         ASSERT_TRUE(testsupport::leaveSavesInLog(file(101, Kind::SiteRecords)));
         ui::script::reset();
-        if (run == Run::Merge) merge();
+        if (run == Pass::Merge) merge();
         else convertSites();
-        const QString into = file(run == Run::Merge ? 102 : 101, Kind::SiteRecords);
+        const QString into = file(run == Pass::Merge ? 102 : 101, Kind::SiteRecords);
         EXPECT_EQ(testsupport::savedRows(into), testsupport::savedRowsExpected());
         EXPECT_FALSE(QFileInfo(into + QStringLiteral("-wal")).size() > 0);
         EXPECT_FALSE(QFileInfo(file(101, Kind::SiteRecords) + QStringLiteral("-wal")).size() > 0);
@@ -126,15 +126,15 @@ TEST_F(RenameRules, EachReplacedFileKeepsItsMode)
         mode_t mode;
         bool link;
     };
-    const QString elsewhere = path(QStringLiteral("elsewhere"));
-    for (Run run : {Run::Merge, Run::Sites})
+    for (Pass run : {Pass::Merge, Pass::Sites})
         for (const State& state : {State{"0600", 0600, false}, State{"0604", 0604, false}, State{"link", 0600, true}}) {
-            SCOPED_TRACE(std::string(run == Run::Merge ? "merge " : "sites ") + state.name);
+            SCOPED_TRACE(std::string(run == Pass::Merge ? "merge " : "sites ") + state.name);
             TearDown();
             SetUp();
+            const QString elsewhere = path(QStringLiteral("elsewhere"));
             ASSERT_TRUE(QDir().mkpath(elsewhere));
-            if (run == Run::Merge) addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
-            const QString at = file(run == Run::Merge ? 102 : 101, Kind::SiteRecords);
+            if (run == Pass::Merge) addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
+            const QString at = file(run == Pass::Merge ? 102 : 101, Kind::SiteRecords);
             QString real = at;
             if (state.link) {
                 real = elsewhere + u'/' + QFileInfo(at).fileName();
@@ -145,7 +145,7 @@ TEST_F(RenameRules, EachReplacedFileKeepsItsMode)
             ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), state.mode), 0);
             const QByteArray before = testsupport::readBytes(real);
             ui::script::reset();
-            if (run == Run::Merge) merge();
+            if (run == Pass::Merge) merge();
             else convertSites();
             EXPECT_NE(testsupport::readBytes(real), before);
             EXPECT_EQ(QFileInfo(at).isSymLink(), state.link);

@@ -315,6 +315,9 @@ bool takeInLogOrRefuse(const QString& path)
 
 FileSetRun::FileSetRun(const QString& folder, FileSetKind kind, bool trashEarlier)
 {
+    // A folder whose earlier run the start could not finish stands half changed: no
+    // run builds on it until a start settles it.
+    if (jet::HeldReadOnly(fs::join(folder, QStringLiteral("any")))) return;
     std::optional<Record> r = work::Begin(work::Operation::FileSet, folder, QString(), QLatin1String(runName(kind)));
     if (!r) return;
     r->trashEarlier = trashEarlier;
@@ -463,6 +466,7 @@ bool FileSetRun::Commit(const std::function<bool(const QString& path)>& mayRepla
         // finishes it; nothing calls the folder as it was before then.
         work::SetStage(r, Stage::Undoing);
         if (!backwardSet(r, &unfinished_)) {
+            jet::HoldReadOnly(r.target);
             record_.reset();
             return false;
         }
@@ -516,6 +520,8 @@ std::vector<SettledFileSet> SettleFileSets(const std::function<void(const Settle
 {
     std::vector<SettledFileSet> out;
     auto told = [&](const SettledFileSet& s) {
+        // Settled, the folder is no longer held read-only.
+        if (s.as == SettledFileSet::As::Done) jet::HoldReadOnly(s.folder, false);
         if (tell) tell(s);
         out.push_back(s);
     };
@@ -526,7 +532,6 @@ std::vector<SettledFileSet> SettleFileSets(const std::function<void(const Settle
             s.as = SettledFileSet::As::Refused;
             s.record = r.file;
             s.work = r.work;
-            s.stuck << r.aside;
             // Nothing it names is touched; it is told before it leaves the records.
             if (tell) tell(s);
             s.record = setRefusedAside(r);
@@ -538,6 +543,7 @@ std::vector<SettledFileSet> SettleFileSets(const std::function<void(const Settle
             s.forward = false;
             if (!backwardSet(r, &s.stuck)) {
                 s.as = SettledFileSet::As::Stuck;
+                jet::HoldReadOnly(r.target);
                 told(s);
                 continue;
             }
@@ -556,6 +562,7 @@ std::vector<SettledFileSet> SettleFileSets(const std::function<void(const Settle
         // with its record, and is said at every start with what stands.
         if (!forwardSet(r, &s.stuck)) {
             s.as = SettledFileSet::As::Stuck;
+            jet::HoldReadOnly(r.target);
             told(s);
             continue;
         }
@@ -603,7 +610,8 @@ QString SettledFileSetText(const SettledFileSet& s)
                           : QStringLiteral("戻せなかったファイル：")) +
                crlf + s.stuck.join(crlf) + crlf + crlf +
                QStringLiteral(
-                   "ファイルを使用できる状態にしてから、もう一度起動してください。起動のたびに続きを行います。");
+                   "このデータは読み取り専用で開きます。ファイルを使用できる状態にしてから、"
+                   "もう一度起動してください。起動のたびに続きを行います。");
     }
     if (s.kind == FileSetKind::BulkDelete) {
         // Nothing replaces what a delete takes away: its files only go.

@@ -96,7 +96,7 @@ struct SettledFileSet {
     bool forward = false;  // the plan was recorded: the new set stands
     QStringList kept;      // earlier files no trash took, where they stand
     As as = As::Done;
-    QStringList stuck;  // Stuck: each file not where the plan puts it, and why; Refused: the aside named
+    QStringList stuck;  // Stuck: each file not where the plan puts it (or back), and why
     QString record;     // Refused: the record, where it was put
     QString work;       // Refused: the work folder it named
 };

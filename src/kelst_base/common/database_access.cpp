@@ -112,7 +112,8 @@ QSet<QString>& toldUnwritableFolders()
 
 void tellUnwritableFolderOnce(const QString& path)
 {
-    if (!jet::FolderRefusesWriting(path)) return;
+    // A folder the start holds read-only was said by the start.
+    if (!jet::FolderRefusesWriting(path) || jet::HeldReadOnly(path)) return;
     const QString folder = QDir::cleanPath(QFileInfo(fs::resolve(path)).absolutePath());
     if (toldUnwritableFolders().contains(folder)) return;
     toldUnwritableFolders().insert(folder);

@@ -6,6 +6,7 @@
 #include "platform/fs/files_internal.h"
 #include "platform/fs/path.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -181,6 +182,39 @@ bool nameInTrash(const QString& there, const QString& original)
     return false;
 }
 
+// A link goes into the trash of its own folder's file system, where it can be renamed:
+// the desktop's own move would look for a trash on the disk of the file it names. Its
+// note is written whole first (its name taken there), then the link renamed in; false,
+// the note gone, where either fails.
+bool moveLinkToTrash(const QString& link, QString* there)
+{
+    const QString trash = trashFolderFor(link);
+    if (trash.isEmpty()) return false;
+    const QString base = QFileInfo(link).fileName();
+    const QByteArray note =
+        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(QDir::cleanPath(link), "/") +
+        "\nDeletionDate=" + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toUtf8() +
+        "\n";
+    for (int n = 0; n < 10000; ++n) {
+        const QString name = n == 0 ? base : QStringLiteral("%1-%2").arg(base).arg(n, 4, 10, QLatin1Char('0'));
+        const QString entry = trash + QStringLiteral("/files/") + name;
+        if (QFileInfo::exists(entry) || QFileInfo(entry).isSymLink()) continue;
+        QFile out(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) continue;
+        const bool written = out.write(note) == note.size() && out.flush();
+        out.close();
+        std::error_code ec;
+        if (written) std::filesystem::rename(toFsPath(link), toFsPath(entry), ec);
+        if (!written || ec) {
+            out.remove();
+            return false;
+        }
+        *there = entry;
+        return true;
+    }
+    return false;
+}
+
 // The trash's note of the entry at there says it lived at original: where putting it
 // back puts it. False where it could not be written (the note as it was).
 bool noteOrigin(const QString& there, const QString& original)
@@ -197,6 +231,7 @@ bool noteOrigin(const QString& there, const QString& original)
 }
 #else
 bool nameInTrash(const QString&, const QString&) { return true; }
+bool moveLinkToTrash(const QString& link, QString* there) { return QFile::moveToTrash(link, there); }
 bool noteWhole(const QString&) { return true; }
 bool takeBackFromTrash(const QString&, const QString&) { return false; }
 #endif
@@ -349,7 +384,9 @@ TrashResult moveToTrash(const QString& path, QString* inTrash)
         // A trash that refuses is not tried: a move into a notes folder that cannot be
         // written would never end.
         const bool takes = trashTakes(info.absoluteFilePath());
-        if (takes && QFile::moveToTrash(info.absoluteFilePath(), &there) && !QFileInfo(there).isRelative()) {
+        const bool moved = takes && (info.isSymLink() ? moveLinkToTrash(info.absoluteFilePath(), &there)
+                                                      : QFile::moveToTrash(info.absoluteFilePath(), &there));
+        if (moved && !QFileInfo(there).isRelative()) {
             // A note the disk had no room for: the trash did not take the entry, which
             // comes back (where it cannot, it stays in the trash, said as taken).
             if (noteWhole(there) || !takeBackFromTrash(there, info.absoluteFilePath())) {

@@ -342,6 +342,31 @@ void SetOpenObserver(std::function<void(const QString& path)> observer)
     openObserver() = std::move(observer);
 }
 
+namespace {
+
+QSet<QString>& heldFolders()
+{
+    static QSet<QString> held;
+    return held;
+}
+
+}  // namespace
+
+void HoldReadOnly(const QString& folder, bool hold)
+{
+    const QString key = QDir::cleanPath(QFileInfo(fs::resolve(folder)).absoluteFilePath());
+    if (hold)
+        heldFolders().insert(key);
+    else
+        heldFolders().remove(key);
+}
+
+bool HeldReadOnly(const QString& path)
+{
+    return !heldFolders().isEmpty() &&
+           heldFolders().contains(QDir::cleanPath(QFileInfo(fs::resolve(path)).absolutePath()));
+}
+
 bool FolderRefusesWriting(const QString& path)
 {
     const QFileInfo file(fs::resolve(path));
@@ -377,7 +402,7 @@ DatabasePtr OpenDatabase(const QString& path, bool exclusive, bool readOnly, con
     const QByteArray u = QFileInfo(p).absoluteFilePath().toUtf8();
     // A file in a folder that takes no new file is written with a journal beside it
     // that cannot be made: it is only read, as a file the system will not let us write.
-    const bool reading = readOnly || FolderRefusesWriting(p);
+    const bool reading = readOnly || FolderRefusesWriting(p) || HeldReadOnly(p);
     int flags = (reading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     int rc = sqlite3_open_v2(u.constData(), &c->db, flags, fileLayerName());
     if (rc != SQLITE_OK)

@@ -253,6 +253,14 @@ DatabasePtr OpenDatabase(const QString& path, bool exclusive = true, bool readOn
 // system will not let us write does, whatever the file's own permission.
 bool FolderRefusesWriting(const QString& path);
 
+// From now on for this run of the program, the files of the folder open for reading
+// only, as those of a folder that takes no new file do (a write names the file
+// read-only): the start keeps a data file's folder so while a change of several of
+// its files stands half done (hold false: no longer, once it is settled).
+// HeldReadOnly: whether the folder of the file at path is so held.
+void HoldReadOnly(const QString& folder, bool hold = true);
+bool HeldReadOnly(const QString& path);
+
 // Creates an empty database file; an existing file is refused with 3204.
 DatabasePtr CreateDatabase(const QString& path, const QString& locale = QString());
 
