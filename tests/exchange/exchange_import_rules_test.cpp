@@ -224,10 +224,15 @@ TEST_F(GroupImportRules, ALogOfTheEarlierGroupFileNeverMeetsTheNewOne)
     // The receiver: テスト市 with other groups, saved by a run killed after the save.
     ASSERT_TRUE(QFile::remove(groupDb(12)));
     writeGroups({row(u"旧町", 9, u"009")});
-    ASSERT_TRUE(testsupport::leaveSavesInLog(groupDb(12)));
+    ASSERT_TRUE(testsupport::makeSavedTable(groupDb(12)));
     ui::script::reset();
-    w.CSCmdBtn1_Click(2);
-    w.rest_start();
+    {
+        // The saves reach the log as the run begins, after the window's own reads.
+        testsupport::SavesAtRunStart saves(groupDb(12));
+        w.CSCmdBtn1_Click(2);
+        w.rest_start();
+        EXPECT_TRUE(saves.done());
+    }
     EXPECT_EQ(w.Text1->text(), QStringLiteral("処理は終了しました。"));
     EXPECT_FALSE(QFileInfo(groupDb(12) + QStringLiteral("-wal")).size() > 0);
     EXPECT_EQ(dump(12), sent);

@@ -72,12 +72,17 @@ protected:
     }
 };
 
-// The item file's log holds saves of a run killed after them: the save keeps them
-// (its copy of the item file takes them in first) and says nothing of a log.
+// The item file's log holds saves of a run killed after them, made after the sheet
+// was loaded (the load's own opening takes a log in): the save keeps them (its copy of
+// the item file takes them in first) and says nothing of a log.
 TEST_F(MemoSaveRules, RowsSavedInTheItemFilesLogStay)
 {
+    MemoSheet sheet = load();
+    ASSERT_EQ(sheet.rows.size(), 1u);
+    sheet.rows[0].priceA = 7777;
     ASSERT_TRUE(testsupport::leaveSavesInLog(file("kl_012_K.MDB")));
-    EXPECT_EQ(saveChanged(7777), SaveOutcome::Saved);
+    ui::script::reset();
+    EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Saved);
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{});
     EXPECT_EQ(testsupport::savedRows(file("kl_012_K.MDB")), testsupport::savedRowsExpected());
     EXPECT_EQ(load().rows[0].priceA, 7777.0);

@@ -95,8 +95,9 @@ protected:
 
 enum class Pass { Merge, Sites };
 
-// 中央区's site file holds saves of a run killed after them: the merge carries them
-// into 東区's file, the conversion keeps them in 中央区's.
+// 中央区's site file holds saves of a run killed after them, made as the run begins
+// (the window's own reads before it would take a log in): the merge carries them into
+// 東区's file, the conversion keeps them in 中央区's.
 TEST_F(RenameRules, RowsSavedInALogGoWithTheFile)
 {
     for (Pass run : {Pass::Merge, Pass::Sites}) {
@@ -106,10 +107,15 @@ TEST_F(RenameRules, RowsSavedInALogGoWithTheFile)
             TearDown();
             SetUp();
         }
-        ASSERT_TRUE(testsupport::leaveSavesInLog(file(101, Kind::SiteRecords)));
+        // The saves reach the log as the run begins, after the window's own reads.
+        ASSERT_TRUE(testsupport::makeSavedTable(file(101, Kind::SiteRecords)));
         ui::script::reset();
-        if (run == Pass::Merge) merge();
-        else convertSites();
+        {
+            testsupport::SavesAtRunStart saves(file(101, Kind::SiteRecords));
+            if (run == Pass::Merge) merge();
+            else convertSites();
+            EXPECT_TRUE(saves.done());
+        }
         const QString into = file(run == Pass::Merge ? 102 : 101, Kind::SiteRecords);
         EXPECT_EQ(testsupport::savedRows(into), testsupport::savedRowsExpected());
         EXPECT_FALSE(QFileInfo(into + QStringLiteral("-wal")).size() > 0);

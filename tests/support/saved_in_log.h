@@ -11,6 +11,8 @@
 
 #include "jet_fields.h"
 
+#include "common/work_records.h"
+#include "platform/fs/files.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
 
@@ -32,12 +34,10 @@ inline const QString& savedTable()
 // What a run that keeps the saves leaves in the table.
 inline QString savedRowsExpected() { return QStringLiteral("1:保存後 2:保存後 3:保存後 4:保存後"); }
 
-// True when the file's log then holds the saves.
-inline bool leaveSavesInLog(const QString& file)
+// The table of six rows, written and closed as usual.
+inline bool makeSavedTable(const QString& file)
 {
-    // The child must open the file itself, not a connection this program holds.
-    if (jet::IsOpenHere(file)) return false;
-    {
+    try {
         jet::DatabasePtr db = jet::OpenDatabase(file);
         jet::TableDef def;
         def.Name = savedTable();
@@ -46,7 +46,17 @@ inline bool leaveSavesInLog(const QString& file)
         for (int n = 1; n <= 6; ++n)
             db->Execute(QStringLiteral("INSERT INTO 控え (番号, 内容) VALUES (%1, '保存前')").arg(n));
         db->Close();
+    } catch (const vb::Error&) {
+        return false;
     }
+    return true;
+}
+
+// The child's saves, left in the log. True when the file's log then holds them.
+inline bool saveInLogAndDie(const QString& file)
+{
+    // The child must open the file itself, not a connection this program holds.
+    if (jet::IsOpenHere(file)) return false;
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child < 0) return false;
@@ -67,6 +77,36 @@ inline bool leaveSavesInLog(const QString& file)
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
     return QFileInfo(file + QStringLiteral("-wal")).size() > 0;
 }
+
+// Both: the state a run meets when the program was killed after a save.
+inline bool leaveSavesInLog(const QString& file)
+{
+    return !jet::IsOpenHere(file) && makeSavedTable(file) && saveInLogAndDie(file);
+}
+
+// The same state made as a run begins (at its record's first write, after whatever
+// the window opened and closed before it, which would take a log in): the run itself
+// must take the log in. done() tells whether the saves were made.
+class SavesAtRunStart {
+public:
+    explicit SavesAtRunStart(const QString& file) : file_(file)
+    {
+        fs::setRenameHook([this](const QString&, const QString& to, bool renamed) {
+            if (!renamed || tried_ || !to.startsWith(kelst::work::RecordFolder() + u'/')) return;
+            tried_ = true;
+            done_ = saveInLogAndDie(file_);
+        });
+    }
+    ~SavesAtRunStart() { fs::setRenameHook({}); }
+    SavesAtRunStart(const SavesAtRunStart&) = delete;
+    SavesAtRunStart& operator=(const SavesAtRunStart&) = delete;
+    bool done() const { return done_; }
+
+private:
+    QString file_;
+    bool tried_ = false;
+    bool done_ = false;
+};
 
 // The table's rows as "<番号>:<内容>", in order; "" where the file has no such table.
 inline QString savedRows(const QString& file)

@@ -11,6 +11,7 @@
 #include "platform/fs/path.h"
 #include "platform/fs/replacing.h"
 #include "platform/fs/trash.h"
+#include "platform/fs/trash_trial.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 
@@ -258,10 +259,11 @@ bool backwardSet(const Record& r, QStringList* stuck = nullptr)
 // The earlier files once the new set stands: to the trash where the run sends them,
 // else for good. One the trash does not take (one that stopped taking files since the
 // run's question, a note it cannot write) is kept beside its file under a name the
-// user sees; only where no trash is there at all does it go for good, as the run's
-// question said (in the run itself; the start keeps it too). Then the work folder
-// and the record.
-QStringList finishSet(const Record& r, bool inRun, bool* mayEnd = nullptr)
+// user sees; only where no trash is there at all, or the trash refused already as the
+// run began (agreedForGood), does it go for good, as the run's question said and the
+// user agreed (in the run itself; the start keeps it). Then the work folder and the
+// record (mayEnd: left to the caller, which tells the user first).
+QStringList finishSet(const Record& r, bool inRun, bool agreedForGood = false, bool* mayEnd = nullptr)
 {
     QStringList kept;
     std::vector<std::pair<QString, QString>> earlier;  // where it waits, the place it had
@@ -280,6 +282,10 @@ QStringList finishSet(const Record& r, bool inRun, bool* mayEnd = nullptr)
                        fs::canTrash(at) || inRun ? fs::moveToTrashAs(at, knownAt) : fs::TrashResult::NotTaken;
                    trashed == fs::TrashResult::Trashed || trashed == fs::TrashResult::DeletedPermanently) {
             continue;
+        } else if (inRun && agreedForGood) {
+            // The trash refused when the run began: its question said they go for
+            // good, and the user agreed.
+            fs::removePermanently(at);
         } else if (const QString k =
                        TrashOrKeepVisible(at, knownAt,
                                           setKindOf(r.run) == FileSetKind::BulkDelete ? QStringLiteral("_削除前")
@@ -322,6 +328,9 @@ FileSetRun::FileSetRun(const QString& folder, FileSetKind kind, bool trashEarlie
     if (!r) return;
     r->trashEarlier = trashEarlier;
     folder_ = r->target;
+    // Whether the trash takes the folder's files as the run begins, right after its
+    // question: where it did not, the question said they go for good.
+    agreedForGood_ = trashEarlier && !fs::trashTakesTried(fs::join(r->target, QStringLiteral("kelst-earlier")));
     const QString settings = fs::resolve(kelst::SettingsFilePath(r->target));
     const bool made = work::SetStage(*r, Stage::Preparing) && QDir().mkdir(r->incoming) && QDir().mkdir(r->aside) &&
                       QDir().mkdir(beforeFolder(*r)) &&
@@ -476,7 +485,7 @@ bool FileSetRun::Commit(const std::function<bool(const QString& path)>& mayRepla
     }
     work::SetStage(r, Stage::Swapped);
     changed_ = r.replaced + r.removed;
-    kept_ = finishSet(r, true);
+    kept_ = finishSet(r, true, agreedForGood_);
     record_.reset();
     return true;
 }
@@ -527,7 +536,10 @@ std::vector<SettledFileSet> SettleFileSets(const std::function<void(const Settle
     };
     for (const Record& r : work::Unfinished()) {
         if (r.operation != work::Operation::FileSet) continue;
-        SettledFileSet s{r.target, setKindOf(r.run), r.stage != Stage::Preparing, {}};
+        SettledFileSet s;
+        s.folder = r.target;
+        s.kind = setKindOf(r.run);
+        s.forward = r.stage != Stage::Preparing;
         if (!namesItsOwnPlaces(r)) {
             s.as = SettledFileSet::As::Refused;
             s.record = r.file;
@@ -569,7 +581,7 @@ std::vector<SettledFileSet> SettleFileSets(const std::function<void(const Settle
         Record done = r;
         work::SetStage(done, Stage::Swapped);
         bool mayEnd = false;
-        s.kept = finishSet(done, false, &mayEnd);
+        s.kept = finishSet(done, false, false, &mayEnd);
         // The box before the record goes: a cut between them says it again, never
         // nothing.
         told(s);

@@ -83,6 +83,7 @@ private:
     QStringList kept_;
     QStringList unfinished_;
     QString folder_;
+    bool agreedForGood_ = false;  // the trash refused as the run began: its question said "for good"
 };
 
 // What the start did with one cut-off file set.
