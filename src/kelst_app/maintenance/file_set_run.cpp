@@ -220,8 +220,8 @@ bool forwardSet(const Record& r, QStringList* stuck = nullptr)
 // own stage, Undoing, so that the start finishes it): each new file back into the
 // work folder, each earlier one into its place, each step taken only where the file
 // stands as the step before left it. True when the folder holds its earlier files
-// again (every new file back in the work folder, no earlier one still aside); else
-// stuck names each file not back, and why.
+// again (no new file at a name, no earlier one still aside); else stuck names each
+// file not back, and why.
 bool backwardSet(const Record& r, QStringList* stuck = nullptr)
 {
     bool whole = true;
@@ -243,8 +243,10 @@ bool backwardSet(const Record& r, QStringList* stuck = nullptr)
             notBack(target);
             continue;
         }
+        // Here no new file stands at the name (it went back, or never came, or is
+        // gone); what is left is the earlier file's way back.
         if (isPlainFile(aside) && !QFileInfo::exists(target) && !fs::rename(aside, target)) notBack(aside);
-        else if (isPlainFile(aside) || !isPlainFile(incoming)) notBack(target);
+        else if (isPlainFile(aside)) notBack(target);
     }
     for (const QString& name : r.removed) {
         const QString target = fs::join(r.target, name), aside = fs::join(r.aside, name);
