@@ -114,7 +114,7 @@ TEST_F(FileSetStart, APlanThatCannotBeCarriedThroughIsSaidAtEveryStartUntilItIs)
                   QStringLiteral("前回のCSV取込は、ファイルの置き換えを始めたところで終わっていましたが、"
                                  "置き換えを最後まで行えませんでした。データは置き換えの途中のままです。\r\n") +
                       QDir::toNativeSeparators(folder()) +
-                      QStringLiteral("\r\n\r\n置き換えできなかったファイル：\r\n") +
+                      QStringLiteral("\r\n\r\n置き換えられなかったファイル：\r\n") +
                       QDir::toNativeSeparators(in(QStringLiteral("kl_101_m.MDB"))) +
                       QStringLiteral("\r\n\r\nこのデータは読み取り専用で開きます。ファイルを使用できる状態にしてから、"
                                      "もう一度起動してください。起動のたびに続きを行います。"));

@@ -620,7 +620,8 @@ QString SettledFileSetText(const SettledFileSet& s)
                                             "元に戻しきれませんでした。");
         return QStringLiteral("前回の") + what + QStringLiteral("は、ファイルの") + step + how +
                QStringLiteral("データは") + step + QStringLiteral("の途中のままです。") + crlf + where + crlf + crlf +
-               (s.forward ? step + QStringLiteral("できなかったファイル：")
+               (s.forward ? (deleting ? QStringLiteral("削除できなかったファイル：")
+                                      : QStringLiteral("置き換えられなかったファイル："))
                           : QStringLiteral("戻せなかったファイル：")) +
                crlf + s.stuck.join(crlf) + crlf + crlf +
                QStringLiteral(
