@@ -452,11 +452,11 @@ void FrmCsvImp::RunImport()
         ui::MsgBox(refused.description() + QStringLiteral("\r\n\r\n取込は行いませんでした。"),
                    ui::vbExclamation | ui::vbOKOnly);
         return;
-    } catch (const csvio::FilesNotPlaced&) {
+    } catch (const csvio::FilesNotPlaced& notPlaced) {
         // The folder refused the new files: said plainly, as the other runs that
         // replace several files say it.
         QApplication::restoreOverrideCursor();
-        ui::MsgBox(csvio::FilesNotPlaced::Text(), ui::vbExclamation | ui::vbOKOnly);
+        ui::MsgBox(notPlaced.said, ui::vbExclamation | ui::vbOKOnly);
         return;
     } catch (const vb::Error& e) {
         QApplication::restoreOverrideCursor();

@@ -259,8 +259,9 @@ void CsvImporter::Commit()
     CloseFiles(true);
     if (!run_) return;
     const bool placed = run_->Commit();
+    const QString unfinished = run_->UnfinishedText();
     run_.reset();
-    if (!placed) throw FilesNotPlaced();
+    if (!placed) throw FilesNotPlaced{unfinished.isEmpty() ? FilesNotPlaced::Text() : unfinished};
 }
 
 QString FilesNotPlaced::Text()

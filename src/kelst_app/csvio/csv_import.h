@@ -87,6 +87,9 @@ private:
 class FilesNotPlaced {
 public:
     static QString Text();
+    // What the window says: Text(), or where the commit could not walk back either,
+    // what stands (FileSetRun::UnfinishedText).
+    QString said = Text();
 };
 
 class CsvImporter {

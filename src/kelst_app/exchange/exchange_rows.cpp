@@ -249,10 +249,13 @@ bool ImportSet::Commit()
 {
     if (!run_) return true;
     const bool placed = run_->Commit(copyMayReplace);
+    unfinished_ = run_->UnfinishedText();
     run_.reset();
     copies_.clear();
     return placed;
 }
+
+QString ImportSet::RefusedText() const { return unfinished_.isEmpty() ? ImportSetRefusedText() : unfinished_; }
 
 QString ImportSetRefusedText()
 {

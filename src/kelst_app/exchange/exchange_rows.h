@@ -136,10 +136,14 @@ public:
     // the fatal-error box) stops it before anything moves. False when the set could not
     // take its place: the folder then keeps its files.
     bool Commit();
+    // The word when Commit was false: ImportSetRefusedText(), or where the commit
+    // could not walk back either, what stands.
+    QString RefusedText() const;
 
 private:
     std::unique_ptr<kelst::maintenance::FileSetRun> run_;
     std::map<QString, QString> copies_;  // by the file's name in lower case
+    QString unfinished_;
 };
 
 // The word to the user when Commit was false.

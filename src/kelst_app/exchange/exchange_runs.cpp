@@ -421,8 +421,8 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
     // ended the run).
     if (mail && (!stopped || c.legacy)) RemoveBundleTempFolder();
     if (!placed) {
-        view.SetStatus(ImportSetRefusedText());
-        warnRun(ImportSetRefusedText());
+        view.SetStatus(files.RefusedText());
+        warnRun(files.RefusedText());
         return RunEnd::WithFailures;
     }
     for (int row : done) view.Untick(row);

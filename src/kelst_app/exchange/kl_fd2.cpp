@@ -269,8 +269,8 @@ void kl_fd2::run(bool exporting)
         else read.push_back(r);
     }
     if (!files.Commit()) {
-        Text1->setText(exchange::ImportSetRefusedText());
-        warn(exchange::ImportSetRefusedText());
+        Text1->setText(files.RefusedText());
+        warn(files.RefusedText());
         return;
     }
     for (int r : read) exchange::SetTick(vaSpread1, r, false);

@@ -275,6 +275,7 @@ void KL_DEL::cmdGetAll_Click()
         stopped = QStringLiteral("ファイルを削除できなかったため、削除を中止しました。ファイルは削除前のままです。");
         if (const QString why = kelst::maintenance::FirstStuck(files); !why.isEmpty())
             stopped += QStringLiteral("\r\n\r\n") + why;
+        if (!run->UnfinishedText().isEmpty()) stopped = run->UnfinishedText();
     }
     // A file the run did not take (one that is not a plain file) is named, not
     // reported as deleted.
@@ -282,11 +283,24 @@ void KL_DEL::cmdGetAll_Click()
     if (stopped.isEmpty())
         for (const QString& path : files)
             if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) left << QFileInfo(path).fileName();
-    if (!stopped.isEmpty()) ui::MsgBox(stopped, ui::vbExclamation | ui::vbOKOnly);
-    else if (left.isEmpty()) ui::MsgBox(QStringLiteral("完了しました！"), ui::vbInformation | ui::vbOKOnly);
-    else
-        ui::MsgBox(QStringLiteral("削除できなかったファイルがあります。\r\n\r\n") + left.join(QStringLiteral("\r\n")),
-                   ui::vbExclamation | ui::vbOKOnly);
+    // The files the trash stopped taking after the question stand beside the data,
+    // named: the user agreed to the trash, not to losing them.
+    QStringList keptAside;
+    if (stopped.isEmpty() && run)
+        for (const QString& k : run->Kept()) keptAside << QDir::toNativeSeparators(k);
+    if (!stopped.isEmpty()) {
+        ui::MsgBox(stopped, ui::vbExclamation | ui::vbOKOnly);
+    } else if (left.isEmpty() && keptAside.isEmpty()) {
+        ui::MsgBox(QStringLiteral("完了しました！"), ui::vbInformation | ui::vbOKOnly);
+    } else {
+        QString text = left.isEmpty() ? QStringLiteral("完了しました！")
+                                      : QStringLiteral("削除できなかったファイルがあります。\r\n\r\n") +
+                                            left.join(QStringLiteral("\r\n"));
+        if (!keptAside.isEmpty())
+            text += QStringLiteral("\r\n\r\nごみ箱へ移動できなかったため、削除したデータは次の場所に残しました。\r\n") +
+                    keptAside.join(QStringLiteral("\r\n"));
+        ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly);
+    }
     lblMsg->clear();
     CSMeter2->setValue(0);
     cmdGetAll->setEnabled(true);

@@ -61,24 +61,50 @@ public:
     bool Commit(const std::function<bool(const QString& path)>& mayReplace = {});
     // The names the commit replaced, added or removed.
     QStringList Changed() const { return changed_; }
+    // The earlier files the trash did not take at the commit (it stopped taking files
+    // after the run's question, or could not write its note), kept beside the data
+    // under a name the user sees ("<name>_削除前", "<name>_変換前"): the run's end names
+    // them.
+    QStringList Kept() const { return kept_; }
+    // After a commit that failed half way and could not walk back (the folder turned
+    // read-only between its renames): the files not as they were, and why. The record
+    // stays; the next start finishes the walk back. Empty otherwise: the folder holds
+    // its earlier files.
+    QStringList Unfinished() const { return unfinished_; }
+    // The word on such a commit, naming the folder and the files not back; empty when
+    // the folder holds its earlier files. The run's box says it in place of "…前のままです".
+    QString UnfinishedText() const;
 
 private:
     void rollBack();
     std::optional<work::Record> record_;
     QStringList removed_;
     QStringList changed_;
+    QStringList kept_;
+    QStringList unfinished_;
+    QString folder_;
+    bool agreedForGood_ = false;  // the trash refused as the run began: its question said "for good"
 };
 
 // What the start did with one cut-off file set.
 struct SettledFileSet {
+    // Done: as forward says. Stuck: a plan it could not carry through (stuck says what
+    // stands), waiting for the next start with its record. Refused: a record naming
+    // places that are not a file set's own, obeyed in nothing.
+    enum class As { Done, Stuck, Refused };
     QString folder;
     FileSetKind kind = FileSetKind::MunicipalityMerge;
     bool forward = false;  // the plan was recorded: the new set stands
     QStringList kept;      // earlier files no trash took, where they stand
+    As as = As::Done;
+    QStringList stuck;  // Stuck: each file not where the plan puts it (or back), and why
+    QString record;     // Refused: the record, where it was put
+    QString work;       // Refused: the work folder it named
 };
 
-// Settles every file set a cut left (the start, before anything opens a file).
-std::vector<SettledFileSet> SettleFileSets();
+// Settles every file set a cut left (the start, before anything opens a file); tell
+// is given each before its record goes.
+std::vector<SettledFileSet> SettleFileSets(const std::function<void(const SettledFileSet&)>& tell = {});
 
 // The word to the user on one.
 QString SettledFileSetText(const SettledFileSet& s);

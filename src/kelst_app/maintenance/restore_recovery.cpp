@@ -120,7 +120,8 @@ std::optional<SettledRestore> settle(const Record& r)
     const bool incomingThere = there(r.incoming);
     const bool targetThere = folders ? standsWithContent(r.target, asideThere) : there(r.target);
     switch (r.stage) {
-    case Stage::Preparing: break;  // nothing renamed yet: the target is as it was
+    case Stage::Preparing:
+    case Stage::Undoing: break;  // nothing renamed yet: the target is as it was (a file set's alone walks back)
     case Stage::Swapping:
         if (!asideThere) {
             // The target never stepped aside: the new copy either still waits or
@@ -381,9 +382,11 @@ void SettleCutOffReplacements()
     // holding nothing else can go.
     fs::removeRecordedTemporaries();
     tell(SettleUnfinished());
-    for (const SettledFileSet& s : SettleFileSets())
-        ui::MsgBox(SettledFileSetText(s),
-                   (s.forward && s.kept.isEmpty() ? ui::vbInformation : ui::vbExclamation) | ui::vbOKOnly);
+    // Each said before its record goes.
+    SettleFileSets([](const SettledFileSet& s) {
+        const bool plain = s.as == SettledFileSet::As::Done && s.forward && s.kept.isEmpty();
+        ui::MsgBox(SettledFileSetText(s), (plain ? ui::vbInformation : ui::vbExclamation) | ui::vbOKOnly);
+    });
     // A record that cannot be read settles nothing: what it would have named is
     // left where it lies, and the user is told where.
     for (const work::UnreadableRecord& r : work::Unreadable()) {

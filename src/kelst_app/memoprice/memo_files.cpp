@@ -354,16 +354,17 @@ SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoS
         if (failed || !takesWrites(memoPath)) return SaveOutcome::Failed;
         if (nothing && blank) return SaveOutcome::KeysMatchNothing;
     }
-    // A log beside the memo-price file holds rows it has not taken in: the new file
-    // must not meet it under the old one's name. A log with rows beside the item
-    // file would be left out of its copy, and those rows lost.
-    for (const QString& path : {memoPath, itemPath})
-        if (const QFileInfo log(path + QStringLiteral("-wal")); path == memoPath ? log.exists() : log.size() > 0) {
-            ui::MsgBox(QFileInfo(path).fileName() +
-                           QStringLiteral(" に書き込み途中のログが残っているため、保存できませんでした。"),
-                       ui::vbExclamation | ui::vbOKOnly);
-            return SaveOutcome::Failed;
-        }
+    // A log still beside the memo-price file once it was opened and closed above is
+    // one another window of the program holds open, writing: the new file must not
+    // take the name under it. Saves a cut left in either file's log are taken into
+    // the file by the run itself (FileSetRun: the item file before its copy), so the
+    // item file's copy holds every saved row.
+    if (QFileInfo::exists(memoPath + QStringLiteral("-wal"))) {
+        ui::MsgBox(QFileInfo(memoPath).fileName() +
+                       QStringLiteral(" に書き込み途中のログが残っているため、保存できませんでした。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return SaveOutcome::Failed;
+    }
 
     // The memo-price file and the item file are one unit: both are built in the
     // run's work folder beside the data file's folder (the memo-price file anew, the
@@ -413,7 +414,9 @@ SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoS
     for (const QString& built : {memoBuilt, itemBuilt}) QFile::remove(built + QStringLiteral("-shm"));
     QFile::remove(memoPath + QStringLiteral("-shm"));
     if (!run.Commit()) {
-        ui::MsgBox(memoName + QStringLiteral(" を置き換えられなかったため、保存できませんでした。"),
+        ui::MsgBox(run.UnfinishedText().isEmpty()
+                       ? memoName + QStringLiteral(" を置き換えられなかったため、保存できませんでした。")
+                       : run.UnfinishedText(),
                    ui::vbExclamation | ui::vbOKOnly);
         return SaveOutcome::Failed;
     }

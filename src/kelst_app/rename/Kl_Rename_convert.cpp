@@ -27,6 +27,7 @@
 #include "platform/vb/error.h"
 #include "rename/boundary_pair_carry.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -168,7 +169,9 @@ void Kl_Rename::ConvertMarkedSites()
     building_.reset();
     if (!run.Commit(renaming::TakesWrites)) {
         ResetProgress();
-        ui::MsgBox(QStringLiteral("ファイルを置き換えられませんでした。データは変換前のままです。"),
+        ui::MsgBox(run.UnfinishedText().isEmpty()
+                       ? QStringLiteral("ファイルを置き換えられませんでした。データは変換前のままです。")
+                       : run.UnfinishedText(),
                    ui::vbExclamation | ui::vbOKOnly);
         markAgain(markedRows);
         return;
@@ -439,20 +442,23 @@ void Kl_Rename::DATA_CNV2()
                                [&](jet::Database& db) { pairsChange = renaming::CountMunicipalityPairs(db, c1) > 0; }))
         return;
     {
+        // What goes is asked of as it goes: a file the run writes through a link (a
+        // replaced file) is the file the link names, on its own disk; a name the run
+        // removes goes itself, a link as a link.
         QStringList going;
         for (renaming::Kind kind : renaming::kMunicipalityOrder) {
             const QString target = renaming::FilePath(data, c2, kind);
             if (ZkGlobal::FileExists(target) &&
                 (ZkGlobal::FileExists(renaming::FilePath(data, c1, kind)) || changing.contains(fs::resolve(target))))
-                going << fs::resolve(target);
+                going << fs::writtenPath(fs::resolve(target));
         }
         for (renaming::Kind kind : renaming::kMunicipalityOrder) {
             const QString old = renaming::FilePath(data, c1, kind);
             if (ZkGlobal::FileExists(old)) going << fs::resolve(old);
         }
         for (const QString& file : renaming::SideFiles(data))
-            if (changing.contains(fs::resolve(file))) going << fs::resolve(file);
-        if (pairsChange) going << fs::resolve(pairs);
+            if (changing.contains(fs::resolve(file))) going << fs::writtenPath(fs::resolve(file));
+        if (pairsChange) going << fs::writtenPath(fs::resolve(pairs));
         if (!kelst::maintenance::MayDeleteWithoutTrash(going)) return;
     }
     const QStringList goneBefore = renaming::PairsNamingGoneSites(data, {c1, c2});
@@ -531,7 +537,9 @@ void Kl_Rename::DATA_CNV2()
         !DAV_EVI::WithDatabase(buildingPairs, [&](jet::Database& db) { renaming::CarryBoundaryPairs(db, c1, c2, m2); }))
         return;
     if (!run.Commit(renaming::TakesWrites)) {
-        ui::MsgBox(QStringLiteral("ファイルを置き換えられませんでした。データは変換前のままです。"),
+        ui::MsgBox(run.UnfinishedText().isEmpty()
+                       ? QStringLiteral("ファイルを置き換えられませんでした。データは変換前のままです。")
+                       : run.UnfinishedText(),
                    ui::vbExclamation | ui::vbOKOnly);
         return;
     }
@@ -557,5 +565,14 @@ void Kl_Rename::DATA_CNV2()
     done += named(QStringLiteral("接点標準宅地の組"), targetContacts,
                   std::max<int>(kShown / 2, kShown - std::min<int>(pairsShown, removedPairs.size())));
     done += goneText(goneBefore, {c1, c2});
+    // The earlier files the trash stopped taking after the question stand beside the
+    // data, named: the question promised the trash, not their loss.
+    if (const QStringList kept = run.Kept(); !kept.isEmpty()) {
+        QStringList places;
+        for (const QString& k : kept) places << QDir::toNativeSeparators(k);
+        done +=
+            QStringLiteral("\r\n\r\nごみ箱へ移動できなかったため、置き換える前のデータは次の場所に残しました。\r\n") +
+            places.join(QStringLiteral("\r\n"));
+    }
     ui::MsgBox(done, ui::vbExclamation | ui::vbOKOnly);
 }

@@ -140,7 +140,8 @@ QStringList otherUnwritableFolders(const QString& opened)
 
 void tellUnwritableFolderOnce(const QString& path)
 {
-    if (!jet::FolderRefusesWriting(path)) return;
+    // A folder the start holds read-only was said by the start.
+    if (!jet::FolderRefusesWriting(path) || jet::HeldReadOnly(path)) return;
     const QString folder = QDir::cleanPath(QFileInfo(fs::resolve(path)).absolutePath());
     if (toldUnwritableFolders().contains(folder)) return;
     QStringList folders = QStringList{folder} + otherUnwritableFolders(folder);

@@ -40,6 +40,7 @@ const char* stageName(Stage s)
     case Stage::Preparing: return "preparing";
     case Stage::Swapping: return "swapping";
     case Stage::Swapped: return "swapped";
+    case Stage::Undoing: return "undoing";
     }
     return "";
 }
@@ -53,7 +54,7 @@ std::optional<Operation> operationOf(const QString& name)
 
 std::optional<Stage> stageOf(const QString& name)
 {
-    for (Stage s : {Stage::Preparing, Stage::Swapping, Stage::Swapped})
+    for (Stage s : {Stage::Preparing, Stage::Swapping, Stage::Swapped, Stage::Undoing})
         if (name == QLatin1String(stageName(s))) return s;
     return std::nullopt;
 }
@@ -113,7 +114,12 @@ bool write(const Record& r, qint64 begun)
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
     const bool written = f.write(bytes) == bytes.size() && f.flush();
     f.close();
-    if (written && fs::rename(temporary, r.file)) return true;
+    // On the disk before it takes the name, and the name with it, before the run goes
+    // on: a power cut never leaves a move of the run without the record that names it.
+    if (written && fs::putOnDisk(temporary) && fs::rename(temporary, r.file)) {
+        fs::putOnDisk(QFileInfo(r.file).absolutePath());
+        return true;
+    }
     QFile::remove(temporary);
     return false;
 }

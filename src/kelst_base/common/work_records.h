@@ -17,7 +17,10 @@
 // A run goes through three stages: Preparing (the new copy is made inside the work
 // folder; the target is as it was), Swapping (the new copy is whole; the target
 // steps aside, then the new copy takes its name) and Swapped (both renames done;
-// the earlier copy is being disposed of). A finished run removes its record.
+// the earlier copy is being disposed of). A file set whose plan could not be carried
+// through in the run walks it back (Undoing: each new file back into the work folder,
+// each earlier one into its place), and the start finishes that walk. A finished run
+// removes its record.
 
 #include <QString>
 #include <QStringList>
@@ -28,7 +31,7 @@
 namespace kelst::work {
 
 enum class Operation { Restore, DataFileCopy, Conversion, FileSet };
-enum class Stage { Preparing, Swapping, Swapped };
+enum class Stage { Preparing, Swapping, Swapped, Undoing };
 
 struct Record {
     QString file;  // the record itself

@@ -17,10 +17,13 @@
 #include <functional>
 #include <system_error>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_UNIX
 #include <cerrno>
 
+#include <fcntl.h>
 #include <unistd.h>
+#else
+#include <io.h>
 #endif
 
 namespace fs {
@@ -97,6 +100,20 @@ bool rename(const QString& from, const QString& to)
     std::filesystem::rename(toFsPath(from), toFsPath(to), ec);
     if (!ec && renameHook()) renameHook()(from, to, true);
     return !ec;
+}
+
+bool putOnDisk(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+#else
+    if (QFileInfo(path).isDir()) return true;
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && ::_commit(f.handle()) == 0;
+#endif
 }
 
 bool moveFile(const QString& from, const QString& to)

@@ -33,6 +33,12 @@ bool removePermanently(const QString& path);
 // False when nothing was renamed.
 bool rename(const QString& from, const QString& to);
 
+// Puts what was written into the file at path, or the names made and renamed in the
+// folder at path, on the disk (fsync; on Windows a file's buffers are flushed and a
+// folder needs nothing, its file system keeping the order of a rename). False when
+// the disk did not say it holds them.
+bool putOnDisk(const QString& path);
+
 // Tools that stop a run at a chosen rename (the kill runs under bench/): called
 // before each rename (done false) and after a successful one (done true). An empty
 // function removes it.

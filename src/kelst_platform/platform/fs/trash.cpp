@@ -6,6 +6,7 @@
 #include "platform/fs/files_internal.h"
 #include "platform/fs/path.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -48,7 +49,10 @@ namespace {
 // because a move with no trash to go to must not fall back to the working folder.)
 QString trashFolderFor(const QString& path)
 {
-    const QStorageInfo source(path);
+    // A link goes itself, from its own folder's file system: that file system's trash
+    // takes it, whatever disk the file it names is on.
+    const QFileInfo entry(path);
+    const QStorageInfo source(entry.isSymLink() ? entry.absolutePath() : path);
     const QStorageInfo home(QDir::home());
     if (source.isValid() && source != home) {
         const QString top = source.rootPath();
@@ -105,17 +109,54 @@ bool trashTakes(const QString&) { return true; }
 #endif
 
 #ifndef Q_OS_WIN
+// The note the trash keeps of the entry at there (info/<name>.trashinfo).
+QString noteOf(const QString& there)
+{
+    const QFileInfo t(there);
+    return QDir::cleanPath(t.absolutePath() + QStringLiteral("/../info")) + u'/' + t.fileName() +
+           QStringLiteral(".trashinfo");
+}
+
+// Whether the note of the entry at there is whole: where the entry came from and when
+// it went. A note the disk had no room for (left empty or cut short) names nothing: no
+// trash window can say what the entry was or put it back.
+bool noteWhole(const QString& there)
+{
+    QFile note(noteOf(there));
+    if (!note.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> lines = note.read(1 << 16).split('\n');
+    bool head = false, path = false, date = false;
+    for (const QByteArray& line : lines) {
+        head = head || line == "[Trash Info]";
+        path = path || (line.startsWith("Path=") && line.size() > 5);
+        date = date || (line.startsWith("DeletionDate=") && line.size() > 13);
+    }
+    return head && path && date;
+}
+
+// An entry the trash took without a whole note goes back where it was, its note
+// with it: the trash did not take it. False where it could not go back.
+bool takeBackFromTrash(const QString& there, const QString& path)
+{
+    std::error_code ec;
+    std::filesystem::rename(toFsPath(there), toFsPath(path), ec);
+    if (ec) return false;
+    QFile::remove(noteOf(there));
+    return true;
+}
+
 // A copy the trash took under its temporary name gets the name of the file it was
 // copied from, and the trash's note says where that file lives: what the user finds
-// in the trash, and where putting it back puts it.
-void nameInTrash(const QString& there, const QString& original)
+// in the trash, and where putting it back puts it. False where the note could not be
+// written whole: the copy is then still under its temporary name.
+bool nameInTrash(const QString& there, const QString& original)
 {
     const QFileInfo t(there);
     const QString files = t.absolutePath();
     const QString notes = QDir::cleanPath(files + QStringLiteral("/../info"));
     const QString oldNote = notes + u'/' + t.fileName() + QStringLiteral(".trashinfo");
     QFile in(oldNote);
-    if (!in.open(QIODevice::ReadOnly)) return;
+    if (!in.open(QIODevice::ReadOnly)) return false;
     QList<QByteArray> lines = in.readAll().split('\n');
     in.close();
     for (QByteArray& line : lines)
@@ -138,33 +179,66 @@ void nameInTrash(const QString& there, const QString& original)
         if (written) std::filesystem::rename(toFsPath(there), toFsPath(entry), ec);
         if (!written || ec) {
             out.remove();
-            return;
+            return false;
         }
         QFile::remove(oldNote);
-        return;
+        return true;
     }
+    return false;
+}
+
+// A link goes into the trash of its own folder's file system, where it can be renamed:
+// the desktop's own move would look for a trash on the disk of the file it names. Its
+// note is written whole first (its name taken there), then the link renamed in; false,
+// the note gone, where either fails.
+bool moveLinkToTrash(const QString& link, QString* there)
+{
+    const QString trash = trashFolderFor(link);
+    if (trash.isEmpty()) return false;
+    const QString base = QFileInfo(link).fileName();
+    const QByteArray note =
+        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(QDir::cleanPath(link), "/") +
+        "\nDeletionDate=" + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toUtf8() +
+        "\n";
+    for (int n = 0; n < 10000; ++n) {
+        const QString name = n == 0 ? base : QStringLiteral("%1-%2").arg(base).arg(n, 4, 10, QLatin1Char('0'));
+        const QString entry = trash + QStringLiteral("/files/") + name;
+        if (QFileInfo::exists(entry) || QFileInfo(entry).isSymLink()) continue;
+        QFile out(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) continue;
+        const bool written = out.write(note) == note.size() && out.flush();
+        out.close();
+        std::error_code ec;
+        if (written) std::filesystem::rename(toFsPath(link), toFsPath(entry), ec);
+        if (!written || ec) {
+            out.remove();
+            return false;
+        }
+        *there = entry;
+        return true;
+    }
+    return false;
 }
 
 // The trash's note of the entry at there says it lived at original: where putting it
-// back puts it.
-void noteOrigin(const QString& there, const QString& original)
+// back puts it. False where it could not be written (the note as it was).
+bool noteOrigin(const QString& there, const QString& original)
 {
-    const QFileInfo t(there);
-    QFile note(QDir::cleanPath(t.absolutePath() + QStringLiteral("/../info")) + u'/' + t.fileName() +
-               QStringLiteral(".trashinfo"));
-    if (!note.open(QIODevice::ReadOnly)) return;
+    QFile note(noteOf(there));
+    if (!note.open(QIODevice::ReadOnly)) return false;
     QList<QByteArray> lines = note.readAll().split('\n');
     note.close();
     for (QByteArray& line : lines)
         if (line.startsWith("Path=")) line = "Path=" + QUrl::toPercentEncoding(original, "/");
+    const QByteArray bytes = lines.join('\n');
     QSaveFile out(note.fileName());
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(lines.join('\n'));
-        out.commit();
-    }
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
 }
 #else
-void nameInTrash(const QString&, const QString&) {}
+bool nameInTrash(const QString&, const QString&) { return true; }
+bool moveLinkToTrash(const QString& link, QString* there) { return QFile::moveToTrash(link, there); }
+bool noteWhole(const QString&) { return true; }
+bool takeBackFromTrash(const QString&, const QString&) { return false; }
 #endif
 
 }  // namespace
@@ -191,8 +265,14 @@ bool trashCopyOf(const QString& path)
     bool kept = false;
     QString there;
     if (!ec && QFile::moveToTrash(copy, &there) && !QFileInfo(there).isRelative()) {
-        kept = true;
-        nameInTrash(there, info.absoluteFilePath());
+        // A copy the trash keeps without a whole note is no copy kept: it goes.
+        kept = noteWhole(there) && nameInTrash(there, info.absoluteFilePath());
+        if (!kept) {
+            QFile::remove(there);
+#ifndef Q_OS_WIN
+            QFile::remove(noteOf(there));
+#endif
+        }
     }
     removeWrittenDown(copy);
     return kept;
@@ -309,9 +389,16 @@ TrashResult moveToTrash(const QString& path, QString* inTrash)
         // A trash that refuses is not tried: a move into a notes folder that cannot be
         // written would never end.
         const bool takes = trashTakes(info.absoluteFilePath());
-        if (takes && QFile::moveToTrash(info.absoluteFilePath(), &there) && !QFileInfo(there).isRelative()) {
-            if (inTrash) *inTrash = there;
-            return TrashResult::Trashed;
+        const bool moved = takes && (info.isSymLink() ? moveLinkToTrash(info.absoluteFilePath(), &there)
+                                                      : QFile::moveToTrash(info.absoluteFilePath(), &there));
+        if (moved && !QFileInfo(there).isRelative()) {
+            // A note the disk had no room for: the trash did not take the entry, which
+            // comes back (where it cannot, it stays in the trash, said as taken).
+            if (noteWhole(there) || !takeBackFromTrash(there, info.absoluteFilePath())) {
+                if (inTrash) *inTrash = there;
+                return TrashResult::Trashed;
+            }
+            return TrashResult::NotTaken;
         }
         if (!QFileInfo::exists(p) && !QFileInfo(p).isSymLink()) return TrashResult::Trashed;
         // An entry that cannot go is no fault of the trash: asking whether to delete
@@ -326,12 +413,16 @@ TrashResult moveToTrash(const QString& path, QString* inTrash)
 TrashResult moveToTrashAs(const QString& path, const QString& shownAs, QString* inTrash)
 {
     QString there;
+    const QString from = QFileInfo(resolve(path)).absoluteFilePath();
     const TrashResult result = moveToTrash(path, &there);
 #ifndef Q_OS_WIN
-    if (result == TrashResult::Trashed && !there.isEmpty())
-        noteOrigin(there, QDir::cleanPath(QFileInfo(shownAs).absoluteFilePath()));
+    // A note that cannot say where the entry lived: the entry comes back, not taken.
+    if (result == TrashResult::Trashed && !there.isEmpty() &&
+        !noteOrigin(there, QDir::cleanPath(QFileInfo(shownAs).absoluteFilePath())) && takeBackFromTrash(there, from))
+        return TrashResult::NotTaken;
 #else
     Q_UNUSED(shownAs);
+    Q_UNUSED(from);
 #endif
     if (inTrash) *inTrash = there;
     return result;

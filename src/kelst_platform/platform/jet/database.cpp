@@ -301,6 +301,35 @@ void readAsItStands(Connection& c, const QString& p)
     c.readLock = lock;
 }
 
+}  // namespace
+
+bool TakeInLog(const QString& path)
+{
+    // The engine keeps the log beside the file a link names.
+    const QString p = QFileInfo(fs::resolve(path)).canonicalFilePath();
+    if (p.isEmpty() || wholeInItself(p))
+        return true;
+    try {
+        if (const std::shared_ptr<Connection> held = findOpen(canonicalKey(p))) {
+            if (sqlite3_db_readonly(held->db, "main") != 0)
+                return false;
+            int frames = 0, done = 0;
+            if (sqlite3_wal_checkpoint_v2(held->db, "main", SQLITE_CHECKPOINT_TRUNCATE, &frames, &done) != SQLITE_OK)
+                return false;
+            return wholeInItself(p);
+        }
+        DatabasePtr db = OpenDatabase(p);
+        const bool writing = sqlite3_db_readonly(db->connection()->db, "main") == 0;
+        db->Close();
+        db.reset();
+        return writing && wholeInItself(p);
+    } catch (const vb::Error&) {
+        return false;
+    }
+}
+
+namespace {
+
 std::function<void(const QString&)>& openObserver()
 {
     static std::function<void(const QString&)> observer;
@@ -311,6 +340,31 @@ std::function<void(const QString&)>& openObserver()
 void SetOpenObserver(std::function<void(const QString& path)> observer)
 {
     openObserver() = std::move(observer);
+}
+
+namespace {
+
+QSet<QString>& heldFolders()
+{
+    static QSet<QString> held;
+    return held;
+}
+
+}  // namespace
+
+void HoldReadOnly(const QString& folder, bool hold)
+{
+    const QString key = QDir::cleanPath(QFileInfo(fs::resolve(folder)).absoluteFilePath());
+    if (hold)
+        heldFolders().insert(key);
+    else
+        heldFolders().remove(key);
+}
+
+bool HeldReadOnly(const QString& path)
+{
+    return !heldFolders().isEmpty() &&
+           heldFolders().contains(QDir::cleanPath(QFileInfo(fs::resolve(path)).absolutePath()));
 }
 
 bool FolderRefusesWriting(const QString& path)
@@ -348,7 +402,7 @@ DatabasePtr OpenDatabase(const QString& path, bool exclusive, bool readOnly, con
     const QByteArray u = QFileInfo(p).absoluteFilePath().toUtf8();
     // A file in a folder that takes no new file is written with a journal beside it
     // that cannot be made: it is only read, as a file the system will not let us write.
-    const bool reading = readOnly || FolderRefusesWriting(p);
+    const bool reading = readOnly || FolderRefusesWriting(p) || HeldReadOnly(p);
     int flags = (reading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     int rc = sqlite3_open_v2(u.constData(), &c->db, flags, fileLayerName());
     if (rc != SQLITE_OK)

@@ -253,6 +253,14 @@ DatabasePtr OpenDatabase(const QString& path, bool exclusive = true, bool readOn
 // system will not let us write does, whatever the file's own permission.
 bool FolderRefusesWriting(const QString& path);
 
+// From now on for this run of the program, the files of the folder open for reading
+// only, as those of a folder that takes no new file do (a write names the file
+// read-only): the start keeps a data file's folder so while a change of several of
+// its files stands half done (hold false: no longer, once it is settled).
+// HeldReadOnly: whether the folder of the file at path is so held.
+void HoldReadOnly(const QString& folder, bool hold = true);
+bool HeldReadOnly(const QString& path);
+
 // Creates an empty database file; an existing file is refused with 3204.
 DatabasePtr CreateDatabase(const QString& path, const QString& locale = QString());
 
@@ -265,6 +273,15 @@ bool HasForeignSignature(const QString& path);
 
 // Whether the file is held open by this program.
 bool IsOpenHere(const QString& path);
+
+// Takes what the file's write-ahead log holds (saves another run of the program made
+// and did not close: cut off, or killed) into the file itself, so that a copy of the
+// file alone holds every saved row: a file held here is checkpointed through its
+// connection, any other is opened for writing and closed. True when the file then
+// stands whole in itself (nothing in its log, or no log): also when there was none.
+// False where it cannot be written (read-only, its folder refusing a new file, held
+// by another program, damaged): its log is left as it stands.
+bool TakeInLog(const QString& path);
 
 // Deletes a database file with the journal files SQLite keeps beside it (-wal,
 // -shm, -journal); true when the file is gone.
