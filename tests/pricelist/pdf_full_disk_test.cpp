@@ -127,8 +127,10 @@ TEST_F(PdfFullDiskTest, APdfNotWrittenWholeLeavesTheEarlierFileAndSaysWhy)
         const QStringList earlier = c.both ? QStringList{chuo, minami} : QStringList{single};
         for (const QString& f : earlier)
             ASSERT_TRUE(testsupport::writeBytes(f, "%PDF-1.4 earlier " + f.toUtf8() + "\n%%EOF\n"));
-        // Room for the first PDF and half the second, or for half the first.
-        const qint64 left = c.firstFits ? chuoLength + minamiLength / 2 : chuoLength / 2;
+        // Room for the first PDF and half the second, or for half the first. Where the
+        // first fits, its earlier file's copy in the trash and that copy's note (a block
+        // each) must fit too: a trash copy without its whole note is no copy.
+        const qint64 left = c.firstFits ? chuoLength + minamiLength / 2 + 8 * 1024 : chuoLength / 2;
         ASSERT_TRUE(disk.leave(left));
 
         const QStringList prompts = printToPdf(single, c.both, !c.trash);

@@ -35,12 +35,15 @@ inline QStringList runLeftovers(const QString& dataFolder)
     return out;
 }
 
-// The fatal-error box of a write a read-only file refuses, naming the file.
+// The box of a write a read-only file refuses: the file's state, its place and what
+// the user can do, then the engine's number and words naming the file.
 inline QString readOnlyBox(const QString& file)
 {
-    return ZkGlobal::FatalErrorText(
-        3027, u'\'' + QDir::cleanPath(file) +
-                  QStringLiteral("': データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
+    const QString place = QDir::toNativeSeparators(QDir::cleanPath(file));
+    return QStringLiteral("ファイルが読み取り専用のため、変更できません。\r\n【Path】： ") + place +
+           QStringLiteral(
+               "\r\nファイルの読み取り専用を解除してから行ってください。\r\n\r\nｴﾗｰ番号：3027\r\nｴﾗｰ原因：'") +
+           place + QStringLiteral("': データベースまたはオブジェクトは読み取り専用なので、更新できません。\r\n");
 }
 
 // A file made read-only by its mode for as long as this lives (0444), then 0644.
