@@ -15,6 +15,7 @@
 #include "shell/MDI.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 

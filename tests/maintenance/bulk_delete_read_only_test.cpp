@@ -9,6 +9,7 @@
 #include "maintenance/KL_DEL.h"
 
 #include <QDir>
+#include <QPushButton>
 
 namespace bulk_delete_read_only_test {
 

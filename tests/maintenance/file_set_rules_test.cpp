@@ -15,6 +15,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/trash_trial.h"
 #include "platform/jet/jet.h"
+#include "platform/ui/message.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,7 +155,9 @@ TEST_F(FileSetRules, TheSavesALogHoldsGoWithTheFileIntoEveryRun)
                 FileSetRun set(folder(), kind, false);
                 ASSERT_TRUE(set);
                 const QString built = set.Staging() + u'/' + QFileInfo(target).fileName();
-                if (how == How::Stage) ASSERT_TRUE(set.Stage(QStringLiteral("kl_101_h.MDB")));
+                if (how == How::Stage) {
+                    ASSERT_TRUE(set.Stage(QStringLiteral("kl_101_h.MDB")));
+                }
                 if (how == How::StageAs) {
                     ASSERT_TRUE(set.StageAs(QStringLiteral("kl_101_h.MDB"), QStringLiteral("kl_102_h.MDB")));
                     set.Remove(QStringLiteral("kl_101_h.MDB"));
@@ -175,7 +178,9 @@ TEST_F(FileSetRules, TheSavesALogHoldsGoWithTheFileIntoEveryRun)
             }
             // No log of the earlier file meets the new one under its name.
             EXPECT_FALSE(QFileInfo(target + QStringLiteral("-wal")).size() > 0);
-            if (how == How::StageAs) EXPECT_FALSE(QFileInfo::exists(source + QStringLiteral("-wal")));
+            if (how == How::StageAs) {
+                EXPECT_FALSE(QFileInfo::exists(source + QStringLiteral("-wal")));
+            }
             EXPECT_EQ(leftOver(), QStringList());
         }
 }
@@ -223,7 +228,9 @@ TEST_F(FileSetRules, EveryFilePutInPlaceKeepsTheModeOfTheFileItReplaces)
                 const QString file = state.link ? kept() + QStringLiteral("/memo.MDB") : in(name);
                 ASSERT_TRUE(testsupport::writeBytes(file, "old"));
                 ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), state.mode), 0);
-                if (state.link) ASSERT_TRUE(QFile::link(file, in(name)));
+                if (state.link) {
+                    ASSERT_TRUE(QFile::link(file, in(name)));
+                }
                 {
                     FileSetRun set(folder(), kind, false);
                     ASSERT_TRUE(set);

@@ -13,6 +13,7 @@
 #include "maintenance/file_set_run.h"
 #include "platform/fs/files.h"
 #include "platform/jet/jet.h"
+#include "platform/ui/message.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,7 +201,7 @@ TEST_F(FileSetStart, AWalkBackThatFailsIsSaidAsItStandsAndFinishedByTheStart)
     ASSERT_TRUE(testsupport::writeBytes(in(QStringLiteral("kl_101_m.MDB")), "memo old"));
     FileSetRun set(folder(), FileSetKind::CsvImport, false);
     ASSERT_TRUE(set);
-    for (const QString name : {QStringLiteral("kl_101_h.MDB"), QStringLiteral("kl_101_m.MDB")}) {
+    for (const QString& name : {QStringLiteral("kl_101_h.MDB"), QStringLiteral("kl_101_m.MDB")}) {
         ASSERT_TRUE(set.Stage(name));
         ASSERT_TRUE(testsupport::writeBytes(set.Staging() + u'/' + name, name.toUtf8() + " new"));
     }
@@ -255,7 +256,9 @@ TEST_F(FileSetStart, TheWordComesBeforeTheRecordGoes)
         SCOPED_TRACE(forward);
         ASSERT_TRUE(testsupport::writeBytes(in(QStringLiteral("kl_101_h.MDB")), "101 old"));
         kelst::work::Record r = planned({{QStringLiteral("kl_101_h.MDB"), "101 new"}});
-        if (!forward) ASSERT_TRUE(kelst::work::SetStage(r, kelst::work::Stage::Preparing));
+        if (!forward) {
+            ASSERT_TRUE(kelst::work::SetStage(r, kelst::work::Stage::Preparing));
+        }
         std::vector<bool> recordThere;
         ASSERT_EQ(start(&recordThere).size(), 1u);
         EXPECT_EQ(recordThere, std::vector<bool>{true});
