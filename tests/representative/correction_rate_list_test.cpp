@@ -228,10 +228,12 @@ TEST_F(CorrectionRateListTest, SiteNumbersPrintWholeWhateverTheTextBeforeThem)
         EXPECT_TRUE(testsupport::PrintsWholeText(fit, kSiteText));
         EXPECT_TRUE(testsupport::PrintsWholeText(fit, kAddress));
         EXPECT_TRUE(testsupport::PrintsWholeText(fit, alone));
-        for (const auto& t : fit.texts)
-            if (QString(t.text).remove(QStringLiteral("\r\n")) == alone)
-                for (const QString& line : t.lines)
-                    EXPECT_FALSE(MduPrint_V7::IsNumberLine(line)) << t.lines.join(u'/').toStdString();
+        for (const auto& t : fit.texts) {
+            if (QString(t.text).remove(QStringLiteral("\r\n")) != alone) continue;
+            for (const QString& line : t.lines) {
+                EXPECT_FALSE(MduPrint_V7::IsNumberLine(line)) << t.lines.join(u'/').toStdString();
+            }
+        }
         // Only the longest text gives way, before its numbers.
         int cut = 0;
         for (const auto& t : fit.texts)

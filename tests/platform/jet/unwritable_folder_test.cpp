@@ -87,7 +87,9 @@ TEST_F(UnwritableFolder, EachStateReadsAndOnlyAWritableFolderTakesAWrite)
             }
             db->Close();
         }
-        if (!c.writes) EXPECT_EQ(testsupport::readBytes(file), bytes);
+        if (!c.writes) {
+            EXPECT_EQ(testsupport::readBytes(file), bytes);
+        }
         // Nothing of the engine's stays beside the file.
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kl_201_h.MDB")});
         jet::SetFileConditions({});
