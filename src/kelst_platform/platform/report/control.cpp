@@ -181,7 +181,11 @@ bool Control::endOutput(bool finish)
     if (fs::replaceFile(writtenAt, target, old)) return true;
     const int e = errno;
     const QString folder = QFileInfo(target).absolutePath();
-    if (e == ENOSPC || e == EDQUOT || nearlyFull(folder)) failure_ = fs::NoRoomText(folder, -1, fs::freeBytes(folder));
+    bool noRoom = e == ENOSPC;
+#ifdef EDQUOT
+    noRoom = noRoom || e == EDQUOT;  // a quota is room too; Windows has no such code
+#endif
+    if (noRoom || nearlyFull(folder)) failure_ = fs::NoRoomText(folder, -1, fs::freeBytes(folder));
     else if (old == fs::Replaced::ToTrash && QFileInfo::exists(target))
         failure_ = QStringLiteral("以前のファイルをごみ箱に移せませんでした。");
     else failure_ = QStringLiteral("ファイルを書き込めません。");
